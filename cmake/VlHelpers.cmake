@@ -1,0 +1,48 @@
+# Build helpers shared by every directory: one static library per subsystem, one test binary beside it.
+
+function(vl_configure_flags)
+  # Results are specified down to float vs double and rounding: contraction into FMA would change them.
+  add_compile_options(-ffp-contract=off -fno-fast-math)
+  set(sanitize "${VL_SANITIZE}")
+  if(sanitize STREQUAL "ON")
+    set(sanitize "address,undefined")
+  endif()
+  if(sanitize AND NOT sanitize STREQUAL "OFF")
+    add_compile_options(-fsanitize=${sanitize} -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+    add_link_options(-fsanitize=${sanitize})
+  endif()
+endfunction()
+
+function(vl_target_warnings target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra)
+  if(VL_WERROR)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
+endfunction()
+
+# vl_library(<name> SOURCES ... [DEPS ...])
+function(vl_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_library(${name} STATIC ${ARG_SOURCES})
+  target_include_directories(${name} PUBLIC
+    ${PROJECT_SOURCE_DIR}
+    ${PROJECT_SOURCE_DIR}/plugins/filter/pluginbase)
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS} Threads::Threads)
+  vl_target_warnings(${name})
+  set_property(GLOBAL APPEND PROPERTY VL_LIBRARIES ${name})
+endfunction()
+
+# vl_tests(<name> SOURCES ... [DEPS ...]): a GoogleTest binary whose cases ctest runs one by one.
+function(vl_tests name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gmock GTest::gtest_main)
+  target_include_directories(${name} PRIVATE
+    ${PROJECT_SOURCE_DIR}
+    ${PROJECT_SOURCE_DIR}/plugins/filter/pluginbase)
+  vl_target_warnings(${name})
+  gtest_discover_tests(${name}
+    DISCOVERY_TIMEOUT 120
+    PROPERTIES ENVIRONMENT
+      "VL_TESTDATA=${PROJECT_SOURCE_DIR}/testdata;VL_TEST_OUTPUT=${PROJECT_BINARY_DIR}/test-output")
+endfunction()
