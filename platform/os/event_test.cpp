@@ -1,0 +1,41 @@
+#include "platform/os/event.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+
+#include "platform/os/thread.h"
+
+namespace vl::os {
+namespace {
+
+TEST(Event, AutoResetLetsOneWaitThroughPerSet) {
+  Event event;
+  EXPECT_FALSE(event.Wait(0));
+  event.Set();
+  EXPECT_TRUE(event.Wait(0));
+  EXPECT_FALSE(event.Wait(0));
+}
+
+TEST(Event, ManualResetStaysSetUntilReset) {
+  Event event(Event::ResetMode::Manual, true);
+  EXPECT_TRUE(event.Wait(0));
+  EXPECT_TRUE(event.Wait(0));
+  event.Reset();
+  EXPECT_FALSE(event.Wait(1));
+}
+
+TEST(Event, SignalFromADetachedThreadOutlivesTheWaitersCopy) {
+  auto event = std::make_shared<Event>();
+  auto result = std::make_shared<std::atomic<int>>(0);
+  ASSERT_TRUE(StartDetachedThread([event, result] {
+    result->store(42);
+    event->Set();
+  }));
+  EXPECT_TRUE(event->Wait(-1));
+  EXPECT_EQ(result->load(), 42);
+}
+
+}  // namespace
+}  // namespace vl::os

@@ -1,0 +1,46 @@
+#include "platform/os/thread.h"
+
+#include <atomic>
+#include <system_error>
+#include <thread>
+
+namespace vl::os {
+namespace {
+
+std::atomic<int> failingStarts{0};
+std::atomic<int> processorCountOverride{0};
+
+bool TakeInjectedFailure() {
+  int remaining = failingStarts.load();
+  while (remaining > 0) {
+    if (failingStarts.compare_exchange_weak(remaining, remaining - 1)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool StartDetachedThread(std::function<void()> body) {
+  if (TakeInjectedFailure()) return false;
+  try {
+    std::thread(std::move(body)).detach();
+    return true;
+  } catch (const std::system_error&) {
+    return false;
+  }
+}
+
+int LogicalProcessorCount() {
+  if (const int forced = processorCountOverride.load(); forced > 0) return forced;
+  const unsigned reported = std::thread::hardware_concurrency();
+  return reported > 0 ? static_cast<int>(reported) : 1;
+}
+
+void FailNextThreadStartsForTesting(int count) { failingStarts.store(count > 0 ? count : 0); }
+
+ScopedLogicalProcessorCount::ScopedLogicalProcessorCount(int count)
+    : previous_(processorCountOverride.exchange(count)) {}
+
+ScopedLogicalProcessorCount::~ScopedLogicalProcessorCount() { processorCountOverride.store(previous_); }
+
+}  // namespace vl::os
