@@ -44,5 +44,5 @@ function(vl_tests name)
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 120
     PROPERTIES ENVIRONMENT
-      "VL_TESTDATA=${PROJECT_SOURCE_DIR}/testdata;VL_TEST_OUTPUT=${PROJECT_BINARY_DIR}/test-output")
+      "VL_TESTDATA=${PROJECT_SOURCE_DIR}/testdata;VL_TEST_OUTPUT=${PROJECT_BINARY_DIR}/test-output;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/cmake/lsan.supp:print_suppressions=0")
 endfunction()
