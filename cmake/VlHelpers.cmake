@@ -36,6 +36,9 @@ endfunction()
 function(vl_tests name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
+  if(VL_SANITIZE AND NOT VL_SANITIZE STREQUAL "OFF")
+    target_sources(${name} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/lsan_suppressions.cpp)
+  endif()
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gmock GTest::gtest_main)
   target_include_directories(${name} PRIVATE
     ${PROJECT_SOURCE_DIR}
@@ -44,5 +47,5 @@ function(vl_tests name)
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 120
     PROPERTIES ENVIRONMENT
-      "VL_TESTDATA=${PROJECT_SOURCE_DIR}/testdata;VL_TEST_OUTPUT=${PROJECT_BINARY_DIR}/test-output;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/cmake/lsan.supp:print_suppressions=0")
+      "VL_TESTDATA=${PROJECT_SOURCE_DIR}/testdata;VL_TEST_OUTPUT=${PROJECT_BINARY_DIR}/test-output")
 endfunction()
