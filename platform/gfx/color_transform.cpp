@@ -1,0 +1,83 @@
+// LittleCMS profiles and transforms. Errors of the library are silenced: a profile that cannot be opened or a
+// transform that cannot be made is simply invalid, and callers draw uncorrected.
+#include "platform/gfx/color_transform.h"
+
+#include <lcms2.h>
+
+#include <mutex>
+
+namespace vl::gfx {
+
+namespace {
+
+void SilenceLibraryErrors() {
+  static std::once_flag once;
+  std::call_once(once, [] { cmsSetLogErrorHandler(nullptr); });
+}
+
+cmsHTRANSFORM CreateBgrTransform(cmsHPROFILE from, cmsHPROFILE to) {
+  if (!from || !to) return nullptr;
+  return cmsCreateTransform(from, TYPE_BGR_8, to, TYPE_BGR_8, INTENT_PERCEPTUAL, cmsFLAGS_NOCACHE);
+}
+
+}  // namespace
+
+void ColorProfile::Closer::operator()(void* handle) const { cmsCloseProfile(static_cast<cmsHPROFILE>(handle)); }
+
+ColorProfile ColorProfile::FromMemory(std::span<const std::uint8_t> bytes) {
+  SilenceLibraryErrors();
+  ColorProfile profile;
+  if (bytes.empty()) return profile;
+  profile.handle_.reset(cmsOpenProfileFromMem(bytes.data(), static_cast<cmsUInt32Number>(bytes.size())));
+  return profile;
+}
+
+ColorProfile ColorProfile::FromFile(const std::string& path) {
+  SilenceLibraryErrors();
+  ColorProfile profile;
+  profile.handle_.reset(cmsOpenProfileFromFile(path.c_str(), "r"));
+  return profile;
+}
+
+ColorProfile ColorProfile::Srgb() {
+  SilenceLibraryErrors();
+  ColorProfile profile;
+  profile.handle_.reset(cmsCreate_sRGBProfile());
+  return profile;
+}
+
+std::string ColorProfile::Description() const {
+  if (!handle_) return {};
+  char buffer[256] = {};
+  cmsUInt32Number length = cmsGetProfileInfoASCII(static_cast<cmsHPROFILE>(handle_.get()), cmsInfoDescription,
+                                                  "en", "US", buffer, sizeof buffer);
+  return length ? std::string(buffer) : std::string();
+}
+
+void ColorTransform::Deleter::operator()(void* handle) const {
+  cmsDeleteTransform(static_cast<cmsHTRANSFORM>(handle));
+}
+
+ColorTransform ColorTransform::SrgbToDisplay(const ColorProfile& display) {
+  ColorTransform transform;
+  ColorProfile srgb = ColorProfile::Srgb();
+  transform.handle_.reset(CreateBgrTransform(srgb.Handle(), display.Handle()));
+  return transform;
+}
+
+ColorTransform ColorTransform::ToSrgb(const ColorProfile& source) {
+  ColorTransform transform;
+  ColorProfile srgb = ColorProfile::Srgb();
+  transform.handle_.reset(CreateBgrTransform(source.Handle(), srgb.Handle()));
+  return transform;
+}
+
+void ColorTransform::TransformBgrRows(const std::uint8_t* source, std::uint8_t* destination, int width, int height,
+                                      int rowBytes) const {
+  if (!handle_ || !source || !destination || width <= 0 || height <= 0) return;
+  cmsDoTransformLineStride(static_cast<cmsHTRANSFORM>(handle_.get()), source, destination,
+                           static_cast<cmsUInt32Number>(width), static_cast<cmsUInt32Number>(height),
+                           static_cast<cmsUInt32Number>(rowBytes), static_cast<cmsUInt32Number>(rowBytes), 0, 0);
+}
+
+}  // namespace vl::gfx

@@ -1,0 +1,74 @@
+#include "platform/gfx/color_transform.h"
+
+#include <gtest/gtest.h>
+#include <lcms2.h>
+
+#include <vector>
+
+namespace vl::gfx {
+namespace {
+
+// A display profile that is plainly not sRGB: sRGB primaries with a linear (gamma 1.0) response.
+std::vector<std::uint8_t> LinearDisplayProfile() {
+  cmsCIExyY white;
+  cmsWhitePointFromTemp(&white, 6504);
+  cmsCIExyYTRIPLE primaries = {{0.64, 0.33, 1}, {0.30, 0.60, 1}, {0.15, 0.06, 1}};
+  cmsToneCurve* linear = cmsBuildGamma(nullptr, 1.0);
+  cmsToneCurve* curves[3] = {linear, linear, linear};
+  cmsHPROFILE profile = cmsCreateRGBProfile(&white, &primaries, curves);
+  cmsUInt32Number size = 0;
+  cmsSaveProfileToMem(profile, nullptr, &size);
+  std::vector<std::uint8_t> bytes(size);
+  cmsSaveProfileToMem(profile, bytes.data(), &size);
+  cmsCloseProfile(profile);
+  cmsFreeToneCurve(linear);
+  return bytes;
+}
+
+TEST(ColorTransformTest, SrgbToSrgbKeepsPixels) {
+  ColorProfile srgb = ColorProfile::Srgb();
+  ColorTransform transform = ColorTransform::SrgbToDisplay(srgb);
+  ASSERT_TRUE(transform.IsValid());
+  std::vector<std::uint8_t> pixels = {0, 0, 0, 128, 128, 128, 255, 255, 255, 10, 200, 90};
+  std::vector<std::uint8_t> out(pixels.size());
+  transform.TransformBgrRows(pixels.data(), out.data(), 4, 1, 12);
+  for (size_t i = 0; i < pixels.size(); ++i) EXPECT_NEAR(out[i], pixels[i], 1) << i;
+}
+
+TEST(ColorTransformTest, DisplayProfileChangesMidTonesAndRowPaddingIsLeftAlone) {
+  ColorProfile display = ColorProfile::FromMemory(LinearDisplayProfile());
+  ASSERT_TRUE(display.IsValid());
+  ColorTransform transform = ColorTransform::SrgbToDisplay(display);
+  ASSERT_TRUE(transform.IsValid());
+  // Two rows of one grey pixel, each padded to 4 bytes; the transform runs in place.
+  std::vector<std::uint8_t> rows = {128, 128, 128, 0xAB, 255, 255, 255, 0xCD};
+  transform.TransformBgrRows(rows.data(), rows.data(), 1, 2, 4);
+  // sRGB 128 is about 21.6 % linear light: a linear display needs about 55.
+  EXPECT_NEAR(rows[0], 55, 2);
+  EXPECT_EQ(rows[0], rows[1]);
+  EXPECT_EQ(rows[3], 0xAB);
+  EXPECT_NEAR(rows[4], 255, 1);
+  EXPECT_EQ(rows[7], 0xCD);
+
+  ColorTransform back = ColorTransform::ToSrgb(display);
+  ASSERT_TRUE(back.IsValid());
+  std::vector<std::uint8_t> linear = {55, 55, 55};
+  back.TransformBgrRows(linear.data(), linear.data(), 1, 1, 3);
+  EXPECT_NEAR(linear[0], 128, 2);
+}
+
+TEST(ColorTransformTest, BrokenProfilesGiveNoTransform) {
+  std::vector<std::uint8_t> garbage(200, 0x41);
+  ColorProfile broken = ColorProfile::FromMemory(garbage);
+  EXPECT_FALSE(broken.IsValid());
+  EXPECT_FALSE(ColorProfile::FromMemory({}).IsValid());
+  EXPECT_FALSE(ColorProfile::FromFile("/nonexistent/display.icc").IsValid());
+  EXPECT_FALSE(ColorTransform::SrgbToDisplay(broken).IsValid());
+  // An invalid transform leaves the pixels alone.
+  std::vector<std::uint8_t> pixels = {1, 2, 3};
+  ColorTransform().TransformBgrRows(pixels.data(), pixels.data(), 1, 1, 3);
+  EXPECT_EQ(pixels, (std::vector<std::uint8_t>{1, 2, 3}));
+}
+
+}  // namespace
+}  // namespace vl::gfx

@@ -1,0 +1,30 @@
+// Breaking and measuring text the way the classic draw-text call does: one line, or lines broken at spaces and
+// line feeds so that each fits a width (a word wider than the width keeps its own line and overflows). Internal to
+// platform/gfx.
+#pragma once
+
+#include <pango/pango.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/gfx/font.h"
+
+namespace vl::gfx::detail {
+
+struct TextLine {
+  std::string utf8;
+  int width = 0;  // logical units, rounded up
+};
+
+struct TextBlock {
+  std::vector<TextLine> lines;
+  int lineHeight = 0;
+  int widestLine = 0;
+};
+
+// wordBreak: break to `width`; otherwise the whole text is one line (line feeds become spaces).
+TextBlock LayoutText(PangoContext* context, const Font& font, std::u16string_view text, bool wordBreak, int width);
+
+}  // namespace vl::gfx::detail

@@ -1,0 +1,14 @@
+// Writing a whole file so that it is never seen half-written: the bytes go to a temporary file in the same
+// folder, which is flushed to disk and then renamed over the target. A crash or a full disk leaves the old file.
+#pragma once
+
+#include <filesystem>
+#include <string_view>
+
+namespace vl::os {
+
+// True when every byte reached the disk and the rename succeeded; on failure the target is unchanged and the
+// temporary file removed.
+bool WriteFileAtomically(const std::filesystem::path& target, std::string_view bytes);
+
+}  // namespace vl::os

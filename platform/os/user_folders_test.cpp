@@ -1,0 +1,62 @@
+#include "platform/os/user_folders.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <optional>
+#include <string>
+
+namespace vl::os {
+namespace {
+
+// Sets or clears an environment variable for one scope.
+class ScopedEnvironment {
+ public:
+  ScopedEnvironment(const char* name, const char* value) : name_(name) {
+    if (const char* previous = std::getenv(name)) previous_ = previous;
+    if (value) ::setenv(name, value, 1);
+    else ::unsetenv(name);
+  }
+  ~ScopedEnvironment() {
+    if (previous_) ::setenv(name_, previous_->c_str(), 1);
+    else ::unsetenv(name_);
+  }
+
+ private:
+  const char* name_;
+  std::optional<std::string> previous_;
+};
+
+TEST(UserFolders, ConfigHomeIsCreatedAndRelativeValuesAreIgnored) {
+  const auto root = std::filesystem::temp_directory_path() / "vl_user_folders";
+  std::filesystem::remove_all(root);
+  const auto configHome = root / "config";
+  {
+    ScopedEnvironment xdg("XDG_CONFIG_HOME", configHome.c_str());
+    EXPECT_EQ(RoamingAppDataFolder(), configHome);
+    EXPECT_TRUE(std::filesystem::is_directory(configHome));
+  }
+  {
+    ScopedEnvironment xdg("XDG_CONFIG_HOME", "relative/folder");
+    ScopedEnvironment home("HOME", (root / "home").c_str());
+    EXPECT_EQ(RoamingAppDataFolder(), root / "home" / ".config");
+  }
+  {
+    ScopedEnvironment xdg("XDG_CONFIG_HOME", nullptr);
+    ScopedEnvironment home("HOME", nullptr);
+    EXPECT_EQ(RoamingAppDataFolder(), std::nullopt);
+  }
+}
+
+TEST(UserFolders, AFileInTheFolderPlaceFails) {
+  const auto root = std::filesystem::temp_directory_path() / "vl_user_folders_file";
+  std::filesystem::remove_all(root);
+  std::filesystem::create_directories(root);
+  { std::ofstream(root / "config") << "x"; }
+  ScopedEnvironment xdg("XDG_CONFIG_HOME", (root / "config").c_str());
+  EXPECT_EQ(RoamingAppDataFolder(), std::nullopt);
+}
+
+}  // namespace
+}  // namespace vl::os
