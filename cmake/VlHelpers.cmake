@@ -43,6 +43,8 @@ function(vl_tests name)
   vl_target_warnings(${name})
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 120
-    PROPERTIES ENVIRONMENT
-      "VL_TESTDATA=${PROJECT_SOURCE_DIR}/testdata;VL_TEST_OUTPUT=${PROJECT_BINARY_DIR}/test-output")
+    # One variable per property: a list in ENVIRONMENT does not survive the discovery script.
+    PROPERTIES
+      ENVIRONMENT "VL_TESTDATA=${PROJECT_SOURCE_DIR}/testdata"
+      ENVIRONMENT_MODIFICATION "VL_TEST_OUTPUT=set:${PROJECT_BINARY_DIR}/test-output")
 endfunction()
