@@ -97,8 +97,10 @@ intptr_t DialogClassProc(WindowHandle window, uint32_t message, uintptr_t wParam
 }
 
 
+// The item's own styles decide: during WM_INITDIALOG the dialog itself is not shown yet.
 bool IsTabItem(WindowHandle window) {
-  return (GetWindowStyle(window) & WS_TABSTOP) && IsWindowVisible(window) && IsWindowEnabled(window);
+  const uint32_t style = GetWindowStyle(window);
+  return (style & WS_TABSTOP) && (style & WS_VISIBLE) && !(style & WS_DISABLED);
 }
 
 WindowHandle NextTabItem(WindowHandle dialog, WindowHandle from, bool backwards) {
@@ -124,7 +126,9 @@ namespace detail {
 
 void RegisterDialogClass() {
   static std::once_flag once;
-  std::call_once(once, [] { RegisterWindowClass(WindowClass{kDialogClassName, &DialogClassProc, 0}); });
+  std::call_once(once, [] {
+    Registry::Get().AddClass(std::make_shared<ClassRecord>(ClassRecord{kDialogClassName, &DialogClassProc, 0, 0}));
+  });
 }
 
 }  // namespace detail

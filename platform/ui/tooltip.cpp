@@ -238,8 +238,8 @@ namespace detail {
 void RegisterTooltipClass() {
   static std::once_flag once;
   std::call_once(once, [] {
-    RegisterWindowClass(WindowClass{kTooltipClassName, &TooltipProc, 0});
-    SetClassExStyle(kTooltipClassName, WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE | WS_EX_TRANSPARENT | WS_EX_TOPMOST);
+    Registry::Get().AddClass(std::make_shared<ClassRecord>(ClassRecord{
+        kTooltipClassName, &TooltipProc, 0, WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE | WS_EX_TRANSPARENT | WS_EX_TOPMOST}));
   });
 }
 

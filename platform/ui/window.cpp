@@ -186,8 +186,8 @@ void EnsureLayerInstalled() {
   static std::once_flag once;
   std::call_once(once, [] {
     Registry& registry = Registry::Get();
-    registry.AddClass(std::make_shared<ClassRecord>(ClassRecord{u"BUTTON", &ButtonClassProc, CS_DBLCLKS}));
-    registry.AddClass(std::make_shared<ClassRecord>(ClassRecord{u"STATIC", &StaticClassProc, 0}));
+    registry.AddClass(std::make_shared<ClassRecord>(ClassRecord{u"BUTTON", &ButtonClassProc, CS_DBLCLKS, 0}));
+    registry.AddClass(std::make_shared<ClassRecord>(ClassRecord{u"STATIC", &StaticClassProc, 0, 0}));
     SetWindowDispatcher([](const Message& message) -> intptr_t {
       if (!IsWindow(message.window)) return 0;
       const intptr_t result = SendMessage(message.window, message.message, message.wParam, message.lParam);
@@ -215,10 +215,6 @@ void TopLevelChangedByBackend(WindowHandle window, const Rect& screenRect) {
   SendSizeAndMove(*record, sized, old.left != screenRect.left || old.top != screenRect.top);
 }
 
-void SetClassExStyle(std::u16string_view className, uint32_t exStyle) {
-  if (std::shared_ptr<ClassRecord> windowClass = Registry::Get().FindClass(className)) windowClass->exStyle = exStyle;
-}
-
 void RepresentTopLevel(WindowHandle window) {
   WindowRecord* record = Find(window);
   if (record && record->surface) record->dirty = Rect{0, 0, record->surface->Width(), record->surface->Height()};
@@ -230,7 +226,7 @@ bool RegisterWindowClass(const WindowClass& windowClass) {
   detail::EnsureLayerInstalled();
   if (!windowClass.proc || windowClass.name.empty()) return false;
   return detail::Registry::Get().AddClass(std::make_shared<detail::ClassRecord>(
-      detail::ClassRecord{windowClass.name, windowClass.proc, windowClass.style}));
+      detail::ClassRecord{windowClass.name, windowClass.proc, windowClass.style, 0}));
 }
 
 uint32_t GetClassStyle(WindowHandle window) {

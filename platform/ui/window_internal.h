@@ -96,7 +96,6 @@ void ResizeSurface(WindowRecord& record);
 void ForgetWindowInFocusState(WindowHandle window);
 void ForgetWindowInInputState(WindowHandle window);
 void EnsureLayerInstalled();
-void SetClassExStyle(std::u16string_view className, uint32_t exStyle);
 void RegisterTooltipClass();
 void RegisterDialogClass();
 // The pointer is now over `window` (None: over no window of the program).
