@@ -42,8 +42,6 @@ class Backend : public EventSource {
   virtual std::vector<MonitorInfo> Monitors() = 0;
 
   virtual void ShowCursor(CursorHandle cursor) = 0;
-  virtual bool SetClipboardText(const std::u16string& text) = 0;
-  virtual std::optional<std::u16string> GetClipboardText() = 0;
   virtual int ShowMessageBox(const MessageBoxRequest& request) = 0;
 };
 

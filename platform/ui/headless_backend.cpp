@@ -191,13 +191,6 @@ void HeadlessBackend::QueueMessageBoxAnswer(int answer) { messageBoxAnswers_.pus
 
 std::vector<MonitorInfo> HeadlessBackend::Monitors() { return monitors_; }
 
-bool HeadlessBackend::SetClipboardText(const std::u16string& text) {
-  clipboard_ = text;
-  return true;
-}
-
-std::optional<std::u16string> HeadlessBackend::GetClipboardText() { return clipboard_; }
-
 int HeadlessBackend::ShowMessageBox(const MessageBoxRequest& request) {
   messageBoxes_.push_back(request);
   if (!messageBoxAnswers_.empty()) {

@@ -86,8 +86,6 @@ class HeadlessBackend final : public Backend {
   void Present(WindowHandle, const vl::gfx::Surface&, const Rect&) override {}
   std::vector<MonitorInfo> Monitors() override;
   void ShowCursor(CursorHandle cursor) override { shownCursor_ = cursor; }
-  bool SetClipboardText(const std::u16string& text) override;
-  std::optional<std::u16string> GetClipboardText() override;
   int ShowMessageBox(const MessageBoxRequest& request) override;
 
  private:
@@ -114,7 +112,6 @@ class HeadlessBackend final : public Backend {
   std::deque<int> messageBoxAnswers_;
   CursorHandle shownCursor_ = nullptr;
   bool mouseCaptured_ = false;
-  std::optional<std::u16string> clipboard_;
 };
 
 // Makes a headless backend the process's backend for a scope: its clock becomes the process clock, it becomes

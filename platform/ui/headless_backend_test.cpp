@@ -57,10 +57,6 @@ TEST(HeadlessBackendTest, DesktopServicesAreRecorded) {
   EXPECT_EQ(backend.MessageBoxes()[1].text, u"Done.");
   EXPECT_EQ(backend.MessageBoxes()[1].type, MB_OK | MB_ICONINFORMATION);
 
-  EXPECT_FALSE(backend.GetClipboardText());
-  EXPECT_TRUE(backend.SetClipboardText(u"Warning: x"));
-  EXPECT_EQ(backend.GetClipboardText(), std::u16string(u"Warning: x"));
-
   SetCursor(LoadSystemCursor(SystemCursor::kSizeNWSE));
   EXPECT_EQ(backend.ShownCursor(), LoadSystemCursor(SystemCursor::kSizeNWSE));
 

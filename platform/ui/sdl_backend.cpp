@@ -11,6 +11,7 @@
 
 #include "platform/gfx/display.h"
 #include "platform/text/utf.h"
+#include "platform/ui/clipboard.h"
 #include "platform/ui/input.h"
 #include "platform/ui/sdl_keys.h"
 #include "platform/ui/x11_desktop.h"
@@ -23,6 +24,24 @@ namespace vl::ui {
 namespace {
 
 std::string Utf8(const std::u16string& text) { return vl::text::Utf16ToUtf8(text); }
+
+// The desktop clipboard through SDL.
+class SdlClipboard final : public Clipboard {
+ public:
+  bool SetText(std::u16string_view text) override {
+    return SDL_SetClipboardText(vl::text::Utf16ToUtf8(text).c_str()) == 0;
+  }
+  std::optional<std::u16string> GetText() override {
+    if (!SDL_HasClipboardText()) return std::nullopt;
+    char* text = SDL_GetClipboardText();
+    if (!text) return std::nullopt;
+    std::u16string result = vl::text::Utf8ToUtf16(text);
+    SDL_free(text);
+    return result;
+  }
+};
+
+SdlClipboard desktopClipboard;
 
 SDL_SystemCursor SdlShape(SystemCursor shape) {
   switch (shape) {
@@ -50,10 +69,12 @@ std::unique_ptr<SdlBackend> SdlBackend::Create() {
   backend->wakeEventType_ = SDL_RegisterEvents(1);
   SDL_StartTextInput();
   backend->ReportDisplays();
+  SetCurrentClipboard(&desktopClipboard);
   return backend;
 }
 
 SdlBackend::~SdlBackend() {
+  SetCurrentClipboard(nullptr);
   for (auto& entry : windows_) SDL_DestroyWindow(entry.second);
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
@@ -344,19 +365,6 @@ void SdlBackend::ShowCursor(CursorHandle cursor) {
     }
   }
   if (cursor->backendCursor) SDL_SetCursor(static_cast<SDL_Cursor*>(cursor->backendCursor));
-}
-
-bool SdlBackend::SetClipboardText(const std::u16string& text) {
-  return SDL_SetClipboardText(Utf8(text).c_str()) == 0;
-}
-
-std::optional<std::u16string> SdlBackend::GetClipboardText() {
-  if (!SDL_HasClipboardText()) return std::nullopt;
-  char* text = SDL_GetClipboardText();
-  if (!text) return std::nullopt;
-  std::u16string result = vl::text::Utf8ToUtf16(text);
-  SDL_free(text);
-  return result;
 }
 
 int SdlBackend::ShowMessageBox(const MessageBoxRequest& request) {

@@ -1,7 +1,7 @@
 // The SDL backend: every top-level window is a real SDL window (pop-ups without a caption are borderless, the
 // tooltip window is a tooltip window), its surface is copied to the window when the program goes idle, and SDL's
 // events become the layer's input. Displays and work areas, the clipboard, cursors and message boxes are SDL's;
-// the logical DPI and the monitors' colour profiles come from the X server's settings (Xft.dpi, _ICC_PROFILE).
+// the desktop clipboard becomes the process's clipboard while the backend lives; the logical DPI and the monitors' colour profiles come from the X server's settings (Xft.dpi, _ICC_PROFILE).
 #pragma once
 
 #include <atomic>
@@ -47,8 +47,6 @@ class SdlBackend final : public Backend {
   std::u16string LastErrorText() const override { return lastError_; }
   std::vector<MonitorInfo> Monitors() override;
   void ShowCursor(CursorHandle cursor) override;
-  bool SetClipboardText(const std::u16string& text) override;
-  std::optional<std::u16string> GetClipboardText() override;
   int ShowMessageBox(const MessageBoxRequest& request) override;
 
  private:

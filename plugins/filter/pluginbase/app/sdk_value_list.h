@@ -50,7 +50,7 @@ class CSDKValueDataList : public TSDKValueList<CSDKValueData> {
   virtual void SetId(int64_t id) { id_ = id; }
   // Appends one value element per value that the group mask selects (mask 0: all). A value whose code has no
   // definition is always written. Always true.
-  virtual bool WriteXml(std::u16string& out, const CSDKValueList* definitions, int32_t groupMask) const;
+  virtual bool WriteXml(std::u16string& out, const CSDKValueList* definitions, int32_t groupMask);
   // Appends, for each definition in order, the value the document holds for it (indices the document lacks keep
   // the definition's values). False when nothing was read, or without definitions; the list is not cleared.
   virtual bool ReadXml(const std::u16string& document, const CSDKValueList* definitions);

@@ -92,14 +92,14 @@ bool CValueSerializer::Read(const std::u16string& document) {
   return read;
 }
 
-bool CSDKValueDataList::WriteXml(std::u16string& out, const CSDKValueList* definitions, int32_t groupMask) const {
+bool CSDKValueDataList::WriteXml(std::u16string& out, const CSDKValueList* definitions, int32_t groupMask) {
   CValueSerializer serializer;
-  for (const CSDKValueData& value : items_) {
+  for (CSDKValueData& value : items_) {
     if (groupMask != 0 && definitions) {
       const CSDKValue* definition = definitions->FindByKey(value.GetCode());
       if (definition && !definition->IsInGroups(groupMask)) continue;
     }
-    serializer.SetValueData(const_cast<CSDKValueData*>(&value));
+    serializer.SetValueData(&value);
     serializer.Write(out);
   }
   return true;

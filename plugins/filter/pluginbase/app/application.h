@@ -1,0 +1,157 @@
+// The root object of one run of the filter inside any host: it owns the session, the presets, the preferences,
+// the attached function, the image engine, the window being shown, the current image data provider, a memory
+// allocator and the usage-statistics uploader, and it carries out the run sequence: read the settings, show the
+// filter window, render, save the last-used values. Each host derives its own application and fills in what
+// depends on where the image comes from.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/application_dialog.h"
+#include "app/application_function.h"
+#include "app/generic_image_filter.h"
+#include "app/image_data_provider.h"
+#include "app/memory_allocator.h"
+#include "app/preferences.h"
+#include "app/preset.h"
+#include "app/session.h"
+#include "app/usage_info_uploader_base.h"
+
+namespace VLAPIEX {
+class CImage;
+class CBlockImage;
+}  // namespace VLAPIEX
+
+// The interface through which the engine reads values from the application; it has no operations of its own.
+class CImageFilterValueProvider {
+ public:
+  virtual ~CImageFilterValueProvider() = default;
+};
+
+class CApplication : public CImageFilterValueProvider {
+ public:
+  CApplication();
+  CApplication(const CApplication&) = delete;
+  CApplication& operator=(const CApplication&) = delete;
+
+  // A copy of the session parameter with the code; an empty value when there is none.
+  virtual CSDKValue GetParameterCopy(FourCharCode code);
+  virtual CGenericMemoryAllocator* GetMemoryAllocator() { return allocator_; }
+  virtual void SetMemoryAllocator(CGenericMemoryAllocator* allocator) { allocator_ = allocator; }
+  virtual CImageDataProvider* GetDataProvider() { return dataProvider_; }
+  virtual void SetDataProvider(CImageDataProvider* provider) { dataProvider_ = provider; }
+  virtual CGenericImageFilter* GetImageFilter() { return imageFilter_; }
+  virtual void SetImageFilter(CGenericImageFilter* filter) { imageFilter_ = filter; }
+  virtual CApplicationDialog* GetWindow() { return window_; }
+  virtual void SetWindow(CApplicationDialog* window) { window_ = window; }
+  virtual CSession* GetSession() { return &session_; }
+  virtual void SetSession(const CSession& session) { session_ = session; }
+  virtual std::vector<CPreset>* GetPresets() { return &presets_; }
+  virtual void SetPresets(const std::vector<CPreset>& presets) { presets_ = presets; }
+  virtual CPreferences* GetPreferences() { return &preferences_; }
+  virtual void SetPreferences(const CPreferences& preferences);
+  virtual CApplicationFunction* GetFunction() { return function_; }
+  virtual void SetFunction(CApplicationFunction* function) { function_ = function; }
+  virtual bool IsCancelled() const { return cancelled_; }
+  virtual void SetCancelled(bool cancelled) { cancelled_ = cancelled; }
+  virtual bool IsSilent() const { return silent_; }
+  virtual void SetSilent(bool silent) { silent_ = silent; }
+  virtual int32_t GetEndStatus() const { return endStatus_; }
+  virtual int32_t& GetEndStatusRef() { return endStatus_; }
+  virtual void SetEndStatus(int32_t status) { endStatus_ = status; }
+
+  // Hosts free their own records first; see the destruction order in the source.
+  virtual ~CApplication();
+
+  virtual void AddParameter(const CSDKValue& definition) { session_.GetParameters()->Append(definition); }
+  virtual void AddPreference(const CSDKValue& definition) { preferences_.Append(definition); }
+  // The About dialog, run modally; leaves the current window as it found it.
+  virtual void ShowAbout();
+  // The run sequence; true when the result was rendered.
+  virtual bool Run();
+  // Runs the filter window modally; true on OK. False without a function or a window.
+  virtual bool ShowMainDialog();
+  // Renders and delivers the result; the base renders nothing and reports whether the run was not cancelled.
+  virtual bool Render() { return !IsCancelled(); }
+  // Creates the allocator, the host's data providers, the engine, the parameter and preference definitions and
+  // the uploader. False without a function.
+  virtual bool AttachFunction(CApplicationFunction* function);
+  virtual void LoadLastUsed() { session_.LoadLastUsed(); }
+  virtual void SaveLastUsed() { session_.SaveLastUsed(); }
+  virtual void ShowFunctionAbout();
+  virtual void OpenHelp();
+  virtual void ShowPreferences();
+  // Rebuilds the preset list: the function's built-in presets when asked, then the preset files in path order.
+  virtual void LoadPresets(bool withBuiltIns);
+  // Copies the presets of the older version into the preset folder, once per settings tree (prIm).
+  virtual void ImportOldPresets();
+  // Creates or replaces (same name without letter case, not built-in) a user preset with a new id and writes its
+  // file. Null when the file could not be written; the preset is then in the list of this run only.
+  virtual CPreset* SavePreset(std::u16string_view name, std::u16string_view group, std::u16string_view description,
+                              const CSDKValueDataList& values);
+  virtual CPreset* FindPresetById(int64_t id);
+  // Deletes the preset and its file; false when no preset has the id.
+  virtual bool DeletePresetById(int64_t id);
+  // Deletes every preset of the group (exact text, built-in ones included) and their files; true when one went.
+  virtual bool DeletePresetsByGroup(std::u16string_view group);
+  virtual void LoadPreferences();
+  // False when the preferences could not be written.
+  virtual bool SavePreferences();
+  virtual void GetSettingsFolder(std::u16string& out);
+  virtual void CreateMemoryAllocator();
+  virtual bool IsBeta() const { return false; }
+  virtual void CreateDataProviders() {}
+  // Deletes the current data provider.
+  virtual void ReleaseImages();
+  virtual FourCharCode GetPresetSelectorCode() const { return FourCC("stvS"); }
+  // The source (destination false) or destination working image from the current provider; the caller owns it.
+  virtual VLAPIEX::CImage* GetSourceImage(bool destination, bool force8Bits, VLAPIEX::CImage* auxiliary,
+                                          bool forceAlpha);
+  virtual VLAPIEX::CImage* GetPreviewImage(int imageIndex);
+  virtual VLAPIEX::CImage* MakeViewImage(VLAPIEX::CBlockImage* blockImage, const ImageRect& rect, int size);
+  virtual void BeforeMainDialog() {}
+  virtual void AfterMainDialog() {}
+  virtual bool ShouldProcessImage() { return true; }
+  virtual void BeforeRenderImage() {}
+  virtual void OpenUsageSession();
+  virtual void CloseUsageSession(int code);
+
+  // Logs a usage event, opening a usage session first when none is open.
+  void SendUsageEvent(const std::u16string& name, const UsageEventParams& params);
+  // The group number the usage server assigned; 6 without an uploader.
+  int GetUsageGroup() const;
+  // Closes the usage session and deletes the usage logs (the About dialog, when data collection is off).
+  void EndSession();
+  // At start: an existing, non-empty run-status file is rewritten to "100".
+  void ReadEndStatus();
+  // The run-status file gets EndStatus in decimal. False when it could not be written.
+  bool WriteEndStatus();
+  CSDKValue* FindParameter(FourCharCode code) { return session_.GetParameters()->FindByKey(code); }
+  CUsageInfoUploaderBase* GetUsageUploader() const { return uploader_; }
+  bool IsUsageSessionOpen() const { return usageSessionOpen_; }
+
+ private:
+  // Usage records are kept only when the run shows a window and data collection was not declined.
+  bool UsageGateOpen() const;
+  void ShowInformationMessage(const std::u16string& message);
+
+  CGenericMemoryAllocator* allocator_ = nullptr;
+  CImageDataProvider* dataProvider_ = nullptr;
+  CGenericImageFilter* imageFilter_ = nullptr;
+  CApplicationDialog* window_ = nullptr;
+  CSession session_;
+  std::vector<CPreset> presets_;
+  CPreferences preferences_;
+  CApplicationFunction* function_ = nullptr;
+  bool cancelled_ = false;
+  bool silent_ = false;
+  int32_t endStatus_ = -1;
+  CUsageInfoUploaderBase* uploader_ = nullptr;
+  bool usageSessionOpen_ = false;
+};
+
+// The running application, set by the host right after constructing it and cleared after deleting it.
+extern CApplication* TheApplication;

@@ -1,0 +1,34 @@
+// What the application needs of the windows it shows and of the subsystems built on top of it. The control
+// toolkit's dialogs implement CApplicationDialog (the filter window, the About dialog); each deliverable installs
+// one CApplicationServices at start-up that shows the system's message box, builds the About dialog and makes the
+// usage-statistics uploader. Without services nothing is shown and nothing is logged.
+#pragma once
+
+#include <string>
+
+class CApplication;
+class CUsageInfoUploaderBase;
+
+class CApplicationDialog {
+ public:
+  virtual ~CApplicationDialog() = default;
+  // Runs the dialog's own message loop until it closes; true when it closed with OK (result 1).
+  virtual bool DoModal(CApplicationDialog* owner, const std::u16string& title, bool resizable) = 0;
+  // The filter window opens maximised when set (preference prWz); other dialogs ignore it.
+  virtual void SetMaximized(bool maximized) { (void)maximized; }
+};
+
+class CApplicationServices {
+ public:
+  virtual ~CApplicationServices() = default;
+  // The system's message box with the information icon and an OK button, owned by the active window.
+  virtual void ShowInformationMessage(const std::u16string& message, const std::u16string& title) = 0;
+  // The application's About dialog built for the application; the caller owns it. Null when there is none.
+  virtual CApplicationDialog* CreateMainAboutDialog(CApplication& application) = 0;
+  // A new usage-statistics uploader; the caller owns it. Null when the deliverable logs no usage.
+  virtual CUsageInfoUploaderBase* CreateUsageInfoUploader() = 0;
+};
+
+// The process-wide services (not owned); null uninstalls them.
+void SetApplicationServices(CApplicationServices* services);
+CApplicationServices* GetApplicationServices();

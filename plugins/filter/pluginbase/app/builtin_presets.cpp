@@ -1,0 +1,54 @@
+#include "app/builtin_presets.h"
+
+#include "app/application.h"
+#include "controls/text_tables.h"
+
+namespace {
+
+// A record with code 0 closes the preset collected so far and carries its id.
+struct PresetRecord {
+  FourCharCode code;
+  int64_t value;
+};
+
+// The smoothing presets hold no enhancement values and the enhancement presets no smoothing values, so that
+// applying one leaves the other side as it was.
+constexpr PresetRecord kPresetTable[] = {
+    {FourCC("vlMk"), 1}, {FourCC("vlMn"), 1}, {FourCC("stvB"), 20}, {FourCC("stvN"), 0}, {FourCC("stvO"), 0},
+    {FourCC("stvP"), 0}, {FourCC("stvM"), 0}, {FourCC("rgBl"), 0},  {FourCC("st4V"), 0}, {FourCC("vlHu"), 0},
+    {FourCC("st4X"), 0}, {FourCC("st4W"), 0}, {FourCC("stnS"), 100}, {FourCC("stnP"), 0}, {0, FourCC("setA")},
+    {FourCC("stvB"), 20}, {FourCC("stvN"), 2}, {FourCC("stvO"), 6}, {FourCC("stvP"), 10}, {FourCC("stnS"), 100},
+    {FourCC("stnP"), 0}, {0, FourCC("setB")},
+    {FourCC("stvB"), 20}, {FourCC("stvN"), 8}, {FourCC("stvO"), 12}, {FourCC("stvP"), 18}, {FourCC("stnS"), 100},
+    {FourCC("stnP"), 0}, {0, FourCC("setC")},
+    {FourCC("stvB"), 28}, {FourCC("stvN"), 10}, {FourCC("stvO"), 16}, {FourCC("stvP"), 20}, {FourCC("stnS"), 100},
+    {FourCC("stnP"), 0}, {0, FourCC("setE")},
+    {FourCC("vlEe"), 1}, {FourCC("vlEm"), 0}, {FourCC("stUM"), 0}, {FourCC("stvM"), 32}, {FourCC("rgBl"), 24},
+    {FourCC("vlHu"), 0}, {FourCC("st4V"), 0}, {FourCC("st4X"), 2}, {FourCC("st4W"), 10}, {0, FourCC("setG")},
+    {FourCC("vlEe"), 1}, {FourCC("vlEm"), 1}, {FourCC("stUM"), 100}, {FourCC("stvM"), 8}, {FourCC("rgBl"), 0},
+    {FourCC("vlHu"), 0}, {FourCC("st4V"), 4}, {FourCC("st4X"), 4}, {FourCC("st4W"), 10}, {0, FourCC("setH")},
+    {FourCC("vlEe"), 1}, {FourCC("vlEm"), 0}, {FourCC("stUM"), 0}, {FourCC("stvM"), 8}, {FourCC("rgBl"), 8},
+    {FourCC("vlHu"), 0}, {FourCC("st4V"), -8}, {FourCC("st4X"), 10}, {FourCC("st4W"), 16}, {0, FourCC("setJ")},
+    {FourCC("vlEe"), 1}, {FourCC("vlEm"), 0}, {FourCC("stUM"), 0}, {FourCC("stvM"), 8}, {FourCC("rgBl"), 0},
+    {FourCC("vlHu"), 0}, {FourCC("st4V"), 4}, {FourCC("st4X"), -6}, {FourCC("st4W"), 10}, {0, FourCC("setL")},
+};
+
+}  // namespace
+
+void DefineBuiltInPresetTable(CApplication& application, std::u16string_view group) {
+  CSDKValueDataList values;
+  int presetNumber = 0;
+  for (const PresetRecord& record : kPresetTable) {
+    if (record.code != 0) {
+      values.Append(CSDKValueData(record.code, static_cast<int32_t>(record.value)));
+      continue;
+    }
+    // Names are T7 237..244, descriptions T7 245..252.
+    CPreset preset(&application, T7[237 + presetNumber], group, T7[245 + presetNumber], &values);
+    preset.SetBuiltIn(true);
+    preset.SetId(record.value);
+    application.GetPresets()->push_back(std::move(preset));
+    values.Clear();
+    ++presetNumber;
+  }
+}

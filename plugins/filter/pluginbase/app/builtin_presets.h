@@ -1,0 +1,10 @@
+// The eight built-in presets of the filter: a default, three smoothing strengths and four enhancement looks. They
+// are recreated at every preset load that includes them and never written to a file.
+#pragma once
+
+#include <string_view>
+
+class CApplication;
+
+// Appends the built-in presets, listed under the group, to the application's presets.
+void DefineBuiltInPresetTable(CApplication& application, std::u16string_view group);

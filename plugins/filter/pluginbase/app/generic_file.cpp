@@ -1,0 +1,169 @@
+#include "app/generic_file.h"
+
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <system_error>
+
+#include "controls/text_tables.h"
+#include "platform/os/atomic_file.h"
+#include "platform/os/clock.h"
+#include "platform/os/physical_memory.h"
+#include "platform/os/thread.h"
+#include "platform/os/user_folders.h"
+#include "platform/text/ascii.h"
+#include "platform/text/utf.h"
+
+namespace {
+
+std::filesystem::path ToFileSystemPath(std::u16string_view path) {
+  return std::filesystem::path(vl::text::Utf16ToUtf8(path));
+}
+
+std::u16string FromFileSystemPath(const std::filesystem::path& path) { return vl::text::Utf8ToUtf16(path.string()); }
+
+bool EndsWithSeparator(std::u16string_view path) {
+  return !path.empty() && (path.back() == u'/' || path.back() == u'\\');
+}
+
+void JoinFolder(std::u16string& path, std::u16string_view name) {
+  if (!path.empty() && !EndsWithSeparator(path)) path.push_back(kPathSeparator);
+  path += name;
+}
+
+// Creates one folder; an existing folder is fine, anything else in its place is not.
+bool EnsureFolder(std::u16string_view path) {
+  const std::filesystem::path folder = ToFileSystemPath(path);
+  std::error_code error;
+  std::filesystem::create_directory(folder, error);
+  return std::filesystem::is_directory(folder, error);
+}
+
+const char16_t* OrDefault(const char16_t* text, const char16_t* fallback) {
+  return text ? text : fallback;
+}
+
+}  // namespace
+
+bool CGenericFile::MakePath(const char16_t* subfolder, const char16_t* name, const char16_t* ext,
+                            const char16_t* maker, const char16_t* product, const char16_t* version) {
+  if (!subfolder) return false;
+  product = OrDefault(product, T7[2]);  // "VL3"
+  version = OrDefault(version, T7[1]);  // "3.0"
+  maker = OrDefault(maker, kDefaultMaker);
+  const std::optional<std::filesystem::path> appData = vl::os::RoamingAppDataFolder();
+  if (!appData) return false;
+  std::u16string path = FromFileSystemPath(*appData);
+  for (const char16_t* folder : {maker, product, version, subfolder}) {
+    JoinFolder(path, folder);
+    if (!EnsureFolder(path)) return false;
+  }
+  path_ = std::move(path);
+  if (name && name[0] != 0) AppendToPath(name);
+  if (ext && ext[0] != 0) AppendExtension(ext);
+  return true;
+}
+
+void CGenericFile::ListFiles(std::vector<std::u16string>& list, std::u16string_view ext) const {
+  std::error_code error;
+  std::filesystem::directory_iterator entries(ToFileSystemPath(path_), error);
+  if (error) return;
+  std::u16string suffix = u".";
+  suffix += ext;
+  for (const std::filesystem::directory_entry& entry : entries) {
+    if (entry.is_directory(error)) continue;
+    const std::u16string name = FromFileSystemPath(entry.path().filename());
+    if (ext != u"*" && !vl::text::EndsWithIgnoreAsciiCase(name, suffix)) continue;
+    std::u16string path = path_;
+    JoinFolder(path, name);
+    list.push_back(std::move(path));
+  }
+}
+
+bool CGenericFile::Write(std::u16string_view text) const {
+  if (path_.empty()) return false;
+  std::string bytes;
+  bytes.reserve(text.size() * 2);
+  for (const char16_t unit : text) {
+    bytes.push_back(static_cast<char>(unit & 0xFF));
+    bytes.push_back(static_cast<char>(unit >> 8));
+  }
+  return vl::os::WriteFileAtomically(ToFileSystemPath(path_), bytes);
+}
+
+bool CGenericFile::ReadBytes(std::string& bytes) const {
+  if (path_.empty()) return false;
+  const std::filesystem::path path = ToFileSystemPath(path_);
+  std::error_code error;
+  if (std::filesystem::is_directory(path, error)) return false;
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  in.seekg(0, std::ios::end);
+  const std::streamoff size = in.tellg();
+  if (size < 0 || size > kMaxReadBytes) return false;
+  in.seekg(0, std::ios::beg);
+  bytes.resize(static_cast<size_t>(size));
+  in.read(bytes.data(), size);
+  return in.gcount() == size;
+}
+
+bool CGenericFile::ReadText(std::u16string& out) const {
+  std::string bytes;
+  if (!ReadBytes(bytes)) return false;
+  std::u16string text;
+  text.reserve(bytes.size());
+  for (const char byte : bytes) {
+    if (byte == 0) break;
+    text.push_back(static_cast<char16_t>(static_cast<unsigned char>(byte)));
+  }
+  out = std::move(text);
+  return true;
+}
+
+bool CGenericFile::ReadUnicodeText(std::u16string& out) const {
+  std::string bytes;
+  if (!ReadBytes(bytes)) return false;
+  std::u16string text;
+  text.reserve(bytes.size() / 2);
+  for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
+    const auto unit = static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
+                                            (static_cast<unsigned char>(bytes[i + 1]) << 8));
+    if (unit == 0) break;
+    text.push_back(unit);
+  }
+  out = std::move(text);
+  return true;
+}
+
+bool CGenericFile::Exists() const {
+  if (path_.empty()) return false;
+  std::error_code error;
+  return std::filesystem::exists(ToFileSystemPath(path_), error);
+}
+
+void CGenericFile::AppendToPath(std::u16string_view name) { JoinFolder(path_, name); }
+
+void CGenericFile::AppendExtension(std::u16string_view ext) {
+  path_ += u'.';
+  path_ += ext;
+}
+
+bool CGenericFile::Delete(std::u16string_view path) const {
+  const std::u16string_view target = path.empty() ? std::u16string_view(path_) : path;
+  if (target.empty()) return false;
+  const std::filesystem::path file = ToFileSystemPath(target);
+  std::error_code error;
+  if (std::filesystem::is_directory(file, error)) return false;
+  return std::filesystem::remove(file, error);
+}
+
+int GetPhysicalMemoryGiB() { return RoundToGiB(vl::os::PhysicalMemoryBytes()); }
+
+int RoundToGiB(uint64_t bytes) {
+  const float gib = static_cast<float>(bytes) * (1.0f / 1073741824.0f);
+  return static_cast<int>(static_cast<double>(gib) + 0.5);
+}
+
+int GetProcessorCount() { return vl::os::LogicalProcessorCount(); }
+
+int64_t GetCurrentTimeSeconds() { return vl::os::CurrentClock().WallSeconds(); }

@@ -1,0 +1,19 @@
+#include "app/image_data_provider.h"
+
+bool CImageDataProvider::ReadTile(void*& /*tileData*/, const ImageRect& /*rect*/, bool /*force8Bit*/) {
+  return false;
+}
+
+bool CImageDataProvider::WriteTile(const void* /*tilePixels*/, const void* /*secondPlane*/, const ImageRect& /*rect*/,
+                                   int /*tileCount*/) {
+  return false;
+}
+
+bool CImageDataProvider::ReportProgress(int /*tileIndex*/, int /*tileCount*/) { return true; }
+
+ControlDraw* CImageDataProvider::DrawPreview(ControlDraw* /*context*/, VLAPIEX::CImage* /*image*/, int /*mode*/,
+                                             const ImageRectF& /*rect*/, bool /*refresh*/) {
+  return nullptr;
+}
+
+void CImageDataProvider::ReadPixel(VLAPIEX::CImage* /*image*/, ImagePoint /*point*/, int32_t& /*colour*/) {}

@@ -1,0 +1,100 @@
+#include "app/preset_file.h"
+
+#include <algorithm>
+
+#include "app/application.h"
+#include "app/preferences_file.h"
+#include "app/preset.h"
+#include "app/text_helpers.h"
+#include "platform/text/ascii.h"
+
+namespace {
+
+const CSDKValueList* Definitions(const CPreset& preset) {
+  CApplication* application = preset.GetOwner();
+  return application ? application->GetSession()->GetParameters() : nullptr;
+}
+
+std::u16string PresetFolder(CApplication* application) {
+  std::u16string folder = application ? application->GetPreferences()->GetPresetFolder() : std::u16string();
+  // Never fall back to the working folder: an unset preset folder means the Settings folder.
+  if (folder.empty()) folder = CPreferencesFile::GetSettingsFolder();
+  return folder;
+}
+
+bool TakenByAnotherPreset(CApplication* application, const CPreset& preset, const std::u16string& path) {
+  if (!application) return false;
+  const std::vector<CPreset>& presets = *application->GetPresets();
+  return std::any_of(presets.begin(), presets.end(), [&](const CPreset& other) {
+    return &other != &preset && other.GetFilePath() == path;
+  });
+}
+
+}  // namespace
+
+std::u16string PresetFileName(std::u16string_view group, std::u16string_view name) {
+  std::u16string fileName = ConcatString(ConcatString(group, u"_"), name);
+  for (char16_t& character : fileName) {
+    if (std::u16string_view(u"\"*/:<>?\\|").find(character) != std::u16string_view::npos) character = u'_';
+  }
+  return fileName;
+}
+
+void CPresetFile::ListPresetFiles(CApplication& application, std::vector<std::u16string>& paths) {
+  CPresetFile folder;
+  folder.SetPath(PresetFolder(&application));
+  std::vector<std::u16string> found;
+  folder.ListFiles(found, u"xml");
+  folder.ListFiles(found, u"hwv");
+  std::erase_if(found, [](const std::u16string& path) {
+    return WStringEndsWith(path, u"Last Used.hwv") || WStringEndsWith(path, u"LastUsed.xml");
+  });
+  std::stable_sort(found.begin(), found.end(), [](const std::u16string& a, const std::u16string& b) {
+    return vl::text::CompareIgnoreAsciiCase(a, b) < 0;
+  });
+  paths.insert(paths.end(), found.begin(), found.end());
+}
+
+bool CPresetFile::Load(CPreset& preset, bool lastUsed) {
+  if (lastUsed) {
+    if (!MakePath(u"Settings", u"LastUsed", u"xml")) return false;
+  } else {
+    SetPath(preset.GetFilePath());
+  }
+  const CSDKValueList* definitions = Definitions(preset);
+  std::u16string text;
+  if (!ReadUnicodeText(text)) return false;
+  if (preset.ReadXml(text, definitions) && !lastUsed) return true;
+  // Older presets were written in 8-bit text.
+  if (!ReadText(text)) return false;
+  return preset.ReadXml(text, definitions) || lastUsed;
+}
+
+bool CPresetFile::Save(CPreset& preset, bool lastUsed, bool overwrite) {
+  CApplication* application = preset.GetOwner();
+  if (lastUsed) {
+    if (!MakePath(u"Settings", u"LastUsed", u"xml")) return false;
+  } else {
+    const std::u16string folder = PresetFolder(application);
+    if (folder.empty()) return false;
+    const std::u16string baseName = PresetFileName(preset.GetGroup(), preset.GetName());
+    // Two names that clean to the same file must not overwrite each other's file.
+    for (int number = 1;; ++number) {
+      std::u16string fileName = baseName;
+      if (number > 1) {
+        fileName += u'_';
+        AppendNumber(fileName, number);
+      }
+      SetPath(folder);
+      AppendToPath(fileName);
+      AppendExtension(u"xml");
+      if (!TakenByAnotherPreset(application, preset, GetPath())) break;
+    }
+  }
+  if (!overwrite && Exists()) return false;
+  std::u16string document;
+  preset.WriteXml(document, Definitions(preset), lastUsed ? kGroupLastUsed : kGroupPresets);
+  if (!Write(document)) return false;
+  preset.SetFilePath(GetPath());
+  return true;
+}

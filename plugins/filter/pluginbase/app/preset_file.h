@@ -1,0 +1,29 @@
+// Preset files: one preset document per file in the preset folder, named after the preset's group and name,
+// and the last-used values, "LastUsed.xml" in the Settings folder. Presets are written as UTF-16; older files in
+// 8-bit text are read as well.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "app/generic_file.h"
+
+class CApplication;
+class CPreset;
+
+class CPresetFile : public CGenericFile {
+ public:
+  // The preset files of the application's preset folder: extension "xml", then "hwv", without the last-used
+  // files, sorted by path without letter case.
+  static void ListPresetFiles(CApplication& application, std::vector<std::u16string>& paths);
+  // Reads the preset from its file path, or from "LastUsed.xml" with lastUsed. False when the file cannot be
+  // read or, for a preset, when neither encoding yields one.
+  bool Load(CPreset& preset, bool lastUsed);
+  // Writes the preset into the preset folder under "<Group>_<Name>.xml" (characters a file name cannot hold
+  // become "_"; a name taken by another loaded preset gets a number), or into "LastUsed.xml" with lastUsed.
+  // False when overwrite is off and the file exists, or when the file cannot be written.
+  bool Save(CPreset& preset, bool lastUsed, bool overwrite);
+};
+
+// The file name of a preset without extension: group, "_", name, with " * / : < > ? \ | replaced by "_".
+std::u16string PresetFileName(std::u16string_view group, std::u16string_view name);
