@@ -46,6 +46,54 @@ int32_t ClassifyDirection(const CNeighbourhoodPixels<Tile>& pixels, int32_t x, i
   return chosen;
 }
 
+// The weighted 5 x 5 majority vote of raw classes (C ints per pixel over a W x H area) into voted classes (C bytes
+// per pixel). Each channel votes alone: the inner 3 x 3 block counts 2, the outer ring 1; a pixel takes the lowest
+// class with the highest count unless its own class has that count; class 0 stays 0. The two outer rows and
+// columns keep their raw classes, and so does an area under 5 pixels wide or high.
+template <int C>
+void VoteDirectionClasses(const int32_t* rawClasses, uint8_t* directionMap, int32_t W, int32_t H) {
+  std::memset(directionMap, 0, static_cast<size_t>(int64_t{W} * H * C));
+  auto rawAt = [&](int32_t ax, int32_t ay, int c) { return rawClasses[(int64_t{ay} * W + ax) * C + c]; };
+  if (W >= 5 && H >= 5) {
+    for (int32_t ay = 2; ay < H - 2; ++ay) {
+      for (int32_t ax = 2; ax < W - 2; ++ax) {
+        for (int c = 0; c < 3; ++c) {
+          const int32_t own = rawAt(ax, ay, c);
+          int32_t voted = 0;
+          if (own > 0 && own <= 8) {
+            int32_t counts[9] = {};
+            for (int32_t wy = -2; wy <= 2; ++wy) {
+              for (int32_t wx = -2; wx <= 2; ++wx) {
+                const bool inner = wx >= -1 && wx <= 1 && wy >= -1 && wy <= 1;
+                const int32_t vote = rawAt(ax + wx, ay + wy, c);
+                // Raw classes are 0..8; anything else cannot come from the classifier.
+                counts[vote >= 0 && vote <= 8 ? vote : 0] += inner ? 2 : 1;
+              }
+            }
+            int32_t most = 0, winner = 0;
+            for (int k = 1; k <= 8; ++k) {
+              if (counts[k] > most) {
+                most = counts[k];
+                winner = k;
+              }
+            }
+            voted = counts[own] < most ? winner : own;
+          }
+          directionMap[(int64_t{ay} * W + ax) * C + c] = static_cast<uint8_t>(voted);
+        }
+      }
+    }
+  }
+  for (int32_t ay = 0; ay < H; ++ay) {
+    const bool borderRow = ay < 2 || ay >= H - 2;
+    for (int32_t ax = 0; ax < W; ++ax) {
+      if (!borderRow && ax >= 2 && ax < W - 2) continue;
+      const int64_t index = (int64_t{ay} * W + ax) * C;
+      for (int c = 0; c < C; ++c) directionMap[index + c] = static_cast<uint8_t>(rawClasses[index + c]);
+    }
+  }
+}
+
 // The pass over one level tile with margin m. C entries per pixel (3, or 4 for four-channel levels; the fourth is
 // never written). rawClasses (C ints per pixel) keeps the raw classes, directionMap (C bytes) gets the voted
 // classes; both are cleared first, also when the level gate ends the pass.
@@ -82,48 +130,7 @@ void EdgeDirectionPass(CImageTile* tile, const SmoothFilterParams& params, const
     }
   }
 
-  // Majority vote of the raw classes, away from the area's two outer rows and columns.
-  std::memset(directionMap, 0, static_cast<size_t>(entries));
-  auto rawAt = [&](int32_t ax, int32_t ay, int c) { return rawClasses[(int64_t{ay} * W + ax) * C + c]; };
-  if (W >= 5 && H >= 5) {
-    for (int32_t ay = 2; ay < H - 2; ++ay) {
-      for (int32_t ax = 2; ax < W - 2; ++ax) {
-        for (int c = 0; c < 3; ++c) {
-          const int32_t own = rawAt(ax, ay, c);
-          int32_t voted = 0;
-          if (own != 0) {
-            int32_t counts[9] = {};
-            for (int32_t wy = -2; wy <= 2; ++wy) {
-              for (int32_t wx = -2; wx <= 2; ++wx) {
-                const bool inner = wx >= -1 && wx <= 1 && wy >= -1 && wy <= 1;
-                const int32_t vote = rawAt(ax + wx, ay + wy, c);
-                // Raw classes are 0..8; anything else cannot come from the classifier.
-                counts[vote >= 0 && vote <= 8 ? vote : 0] += inner ? 2 : 1;
-              }
-            }
-            int32_t most = 0, winner = 0;
-            for (int k = 1; k <= 8; ++k) {
-              if (counts[k] > most) {
-                most = counts[k];
-                winner = k;
-              }
-            }
-            voted = counts[own] < most ? winner : own;
-          }
-          directionMap[(int64_t{ay} * W + ax) * C + c] = static_cast<uint8_t>(voted);
-        }
-      }
-    }
-  }
-  // The border keeps its raw classes.
-  for (int32_t ay = 0; ay < H; ++ay) {
-    const bool borderRow = ay < 2 || ay >= H - 2;
-    for (int32_t ax = 0; ax < W; ++ax) {
-      if (!borderRow && ax >= 2 && ax < W - 2) continue;
-      const int64_t index = (int64_t{ay} * W + ax) * C;
-      for (int c = 0; c < C; ++c) directionMap[index + c] = static_cast<uint8_t>(rawClasses[index + c]);
-    }
-  }
+  VoteDirectionClasses<C>(rawClasses, directionMap, W, H);
 }
 
 }  // namespace VLAPIEX

@@ -7,29 +7,23 @@
 
 namespace VLAPIEX {
 
-namespace {
 
-template <class Info>
-using Plain = CImageTileInfo<Info, CImageTileBuffer<Info>>;
-
-using Processor16 = CImageSmoothProcessor<Plain<M16_Info>, Plain<YCC16Info>, Plain<RRGGBB16Info>,
-                                          CBlockTile<YCC16Info, 128>>;
-using Processor16Alpha = CImageSmoothProcessor<Plain<M16_Info>, Plain<YCCT16Info>, Plain<RRGGBBAA16Info>,
-                                               CBlockTile<YCCT16Info, 128>>;
-using Processor8 = CImageSmoothProcessor<Plain<M8_Info>, Plain<YCC16Info>, Plain<RRGGBB8Info>,
-                                         CBlockTile<YCC16Info, 128>>;
-using Processor8Alpha = CImageSmoothProcessor<Plain<M8_Info>, Plain<YCCT16Info>, Plain<RRGGBBAA8Info>,
-                                              CBlockTile<YCCT16Info, 128>>;
-using ProcessorHalf = CImageSmoothProcessor<Plain<M8_Info>, Plain<YCC16Info>, Plain<YCC16Info>,
-                                            CBlockTile<YCC16Info, 128>>;
-using ProcessorQuarter = CImageSmoothProcessor<Plain<M8_Info>, Plain<YCC16Info>, Plain<YCC16Info>,
-                                               CBlockTile<YCC16Info, 64>>;
-using ProcessorHalfAlpha = CImageSmoothProcessor<Plain<M8_Info>, Plain<YCCT16Info>, Plain<YCCT16Info>,
-                                                 CBlockTile<YCCT16Info, 128>>;
-using ProcessorQuarterAlpha = CImageSmoothProcessor<Plain<M8_Info>, Plain<YCCT16Info>, Plain<YCCT16Info>,
-                                                    CBlockTile<YCCT16Info, 64>>;
-
-}  // namespace
+template class CImageSmoothProcessor<CSmoothPlainTile<M16_Info>, CSmoothPlainTile<YCC16Info>,
+                                     CSmoothPlainTile<RRGGBB16Info>, CBlockTile<YCC16Info, 128>>;
+template class CImageSmoothProcessor<CSmoothPlainTile<M16_Info>, CSmoothPlainTile<YCCT16Info>,
+                                     CSmoothPlainTile<RRGGBBAA16Info>, CBlockTile<YCCT16Info, 128>>;
+template class CImageSmoothProcessor<CSmoothPlainTile<M8_Info>, CSmoothPlainTile<YCC16Info>,
+                                     CSmoothPlainTile<RRGGBB8Info>, CBlockTile<YCC16Info, 128>>;
+template class CImageSmoothProcessor<CSmoothPlainTile<M8_Info>, CSmoothPlainTile<YCCT16Info>,
+                                     CSmoothPlainTile<RRGGBBAA8Info>, CBlockTile<YCCT16Info, 128>>;
+template class CImageSmoothProcessor<CSmoothPlainTile<M8_Info>, CSmoothPlainTile<YCC16Info>,
+                                     CSmoothPlainTile<YCC16Info>, CBlockTile<YCC16Info, 128>>;
+template class CImageSmoothProcessor<CSmoothPlainTile<M8_Info>, CSmoothPlainTile<YCC16Info>,
+                                     CSmoothPlainTile<YCC16Info>, CBlockTile<YCC16Info, 64>>;
+template class CImageSmoothProcessor<CSmoothPlainTile<M8_Info>, CSmoothPlainTile<YCCT16Info>,
+                                     CSmoothPlainTile<YCCT16Info>, CBlockTile<YCCT16Info, 128>>;
+template class CImageSmoothProcessor<CSmoothPlainTile<M8_Info>, CSmoothPlainTile<YCCT16Info>,
+                                     CSmoothPlainTile<YCCT16Info>, CBlockTile<YCCT16Info, 64>>;
 
 int32_t SmoothingAmountFromPercent(int32_t percent) {
   const double amount = std::sqrt(static_cast<double>(std::clamp(percent, 0, 100))) * 128.0 / std::sqrt(100.0);
@@ -53,19 +47,19 @@ void BuildSmoothFilterParams(SmoothFilterParams& block, const CProcessingParams&
 
 CImageProcessor* CreateImageSmoothProcessor(int32_t sourceType, bool hasAlpha, int32_t scaleShift) {
   if (sourceType == kImageTypeRgb16) {
-    if (hasAlpha) return new (std::nothrow) Processor16Alpha;
-    return new (std::nothrow) Processor16;
+    if (hasAlpha) return new (std::nothrow) CSmoothProcessorRgba16;
+    return new (std::nothrow) CSmoothProcessorRgb16;
   }
   if (scaleShift == 0) {
-    if (hasAlpha) return new (std::nothrow) Processor8Alpha;
-    return new (std::nothrow) Processor8;
+    if (hasAlpha) return new (std::nothrow) CSmoothProcessorRgba8;
+    return new (std::nothrow) CSmoothProcessorRgb8;
   }
   if (scaleShift == 1) {
-    if (hasAlpha) return new (std::nothrow) ProcessorHalfAlpha;
-    return new (std::nothrow) ProcessorHalf;
+    if (hasAlpha) return new (std::nothrow) CSmoothProcessorYcctHalf;
+    return new (std::nothrow) CSmoothProcessorYccHalf;
   }
-  if (hasAlpha) return new (std::nothrow) ProcessorQuarterAlpha;
-  return new (std::nothrow) ProcessorQuarter;
+  if (hasAlpha) return new (std::nothrow) CSmoothProcessorYcctQuarter;
+  return new (std::nothrow) CSmoothProcessorYccQuarter;
 }
 
 }  // namespace VLAPIEX

@@ -314,6 +314,44 @@ class CImageSmoothProcessor : public CImageProcessor, public CImageSmoothFilter 
   }
 };
 
+template <class Info>
+using CSmoothPlainTile = CImageTileInfo<Info, CImageTileBuffer<Info>>;
+
+// The eight instantiations (skin mask, level, source, output block tile).
+using CSmoothProcessorRgb16 = CImageSmoothProcessor<CSmoothPlainTile<M16_Info>, CSmoothPlainTile<YCC16Info>,
+                                                    CSmoothPlainTile<RRGGBB16Info>, CBlockTile<YCC16Info, 128>>;
+using CSmoothProcessorRgba16 = CImageSmoothProcessor<CSmoothPlainTile<M16_Info>, CSmoothPlainTile<YCCT16Info>,
+                                                     CSmoothPlainTile<RRGGBBAA16Info>, CBlockTile<YCCT16Info, 128>>;
+using CSmoothProcessorRgb8 = CImageSmoothProcessor<CSmoothPlainTile<M8_Info>, CSmoothPlainTile<YCC16Info>,
+                                                   CSmoothPlainTile<RRGGBB8Info>, CBlockTile<YCC16Info, 128>>;
+using CSmoothProcessorRgba8 = CImageSmoothProcessor<CSmoothPlainTile<M8_Info>, CSmoothPlainTile<YCCT16Info>,
+                                                    CSmoothPlainTile<RRGGBBAA8Info>, CBlockTile<YCCT16Info, 128>>;
+using CSmoothProcessorYccHalf = CImageSmoothProcessor<CSmoothPlainTile<M8_Info>, CSmoothPlainTile<YCC16Info>,
+                                                      CSmoothPlainTile<YCC16Info>, CBlockTile<YCC16Info, 128>>;
+using CSmoothProcessorYccQuarter = CImageSmoothProcessor<CSmoothPlainTile<M8_Info>, CSmoothPlainTile<YCC16Info>,
+                                                         CSmoothPlainTile<YCC16Info>, CBlockTile<YCC16Info, 64>>;
+using CSmoothProcessorYcctHalf = CImageSmoothProcessor<CSmoothPlainTile<M8_Info>, CSmoothPlainTile<YCCT16Info>,
+                                                       CSmoothPlainTile<YCCT16Info>, CBlockTile<YCCT16Info, 128>>;
+using CSmoothProcessorYcctQuarter = CImageSmoothProcessor<CSmoothPlainTile<M8_Info>, CSmoothPlainTile<YCCT16Info>,
+                                                          CSmoothPlainTile<YCCT16Info>, CBlockTile<YCCT16Info, 64>>;
+
+extern template class CImageSmoothProcessor<CSmoothPlainTile<M16_Info>, CSmoothPlainTile<YCC16Info>,
+                                            CSmoothPlainTile<RRGGBB16Info>, CBlockTile<YCC16Info, 128>>;
+extern template class CImageSmoothProcessor<CSmoothPlainTile<M16_Info>, CSmoothPlainTile<YCCT16Info>,
+                                            CSmoothPlainTile<RRGGBBAA16Info>, CBlockTile<YCCT16Info, 128>>;
+extern template class CImageSmoothProcessor<CSmoothPlainTile<M8_Info>, CSmoothPlainTile<YCC16Info>,
+                                            CSmoothPlainTile<RRGGBB8Info>, CBlockTile<YCC16Info, 128>>;
+extern template class CImageSmoothProcessor<CSmoothPlainTile<M8_Info>, CSmoothPlainTile<YCCT16Info>,
+                                            CSmoothPlainTile<RRGGBBAA8Info>, CBlockTile<YCCT16Info, 128>>;
+extern template class CImageSmoothProcessor<CSmoothPlainTile<M8_Info>, CSmoothPlainTile<YCC16Info>,
+                                            CSmoothPlainTile<YCC16Info>, CBlockTile<YCC16Info, 128>>;
+extern template class CImageSmoothProcessor<CSmoothPlainTile<M8_Info>, CSmoothPlainTile<YCC16Info>,
+                                            CSmoothPlainTile<YCC16Info>, CBlockTile<YCC16Info, 64>>;
+extern template class CImageSmoothProcessor<CSmoothPlainTile<M8_Info>, CSmoothPlainTile<YCCT16Info>,
+                                            CSmoothPlainTile<YCCT16Info>, CBlockTile<YCCT16Info, 128>>;
+extern template class CImageSmoothProcessor<CSmoothPlainTile<M8_Info>, CSmoothPlainTile<YCCT16Info>,
+                                            CSmoothPlainTile<YCCT16Info>, CBlockTile<YCCT16Info, 64>>;
+
 // Picks the instantiation: a 16-bit RGB source (type 2) gets the 16-bit one (with or without alpha) at any scale
 // shift; any other source type chooses by scale shift: 0 the 8-bit RGB(A) one, 1 the working-space one with
 // 128-pixel blocks, 2 or more the working-space one with 64-pixel blocks. The caller owns the result.
