@@ -111,8 +111,8 @@ TEST(ReconstructTile, WideTilesSpanBlockColumns) {
   // Pixel 127 ends the first block column, pixel 128 starts the second.
   EXPECT_EQ(blocks.GetBlock(0, 0) + (5 * 128 + 127) * 3, blocks.GetPixel(127, 5));
   EXPECT_EQ(blocks.GetPixel(128, 5), blocks.GetBlock(1, 0) + (5 * 128) * 3);
-  EXPECT_EQ(blocks.GetPixel(128, 5)[0], RgbToY(128 * 200, 128 * 200, 128 * 200));
-  EXPECT_EQ(blocks.GetPixel(127, 5)[0], RgbToY(127 * 200, 127 * 200, 127 * 200));
+  EXPECT_EQ(blocks.GetPixel(128, 5)[0], RgbToYcc16Unclamped(128 * 200, 128 * 200, 128 * 200).y);
+  EXPECT_EQ(blocks.GetPixel(127, 5)[0], RgbToYcc16Unclamped(127 * 200, 127 * 200, 127 * 200).y);
 }
 
 }  // namespace

@@ -1,21 +1,16 @@
-// The luminance/chroma working space of the smoothing: Y 0..43983, C1 and C2 -22472..22480, from 16-bit R, G, B
-// by fixed-point BT.601 weights (luma scaled by 5498/8192, chroma by 5620/8192). 8-bit components count as
-// component x 256 (not 257), so 8-bit white is (43812, 8, 8) and 16-bit white (43983, 8, 8).
-//
-// The sums are 32-bit signed and the shift is arithmetic: each value is rounded half up, and negative chroma
-// rounds toward minus infinity. Every pass converts with these same functions.
+// The luminance/chroma working space as the smoothing reads its pixels: Y 0..43983, C1 and C2 -22472..22480, from
+// 16-bit R, G, B by the conversion every kernel shares (processing/ycc_conversion.h; 8-bit components count as
+// component x 256, so 8-bit white is (43812, 8, 8) and 16-bit white (43983, 8, 8)). The passes convert without
+// clamping and clamp only where they store; T, where a format has it, is clamped to 0..65535.
 #pragma once
 
 #include <algorithm>
 #include <cstdint>
 
 #include "image/pixel_formats.h"
+#include "processing/ycc_conversion.h"
 
 namespace VLAPIEX {
-
-inline int32_t RgbToY(int32_t r, int32_t g, int32_t b) { return (1645 * r + 3226 * g + 627 * b + 4096) >> 13; }
-inline int32_t RgbToC1(int32_t r, int32_t g, int32_t b) { return (2810 * r - 2355 * g - 454 * b + 4096) >> 13; }
-inline int32_t RgbToC2(int32_t r, int32_t g, int32_t b) { return (2810 * b - 947 * r - 1862 * g + 4096) >> 13; }
 
 inline int32_t ClampY(int32_t y) { return std::clamp(y, 0, kYccMaxY); }
 inline int32_t ClampChroma(int32_t c) { return std::clamp(c, kYccMinChroma, kYccMaxChroma); }
@@ -46,9 +41,8 @@ template <class Info>
 inline void ToWorkingSpace(int32_t c0, int32_t c1, int32_t c2, int32_t out[3]) {
   if constexpr (SmoothPixelTraits<Info>::kIsRgb) {
     constexpr int32_t k = SmoothPixelTraits<Info>::kRgbScale;
-    out[0] = RgbToY(c0 * k, c1 * k, c2 * k);
-    out[1] = RgbToC1(c0 * k, c1 * k, c2 * k);
-    out[2] = RgbToC2(c0 * k, c1 * k, c2 * k);
+    const YccValue ycc = RgbToYcc16Unclamped(c0 * k, c1 * k, c2 * k);
+    out[0] = ycc.y, out[1] = ycc.c1, out[2] = ycc.c2;
   } else {
     out[0] = c0, out[1] = c1, out[2] = c2;
   }

@@ -103,9 +103,8 @@ inline void RgbPixelToYcc(const CImage& image, int32_t x, int32_t y, int32_t out
     const auto* pixel = reinterpret_cast<const uint16_t*>(row) + int64_t{x} * channels;
     for (int c = 0; c < channels; ++c) rgb[c] = pixel[c];
   }
-  out[0] = RgbToY(rgb[0], rgb[1], rgb[2]);
-  out[1] = RgbToC1(rgb[0], rgb[1], rgb[2]);
-  out[2] = RgbToC2(rgb[0], rgb[1], rgb[2]);
+  const YccValue ycc = RgbToYcc16Unclamped(rgb[0], rgb[1], rgb[2]);
+  out[0] = ycc.y, out[1] = ycc.c1, out[2] = ycc.c2;
   out[3] = rgb[3];
 }
 
