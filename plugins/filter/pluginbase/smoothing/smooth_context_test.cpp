@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "smoothing/image_smooth_processor.h"
+#include "processing/ycc_image_pyramid.h"
 #include "smoothing/testing/smoothing_fixtures.h"
 
 namespace VLAPIEX {
@@ -29,7 +30,9 @@ TEST(SmoothContext, WithoutPyramidOneEntry) {
 TEST(SmoothContext, EntriesPerPyramidLevel) {
   for (int32_t shift : {0, 1}) {
     auto image = Grey();
-    testing::CTestPyramid pyramid(image.get(), 4);
+    CYCCImagePyramid holder;
+    holder.Build(image.get(), 4, true, false);
+    auto& pyramid = *holder.GetPyramid();
     SmoothFilterParams params;
     params.recursionScaleShift = shift;
     CSmoothProcessorRgb16 processor;
@@ -61,7 +64,9 @@ TEST(SmoothContext, EntriesPerPyramidLevel) {
 
 TEST(SmoothContext, FourChannelLevelsHaveWiderBorders) {
   auto image = Grey(4);
-  testing::CTestPyramid pyramid(image.get(), 3);
+  CYCCImagePyramid holder;
+  holder.Build(image.get(), 3, true, false);
+  auto& pyramid = *holder.GetPyramid();
   CSmoothProcessorRgba16 processor;
   auto* context = static_cast<SmoothContext<YCCT16Info>*>(processor.Prepare(image.get(), nullptr, nullptr));
   ASSERT_EQ(context->levels.size(), 3u);

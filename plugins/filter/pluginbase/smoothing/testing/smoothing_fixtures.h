@@ -1,5 +1,4 @@
-// Test fixtures of the smoothing: tiled source images filled from a function, a luminance/chroma pyramid over
-// them (levels made by a plain 2 x 2 mean, enough for tests), a skin mask, the engine's parameter block from the
+// Test fixtures of the smoothing: tiled source images filled from a function, a skin mask, the engine's parameter block from the
 // filter's built-in defaults, and a threaded run of the processor over every tile.
 #pragma once
 
@@ -15,7 +14,6 @@
 #include "image/block_image.h"
 #include "image/generic_image.h"
 #include "image/image.h"
-#include "image/image_pyramid.h"
 #include "image/image_tile_info.h"
 #include "processing/image_processor.h"
 #include "retouch/multi_layer_interface.h"
@@ -107,91 +105,6 @@ inline void RgbPixelToYcc(const CImage& image, int32_t x, int32_t y, int32_t out
   out[0] = ycc.y, out[1] = ycc.c1, out[2] = ycc.c2;
   out[3] = rgb[3];
 }
-
-// A pyramid over an RGB base image: level 0 is the base, each further level a working-space image of half the
-// size (the base's tile grid halved), each pixel the mean of the 2 x 2 pixels above it.
-class CTestPyramid final : public CImagePyramid {
- public:
-  CTestPyramid(CImage* base, int levelCount) : base_(base) {
-    base->SetPyramid(this, 0);
-    const int channels = base->GetChannelCount() == 4 ? 4 : 3;
-    std::vector<int32_t> previous;
-    int32_t previousWidth = base->GetWidth(), previousHeight = base->GetHeight();
-    previous.resize(static_cast<size_t>(previousWidth) * previousHeight * 4);
-    for (int32_t y = 0; y < previousHeight; ++y) {
-      for (int32_t x = 0; x < previousWidth; ++x) {
-        RgbPixelToYcc(*base, x, y, &previous[(static_cast<size_t>(y) * previousWidth + x) * 4]);
-      }
-    }
-    const CImage* layoutSource = base;
-    for (int level = 1; level < levelCount; ++level) {
-      std::unique_ptr<CImage> image;
-      if (channels == 4) {
-        image = std::make_unique<YcctLevelImage>();
-        image->SetFormat(kImageTypeYcc, 4, 64);
-      } else {
-        image = std::make_unique<YccLevelImage>();
-        image->SetFormat(kImageTypeYcc, 3, 48);
-      }
-      image->SetPyramid(this, level);
-      CImage::RescaleTileLayout(image.get(), layoutSource, 512, 1024, false);
-      const int32_t width = image->GetWidth(), height = image->GetHeight();
-      std::vector<int32_t> current(static_cast<size_t>(width) * height * 4);
-      for (int32_t y = 0; y < height; ++y) {
-        for (int32_t x = 0; x < width; ++x) {
-          for (int c = 0; c < 4; ++c) {
-            int64_t sum = 0;
-            for (int dy = 0; dy < 2; ++dy) {
-              for (int dx = 0; dx < 2; ++dx) {
-                const int32_t sx = std::min(2 * x + dx, previousWidth - 1);
-                const int32_t sy = std::min(2 * y + dy, previousHeight - 1);
-                sum += previous[(static_cast<size_t>(sy) * previousWidth + sx) * 4 + c];
-              }
-            }
-            current[(static_cast<size_t>(y) * width + x) * 4 + c] = static_cast<int32_t>(std::floor(sum / 4.0));
-          }
-        }
-      }
-      for (int32_t i = 0; i < image->GetTileCount(); ++i) {
-        CImageTile* tile = image->GetTile(i);
-        const int32_t rowStride = channels == 4 ? static_cast<CImageTileInfo<YCCT16Info, CImageTileBuffer<YCCT16Info>>*>(tile)->GetRowStride()
-                                                : static_cast<CImageTileInfo<YCC16Info, CImageTileBuffer<YCC16Info>>*>(tile)->GetRowStride();
-        for (int32_t y = 0; y < tile->GetHeight(); ++y) {
-          auto* out = reinterpret_cast<int32_t*>(tile->GetData() + int64_t{y} * rowStride);
-          for (int32_t x = 0; x < tile->GetWidth(); ++x) {
-            const int32_t* value =
-                &current[(static_cast<size_t>(tile->GetY0() + y) * width + tile->GetX0() + x) * 4];
-            for (int c = 0; c < channels; ++c) out[x * channels + c] = value[c];
-          }
-        }
-        tile->SetValid(true);
-      }
-      previous = std::move(current);
-      previousWidth = width;
-      previousHeight = height;
-      layoutSource = image.get();
-      levels_.push_back(std::move(image));
-    }
-  }
-
-  void Clear() override { levels_.clear(); }
-  int GetLevelCount() override { return static_cast<int>(levels_.size()) + 1; }
-  int FixedOne() override { return 1; }
-  void* FixedZeroA() override { return nullptr; }
-  CImage* GetLevel(int n) override {
-    if (n == 0) return base_;
-    if (n < 0 || n > static_cast<int>(levels_.size())) return nullptr;
-    return levels_[static_cast<size_t>(n) - 1].get();
-  }
-  void* FixedZeroB() override { return nullptr; }
-  void UpdateLevels(bool, int) override {}
-  void BuildLevels() override {}
-  void FixedNoOp() override {}
-
- private:
-  CImage* base_;
-  std::vector<std::unique_ptr<CImage>> levels_;
-};
 
 // The skin mask of layer -1: a mask image with the layout of a model image, values from a function.
 class CTestMask final : public CMultiLayerInterface {
