@@ -52,13 +52,14 @@ BENCHMARK(BM_ThreadControllerOverhead)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->UseRealT
 #include "image/virtual_image.h"
 #include "processing/gaussian_blur_processor.h"
 #include "processing/image_copy_processor.h"
-#include "processing/image_processor_thread_controller.h"
 #include "processing/scale_down_bilinear_processor.h"
+#include "processing/testing/worker_run.h"
 #include "processing/ycc_image_pyramid.h"
 
 namespace {
 
 using namespace VLAPIEX;
+using VLAPIEX::testing::RunOnWorkers;
 
 void FillBytes(uint8_t* bytes, size_t count, uint32_t seed) {
   std::mt19937 generator(seed);
@@ -75,17 +76,6 @@ std::unique_ptr<CImage> MakeRgbImage(int32_t tileSize) {
   }
   FillBytes(image->GetBuffer(), static_cast<size_t>(image->GetRowStride()) * 4000, 1);
   return image;
-}
-
-void RunOnWorkers(CImageProcessor& processor, CImage* source, CImage* destination, const void* parameters,
-                  int workers) {
-  CImageProcessorThreadController controller;
-  controller.SetMaxThreads(workers);
-  const int64_t job = controller.PrepareContexts(&processor, source, destination, parameters);
-  for (int32_t i = 0; i < source->GetTileCount(); ++i) {
-    controller.EnqueueTile(job, source->GetTile(i), destination->GetTile(i), false, true);
-  }
-  controller.Run(true, CThreadController::kNoKey);
 }
 
 // RGB8 -> YCC16 block image, the engine's copy when smoothing is off. Args: workers, tile size (0: preset).

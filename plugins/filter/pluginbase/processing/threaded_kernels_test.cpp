@@ -16,6 +16,7 @@
 #include "processing/scale_down_nn_processor.h"
 #include "processing/scale_up2_bicubic_processor.h"
 #include "processing/testing/image_fixtures.h"
+#include "processing/testing/worker_run.h"
 #include "processing/ycc_image_pyramid.h"
 
 namespace VLAPIEX {
@@ -25,17 +26,7 @@ using testing::FillRandom;
 using testing::MakeImageLike;
 using testing::MakeTiledImage;
 using testing::Pixel;
-
-void RunOnWorkers(CImageProcessor& processor, CImage* source, CImage* destination, const void* parameters,
-                  int workers) {
-  CImageProcessorThreadController controller;
-  controller.SetMaxThreads(workers);
-  const int64_t job = controller.PrepareContexts(&processor, source, destination, parameters);
-  for (int32_t i = 0; i < source->GetTileCount(); ++i) {
-    controller.EnqueueTile(job, source->GetTile(i), destination->GetTile(i), false, true);
-  }
-  controller.Run(true, CThreadController::kNoKey);
-}
+using testing::RunOnWorkers;
 
 template <class Info>
 void ExpectSameImages(const CImage& threaded, const CImage& sequential, const std::string& what) {
