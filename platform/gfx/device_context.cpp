@@ -287,12 +287,13 @@ _PangoContext* DeviceContext::TextContext() {
 
 int DeviceContext::DrawText(std::u16string_view text, Rect& rect, unsigned flags) {
   if (!font_ || !cr_) return 0;
-  bool wordBreak = (flags & kTextWordBreak) && !(flags & kTextSingleLine);
+  bool singleLine = flags & kTextSingleLine;
+  bool wordBreak = (flags & kTextWordBreak) && !singleLine;
   cairo_t* cr = BeginDraw();
   cairo_scale(cr, scaleX_, scaleY_);
   PangoContext* context = TextContext();
   detail::PrepareTextContext(context, cr);
-  detail::TextBlock block = detail::LayoutText(context, *font_, text, wordBreak, rect.Width());
+  detail::TextBlock block = detail::LayoutText(context, *font_, text, singleLine, wordBreak, rect.Width());
   int height = static_cast<int>(block.lines.size()) * block.lineHeight;
   if (flags & kTextCalcRect) {
     EndDraw();
@@ -310,7 +311,7 @@ int DeviceContext::DrawText(std::u16string_view text, Rect& rect, unsigned flags
     cairo_clip(cr);
   }
   int top = rect.top;
-  if (!wordBreak && (flags & kTextVCenter)) top = rect.top + (rect.Height() - block.lineHeight) / 2;
+  if (singleLine && (flags & kTextVCenter)) top = rect.top + (rect.Height() - block.lineHeight) / 2;
   SetSourceColor(cr, textColor_);
   PangoLayout* layout = pango_layout_new(context);
   pango_layout_set_font_description(layout, font_->Description());
@@ -368,6 +369,15 @@ bool DeviceContext::Blit(const Rect& dest, const DeviceContext& source, const Re
   Rect from = source.SourceDeviceRect(sourceRect);
   if (target.IsEmpty() || from.IsEmpty()) return false;
   Surface& sourceSurface = *source.surface_;
+  bool stretched = target.Width() != from.Width() || target.Height() != from.Height();
+  if (!stretched) {
+    // A pixel-for-pixel copy takes only what the source has: the part outside it is left alone.
+    Rect inside = from.Intersect(Rect{0, 0, sourceSurface.Width(), sourceSurface.Height()});
+    if (inside.IsEmpty()) return false;
+    target = Rect{target.left + inside.left - from.left, target.top + inside.top - from.top,
+                  target.right + inside.right - from.right, target.bottom + inside.bottom - from.bottom};
+    from = inside;
+  }
   cairo_surface_t* pixels = sourceSurface.CairoSurface();
   cairo_surface_t* created = nullptr;
   std::uint8_t* sourceData = sourceSurface.Data();
@@ -402,6 +412,7 @@ bool DeviceContext::Blit(const Rect& dest, const DeviceContext& source, const Re
   cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
   cairo_pattern_t* pattern = cairo_pattern_create_for_surface(pixels);
   cairo_pattern_set_filter(pattern, CAIRO_FILTER_NEAREST);
+  if (stretched) cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
   cairo_matrix_t matrix;
   cairo_matrix_init_identity(&matrix);
   cairo_matrix_translate(&matrix, from.left, from.top);

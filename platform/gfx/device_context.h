@@ -53,8 +53,8 @@ enum TextFlags : unsigned {
   kTextCenter = 0x1,
   kTextRight = 0x2,
   kTextVCenter = 0x4,     // with kTextSingleLine: the line is centred vertically in the rectangle
-  kTextWordBreak = 0x10,  // lines break at spaces to fit the rectangle's width, and at line feeds
-  kTextSingleLine = 0x20, // one line; line feeds do not break it
+  kTextWordBreak = 0x10,  // lines also break at spaces to fit the rectangle's width
+  kTextSingleLine = 0x20, // one line; line feeds do not break it (without it, line feeds break lines)
   kTextNoClip = 0x100,    // drawing is not clipped to the rectangle
   kTextCalcRect = 0x400,  // measures only: sets the rectangle's right (single line, or a word wider than the
                           // rectangle) and bottom, draws nothing

@@ -109,8 +109,9 @@ TEST(DrawTextTest, WordBreakSplitsAtSpacesAndLineFeeds) {
   // The rectangle keeps its width unless a word does not fit.
   EXPECT_EQ(Measure(font, u"Silver Silver", kTextWordBreak, 300).Width(), 300);
   EXPECT_GT(Measure(font, u"Silverlining", kTextWordBreak, word).Width(), word);
-  // Without word break a line feed does not break the line.
+  // A single line ignores line feeds; without either flag only line feeds break lines.
   EXPECT_EQ(Measure(font, u"Same\nLayer", kTextSingleLine).Height(), line);
+  EXPECT_EQ(Measure(font, u"Silver Silver\nSilver", 0, word).Height(), 2 * line);
 }
 
 TEST(DrawTextTest, AlignmentAndVerticalCentring) {
