@@ -36,15 +36,22 @@ endfunction()
 function(vl_tests name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
+  if(VL_SANITIZE AND NOT VL_SANITIZE STREQUAL "OFF")
+    target_sources(${name} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/lsan_suppressions.cpp)
+  endif()
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gmock GTest::gtest_main)
   target_include_directories(${name} PRIVATE
     ${PROJECT_SOURCE_DIR}
     ${PROJECT_SOURCE_DIR}/plugins/filter/pluginbase)
   vl_target_warnings(${name})
+  set(environment "VL_TESTDATA=${PROJECT_SOURCE_DIR}/testdata" "VL_TEST_OUTPUT=${PROJECT_BINARY_DIR}/test-output")
+  if(VL_SANITIZE STREQUAL "thread")
+    list(APPEND environment "TSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/cmake/tsan.supp")
+  endif()
+  # The discovered tests get their environment through `env` as the test launcher: a list given to
+  # gtest_discover_tests' ENVIRONMENT property is split into separate properties, so only its first variable
+  # would arrive.
+  set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "env;${environment}")
   gtest_discover_tests(${name}
-    DISCOVERY_TIMEOUT 120
-    # One variable per property: a list in ENVIRONMENT does not survive the discovery script.
-    PROPERTIES
-      ENVIRONMENT "VL_TESTDATA=${PROJECT_SOURCE_DIR}/testdata"
-      ENVIRONMENT_MODIFICATION "VL_TEST_OUTPUT=set:${PROJECT_BINARY_DIR}/test-output")
+    DISCOVERY_TIMEOUT 120)
 endfunction()

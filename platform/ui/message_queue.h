@@ -108,6 +108,7 @@ class MessageQueue {
   PaintSource* GetPaintSource() const { return paintSource_; }
   // Not owned; null follows vl::os::CurrentClock().
   void SetClock(const vl::os::Clock* clock);
+  const vl::os::Clock* InstalledClock() const { return clock_.load(); }
   const vl::os::Clock& Clock() const;
   int64_t Now() const { return Clock().MonotonicMilliseconds(); }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/ui/virtual_time_event_source.h"
+#include "platform/ui/virtual_time_loop.h"
 
 namespace vl::ui {
 namespace {
@@ -27,16 +28,6 @@ void RecordTick(WindowHandle window, uint32_t message, uintptr_t timerId, uint32
   EXPECT_EQ(message, kMsgTimer);
   ticks.push_back({timerId, time});
   if (onTick) onTick(timerId);
-}
-
-// Runs the loop until `done` holds after a dispatch; false when the loop ended or stalled first.
-bool PumpUntil(const std::function<bool()>& done) {
-  Message message;
-  while (!done()) {
-    if (GetMessage(message) <= 0) return false;
-    DispatchMessage(message);
-  }
-  return true;
 }
 
 class CountingPaintSource : public PaintSource {
@@ -122,14 +113,11 @@ TEST(MessageQueue, MissedTicksCoalesceIntoOneAndIdsAreNeverReused) {
 
 TEST(MessageQueue, TimersRunOnVirtualTimeInDueOrder) {
   RunOnFreshThread([] {
-    vl::os::ManualClock clock(0, 0);
-    vl::os::ScopedClock scopedClock(clock);
-    VirtualTimeEventSource virtualTime(clock);
-    ScopedEventSource source(virtualTime);
+    VirtualTimeLoop loop;
     ticks.clear();
     const uintptr_t slow = SetTimer(500, &RecordTick);
     const uintptr_t fast = SetTimer(300, &RecordTick);
-    ASSERT_TRUE(PumpUntil([] { return ticks.size() == 5; }));
+    ASSERT_TRUE(loop.RunUntil([] { return ticks.size() == 5; }));
     const std::vector<std::pair<uintptr_t, uint32_t>> expected = {
         {fast, 300}, {slow, 500}, {fast, 600}, {fast, 900}, {slow, 1000}};
     for (size_t i = 0; i < expected.size(); ++i) {
@@ -143,10 +131,7 @@ TEST(MessageQueue, TimersRunOnVirtualTimeInDueOrder) {
 
 TEST(MessageQueue, ACallbackMayRunANestedLoopAndKillItsOwnTimer) {
   RunOnFreshThread([] {
-    vl::os::ManualClock clock(0, 0);
-    vl::os::ScopedClock scopedClock(clock);
-    VirtualTimeEventSource virtualTime(clock);
-    ScopedEventSource source(virtualTime);
+    VirtualTimeLoop loop;
     ticks.clear();
     const uintptr_t outer = SetTimer(100, &RecordTick);
     const uintptr_t inner = SetTimer(30, &RecordTick);
@@ -157,11 +142,11 @@ TEST(MessageQueue, ACallbackMayRunANestedLoopAndKillItsOwnTimer) {
       if (id != outer || nested) return;
       nested = true;
       const size_t before = ticks.size();
-      EXPECT_TRUE(PumpUntil([&] { return ticks.size() == before + 2; }));
+      EXPECT_TRUE(loop.RunUntil([&] { return ticks.size() == before + 2; }));
       EXPECT_TRUE(KillTimer(outer));
       nested = false;
     };
-    ASSERT_TRUE(PumpUntil([&] { return clock.MonotonicMilliseconds() >= 400; }));
+    ASSERT_TRUE(loop.RunUntil([&] { return loop.Now() >= 400; }));
     onTick = nullptr;
     KillTimer(inner);
     int outerTicks = 0;

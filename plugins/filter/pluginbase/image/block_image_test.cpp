@@ -56,7 +56,9 @@ TEST(BlockImage, GridOfA1000By700Image) {
   Image image;
   image.SetFormat(kImageTypeYcc, 3, 48);
   const auto source = Source(1000, 700, 256, 256);
+  source->SetBottomUp(true);
   ASSERT_TRUE(image.AttachToSource(source.get(), false));
+  EXPECT_TRUE(image.IsBottomUp());  // travels with the geometry
   EXPECT_EQ(image.GetBlockColumns(), 8);
   EXPECT_EQ(image.GetBlockRows(), 6);
   EXPECT_EQ(image.GetBlockCount(), 48);

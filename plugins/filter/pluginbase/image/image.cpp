@@ -132,18 +132,7 @@ bool CImage::CommitLayout(const CTileList& prototypes, int count, bool view, boo
   return true;
 }
 
-bool CImage::BuildPresetTileLayout(int preset, int /*reserved1*/, int /*reserved2*/, bool view) {
-  const int32_t width = width_, height = height_;
-  if (width <= 0 || height <= 0) return false;
-  int32_t g, f, c;
-  switch (preset) {
-    case 0: g = 480, f = 480, c = 96; break;
-    case 1: g = std::min(width, 768), f = std::min(height, 768), c = 192; break;
-    case 2: g = std::min(width, 1024), f = std::min(height, 1024), c = 256; break;
-    default: return false;
-  }
-  const std::vector<int32_t> columnEnds = PresetCuts(width, g, c);
-  const std::vector<int32_t> rowEnds = PresetCuts(height, f, c);
+bool CImage::CommitGrid(const std::vector<int32_t>& columnEnds, const std::vector<int32_t>& rowEnds, bool view) {
   CTileList prototypes;
   int32_t y0 = 0, index = 0;
   for (size_t row = 0; row < rowEnds.size(); ++row) {
@@ -159,25 +148,28 @@ bool CImage::BuildPresetTileLayout(int preset, int /*reserved1*/, int /*reserved
                       static_cast<int32_t>(columnEnds.size()), static_cast<int32_t>(rowEnds.size()));
 }
 
+bool CImage::BuildPresetTileLayout(int preset, int /*reserved1*/, int /*reserved2*/, bool view) {
+  const int32_t width = width_, height = height_;
+  if (width <= 0 || height <= 0) return false;
+  int32_t g, f, c;
+  switch (preset) {
+    case 0: g = 480, f = 480, c = 96; break;
+    case 1: g = std::min(width, 768), f = std::min(height, 768), c = 192; break;
+    case 2: g = std::min(width, 1024), f = std::min(height, 1024), c = 256; break;
+    default: return false;
+  }
+  const std::vector<int32_t> columnEnds = PresetCuts(width, g, c);
+  const std::vector<int32_t> rowEnds = PresetCuts(height, f, c);
+  return CommitGrid(columnEnds, rowEnds, view);
+}
+
 bool CImage::BuildPresetTileLayout(int preset, bool view) { return BuildPresetTileLayout(preset, 0, 0, view); }
 
 bool CImage::BuildTileLayout(int32_t tileWidth, int32_t tileHeight, bool view) {
   if (width_ <= 0 || height_ <= 0 || tileWidth <= 0 || tileHeight <= 0) return false;
   const std::vector<int32_t> columnEnds = RegularCuts(width_, tileWidth);
   const std::vector<int32_t> rowEnds = RegularCuts(height_, tileHeight);
-  CTileList prototypes;
-  int32_t y0 = 0, index = 0;
-  for (size_t row = 0; row < rowEnds.size(); ++row) {
-    int32_t x0 = 0;
-    for (size_t column = 0; column < columnEnds.size(); ++column) {
-      prototypes.push_back(MakePrototype(this, x0, y0, columnEnds[column], rowEnds[row],
-                                         static_cast<int32_t>(column), static_cast<int32_t>(row), index++));
-      x0 = columnEnds[column];
-    }
-    y0 = rowEnds[row];
-  }
-  return CommitLayout(prototypes, static_cast<int>(prototypes.size()), view, false,
-                      static_cast<int32_t>(columnEnds.size()), static_cast<int32_t>(rowEnds.size()));
+  return CommitGrid(columnEnds, rowEnds, view);
 }
 
 bool CImage::RescaleTileLayout(CImage* destination, const CImage* source, int32_t numerator,

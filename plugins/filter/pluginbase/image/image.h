@@ -154,13 +154,14 @@ class CImage {
   CVirtualImage<RRGGBBAA16Info, 0>* CreateVirtualRGBA16Image();
   CVirtualImage<RRGGBBAA8Info, 0>* CreateVirtualRGBA8Image();
 
- protected:
+ private:
   // Makes the tiles of a laid-out prototype list and, when CreateTiles made exactly count of them, takes them
   // (appended, or in place of the old tiles when replace is set) with the grid counts. Otherwise changes nothing.
   bool CommitLayout(const CTileList& prototypes, int count, bool view, bool replace, int32_t columns,
                     int32_t rows);
+  // Lays out and commits the grid whose column and row ends are given, appending its tiles.
+  bool CommitGrid(const std::vector<int32_t>& columnEnds, const std::vector<int32_t>& rowEnds, bool view);
 
- private:
   int32_t width_ = 0;
   int32_t height_ = 0;
   int32_t pixelSize_ = 0;

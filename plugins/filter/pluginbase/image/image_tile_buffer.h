@@ -7,6 +7,8 @@
 //   kSampleStep                    samples from one pixel to the next along a row, within one channel;
 //   ChannelOffsetBytes(c, s, h)    bytes from a tile's data pointer to logical channel c of pixel (0, 0), given the
 //                                  tile's row stride s and height h;
+//   OwnRowStride(w)                row stride in bytes of a tile w pixels wide that owns its pixels;
+//   OwnBytes(s, h)                 bytes such a tile allocates for its pixels;
 // and may carry storage of its own, which the tile frees with it.
 #pragma once
 
@@ -26,6 +28,9 @@ class CImageTileBuffer {
   static constexpr int64_t ChannelOffsetBytes(int channel, int32_t /*rowStride*/, int32_t /*height*/) {
     return int64_t{Info::ChannelOffset(channel)} * static_cast<int64_t>(sizeof(Sample));
   }
+  // Rows padded to 4 bytes.
+  static constexpr int64_t OwnRowStride(int32_t width) { return (int64_t{width} * Info::kBytesPerPixel + 3) / 4 * 4; }
+  static constexpr int64_t OwnBytes(int32_t rowStride, int32_t height) { return int64_t{rowStride} * height; }
 
   CImageTileBuffer() = default;
   CImageTileBuffer(const CImageTileBuffer&) = delete;

@@ -65,7 +65,8 @@ class CImageTileInfo : public CImageTile {
 // number made with the number asked for. Nothing is made for an image without format. With view set and a
 // whole-image buffer, tiles view that buffer at its row stride and start valid; with view set and no buffer they
 // have no pixels and start invalid; without view they own uninitialised rows padded to 4 bytes and start valid
-// only when the image has a whole-image buffer. A tile whose memory cannot be had ends the build early.
+// only when the image has a whole-image buffer. A tile whose memory cannot be had ends the build early. The tile's
+// buffer type sizes owned rows and pixel blocks.
 template <class Tile>
 void BuildTypedTiles(CImage& image, CTileList& tiles, const CTileList& prototypes, int count, bool view) {
   if (count <= 0) return;
@@ -77,7 +78,8 @@ void BuildTypedTiles(CImage& image, CTileList& tiles, const CTileList& prototype
   CTileList made;
   for (size_t i = 0; i < end; ++i) {
     const CImageTile& prototype = *prototypes[i];
-    int64_t rowStride = (int64_t{prototype.GetWidth()} * bytesPerPixel + 3) / 4 * 4;
+    using Buffer = typename Tile::BufferType;
+    int64_t rowStride = Buffer::OwnRowStride(prototype.GetWidth());
     if (viewBuffer) rowStride = image.GetRowStride();
     if (rowStride < 0 || rowStride > std::numeric_limits<int32_t>::max() || prototype.GetHeight() < 0) break;
     auto tile = std::make_unique<Tile>(&image, static_cast<int32_t>(rowStride), bytesPerPixel);
@@ -88,7 +90,7 @@ void BuildTypedTiles(CImage& image, CTileList& tiles, const CTileList& prototype
                         int64_t{prototype.GetX0()} * bytesPerPixel,
                     false);
     } else if (!view) {
-      const int64_t bytes = int64_t{prototype.GetHeight()} * rowStride;
+      const int64_t bytes = Buffer::OwnBytes(static_cast<int32_t>(rowStride), prototype.GetHeight());
       uint8_t* data = new (std::nothrow) uint8_t[static_cast<size_t>(bytes)];
       if (data == nullptr) break;
       tile->SetData(data, true);

@@ -153,3 +153,69 @@ TEST(TypedTiles, ImagesAboveTwoGigabytes) {
 
 }  // namespace
 }  // namespace VLAPIEX
+
+namespace VLAPIEX {
+namespace {
+
+// A buffer with one plane per channel (R, G, B, then A), each plane height x row stride bytes: the layout of the
+// filter plug-in's tiles. Defined here only, to show that kernels need no change for it.
+template <class Info>
+struct PlanarTestBuffer {
+  using Sample = typename Info::Sample;
+  static constexpr int kSampleStep = 1;
+  static constexpr int64_t ChannelOffsetBytes(int channel, int32_t rowStride, int32_t height) {
+    return int64_t{channel} * height * rowStride;
+  }
+  static constexpr int64_t OwnRowStride(int32_t width) { return int64_t{width} * sizeof(Sample); }
+  static constexpr int64_t OwnBytes(int32_t rowStride, int32_t height) {
+    return int64_t{rowStride} * height * Info::kChannels;
+  }
+};
+
+// A kernel written once over the tile type: a weighted sum of red, green and blue over the tile.
+template <class Tile>
+int64_t WeightedSum(const Tile& tile) {
+  int64_t sum = 0;
+  for (int32_t y = 0; y < tile.GetHeight(); ++y) {
+    const auto* red = tile.ChannelRow(y, kRed);
+    const auto* green = tile.ChannelRow(y, kGreen);
+    const auto* blue = tile.ChannelRow(y, kBlue);
+    for (int32_t x = 0; x < tile.GetWidth(); ++x) {
+      const int32_t i = x * Tile::kSampleStep;
+      sum += 1 * red[i] + 100 * green[i] + 10000 * blue[i];
+    }
+  }
+  return sum;
+}
+
+TEST(TypedTiles, KernelsRunUnchangedOverAPlanarBuffer) {
+  using Interleaved = CImageTileInfo<RRGGBB8Info, CImageTileBuffer<RRGGBB8Info>>;
+  using Planar = CImageTileInfo<RRGGBB8Info, PlanarTestBuffer<RRGGBB8Info>>;
+  CGenericImage<Interleaved> interleaved;
+  CGenericImage<Planar> planar;
+  for (CImage* image : {static_cast<CImage*>(&interleaved), static_cast<CImage*>(&planar)}) {
+    image->SetFormat(kImageTypeRgb8, 3, 24);
+    image->SetSize(37, 11);
+    ASSERT_TRUE(image->BuildTileLayout(37, 11, false));
+  }
+  const Interleaved& a = *interleaved.GetTypedTile(0);
+  const Planar& b = *planar.GetTypedTile(0);
+  EXPECT_EQ(b.GetRowStride(), 37);
+  for (int32_t y = 0; y < 11; ++y) {
+    for (int32_t x = 0; x < 37; ++x) {
+      for (int channel : {kRed, kGreen, kBlue}) {
+        const auto value = static_cast<uint8_t>(x * 7 + y * 3 + channel * 50);
+        *a.ChannelAddress(x, y, channel) = value;
+        *b.ChannelAddress(x, y, channel) = value;
+      }
+    }
+  }
+  // Red is the first plane of the planar tile and the third byte of an interleaved BGR pixel.
+  EXPECT_EQ(b.ChannelAddress(0, 0, kRed), b.GetData());
+  EXPECT_EQ(b.ChannelAddress(0, 0, kBlue), b.GetData() + 2 * 11 * 37);
+  EXPECT_EQ(a.ChannelAddress(0, 0, kRed), a.GetData() + 2);
+  EXPECT_EQ(WeightedSum(a), WeightedSum(b));
+}
+
+}  // namespace
+}  // namespace VLAPIEX

@@ -38,6 +38,8 @@ class CVirtualTileBuffer {
   static constexpr int64_t ChannelOffsetBytes(int channel, int32_t rowStride, int32_t height) {
     return Buffer::ChannelOffsetBytes(channel, rowStride, height);
   }
+  static constexpr int64_t OwnRowStride(int32_t width) { return Buffer::OwnRowStride(width); }
+  static constexpr int64_t OwnBytes(int32_t rowStride, int32_t height) { return Buffer::OwnBytes(rowStride, height); }
 
   struct Cell {
     int32_t xOffset = 0;  // pixels from the source tile's left edge to the cell's left edge
