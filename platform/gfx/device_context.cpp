@@ -64,7 +64,6 @@ DeviceContext::DeviceContext(Surface* target, const Rect& area) : area_(area), w
 }
 
 DeviceContext::~DeviceContext() {
-  if (text_) g_object_unref(text_);
   if (cr_) cairo_destroy(cr_);
 }
 
@@ -280,18 +279,13 @@ void DeviceContext::GradientFill(const GradientVertex& first, const GradientVert
   EndDraw();
 }
 
-_PangoContext* DeviceContext::TextContext() {
-  if (!text_) text_ = detail::CreateTextContext();
-  return text_;
-}
-
 int DeviceContext::DrawText(std::u16string_view text, Rect& rect, unsigned flags) {
   if (!font_ || !cr_) return 0;
   bool singleLine = flags & kTextSingleLine;
   bool wordBreak = (flags & kTextWordBreak) && !singleLine;
   cairo_t* cr = BeginDraw();
   cairo_scale(cr, scaleX_, scaleY_);
-  PangoContext* context = TextContext();
+  PangoContext* context = detail::ThreadTextContext();
   detail::PrepareTextContext(context, cr);
   detail::TextBlock block = detail::LayoutText(context, *font_, text, singleLine, wordBreak, rect.Width());
   int height = static_cast<int>(block.lines.size()) * block.lineHeight;

@@ -33,7 +33,6 @@
 #include "platform/gfx/surface.h"
 
 struct _cairo;
-struct _PangoContext;
 
 namespace vl::gfx {
 
@@ -147,7 +146,6 @@ class DeviceContext {
   void ApplyClip();
   void FillPixelRects(std::span<const Rect> deviceRects, Color color);
   void PenPixels(std::span<const Point> logicalPoints, bool closed, const Pen& pen);
-  _PangoContext* TextContext();
   Rect SourceDeviceRect(const Rect& logical) const;
   bool Blit(const Rect& dest, const DeviceContext& source, const Rect& sourceRect, int mode, std::uint8_t alpha,
             Color key);
@@ -161,7 +159,6 @@ class DeviceContext {
   const Font* font_ = nullptr;
   Color textColor_ = 0;
   _cairo* cr_ = nullptr;
-  _PangoContext* text_ = nullptr;
 };
 
 }  // namespace vl::gfx
