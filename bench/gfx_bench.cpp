@@ -1,7 +1,6 @@
 // Drawing costs that a repaint pays: a 512 x 512 view bitmap drawn through a monitor's colour profile (the
 // preview's path on a colour-managed display), the same bitmap drawn uncorrected, and a control face.
 #include <benchmark/benchmark.h>
-#include <lcms2.h>
 
 #include <vector>
 
@@ -10,28 +9,12 @@
 #include "controls/monitor_profiles.h"
 #include "controls/win_control_dc.h"
 #include "platform/gfx/device_context.h"
+#include "platform/gfx/test_support.h"
 
 namespace {
 
 constexpr int kSide = 512;
 constexpr vl::gfx::MonitorId kMonitor = 4242;
-
-// A display profile unlike sRGB (wide primaries, gamma 2.2), so that the transform does real work.
-std::vector<std::uint8_t> WideGamutProfile() {
-  cmsCIExyY white;
-  cmsWhitePointFromTemp(&white, 6504);
-  cmsCIExyYTRIPLE primaries = {{0.68, 0.32, 1}, {0.265, 0.69, 1}, {0.15, 0.06, 1}};
-  cmsToneCurve* gamma = cmsBuildGamma(nullptr, 2.2);
-  cmsToneCurve* curves[3] = {gamma, gamma, gamma};
-  cmsHPROFILE profile = cmsCreateRGBProfile(&white, &primaries, curves);
-  cmsUInt32Number size = 0;
-  cmsSaveProfileToMem(profile, nullptr, &size);
-  std::vector<std::uint8_t> bytes(size);
-  cmsSaveProfileToMem(profile, bytes.data(), &size);
-  cmsCloseProfile(profile);
-  cmsFreeToneCurve(gamma);
-  return bytes;
-}
 
 // A smooth colour ramp in 24-bit rows, as view tiles hold them.
 std::vector<std::uint8_t> RampRows() {
@@ -56,7 +39,7 @@ class ColorManagedView : public CGenericControl {
 
 void DrawBitmap(benchmark::State& state, bool managed) {
   ClearMonitorProfiles();
-  vl::gfx::SetDisplayProfile(kMonitor, {"wide gamut", WideGamutProfile()});
+  vl::gfx::SetDisplayProfile(kMonitor, {"wide gamut", vl::gfx::testing::WideGamutDisplayProfile()});
   ColorManagedView view;
   view.managed = managed;
   view.monitor = kMonitor;

@@ -5,27 +5,15 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/gfx/test_support.h"
+
 namespace vl::gfx {
 namespace {
 
+using testing::InkBounds;
+
 constexpr Color kRed = MakeRgb(255, 0, 0);
 constexpr Color kBlue = MakeRgb(0, 0, 255);
-
-// The bounding box of the pixels that are not transparent.
-Rect InkBounds(const Surface& surface) {
-  Rect bounds{surface.Width(), surface.Height(), 0, 0};
-  for (int y = 0; y < surface.Height(); ++y) {
-    for (int x = 0; x < surface.Width(); ++x) {
-      if (surface.PixelAt(x, y) >> 24) {
-        bounds.left = std::min(bounds.left, x);
-        bounds.top = std::min(bounds.top, y);
-        bounds.right = std::max(bounds.right, x + 1);
-        bounds.bottom = std::max(bounds.bottom, y + 1);
-      }
-    }
-  }
-  return bounds;
-}
 
 int InkCount(const Surface& surface) {
   int count = 0;
@@ -44,8 +32,8 @@ TEST(DeviceContextTest, FillRectExcludesRightAndBottomEdgesAtEveryScale) {
       {1.0f, {2, 3, 7, 5}, {2, 3, 7, 5}},
       {1.5f, {2, 3, 7, 5}, {3, 5, 11, 8}},  // 2*1.5=3, 3*1.5=4.5->5, 7*1.5=10.5->11, 5*1.5=7.5->8
       {2.0f, {0, 0, 1, 1}, {0, 0, 2, 2}},
-      {1.0f, {5, 5, 5, 9}, {20, 20, 0, 0}},  // empty: nothing drawn
-      {1.0f, {7, 7, 3, 9}, {20, 20, 0, 0}},  // inverted: nothing drawn
+      {1.0f, {5, 5, 5, 9}, {}},  // empty: nothing drawn
+      {1.0f, {7, 7, 3, 9}, {}},  // inverted: nothing drawn
   };
   for (const Case& c : cases) {
     Surface surface(20, 20);

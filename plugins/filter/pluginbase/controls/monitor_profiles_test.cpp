@@ -1,30 +1,15 @@
 #include "controls/monitor_profiles.h"
 
 #include <gtest/gtest.h>
-#include <lcms2.h>
 
 #include <vector>
 
 #include "controls/generic_control.h"
+#include "platform/gfx/test_support.h"
 
 namespace {
 
-// A display profile that is plainly not sRGB: a linear response.
-std::vector<std::uint8_t> LinearDisplayProfile() {
-  cmsCIExyY white;
-  cmsWhitePointFromTemp(&white, 6504);
-  cmsCIExyYTRIPLE primaries = {{0.64, 0.33, 1}, {0.30, 0.60, 1}, {0.15, 0.06, 1}};
-  cmsToneCurve* linear = cmsBuildGamma(nullptr, 1.0);
-  cmsToneCurve* curves[3] = {linear, linear, linear};
-  cmsHPROFILE profile = cmsCreateRGBProfile(&white, &primaries, curves);
-  cmsUInt32Number size = 0;
-  cmsSaveProfileToMem(profile, nullptr, &size);
-  std::vector<std::uint8_t> bytes(size);
-  cmsSaveProfileToMem(profile, bytes.data(), &size);
-  cmsCloseProfile(profile);
-  cmsFreeToneCurve(linear);
-  return bytes;
-}
+using vl::gfx::testing::LinearDisplayProfile;
 
 class MonitorProfilesTest : public ::testing::Test {
  protected:

@@ -1,7 +1,6 @@
 #include "controls/win_control_dc.h"
 
 #include <gtest/gtest.h>
-#include <lcms2.h>
 
 #include <vector>
 
@@ -9,28 +8,16 @@
 #include "controls/generic_control.h"
 #include "controls/monitor_profiles.h"
 #include "platform/gfx/golden_image.h"
+#include "platform/gfx/test_support.h"
 
 namespace {
 
 using vl::gfx::MakeRgb;
+using vl::gfx::testing::InkBounds;
+using vl::gfx::testing::LinearDisplayProfile;
 
 constexpr COLORREF kRed = MakeRgb(255, 0, 0);
 constexpr COLORREF kBlue = MakeRgb(0, 0, 255);
-
-RECT InkBounds(const vl::gfx::Surface& surface, COLORREF background) {
-  RECT bounds{surface.Width(), surface.Height(), 0, 0};
-  for (int y = 0; y < surface.Height(); ++y) {
-    for (int x = 0; x < surface.Width(); ++x) {
-      if (surface.ColorAt(x, y) != background) {
-        bounds.left = std::min(bounds.left, x);
-        bounds.top = std::min(bounds.top, y);
-        bounds.right = std::max(bounds.right, x + 1);
-        bounds.bottom = std::max(bounds.bottom, y + 1);
-      }
-    }
-  }
-  return bounds;
-}
 
 // A window surface with a context drawing into it, as a paint handler sets them up.
 struct Canvas {
@@ -238,23 +225,6 @@ TEST(WinControlDCTest, AlphaFillBlendsOverWhatIsThere) {
   canvas.dc.FrameRect({0, 0, 10, 10}, kRed);
   EXPECT_EQ(canvas.surface.ColorAt(9, 5), kRed);
   EXPECT_EQ(canvas.dc.LogicalPixelsX(), 96);
-}
-
-// A display profile that is plainly not sRGB: a linear response.
-std::vector<std::uint8_t> LinearDisplayProfile() {
-  cmsCIExyY white;
-  cmsWhitePointFromTemp(&white, 6504);
-  cmsCIExyYTRIPLE primaries = {{0.64, 0.33, 1}, {0.30, 0.60, 1}, {0.15, 0.06, 1}};
-  cmsToneCurve* linear = cmsBuildGamma(nullptr, 1.0);
-  cmsToneCurve* curves[3] = {linear, linear, linear};
-  cmsHPROFILE profile = cmsCreateRGBProfile(&white, &primaries, curves);
-  cmsUInt32Number size = 0;
-  cmsSaveProfileToMem(profile, nullptr, &size);
-  std::vector<std::uint8_t> bytes(size);
-  cmsSaveProfileToMem(profile, bytes.data(), &size);
-  cmsCloseProfile(profile);
-  cmsFreeToneCurve(linear);
-  return bytes;
 }
 
 TEST(WinControlDCTest, BitmapBitsAreCorrectedForColourManagedControlsOnProfiledMonitors) {
