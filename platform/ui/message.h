@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "platform/ui/geometry.h"
+
 namespace vl::ui {
 
 // A window of the window-system layer. None addresses the thread itself (thread messages, thread timers).
@@ -17,7 +19,20 @@ struct Message {
   intptr_t lParam = 0;
   // Monotonic milliseconds of the queue's clock when the message was posted or generated.
   int64_t time = 0;
+  // Input messages carry the pointer position (screen pixels) and the buttons and modifier keys held when the
+  // input happened (kInput* bits, with kInputStamped set); handlers read them through GetCursorPos and
+  // GetKeyState as of the message they handle.
+  Point cursor;
+  uint32_t inputState = 0;
 };
+
+inline constexpr uint32_t kInputShift = 0x01;
+inline constexpr uint32_t kInputControl = 0x02;
+inline constexpr uint32_t kInputAlt = 0x04;
+inline constexpr uint32_t kInputLeftButton = 0x08;
+inline constexpr uint32_t kInputRightButton = 0x10;
+inline constexpr uint32_t kInputMiddleButton = 0x20;
+inline constexpr uint32_t kInputStamped = 0x80000000u;
 
 inline constexpr uint32_t kMsgNull = 0x0000;
 inline constexpr uint32_t kMsgPaint = 0x000F;

@@ -20,6 +20,7 @@ TimerDirectory& Timers() {
 }
 
 std::atomic<WindowDispatcher> windowDispatcher{nullptr};
+std::atomic<MessageRetrievedHook> retrievedHook{nullptr};
 
 }  // namespace
 
@@ -75,7 +76,7 @@ bool MessageQueue::Post(Message message) {
 }
 
 bool MessageQueue::Post(WindowHandle window, uint32_t message, uintptr_t wParam, intptr_t lParam) {
-  return Post(Message{window, message, wParam, lParam, 0});
+  return Post(Message{window, message, wParam, lParam, 0, {}, 0});
 }
 
 void MessageQueue::Wake() {
@@ -98,6 +99,14 @@ int MessageQueue::Get(Message& message) {
 }
 
 bool MessageQueue::Peek(Message& message, bool remove) {
+  if (!Take(message, remove)) return false;
+  if (remove) {
+    if (const MessageRetrievedHook hook = retrievedHook.load()) hook(message);
+  }
+  return true;
+}
+
+bool MessageQueue::Take(Message& message, bool remove) {
   if (EventSource* source = GetEventSource()) source->Pump(*this);
   if (TakePostedOrQuit(message, remove)) return true;
   if (paintSource_ && paintSource_->NextPaint(message, remove)) return true;
@@ -112,7 +121,7 @@ bool MessageQueue::TakePostedOrQuit(Message& message, bool remove) {
     return true;
   }
   if (quitCode_) {
-    message = Message{WindowHandle::None, kMsgQuit, static_cast<uintptr_t>(*quitCode_), 0, Now()};
+    message = Message{WindowHandle::None, kMsgQuit, static_cast<uintptr_t>(*quitCode_), 0, Now(), {}, 0};
     if (remove) quitCode_.reset();
     return true;
   }
@@ -128,7 +137,7 @@ bool MessageQueue::TakeDueTimer(Message& message, bool remove) {
     if (!next || timer.due < next->due || (timer.due == next->due && timer.id < next->id)) next = &timer;
   }
   if (!next) return false;
-  message = Message{WindowHandle::None, kMsgTimer, next->id, reinterpret_cast<intptr_t>(next->callback), now};
+  message = Message{WindowHandle::None, kMsgTimer, next->id, reinterpret_cast<intptr_t>(next->callback), now, {}, 0};
   if (remove) next->due = now + next->interval;
   return true;
 }
@@ -246,5 +255,7 @@ uintptr_t SetTimer(uint32_t intervalMilliseconds, TimerCallback callback) {
 bool KillTimer(uintptr_t timerId) { return MessageQueue::KillTimer(timerId); }
 
 void SetWindowDispatcher(WindowDispatcher dispatcher) { windowDispatcher.store(dispatcher); }
+
+void SetMessageRetrievedHook(MessageRetrievedHook hook) { retrievedHook.store(hook); }
 
 }  // namespace vl::ui

@@ -20,7 +20,8 @@
 //   - Message may gain fields (cursor position, key state) that Post stamps;
 //   - EventSource: a backend's pump of outside events (input) into the queue, its blocking wait and its wake-up;
 //   - PaintSource: generates paint messages for the thread's invalid windows;
-//   - SetWindowDispatcher: DispatchMessage hands every message with a window to it.
+//   - SetWindowDispatcher: DispatchMessage hands every message with a window to it;
+//   - SetMessageRetrievedHook: sees every message as it is handed out.
 #pragma once
 
 #include <atomic>
@@ -125,6 +126,7 @@ class MessageQueue {
   bool RemoveTimer(uintptr_t timerId);
   bool TakePostedOrQuit(Message& message, bool remove);
   bool TakeDueTimer(Message& message, bool remove);
+  bool Take(Message& message, bool remove);
   bool WaitForMore(std::optional<int64_t> deadline);
 
   friend struct ThreadQueueHolder;
@@ -166,6 +168,11 @@ intptr_t DispatchMessage(const Message& message);
 void PostQuitMessage(int exitCode);
 uintptr_t SetTimer(uint32_t intervalMilliseconds, TimerCallback callback);
 bool KillTimer(uintptr_t timerId);
+
+// Called with every message a Get or a removing Peek hands out, before the caller sees it: the window layer
+// keeps the input state as of that message. Process-wide; null removes it.
+using MessageRetrievedHook = void (*)(const Message& message);
+void SetMessageRetrievedHook(MessageRetrievedHook hook);
 
 // The window layer's handler for messages that carry a window; null drops them. Process-wide.
 using WindowDispatcher = intptr_t (*)(const Message& message);

@@ -35,7 +35,7 @@ class CountingPaintSource : public PaintSource {
   explicit CountingPaintSource(int paints) : remaining_(paints) {}
   bool NextPaint(Message& message, bool remove) override {
     if (remaining_ == 0) return false;
-    message = Message{WindowHandle{7}, kMsgPaint, 0, 0, 0};
+    message = Message{WindowHandle{7}, kMsgPaint, 0, 0, 0, {}, 0};
     if (remove) --remaining_;
     return true;
   }
@@ -233,9 +233,9 @@ TEST(MessageQueue, DispatchHandsWindowMessagesToTheWindowLayer) {
     dispatched.push_back(message);
     return 11;
   });
-  EXPECT_EQ(DispatchMessage(Message{WindowHandle{5}, kMsgUser, 1, 2, 0}), 11);
-  EXPECT_EQ(DispatchMessage(Message{WindowHandle::None, kMsgUser, 1, 2, 0}), 0);
-  EXPECT_EQ(DispatchMessage(Message{WindowHandle::None, kMsgTimer, 1, 0, 0}), 0) << "a tick without callback";
+  EXPECT_EQ(DispatchMessage(Message{WindowHandle{5}, kMsgUser, 1, 2, 0, {}, 0}), 11);
+  EXPECT_EQ(DispatchMessage(Message{WindowHandle::None, kMsgUser, 1, 2, 0, {}, 0}), 0);
+  EXPECT_EQ(DispatchMessage(Message{WindowHandle::None, kMsgTimer, 1, 0, 0, {}, 0}), 0) << "a tick without callback";
   SetWindowDispatcher(nullptr);
   ASSERT_EQ(dispatched.size(), 1u);
   EXPECT_EQ(dispatched[0].window, WindowHandle{5});

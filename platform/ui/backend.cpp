@@ -1,0 +1,56 @@
+// Choosing the backend: forced in code or by VL_UI_BACKEND, else SDL when a display is present.
+#include "platform/ui/backend.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+
+#include "platform/ui/headless_backend.h"
+#include "platform/ui/sdl_backend.h"
+
+namespace vl::ui {
+namespace {
+
+std::atomic<Backend*> installed{nullptr};
+
+Backend& AutomaticBackend() {
+  static std::unique_ptr<Backend> backend;
+  static std::once_flag once;
+  std::call_once(once, [] {
+    if (DefaultBackendName() == "sdl") backend = SdlBackend::Create();
+    if (!backend) backend = std::make_unique<HeadlessBackend>(HeadlessBackend::Options{.virtualTime = false});
+  });
+  return *backend;
+}
+
+bool HasDisplay() {
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+    const char* value = std::getenv(name);
+    if (value && *value) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+std::string DefaultBackendName() {
+  if (const char* forced = std::getenv("VL_UI_BACKEND")) {
+    if (std::strcmp(forced, "headless") == 0 || std::strcmp(forced, "sdl") == 0) return forced;
+  }
+  return HasDisplay() ? "sdl" : "headless";
+}
+
+Backend& CurrentBackend() {
+  Backend* backend = installed.load(std::memory_order_acquire);
+  return backend ? *backend : AutomaticBackend();
+}
+
+void SetBackend(Backend* backend) { installed.store(backend, std::memory_order_release); }
+
+void AttachBackendToThisThread() {
+  MessageQueue& queue = MessageQueue::Current();
+  if (!queue.GetEventSource()) queue.SetEventSource(&CurrentBackend());
+}
+
+}  // namespace vl::ui

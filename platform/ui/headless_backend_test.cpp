@@ -1,0 +1,77 @@
+#include "platform/ui/headless_backend.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/gfx/display.h"
+#include "platform/ui/message_box.h"
+#include "platform/ui/ui_test_support.h"
+
+namespace vl::ui {
+namespace {
+
+TEST(HeadlessBackendTest, TimersRunOnVirtualTime) {
+  HeadlessSession session;
+  static std::vector<int64_t> ticks;
+  static uintptr_t timer;
+  ticks.clear();
+  timer = SetTimer(500, [](WindowHandle, uint32_t, uintptr_t, uint32_t) {
+    ticks.push_back(MessageQueue::Current().Now());
+    if (ticks.size() == 3) PostQuitMessage(0);
+  });
+  const int64_t start = MessageQueue::Current().Now();
+  EXPECT_EQ(testing::RunMessageLoop(), 0);
+  KillTimer(timer);
+  ASSERT_EQ(ticks.size(), 3u);
+  EXPECT_EQ(ticks[0] - start, 500);
+  EXPECT_EQ(ticks[1] - start, 1000);
+  EXPECT_EQ(ticks[2] - start, 1500);
+}
+
+TEST(HeadlessBackendTest, AScriptThatRunsOutWithNothingDueFailsInsteadOfHanging) {
+  HeadlessSession session(HeadlessBackend::Options{.virtualTime = true, .stallMilliseconds = 50});
+  std::string reported;
+  session.Backend().SetStallHandler([&](const std::string& reason) { reported = reason; });
+  session.Backend().Step(10, [] {});
+  EXPECT_EQ(testing::RunMessageLoop(), -1);
+  EXPECT_TRUE(session.Backend().Stalled());
+  EXPECT_EQ(reported, "the script ran out with nothing due");
+}
+
+TEST(HeadlessBackendTest, EndlessTimersAloneAreAStallToo) {
+  HeadlessSession session(HeadlessBackend::Options{.virtualTime = true, .stallMilliseconds = 50,
+                                                   .maxIdleVirtualMilliseconds = 10'000});
+  session.Backend().SetStallHandler([](const std::string&) {});
+  const uintptr_t timer = SetTimer(100, [](WindowHandle, uint32_t, uintptr_t, uint32_t) {});
+  EXPECT_EQ(testing::RunMessageLoop(), -1);
+  KillTimer(timer);
+  EXPECT_TRUE(session.Backend().Stalled());
+}
+
+TEST(HeadlessBackendTest, DesktopServicesAreRecorded) {
+  HeadlessSession session;
+  HeadlessBackend& backend = session.Backend();
+  backend.QueueMessageBoxAnswer(IDNO);
+  EXPECT_EQ(MessageBox(WindowHandle::None, u"Delete the preset?", u"Velourette 3", MB_YESNO), IDNO);
+  EXPECT_EQ(MessageBox(WindowHandle::None, u"Done.", u"Velourette 3", MB_OK | MB_ICONINFORMATION), IDOK);
+  ASSERT_EQ(backend.MessageBoxes().size(), 2u);
+  EXPECT_EQ(backend.MessageBoxes()[1].text, u"Done.");
+  EXPECT_EQ(backend.MessageBoxes()[1].type, MB_OK | MB_ICONINFORMATION);
+
+  SetCursor(LoadSystemCursor(SystemCursor::kSizeNWSE));
+  EXPECT_EQ(backend.ShownCursor(), LoadSystemCursor(SystemCursor::kSizeNWSE));
+
+  HeadlessBackend::SetMonitorProfile(static_cast<MonitorHandle>(1), {1, 2, 3});
+  ASSERT_TRUE(vl::gfx::GetDisplayProfile(DisplayIdOf(static_cast<MonitorHandle>(1))));
+  EXPECT_EQ(vl::gfx::GetDisplayProfile(1)->icc, (std::vector<uint8_t>{1, 2, 3}));
+  HeadlessBackend::SetMonitorProfile(static_cast<MonitorHandle>(1), {});
+
+  backend.SetMonitors({MonitorInfo{static_cast<MonitorHandle>(1), Rect{0, 0, 800, 600}, Rect{0, 0, 800, 570}, true},
+                       MonitorInfo{static_cast<MonitorHandle>(2), Rect{800, 0, 1824, 768}, Rect{800, 0, 1824, 740},
+                                   false}});
+  EXPECT_EQ(MonitorFromPoint(Point{900, 10}), static_cast<MonitorHandle>(2));
+  EXPECT_EQ(MonitorFromPoint(Point{5000, 10}), static_cast<MonitorHandle>(2)) << "the nearest one";
+  EXPECT_EQ(PrimaryMonitor(), static_cast<MonitorHandle>(1));
+}
+
+}  // namespace
+}  // namespace vl::ui

@@ -1,0 +1,410 @@
+// The SDL backend: windows, events, displays, cursors, clipboard and message boxes through SDL2, with the
+// X server's DPI setting and colour profiles read through Xlib.
+#include "platform/ui/sdl_backend.h"
+
+#include <SDL2/SDL.h>
+
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/gfx/display.h"
+#include "platform/text/utf.h"
+#include "platform/ui/clipboard.h"
+#include "platform/ui/input.h"
+#include "platform/ui/sdl_keys.h"
+#include "platform/ui/x11_desktop.h"
+#include "platform/ui/window.h"
+#include "platform/ui/window_focus.h"
+#include "platform/ui/window_internal.h"
+#include "platform/ui/window_paint.h"
+
+namespace vl::ui {
+namespace {
+
+std::string Utf8(const std::u16string& text) { return vl::text::Utf16ToUtf8(text); }
+
+// The desktop clipboard through SDL.
+class SdlClipboard final : public Clipboard {
+ public:
+  bool SetText(std::u16string_view text) override {
+    return SDL_SetClipboardText(vl::text::Utf16ToUtf8(text).c_str()) == 0;
+  }
+  std::optional<std::u16string> GetText() override {
+    if (!SDL_HasClipboardText()) return std::nullopt;
+    char* text = SDL_GetClipboardText();
+    if (!text) return std::nullopt;
+    std::u16string result = vl::text::Utf8ToUtf16(text);
+    SDL_free(text);
+    return result;
+  }
+};
+
+SdlClipboard desktopClipboard;
+
+SDL_SystemCursor SdlShape(SystemCursor shape) {
+  switch (shape) {
+    case SystemCursor::kArrow: return SDL_SYSTEM_CURSOR_ARROW;
+    case SystemCursor::kWait: return SDL_SYSTEM_CURSOR_WAIT;
+    case SystemCursor::kIBeam: return SDL_SYSTEM_CURSOR_IBEAM;
+    case SystemCursor::kSizeNWSE: return SDL_SYSTEM_CURSOR_SIZENWSE;
+    case SystemCursor::kSizeWE: return SDL_SYSTEM_CURSOR_SIZEWE;
+    case SystemCursor::kSizeNS: return SDL_SYSTEM_CURSOR_SIZENS;
+    case SystemCursor::kHand: return SDL_SYSTEM_CURSOR_HAND;
+    case SystemCursor::kCrosshair: return SDL_SYSTEM_CURSOR_CROSSHAIR;
+    case SystemCursor::kNo: return SDL_SYSTEM_CURSOR_NO;
+  }
+  return SDL_SYSTEM_CURSOR_ARROW;
+}
+
+}  // namespace
+
+std::unique_ptr<SdlBackend> SdlBackend::Create() {
+  SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+  SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+  SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return nullptr;
+  std::unique_ptr<SdlBackend> backend(new SdlBackend());
+  backend->wakeEventType_ = SDL_RegisterEvents(1);
+  SDL_StartTextInput();
+  backend->ReportDisplays();
+  SetCurrentClipboard(&desktopClipboard);
+  return backend;
+}
+
+SdlBackend::~SdlBackend() {
+  SetCurrentClipboard(nullptr);
+  for (auto& entry : windows_) SDL_DestroyWindow(entry.second);
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+SDL_Window* SdlBackend::SdlWindow(WindowHandle window) const {
+  const auto found = windows_.find(static_cast<uintptr_t>(window));
+  return found == windows_.end() ? nullptr : found->second;
+}
+
+WindowHandle SdlBackend::WindowOfSdlId(uint32_t sdlWindowId) const {
+  const auto found = bySdlId_.find(sdlWindowId);
+  return found == bySdlId_.end() ? WindowHandle::None : found->second;
+}
+
+Point SdlBackend::ScreenPointOf(WindowHandle window, int x, int y) const {
+  return ClientToScreen(window, Point{x, y});
+}
+
+bool SdlBackend::SaveScreenshot(WindowHandle window, const std::string& path) const {
+  SDL_Window* sdlWindow = SdlWindow(window);
+  if (!sdlWindow) return false;
+  SDL_Surface* shown = SDL_GetWindowSurface(sdlWindow);
+  if (!shown) return false;
+  vl::gfx::Surface copy(shown->w, shown->h, vl::gfx::PixelFormat::kArgb32);
+  if (!copy.IsValid()) return false;
+  if (SDL_ConvertPixels(shown->w, shown->h, shown->format->format, shown->pixels, shown->pitch,
+                        SDL_PIXELFORMAT_ARGB8888, copy.Data(), copy.Stride()) != 0) {
+    return false;
+  }
+  // The window surface of an X11 window has no alpha: what it shows is opaque.
+  for (int y = 0; y < copy.Height(); ++y) {
+    auto* row = reinterpret_cast<uint32_t*>(copy.Data() + static_cast<size_t>(y) * copy.Stride());
+    for (int x = 0; x < copy.Width(); ++x) row[x] |= 0xFF000000u;
+  }
+  copy.MarkDirty();
+  return copy.WritePng(path);
+}
+
+std::vector<uint8_t> SdlBackend::WindowIccProfile(WindowHandle window) const {
+  std::vector<uint8_t> profile;
+  SDL_Window* sdlWindow = SdlWindow(GetTopLevel(window));
+  if (!sdlWindow) return profile;
+  size_t size = 0;
+  if (void* data = SDL_GetWindowICCProfile(sdlWindow, &size)) {
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    profile.assign(bytes, bytes + size);
+    SDL_free(data);
+  }
+  return profile;
+}
+
+void SdlBackend::Pump(MessageQueue& /*queue*/) {
+  SDL_Event event;
+  while (SDL_PollEvent(&event)) Translate(event);
+}
+
+bool SdlBackend::Wait(MessageQueue& queue, std::optional<int64_t> deadline) {
+  PresentPaintedWindows();
+  if (wakePending_.exchange(false)) return true;
+  if (deadline) {
+    const int64_t remaining = std::max<int64_t>(0, *deadline - queue.Now());
+    SDL_WaitEventTimeout(nullptr, static_cast<int>(std::min<int64_t>(remaining, INT_MAX)));
+  } else {
+    SDL_WaitEvent(nullptr);
+  }
+  wakePending_.store(false);
+  return true;
+}
+
+void SdlBackend::Wake() {
+  if (wakePending_.exchange(true)) return;
+  SDL_Event event;
+  SDL_zero(event);
+  event.type = wakeEventType_;
+  SDL_PushEvent(&event);
+}
+
+void SdlBackend::Translate(const SDL_Event& event) {
+  switch (event.type) {
+    case SDL_MOUSEMOTION: {
+      const WindowHandle window = WindowOfSdlId(event.motion.windowID);
+      if (!IsNone(window)) InjectMouseMove(ScreenPointOf(window, event.motion.x, event.motion.y));
+      break;
+    }
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: {
+      const WindowHandle window = WindowOfSdlId(event.button.windowID);
+      if (IsNone(window)) break;
+      MouseButton button;
+      switch (event.button.button) {
+        case SDL_BUTTON_LEFT: button = MouseButton::kLeft; break;
+        case SDL_BUTTON_RIGHT: button = MouseButton::kRight; break;
+        case SDL_BUTTON_MIDDLE: button = MouseButton::kMiddle; break;
+        default: return;
+      }
+      InjectMouseButton(button, event.type == SDL_MOUSEBUTTONDOWN,
+                        ScreenPointOf(window, event.button.x, event.button.y));
+      break;
+    }
+    case SDL_MOUSEWHEEL: {
+      const WindowHandle window = WindowOfSdlId(event.wheel.windowID);
+      if (IsNone(window)) break;
+      float notches = event.wheel.preciseY;
+      if (event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) notches = -notches;
+      const int delta = static_cast<int>(std::lround(notches * WHEEL_DELTA));
+      if (delta != 0) InjectMouseWheel(delta, ScreenPointOf(window, event.wheel.mouseX, event.wheel.mouseY));
+      break;
+    }
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: {
+      const uint32_t key = VirtualKeyFromSdlKeycode(event.key.keysym.sym);
+      if (key != 0) InjectKey(key, event.type == SDL_KEYDOWN, event.key.repeat != 0);
+      break;
+    }
+    case SDL_TEXTINPUT:
+      InjectText(vl::text::Utf8ToUtf16(event.text.text));
+      break;
+    case SDL_WINDOWEVENT: {
+      const WindowHandle window = WindowOfSdlId(event.window.windowID);
+      if (IsNone(window)) break;
+      SDL_Window* sdlWindow = SdlWindow(window);
+      switch (event.window.event) {
+        case SDL_WINDOWEVENT_CLOSE:
+          PostMessage(window, WM_CLOSE, 0, 0);
+          break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+          if (IsWindowEnabled(window)) {
+            if (GetActiveWindow() != window) detail::ActivateFromBackend(window);
+          } else if (!IsNone(GetActiveWindow())) {
+            // The window is disabled under a modal window: keep the modal one in front.
+            RaiseTopLevel(GetActiveWindow());
+          }
+          break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+          if (GetActiveWindow() == window) detail::ActivateFromBackend(WindowHandle::None);
+          break;
+        case SDL_WINDOWEVENT_MOVED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED: {
+          int x, y, width, height;
+          SDL_GetWindowPosition(sdlWindow, &x, &y);
+          SDL_GetWindowSize(sdlWindow, &width, &height);
+          detail::TopLevelChangedByBackend(window, Rect{x, y, x + width, y + height});
+          detail::RepresentTopLevel(window);
+          break;
+        }
+        case SDL_WINDOWEVENT_EXPOSED:
+          detail::RepresentTopLevel(window);
+          break;
+        case SDL_WINDOWEVENT_LEAVE:
+          InjectMouseExit();
+          break;
+        case SDL_WINDOWEVENT_ICCPROF_CHANGED:
+        case SDL_WINDOWEVENT_DISPLAY_CHANGED:
+          ReportDisplays();
+          break;
+        default:
+          break;
+      }
+      break;
+    }
+    case SDL_DISPLAYEVENT:
+      ReportDisplays();
+      break;
+    default:
+      break;
+  }
+}
+
+bool SdlBackend::CreateTopLevel(WindowHandle window) {
+  const uint32_t style = GetWindowStyle(window);
+  const uint32_t exStyle = GetWindowExStyle(window);
+  Rect rect;
+  GetWindowRect(window, rect);
+  uint32_t flags = SDL_WINDOW_HIDDEN;
+  if ((style & WS_CAPTION) != WS_CAPTION) flags |= SDL_WINDOW_BORDERLESS | SDL_WINDOW_SKIP_TASKBAR;
+  if (style & WS_THICKFRAME) flags |= SDL_WINDOW_RESIZABLE;
+  if (exStyle & WS_EX_TOPMOST) flags |= SDL_WINDOW_ALWAYS_ON_TOP;
+  if ((exStyle & WS_EX_TOOLWINDOW) && (exStyle & WS_EX_NOACTIVATE)) flags |= SDL_WINDOW_TOOLTIP;
+  SDL_Window* sdlWindow = SDL_CreateWindow(Utf8(GetWindowText(window)).c_str(), rect.left, rect.top,
+                                           std::max(1, rect.Width()), std::max(1, rect.Height()), flags);
+  if (!sdlWindow) {
+    lastError_ = vl::text::Utf8ToUtf16(SDL_GetError());
+    return false;
+  }
+  windows_[static_cast<uintptr_t>(window)] = sdlWindow;
+  bySdlId_[SDL_GetWindowID(sdlWindow)] = window;
+  if (SDL_Window* owner = SdlWindow(GetParent(window))) SDL_SetWindowModalFor(sdlWindow, owner);
+  return true;
+}
+
+void SdlBackend::DestroyTopLevel(WindowHandle window) {
+  const auto found = windows_.find(static_cast<uintptr_t>(window));
+  if (found == windows_.end()) return;
+  bySdlId_.erase(SDL_GetWindowID(found->second));
+  SDL_DestroyWindow(found->second);
+  windows_.erase(found);
+}
+
+void SdlBackend::ShowTopLevel(WindowHandle window, bool visible) {
+  SDL_Window* sdlWindow = SdlWindow(window);
+  if (!sdlWindow) return;
+  if (visible) {
+    SDL_ShowWindow(sdlWindow);
+  } else {
+    SDL_HideWindow(sdlWindow);
+  }
+}
+
+void SdlBackend::MoveTopLevel(WindowHandle window, const Rect& screenRect) {
+  SDL_Window* sdlWindow = SdlWindow(window);
+  if (!sdlWindow) return;
+  SDL_SetWindowPosition(sdlWindow, screenRect.left, screenRect.top);
+  SDL_SetWindowSize(sdlWindow, std::max(1, screenRect.Width()), std::max(1, screenRect.Height()));
+}
+
+void SdlBackend::SetTopLevelTitle(WindowHandle window, const std::u16string& title) {
+  if (SDL_Window* sdlWindow = SdlWindow(window)) SDL_SetWindowTitle(sdlWindow, Utf8(title).c_str());
+}
+
+void SdlBackend::RaiseTopLevel(WindowHandle window) {
+  if (SDL_Window* sdlWindow = SdlWindow(window)) SDL_RaiseWindow(sdlWindow);
+}
+
+void SdlBackend::SetMouseCaptured(bool captured) { SDL_CaptureMouse(captured ? SDL_TRUE : SDL_FALSE); }
+
+void SdlBackend::Present(WindowHandle window, const vl::gfx::Surface& surface, const Rect& dirty) {
+  SDL_Window* sdlWindow = SdlWindow(window);
+  if (!sdlWindow || !surface.IsValid()) return;
+  SDL_Surface* shown = SDL_GetWindowSurface(sdlWindow);
+  if (!shown) return;
+  SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(surface.Data()), surface.Width(),
+                                                           surface.Height(), 32, surface.Stride(),
+                                                           SDL_PIXELFORMAT_ARGB8888);
+  if (!source) return;
+  SDL_SetSurfaceBlendMode(source, SDL_BLENDMODE_NONE);
+  SDL_Rect area{dirty.left, dirty.top, dirty.Width(), dirty.Height()};
+  SDL_Rect target = area;
+  SDL_BlitSurface(source, &area, shown, &target);
+  SDL_FreeSurface(source);
+  SDL_UpdateWindowSurfaceRects(sdlWindow, &area, 1);
+}
+
+std::vector<MonitorInfo> SdlBackend::Monitors() {
+  std::vector<MonitorInfo> monitors;
+  const int count = SDL_GetNumVideoDisplays();
+  for (int i = 0; i < count; ++i) {
+    SDL_Rect bounds, usable;
+    if (SDL_GetDisplayBounds(i, &bounds) != 0) continue;
+    if (SDL_GetDisplayUsableBounds(i, &usable) != 0) usable = bounds;
+    monitors.push_back(MonitorInfo{static_cast<MonitorHandle>(i + 1),
+                                   Rect{bounds.x, bounds.y, bounds.x + bounds.w, bounds.y + bounds.h},
+                                   Rect{usable.x, usable.y, usable.x + usable.w, usable.y + usable.h}, i == 0});
+  }
+  return monitors;
+}
+
+void SdlBackend::ReportDisplays() {
+  vl::gfx::SetDesktopDpi(ReadXftDpi());
+  const int count = SDL_GetNumVideoDisplays();
+  for (int i = 0; i < count; ++i) {
+    std::vector<uint8_t> profile;
+    for (const auto& entry : windows_) {
+      if (SDL_GetWindowDisplayIndex(entry.second) == i) {
+        profile = WindowIccProfile(static_cast<WindowHandle>(entry.first));
+        break;
+      }
+    }
+    if (profile.empty()) profile = ReadX11IccProfile(i);
+    const char* name = SDL_GetDisplayName(i);
+    vl::gfx::SetDisplayProfile(DisplayIdOf(static_cast<MonitorHandle>(i + 1)),
+                               vl::gfx::DisplayProfile{name ? name : "", std::move(profile)});
+  }
+}
+
+void SdlBackend::ShowCursor(CursorHandle cursor) {
+  if (!cursor) return;
+  if (!cursor->backendCursor) {
+    if (cursor->isSystem) {
+      cursor->backendCursor = SDL_CreateSystemCursor(SdlShape(cursor->shape));
+    } else {
+      SDL_Surface* image = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(cursor->pixels.data()),
+                                                              cursor->width, cursor->height, 32, cursor->width * 4,
+                                                              SDL_PIXELFORMAT_ARGB8888);
+      if (image) {
+        cursor->backendCursor = SDL_CreateColorCursor(image, cursor->hotX, cursor->hotY);
+        SDL_FreeSurface(image);
+      }
+    }
+  }
+  if (cursor->backendCursor) SDL_SetCursor(static_cast<SDL_Cursor*>(cursor->backendCursor));
+}
+
+int SdlBackend::ShowMessageBox(const MessageBoxRequest& request) {
+  std::vector<SDL_MessageBoxButtonData> buttons;
+  const uint32_t kind = request.type & 0x0F;
+  const uint32_t kReturn = SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT;
+  const uint32_t kEscape = SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT;
+  int closed = IDCANCEL;
+  switch (kind) {
+    case MB_OKCANCEL:
+      buttons = {{kReturn, IDOK, "OK"}, {kEscape, IDCANCEL, "Cancel"}};
+      break;
+    case MB_YESNO:
+      buttons = {{kReturn, IDYES, "Yes"}, {kEscape, IDNO, "No"}};
+      closed = IDNO;
+      break;
+    case MB_YESNOCANCEL:
+      buttons = {{kReturn, IDYES, "Yes"}, {0, IDNO, "No"}, {kEscape, IDCANCEL, "Cancel"}};
+      break;
+    default:
+      buttons = {{kReturn | kEscape, IDOK, "OK"}};
+      closed = IDOK;
+      break;
+  }
+  uint32_t flags = SDL_MESSAGEBOX_INFORMATION;
+  const uint32_t icon = request.type & 0xF0;
+  if (icon == MB_ICONERROR) flags = SDL_MESSAGEBOX_ERROR;
+  if (icon == MB_ICONWARNING) flags = SDL_MESSAGEBOX_WARNING;
+  const std::string title = Utf8(request.title);
+  const std::string text = Utf8(request.text);
+  SDL_MessageBoxData data{};
+  data.flags = flags;
+  data.window = SdlWindow(GetTopLevel(request.owner));
+  data.title = title.c_str();
+  data.message = text.c_str();
+  data.numbuttons = static_cast<int>(buttons.size());
+  data.buttons = buttons.data();
+  int chosen = -1;
+  if (SDL_ShowMessageBox(&data, &chosen) != 0 || chosen < 0) return closed;
+  return chosen;
+}
+
+}  // namespace vl::ui

@@ -1,0 +1,75 @@
+#include "platform/ui/tooltip.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/ui/headless_backend.h"
+#include "platform/ui/ui_test_support.h"
+#include "platform/ui/window_paint.h"
+
+namespace vl::ui {
+namespace {
+
+using testing::RunMessageLoop;
+
+int textRequests = 0;
+
+intptr_t OwnerProc(WindowHandle window, uint32_t message, uintptr_t wParam, intptr_t lParam) {
+  if (message == WM_NOTIFY) {
+    auto* request = reinterpret_cast<TooltipTextRequest*>(lParam);
+    if (request->header.code == TTN_NEEDTEXTW) {
+      ++textRequests;
+      request->text = u"Opens the preset manager";
+    }
+    return 0;
+  }
+  return DefWindowProc(window, message, wParam, lParam);
+}
+
+TEST(TooltipTest, ShowsAfterTheInitialDelayAndHidesOnLeaveOrClick) {
+  HeadlessSession session;
+  session.Backend().SetStallHandler([](const std::string& reason) { ADD_FAILURE() << reason; });
+  testing::RegisterRecorderClasses();
+  RegisterWindowClass(WindowClass{u"TooltipOwner", &OwnerProc, 0});
+  textRequests = 0;
+  const WindowHandle owner =
+      CreateWindowEx(0, u"TooltipOwner", u"", WS_POPUP | WS_VISIBLE, 0, 0, 400, 300, WindowHandle::None, 0, nullptr);
+  const WindowHandle tool =
+      CreateWindowEx(0, u"Recorder", u"", WS_CHILD | WS_VISIBLE, 10, 10, 80, 22, owner, 1000, nullptr);
+  const WindowHandle other =
+      CreateWindowEx(0, u"Recorder", u"", WS_CHILD | WS_VISIBLE, 10, 50, 80, 22, owner, 1001, nullptr);
+  const WindowHandle tooltip = CreateWindowEx(0, kTooltipClassName, u"", WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP, 0,
+                                              0, 0, 0, owner, 0, nullptr);
+  ASSERT_TRUE(IsWindow(tooltip));
+  EXPECT_TRUE(GetWindowExStyle(tooltip) & WS_EX_TRANSPARENT);
+  SendMessage(tooltip, TTM_SETDELAYTIME, TTDT_INITIAL, 1000);
+  ToolInfo info;
+  info.flags = TTF_IDISHWND | TTF_SUBCLASS;
+  info.owner = owner;
+  info.id = static_cast<uintptr_t>(tool);
+  info.text = LPSTR_TEXTCALLBACKW;
+  EXPECT_EQ(SendMessage(tooltip, TTM_ADDTOOLW, 0, reinterpret_cast<intptr_t>(&info)), 1);
+
+  std::vector<std::u16string> shown;
+  auto record = [&] { shown.push_back(ShownTooltipText(tooltip)); };
+  HeadlessBackend& backend = session.Backend();
+  backend.Step(0, [&] { HeadlessBackend::MoveTo(tool); });
+  backend.Step(999, record);                                   // not yet
+  backend.Step(2, record);                                     // shown after 1000 ms
+  backend.Step(0, [&] { HeadlessBackend::MoveTo(other); });
+  backend.Step(1, record);                                     // hidden off the tool
+  backend.Step(0, [&] { HeadlessBackend::MoveTo(tool); });
+  backend.Step(1001, [&] {
+    record();
+    HeadlessBackend::Click(tool);
+  });
+  backend.Step(1, record);                                     // a click hides it
+  backend.Step(0, [] { PostQuitMessage(0); });
+  EXPECT_EQ(RunMessageLoop(), 0);
+  EXPECT_EQ(shown, (std::vector<std::u16string>{u"", u"Opens the preset manager", u"",
+                                                u"Opens the preset manager", u""}));
+  EXPECT_EQ(textRequests, 2);
+  EXPECT_FALSE(IsWindowVisible(tooltip));
+}
+
+}  // namespace
+}  // namespace vl::ui

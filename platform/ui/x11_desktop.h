@@ -1,0 +1,15 @@
+// What the X server says about the desktop (read on demand; nothing when there is no X server).
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace vl::ui {
+
+// The Xft.dpi resource, the desktop's font DPI setting; 0 without one.
+int ReadXftDpi();
+// The profile a colour manager put on the root window for a display: _ICC_PROFILE for the first, then
+// _ICC_PROFILE_1, _ICC_PROFILE_2, ...; empty without one.
+std::vector<uint8_t> ReadX11IccProfile(int displayIndex);
+
+}  // namespace vl::ui
