@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "controls/dpi_scale.h"
-#include "controls/generic_control.h"
+#include "controls/drawing_test_control.h"
 #include "controls/monitor_profiles.h"
 #include "controls/win_control_dc.h"
 #include "platform/gfx/device_context.h"
@@ -31,18 +31,12 @@ std::vector<std::uint8_t> RampRows() {
   return rows;
 }
 
-class ColorManagedView : public CGenericControl {
- public:
-  bool IsColorManaged() override { return managed; }
-  bool managed = true;
-};
-
 void DrawBitmap(benchmark::State& state, bool managed) {
   ClearMonitorProfiles();
   vl::gfx::SetDisplayProfile(kMonitor, {"wide gamut", vl::gfx::testing::WideGamutDisplayProfile()});
-  ColorManagedView view;
-  view.managed = managed;
-  view.monitor = kMonitor;
+  CDrawingTestControl view;
+  view.colorManaged = managed;
+  view.SetColorMonitor(kMonitor);
   LoadMonitorProfiles(&view);
   std::vector<std::uint8_t> rows = RampRows();
   vl::gfx::Surface window(kSide, kSide);
@@ -67,7 +61,7 @@ void BM_PaintButtonFace(benchmark::State& state) {
   DpiScaleX = DpiScaleY = 1.5f;
   vl::gfx::Surface window(135, 33);
   vl::gfx::DeviceContext target(&window);
-  CGenericControl button;
+  CDrawingTestControl button;
   for (auto _ : state) {
     WinControlDC dc(&button);
     dc.SetTarget(&target);

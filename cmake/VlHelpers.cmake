@@ -47,6 +47,8 @@ function(vl_tests name)
   set(environment "VL_TESTDATA=${PROJECT_SOURCE_DIR}/testdata" "VL_TEST_OUTPUT=${PROJECT_BINARY_DIR}/test-output")
   if(VL_SANITIZE STREQUAL "thread")
     list(APPEND environment "TSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/cmake/tsan.supp")
+  elseif(VL_SANITIZE STREQUAL "ON" OR VL_SANITIZE MATCHES "address")
+    list(APPEND environment "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/cmake/lsan.supp")
   endif()
   # The discovered tests get their environment through `env` as the test launcher: a list given to
   # gtest_discover_tests' ENVIRONMENT property is split into separate properties, so only its first variable

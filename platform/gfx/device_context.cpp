@@ -55,8 +55,11 @@ void LinePixels(Point from, Point to, std::vector<Point>& pixels) {
 
 DeviceContext::DeviceContext(Surface* target) { SelectSurface(target); }
 
-DeviceContext::DeviceContext(Surface* target, const Rect& area) : area_(area), wholeSurface_(false) {
-  surface_ = target;
+DeviceContext::DeviceContext(Surface* target, const Rect& area)
+    : DeviceContext(target, Point{area.left, area.top}, area) {}
+
+DeviceContext::DeviceContext(Surface* target, Point origin, const Rect& systemClip)
+    : surface_(target), origin_(origin), systemClip_(systemClip) {
   if (surface_ && surface_->IsValid()) {
     cr_ = cairo_create(surface_->CairoSurface());
     ApplyClip();
@@ -74,14 +77,20 @@ Surface* DeviceContext::SelectSurface(Surface* target) {
     cr_ = nullptr;
   }
   surface_ = target;
-  wholeSurface_ = true;
-  area_ = Rect{};
+  origin_ = Point{};
+  systemClip_.reset();
   if (surface_ && surface_->IsValid()) {
-    area_ = Rect{0, 0, surface_->Width(), surface_->Height()};
     cr_ = cairo_create(surface_->CairoSurface());
     ApplyClip();
   }
   return previous;
+}
+
+Rect DeviceContext::DeviceBounds() const {
+  if (!surface_) return Rect{};
+  Rect bounds{0, 0, surface_->Width(), surface_->Height()};
+  if (systemClip_) bounds = bounds.Intersect(*systemClip_);
+  return bounds.Offset(-origin_.x, -origin_.y);
 }
 
 void DeviceContext::SetWorldScale(float scaleX, float scaleY) {
@@ -108,13 +117,13 @@ void DeviceContext::ApplyClip() {
   if (!cr_) return;
   cairo_reset_clip(cr_);
   cairo_new_path(cr_);
-  if (!wholeSurface_) {
-    cairo_rectangle(cr_, area_.left, area_.top, area_.Width(), area_.Height());
+  if (systemClip_) {
+    cairo_rectangle(cr_, systemClip_->left, systemClip_->top, systemClip_->Width(), systemClip_->Height());
     cairo_clip(cr_);
   }
   if (clip_) {
     for (const Rect& rect : clip_->Rects()) {
-      cairo_rectangle(cr_, area_.left + rect.left, area_.top + rect.top, rect.Width(), rect.Height());
+      cairo_rectangle(cr_, origin_.x + rect.left, origin_.y + rect.top, rect.Width(), rect.Height());
     }
     // An empty region clips everything away.
     if (clip_->IsEmpty()) cairo_rectangle(cr_, 0, 0, 0, 0);
@@ -125,7 +134,7 @@ void DeviceContext::ApplyClip() {
 cairo_t* DeviceContext::BeginDraw() {
   cairo_save(cr_);
   cairo_identity_matrix(cr_);
-  cairo_translate(cr_, area_.left, area_.top);
+  cairo_translate(cr_, origin_.x, origin_.y);
   cairo_new_path(cr_);
   return cr_;
 }
@@ -353,7 +362,7 @@ int DeviceContext::SetDIBitsToDevice(Point dest, int width, int height, const st
 }
 
 Rect DeviceContext::SourceDeviceRect(const Rect& logical) const {
-  return ToDevice(logical).Offset(area_.left, area_.top);
+  return ToDevice(logical).Offset(origin_.x, origin_.y);
 }
 
 bool DeviceContext::Blit(const Rect& dest, const DeviceContext& source, const Rect& sourceRect, int mode,

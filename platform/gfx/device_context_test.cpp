@@ -99,6 +99,20 @@ TEST(DeviceContextTest, AreaMovesTheOriginAndLimitsDrawing) {
   EXPECT_EQ(surface.ColorAt(11, 6), kRed);
 }
 
+TEST(DeviceContextTest, SystemClipOutlivesEveryClipRegion) {
+  // A window whose client area starts at (10, 5) of its top-level surface, with only (12, 6)..(16, 9) invalid.
+  Surface surface(30, 30);
+  DeviceContext dc(&surface, Point{10, 5}, Rect{12, 6, 16, 9});
+  EXPECT_EQ(dc.DeviceBounds(), (Rect{2, 1, 6, 4}));
+  dc.SetClipRect({0, 0, 100, 100});
+  dc.SelectClipRegion(nullptr);
+  dc.FillRect({0, 0, 100, 100}, kRed);
+  EXPECT_EQ(InkBounds(surface), (Rect{12, 6, 16, 9}));
+  // Logical (3, 2) is surface (13, 7).
+  dc.FillRect({3, 2, 4, 3}, kBlue);
+  EXPECT_EQ(surface.ColorAt(13, 7), kBlue);
+}
+
 TEST(DeviceContextTest, LinesLeaveOutTheirLastPixel) {
   struct Case {
     Point from, to;

@@ -9,8 +9,10 @@ void Event::Set() {
     std::lock_guard lock(mutex_);
     set_ = true;
   }
-  if (mode_ == ResetMode::Auto) changed_.notify_one();
-  else changed_.notify_all();
+  if (mode_ == ResetMode::Auto)
+    changed_.notify_one();
+  else
+    changed_.notify_all();
 }
 
 void Event::Reset() {
@@ -21,8 +23,10 @@ void Event::Reset() {
 bool Event::Wait(int64_t timeoutMilliseconds) {
   std::unique_lock lock(mutex_);
   const auto isSet = [this] { return set_; };
-  if (timeoutMilliseconds < 0) changed_.wait(lock, isSet);
-  else if (!changed_.wait_for(lock, std::chrono::milliseconds(timeoutMilliseconds), isSet)) return false;
+  if (timeoutMilliseconds < 0)
+    changed_.wait(lock, isSet);
+  else if (!changed_.wait_for(lock, std::chrono::milliseconds(timeoutMilliseconds), isSet))
+    return false;
   if (mode_ == ResetMode::Auto) set_ = false;
   return true;
 }

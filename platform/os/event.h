@@ -12,8 +12,7 @@ class Event {
  public:
   enum class ResetMode { Auto, Manual };
 
-  explicit Event(ResetMode mode = ResetMode::Auto, bool initiallySet = false)
-      : mode_(mode), set_(initiallySet) {}
+  explicit Event(ResetMode mode = ResetMode::Auto, bool initiallySet = false) : mode_(mode), set_(initiallySet) {}
   Event(const Event&) = delete;
   Event& operator=(const Event&) = delete;
 

@@ -4,7 +4,7 @@
 
 #include "app/application.h"
 #include "app/four_char_code.h"
-#include "controls/generic_control.h"
+#include "controls/drawing_test_control.h"
 #include "controls/win_control_dc.h"
 #include "platform/gfx/device_context.h"
 
@@ -153,7 +153,7 @@ TEST(ControlDrawTest, ThemeValuesComeFromTheApplicationsPreferences) {
   preference("prBl", 30);
   preference("prPb", 70);
   preference("prTb", 10);
-  CGenericControl owner;
+  CDrawingTestControl owner;
   TheApplication = &application;
   WinControlDC withOwner(&owner);
   WinControlDC withoutOwner(nullptr);

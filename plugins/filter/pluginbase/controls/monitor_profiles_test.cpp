@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "controls/generic_control.h"
+#include "controls/drawing_test_control.h"
 #include "platform/gfx/test_support.h"
 
 namespace {
@@ -23,8 +23,8 @@ class MonitorProfilesTest : public ::testing::Test {
 TEST_F(MonitorProfilesTest, EachMonitorGetsOneRecordWithOrWithoutTransform) {
   vl::gfx::SetDisplayProfile(1, {"linear.icc", LinearDisplayProfile()});
   vl::gfx::SetDisplayProfile(2, {"broken.icc", std::vector<std::uint8_t>(64, 7)});
-  CGenericControl control;
-  control.monitor = 3;  // a monitor without any profile
+  CDrawingTestControl control;
+  control.SetColorMonitor(3);  // a monitor without any profile
   LoadMonitorProfiles(&control);
   ASSERT_NE(FindMonitorProfile(1), nullptr);
   EXPECT_TRUE(FindMonitorProfile(1)->transform.IsValid());
@@ -35,7 +35,7 @@ TEST_F(MonitorProfilesTest, EachMonitorGetsOneRecordWithOrWithoutTransform) {
   EXPECT_FALSE(FindMonitorProfile(3)->transform.IsValid());
   // A cached monitor is not tried again, even when its profile changes.
   vl::gfx::SetDisplayProfile(2, {"linear.icc", LinearDisplayProfile()});
-  control.monitor = 2;
+  control.SetColorMonitor(2);
   LoadMonitorProfiles(&control);
   AddMonitorProfile(2, {"linear.icc", LinearDisplayProfile()});
   EXPECT_FALSE(FindMonitorProfile(2)->transform.IsValid());

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "controls/dpi_scale.h"
-#include "controls/generic_control.h"
+#include "controls/drawing_test_control.h"
 #include "controls/monitor_profiles.h"
 #include "platform/gfx/golden_image.h"
 #include "platform/gfx/test_support.h"
@@ -84,7 +84,7 @@ TEST(WinControlDCTest, ThemedImagesAreCentredOrFittedWithinTheMargin) {
 }
 
 TEST(WinControlDCTest, NestedBuffersCopyOnlyWhenTheOutermostEnds) {
-  CGenericControl owner;
+  CDrawingTestControl owner;
   owner.clientRect = RECT{0, 0, 20, 20};
   Canvas canvas(20, 20, &owner);
   canvas.dc.BeginBuffer();
@@ -148,13 +148,13 @@ TEST(WinControlDCTest, MeasuringWrapsToTheGivenWidth) {
   EXPECT_LE(wrapWidth, 120);
   EXPECT_GE(wrapHeight, 2 * oneLine);
 
-  CGenericControl windowless;
+  CDrawingTestControl windowless;
   windowless.nativeWindow = false;
   int untouchedWidth = 7, untouchedHeight = 9;
   DrawTextInFont(&windowless, u"Text", 0, untouchedWidth, untouchedHeight, false);
   EXPECT_EQ(untouchedWidth, 7);
   EXPECT_EQ(untouchedHeight, 9);
-  CGenericControl windowed;
+  CDrawingTestControl windowed;
   DrawTextInFont(&windowed, u"Text", 0, untouchedWidth, untouchedHeight, false);
   EXPECT_GT(untouchedWidth, 10);
 }
@@ -247,9 +247,9 @@ TEST(WinControlDCTest, BitmapBitsAreCorrectedForColourManagedControlsOnProfiledM
   };
   for (const Case& c : cases) {
     ClearMonitorProfiles();
-    CGenericControl owner;
+    CDrawingTestControl owner;
     owner.colorManaged = c.managed;
-    owner.monitor = c.monitor;
+    owner.SetColorMonitor(c.monitor);
     if (c.loaded) LoadMonitorProfiles(&owner);
     Canvas canvas(4, 4, &owner);
     int drawn = canvas.dc.DrawBitmapBits(grey.data(), 1, 1, {1, 1}, c.embedded ? profile.data() : nullptr,

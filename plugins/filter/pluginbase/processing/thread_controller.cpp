@@ -44,9 +44,7 @@ CThreadController::~CThreadController() {
 
 void CThreadController::OnTimer() { Tick(kNoKey); }
 
-int CThreadController::EffectiveMaxThreads() const {
-  return maxThreads_ < 1 && waitingRuns_ > 0 ? 1 : maxThreads_;
-}
+int CThreadController::EffectiveMaxThreads() const { return maxThreads_ < 1 && waitingRuns_ > 0 ? 1 : maxThreads_; }
 
 void CThreadController::ReleaseAll() {
   pendingByKey_.clear();
@@ -65,9 +63,8 @@ void CThreadController::RemoveObserver(CThreadHandler* handler) {
 
 bool CThreadController::AddEntry(CThreadObject* item, bool atFront, bool transient) {
   std::list<CThreadEntry>& pending = pendingByKey_[item->GetHandlerKey()];
-  const auto equalPending = std::find_if(pending.begin(), pending.end(), [item](const CThreadEntry& entry) {
-    return entry.GetData()->Equals(item);
-  });
+  const auto equalPending = std::find_if(pending.begin(), pending.end(),
+                                         [item](const CThreadEntry& entry) { return entry.GetData()->Equals(item); });
   if (equalPending != pending.end()) {
     pending.splice(pending.begin(), pending, equalPending);
     return false;
@@ -79,8 +76,10 @@ bool CThreadController::AddEntry(CThreadObject* item, bool atFront, bool transie
     if (done.GetData()->Equals(item)) return false;
   }
   CThreadEntry entry(this, item, transient);
-  if (atFront) pending.push_front(entry);
-  else pending.push_back(entry);
+  if (atFront)
+    pending.push_front(entry);
+  else
+    pending.push_back(entry);
   return true;
 }
 
@@ -157,6 +156,26 @@ CThreadObject* CThreadController::GetPendingData(int n, uintptr_t key) const {
     n -= static_cast<int>(pending.size());
   }
   return nullptr;
+}
+
+bool CThreadController::AnyPendingItem(uintptr_t key, const std::function<bool(const CThreadObject*)>& match) const {
+  for (const auto& [queueKey, pending] : pendingByKey_) {
+    if (key != kNoKey && queueKey != key) continue;
+    for (const CThreadEntry& entry : pending) {
+      if (match(entry.GetData())) return true;
+    }
+  }
+  return false;
+}
+
+bool CThreadController::AnyRunningItem(uintptr_t key, const std::function<bool(const CThreadObject*)>& match) const {
+  return std::any_of(runningEntries_.begin(), runningEntries_.end(),
+                     [&](const auto& entry) { return MatchesKey(*entry, key) && match(entry->GetData()); });
+}
+
+bool CThreadController::AnyDoneItem(uintptr_t key, const std::function<bool(const CThreadObject*)>& match) const {
+  return std::any_of(doneEntries_.begin(), doneEntries_.end(),
+                     [&](const CThreadEntry& entry) { return MatchesKey(entry, key) && match(entry.GetData()); });
 }
 
 CThreadObject* CThreadController::GetRunningData(int n, uintptr_t key) const {
@@ -269,8 +288,9 @@ bool CThreadController::StartNext(uintptr_t key) {
   const auto queue = pendingByKey_.find(key);
   if (queue == pendingByKey_.end()) return false;
   std::list<CThreadEntry>& pending = queue->second;
-  const auto next = std::find_if(pending.begin(), pending.end(),
-                                 [this](const CThreadEntry& entry) { return !IsRunning(entry.GetData()); });
+  const auto next = std::find_if(pending.begin(), pending.end(), [this](const CThreadEntry& entry) {
+    return !IsRunning(entry.GetData()) && IsStartable(entry.GetData());
+  });
   if (next == pending.end()) return false;
 
   runningEntries_.push_back(std::make_unique<CThreadEntryStoppable>(*next));

@@ -18,6 +18,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <list>
 #include <map>
 #include <memory>
@@ -114,6 +115,17 @@ class CThreadController : public CTimer {
   // Every observer is asked, also after one has answered false; the answers are ANDed.
   virtual bool NotifyThreadStarting(CThreadObject* item);
   virtual bool NotifyThreadFinished(CThreadObject* item);
+  // Whether a pending item may start now; StartNext passes over items that may not (they stay queued). Every
+  // item may in the base; a subclass holds items back while the resources they need are lent to running items.
+  virtual bool IsStartable(CThreadObject* item) const {
+    (void)item;
+    return true;
+  }
+
+  // Whether any pending, running or done item of the key (kNoKey: any) satisfies `match`; one walk, no copies.
+  bool AnyPendingItem(uintptr_t key, const std::function<bool(const CThreadObject*)>& match) const;
+  bool AnyRunningItem(uintptr_t key, const std::function<bool(const CThreadObject*)>& match) const;
+  bool AnyDoneItem(uintptr_t key, const std::function<bool(const CThreadObject*)>& match) const;
 
  private:
   // Keys by priority, then the keys without one in ascending order; each key once.

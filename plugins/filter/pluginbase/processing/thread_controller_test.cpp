@@ -22,7 +22,9 @@ using ::testing::UnorderedElementsAre;
 // A work item that can be held on its worker thread until the test releases it (or its stop flag is set).
 struct FakeItem : CThreadObject {
   FakeItem(uintptr_t key, std::string name, bool held = false)
-      : key(key), name(std::move(name)), gate(held ? std::make_shared<vl::os::Event>(vl::os::Event::ResetMode::Manual) : nullptr) {}
+      : key(key),
+        name(std::move(name)),
+        gate(held ? std::make_shared<vl::os::Event>(vl::os::Event::ResetMode::Manual) : nullptr) {}
   uintptr_t GetHandlerKey() const override { return key; }
   bool Equals(const CThreadObject* other) const override {
     const auto* item = static_cast<const FakeItem*>(other);

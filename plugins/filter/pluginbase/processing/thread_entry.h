@@ -45,8 +45,8 @@ class CThreadEntry {
   CThreadObject* data_;
   std::shared_ptr<vl::os::Event> completionEvent_;  // null while pending
   bool finished_ = false;
-  bool abandoned_ = false;   // dropped by ReleaseAll while running: runs to its end, leaves no record
-  bool transient_ = false;   // leaves no done record when it finishes
+  bool abandoned_ = false;  // dropped by ReleaseAll while running: runs to its end, leaves no record
+  bool transient_ = false;  // leaves no done record when it finishes
 };
 
 class CThreadEntryStoppable : public CThreadEntry {

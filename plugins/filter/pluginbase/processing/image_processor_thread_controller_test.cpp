@@ -1,0 +1,356 @@
+#include "processing/image_processor_thread_controller.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <map>
+#include <mutex>
+#include <set>
+#include <thread>
+#include <vector>
+
+#include "image/image_tile_info.h"
+#include "platform/os/event.h"
+
+namespace VLAPIEX {
+namespace {
+
+using ::testing::ElementsAre;
+
+// Tiles without pixels: the controller only schedules, so the processor below never touches pixel memory.
+struct TiledPair {
+  CImage source;
+  CImage destination;
+  explicit TiledPair(int32_t tiles)
+      : source(kImageTypeMask8, 128 * tiles, 128, 0, 1, nullptr, false),
+        destination(kImageTypeMask8, 128 * tiles, 128, 0, 1, nullptr, false) {
+    EXPECT_TRUE(source.BuildTileLayout(128, 128, true));
+    EXPECT_TRUE(CImage::RescaleTileLayout(&destination, &source, 1024, 1024, true));
+  }
+  CImageTile* Source(int32_t i) const { return source.GetTile(i); }
+  CImageTile* Destination(int32_t i) const { return destination.GetTile(i); }
+};
+
+struct TileRun {
+  int32_t tile;
+  void* context;
+  std::thread::id thread;
+  bool sawStop;
+};
+
+// Hands out numbered contexts, checks that no context serves two tiles at once or is freed while in use, and can
+// hold chosen tiles on their worker until released or stopped.
+class GatedProcessor : public CImageProcessor {
+ public:
+  ~GatedProcessor() override {
+    for (int* context : live_) delete context;
+  }
+
+  void* Prepare(CImage*, CImage*, const void*) override {
+    std::lock_guard lock(mutex_);
+    auto* context = new int(++prepared_);
+    live_.insert(context);
+    return context;
+  }
+  void FreeContext(void* context) override {
+    std::lock_guard lock(mutex_);
+    auto* number = static_cast<int*>(context);
+    if (inUse_.count(number)) ++faults_;
+    if (live_.erase(number)) delete number;
+    ++freed_;
+  }
+  bool ProcessTile(CImageTile* source, CImageTile*, void* context, const CancelFlag* cancel) override {
+    auto* number = static_cast<int*>(context);
+    std::shared_ptr<vl::os::Event> gate;
+    {
+      std::lock_guard lock(mutex_);
+      if (!number || !inUse_.insert(number).second) ++faults_;
+      ++atOnce_;
+      mostAtOnce_ = std::max(mostAtOnce_, atOnce_);
+      const auto held = gates_.find(source->GetIndex());
+      if (held != gates_.end()) gate = held->second;
+    }
+    bool sawStop = false;
+    while (gate && !gate->Wait(1)) {
+      if (cancel && cancel->load()) {
+        sawStop = true;
+        break;
+      }
+    }
+    std::lock_guard lock(mutex_);
+    inUse_.erase(number);
+    --atOnce_;
+    runs_.push_back({source->GetIndex(), context, std::this_thread::get_id(), sawStop});
+    return !sawStop;
+  }
+
+  void Hold(int32_t tile) {
+    std::lock_guard lock(mutex_);
+    gates_[tile] = std::make_shared<vl::os::Event>(vl::os::Event::ResetMode::Manual);
+  }
+  void Release(int32_t tile) {
+    std::lock_guard lock(mutex_);
+    gates_.at(tile)->Set();
+  }
+  std::vector<TileRun> Runs() {
+    std::lock_guard lock(mutex_);
+    return runs_;
+  }
+  bool Ran(int32_t tile) {
+    for (const TileRun& run : Runs()) {
+      if (run.tile == tile) return true;
+    }
+    return false;
+  }
+  void* ContextOf(int32_t tile) {
+    for (const TileRun& run : Runs()) {
+      if (run.tile == tile) return run.context;
+    }
+    return nullptr;
+  }
+  int Prepared() {
+    std::lock_guard lock(mutex_);
+    return prepared_;
+  }
+  int Freed() {
+    std::lock_guard lock(mutex_);
+    return freed_;
+  }
+  int Faults() {
+    std::lock_guard lock(mutex_);
+    return faults_;
+  }
+  int MostAtOnce() {
+    std::lock_guard lock(mutex_);
+    return mostAtOnce_;
+  }
+  int Live() {
+    std::lock_guard lock(mutex_);
+    return static_cast<int>(live_.size());
+  }
+
+ private:
+  std::mutex mutex_;
+  int prepared_ = 0, freed_ = 0, faults_ = 0, atOnce_ = 0, mostAtOnce_ = 0;
+  std::set<int*> live_, inUse_;
+  std::map<int32_t, std::shared_ptr<vl::os::Event>> gates_;
+  std::vector<TileRun> runs_;
+};
+
+template <typename Done>
+void TickUntil(CThreadController& controller, Done done) {
+  while (!done()) {
+    controller.OnTimer();
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+  }
+}
+
+TEST(ImageProcessorThreadController, JobIdsFollowOneByOneAcrossControllers) {
+  GatedProcessor processor;
+  CImageProcessorThreadController first, second;
+  const int64_t a = first.RegisterProcessor(&processor);
+  const int64_t b = second.RegisterProcessor(&processor);
+  const int64_t c = first.PrepareContexts(&processor, nullptr, nullptr, nullptr);
+  EXPECT_GE(a, 2);
+  EXPECT_EQ(b, a + 1);
+  EXPECT_EQ(c, b + 1);
+}
+
+TEST(ImageProcessorThreadController, OneWorkItemPerSourceTileAndJob) {
+  GatedProcessor processor;
+  TiledPair images(2);
+  CImageProcessorThreadController controller;
+  const int64_t job = controller.RegisterProcessor(&processor);
+  const int64_t other = controller.RegisterProcessor(&processor);
+  EXPECT_TRUE(controller.EnqueueTile(job, images.Source(0), images.Destination(0), false, true));
+  EXPECT_TRUE(controller.EnqueueTile(job, images.Source(1), images.Destination(1), false, true));
+  EXPECT_FALSE(controller.EnqueueTile(job, images.Source(1), images.Destination(1), false, true));
+  EXPECT_TRUE(controller.EnqueueTile(other, images.Source(1), images.Destination(1), false, true));
+  const auto* front = static_cast<CImageProcessorThreadController::ThreadObject*>(
+      controller.GetPendingData(0, static_cast<uintptr_t>(job)));
+  EXPECT_EQ(front->sourceTile, images.Source(1)) << "queued again: moved to the front";
+  EXPECT_EQ(front->GetJobId(), job);
+  EXPECT_EQ(controller.GetPendingCount(CThreadController::kNoKey), 3);
+  EXPECT_TRUE(controller.IsTilePending(images.Source(0), job));
+  EXPECT_FALSE(controller.IsTilePending(images.Source(0), other));
+  EXPECT_TRUE(controller.IsTilePending(images.Source(0), 0)) << "job 0 means any job";
+  EXPECT_FALSE(controller.IsTileRunning(images.Source(0), 0));
+  controller.StopAll();
+}
+
+TEST(ImageProcessorThreadController, RunningItemsEachHaveAContextAndTheLastReturnedIsLentFirst) {
+  GatedProcessor processor;
+  TiledPair images(3);
+  CImageProcessorThreadController controller;
+  controller.SetMaxThreads(2);
+  const int64_t job = controller.PrepareContexts(&processor, &images.source, &images.destination, nullptr);
+  const CImageProcessorThreadController::JobContexts* contexts = controller.FindJobContexts(job);
+  ASSERT_NE(contexts, nullptr);
+  ASSERT_EQ(contexts->freeContexts.size(), 2u);
+  void* firstPrepared = contexts->freeContexts[0];
+  void* secondPrepared = contexts->freeContexts[1];
+  processor.Hold(0);
+  processor.Hold(1);
+  for (int32_t i = 0; i < 3; ++i) controller.EnqueueTile(job, images.Source(i), images.Destination(i), false, true);
+  controller.OnTimer();
+  EXPECT_TRUE(controller.IsTileRunning(images.Source(0), job));
+  EXPECT_TRUE(controller.IsTileRunning(images.Source(1), job));
+  EXPECT_EQ(contexts->contextsInUse.size(), 2u);
+  processor.Release(1);
+  TickUntil(controller, [&] { return processor.Ran(2); });
+  processor.Release(0);
+  controller.Run(true, CThreadController::kNoKey);
+  EXPECT_EQ(processor.ContextOf(0), secondPrepared) << "lent from the back";
+  EXPECT_EQ(processor.ContextOf(1), firstPrepared);
+  EXPECT_EQ(processor.ContextOf(2), firstPrepared) << "the context returned last is lent first";
+  EXPECT_EQ(contexts->freeContexts.size(), 2u);
+  EXPECT_TRUE(contexts->contextsInUse.empty());
+  EXPECT_EQ(processor.Faults(), 0);
+}
+
+TEST(ImageProcessorThreadController, FinishedTilesTakeTheSourceFlagAndStoppedOnesEndNotValid) {
+  GatedProcessor processor;
+  TiledPair images(4);
+  const bool sourceValid[] = {true, false, true, true};
+  for (int32_t i = 0; i < 4; ++i) {
+    images.Source(i)->SetValid(sourceValid[i]);
+    images.Destination(i)->SetValid(true);
+  }
+  processor.Hold(2);
+  processor.Hold(3);
+  CImageProcessorThreadController controller;
+  controller.SetMaxThreads(4);
+  const int64_t job = controller.PrepareContexts(&processor, &images.source, &images.destination, nullptr);
+  for (int32_t i = 0; i < 4; ++i) controller.EnqueueTile(job, images.Source(i), images.Destination(i), false, true);
+  TickUntil(controller, [&] {
+    return processor.Ran(0) && processor.Ran(1) && !controller.IsTileRunning(images.Source(0), job) &&
+           !controller.IsTileRunning(images.Source(1), job);
+  });
+  controller.StopAll();
+  const bool expected[] = {true, false, false, false};
+  for (int32_t i = 0; i < 4; ++i) EXPECT_EQ(images.Destination(i)->IsValid(), expected[i]) << i;
+}
+
+TEST(ImageProcessorThreadController, ItemsWithoutProcessorOrContextRunNothingAndKeepTheFlag) {
+  GatedProcessor processor;
+  TiledPair images(3);
+  for (int32_t i = 0; i < 3; ++i) images.Destination(i)->SetValid(true);  // sources are not valid
+  CImageProcessorThreadController controller;
+  controller.SetMaxThreads(2);
+  const int64_t withoutProcessor = controller.RegisterProcessor(nullptr);
+  const int64_t withoutContexts = controller.RegisterProcessor(&processor);
+  const int64_t unknown = withoutContexts + 1000;
+  controller.EnqueueTile(withoutProcessor, images.Source(0), images.Destination(0), false, true);
+  controller.EnqueueTile(withoutContexts, images.Source(1), images.Destination(1), false, true);
+  controller.EnqueueTile(unknown, images.Source(2), images.Destination(2), false, true);
+  controller.Run(true, CThreadController::kNoKey);
+  EXPECT_TRUE(processor.Runs().empty());
+  for (int32_t i = 0; i < 3; ++i) EXPECT_TRUE(images.Destination(i)->IsValid()) << i;
+}
+
+TEST(ImageProcessorThreadController, ItemsWaitForAContextWhenTheMaximumOutgrowsThePool) {
+  GatedProcessor processor;
+  TiledPair images(6);
+  CImageProcessorThreadController controller;
+  controller.SetMaxThreads(1);
+  const int64_t job = controller.PrepareContexts(&processor, &images.source, &images.destination, nullptr);
+  controller.SetMaxThreads(4);
+  for (int32_t i = 0; i < 6; ++i) controller.EnqueueTile(job, images.Source(i), images.Destination(i), false, true);
+  controller.Run(true, CThreadController::kNoKey);
+  EXPECT_EQ(processor.Runs().size(), 6u);
+  EXPECT_EQ(processor.MostAtOnce(), 1);
+  EXPECT_EQ(processor.Faults(), 0);
+}
+
+TEST(ImageProcessorThreadController, EndJobStopsDropsAndFreesOnlyItsOwnJob) {
+  GatedProcessor processor, laterProcessor;
+  TiledPair images(3), later(2);
+  CImageProcessorThreadController controller;
+  controller.SetMaxThreads(2);
+  const int64_t job = controller.PrepareContexts(&processor, &images.source, &images.destination, nullptr);
+  const int64_t laterJob = controller.PrepareContexts(&laterProcessor, &later.source, &later.destination, nullptr);
+  controller.SetHandlerPriority(job, 1);
+  controller.SetHandlerPriority(laterJob, 2);
+  processor.Hold(0);
+  processor.Hold(1);
+  for (int32_t i = 0; i < 3; ++i) controller.EnqueueTile(job, images.Source(i), images.Destination(i), false, true);
+  for (int32_t i = 0; i < 2; ++i) controller.EnqueueTile(laterJob, later.Source(i), later.Destination(i), false, true);
+  controller.OnTimer();
+  ASSERT_EQ(controller.GetRunningCount(static_cast<uintptr_t>(job)), 2);
+
+  controller.EndJob(job);
+  EXPECT_FALSE(controller.HasRunning(static_cast<uintptr_t>(job)));
+  EXPECT_FALSE(controller.HasPending(static_cast<uintptr_t>(job)));
+  EXPECT_EQ(controller.FindJobContexts(job), nullptr);
+  EXPECT_EQ(processor.Freed(), 2);
+  EXPECT_EQ(processor.Faults(), 0) << "no context is freed while its worker runs";
+  for (const TileRun& run : processor.Runs()) EXPECT_TRUE(run.sawStop);
+  EXPECT_FALSE(images.Destination(0)->IsValid());
+
+  controller.EndJob(job);
+  controller.EndJob(0);
+  EXPECT_EQ(processor.Freed(), 2);
+  controller.Run(true, CThreadController::kNoKey);
+  EXPECT_EQ(laterProcessor.Runs().size(), 2u);
+  EXPECT_EQ(laterProcessor.Freed(), 0);
+}
+
+TEST(ImageProcessorThreadController, ReleaseAllRecyclesWorkItemsLastFirst) {
+  GatedProcessor processor;
+  TiledPair images(3);
+  CImageProcessorThreadController controller;
+  controller.SetMaxThreads(1);
+  int64_t job = controller.PrepareContexts(&processor, &images.source, &images.destination, nullptr);
+  for (int32_t i = 0; i < 3; ++i) controller.EnqueueTile(job, images.Source(i), images.Destination(i), false, true);
+  std::vector<CThreadObject*> first;
+  for (int n = 0; n < 3; ++n) first.push_back(controller.GetPendingData(n, CThreadController::kNoKey));
+  controller.StopAll();
+  controller.ReleaseAll();
+  EXPECT_EQ(processor.Freed(), 1);
+  job = controller.PrepareContexts(&processor, &images.source, &images.destination, nullptr);
+  for (int32_t i = 0; i < 3; ++i) controller.EnqueueTile(job, images.Source(i), images.Destination(i), false, true);
+  std::vector<CThreadObject*> second;
+  for (int n = 0; n < 3; ++n) second.push_back(controller.GetPendingData(n, CThreadController::kNoKey));
+  EXPECT_THAT(second, ElementsAre(first[2], first[1], first[0]));
+  controller.StopAll();
+}
+
+TEST(ImageProcessorThreadController, DoneRecordsOfKeptItemsLastWhileBusy) {
+  GatedProcessor processor;
+  TiledPair images(2);
+  CImageProcessorThreadController controller;
+  controller.SetMaxThreads(2);
+  const int64_t job = controller.PrepareContexts(&processor, &images.source, &images.destination, nullptr);
+  processor.Hold(1);
+  controller.EnqueueTile(job, images.Source(0), images.Destination(0), false, false);
+  controller.EnqueueTile(job, images.Source(1), images.Destination(1), false, true);
+  TickUntil(controller, [&] { return controller.IsTileDone(images.Source(0), job); });
+  EXPECT_TRUE(controller.IsTileRunning(images.Source(1), 0));
+  EXPECT_FALSE(controller.EnqueueTile(job, images.Source(0), images.Destination(0), false, true));
+  processor.Release(1);
+  controller.Run(true, CThreadController::kNoKey);
+  EXPECT_FALSE(controller.IsTileDone(images.Source(0), job));
+  EXPECT_FALSE(controller.IsTileDone(images.Source(1), job)) << "transient items leave no record";
+}
+
+TEST(ImageProcessorThreadController, DestroyingWithWorkersRunningStopsThemBeforeFreeing) {
+  GatedProcessor processor;
+  TiledPair images(4);
+  for (int32_t i = 0; i < 4; ++i) processor.Hold(i);
+  {
+    CImageProcessorThreadController controller;
+    controller.SetMaxThreads(3);
+    const int64_t job = controller.PrepareContexts(&processor, &images.source, &images.destination, nullptr);
+    for (int32_t i = 0; i < 4; ++i) controller.EnqueueTile(job, images.Source(i), images.Destination(i), false, true);
+    controller.OnTimer();
+    ASSERT_EQ(controller.GetRunningCount(CThreadController::kNoKey), 3);
+  }
+  EXPECT_EQ(processor.Runs().size(), 3u);
+  EXPECT_EQ(processor.Freed(), 3);
+  EXPECT_EQ(processor.Live(), 0);
+  EXPECT_EQ(processor.Faults(), 0);
+}
+
+}  // namespace
+}  // namespace VLAPIEX
