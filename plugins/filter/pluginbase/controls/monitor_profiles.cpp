@@ -1,10 +1,11 @@
 // The colour-profile cache and the scratch buffer. Both are process-wide state of the user-interface thread.
 #include "controls/monitor_profiles.h"
 
+#include <limits>
 #include <map>
-#include <vector>
 
 #include "controls/generic_control.h"
+#include "image/buffer_allocator.h"
 
 namespace {
 
@@ -57,16 +58,12 @@ void LoadMonitorProfiles(CGenericControl* control) {
 void ClearMonitorProfiles() { Cache().clear(); }
 
 std::uint8_t* GetColorScratchBuffer(std::size_t rowBytes, int rows) {
-  static std::vector<std::uint8_t> buffer;
+  static VLAPIEX::RegisteredBuffer* scratch = nullptr;
   if (rows <= 0) return nullptr;
   std::size_t needed = rowBytes * static_cast<std::size_t>(rows);
-  if (buffer.size() < needed) {
-    std::vector<std::uint8_t>().swap(buffer);
-    try {
-      buffer.resize(needed);
-    } catch (const std::bad_alloc&) {
-      return nullptr;
-    }
-  }
-  return buffer.data();
+  if (needed > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) return nullptr;
+  if (scratch && static_cast<std::size_t>(scratch->byteCount) >= needed) return scratch->buffer;
+  VLAPIEX::FreeRegisteredBuffer(scratch);
+  scratch = VLAPIEX::AllocateRegisteredBuffer(static_cast<std::int32_t>(needed));
+  return scratch ? scratch->buffer : nullptr;
 }
