@@ -201,6 +201,16 @@ TEST(ScaleDownBilinear, SmallScalesOverManySmallTilesStayInsideTheImage) {
   }
 }
 
+TEST(ScaleDownBilinear, ScalesOutsideOneTo1024AreLimited) {
+  auto source = MakeTiledImage<M8_Info>(40, 40, 40, 40);
+  CScaleDownBilinearProcessor<CPlainTile<M8_Info>, CPlainTile<M8_Info>> processor;
+  for (const auto& [scale, limited] : {std::pair{0, 1}, {-7, 1}, {5000, 1024}, {700, 700}}) {
+    void* context = processor.Prepare(source.get(), source.get(), &scale);
+    EXPECT_EQ(static_cast<ScaleDownBilinearContext*>(context)->scale, limited) << scale;
+    processor.FreeContext(context);
+  }
+}
+
 TEST(ScaleDownBilinear, DisplayTilesAndStopFlag) {
   testing::CDisplayImage<RRGGBB8Info> source, destination;
   source.SetFormat(kImageTypeRgb8, 3, 24);

@@ -39,6 +39,15 @@ TEST(ScaleDownNearest, PicksOnePixelPerStep) {
   }
 }
 
+TEST(ScaleDownNearest, ScaleIsCopiedAndLimited) {
+  CScaleDownNNProcessor<CPlainTile<M8_Info>, CPlainTile<M8_Info>> processor;
+  for (const auto& [scale, limited] : {std::pair{512, 512}, {0, 1}, {4096, 1024}}) {
+    void* context = processor.Prepare(nullptr, nullptr, &scale);
+    EXPECT_EQ(*static_cast<int32_t*>(context), limited);
+    processor.FreeContext(context);
+  }
+}
+
 TEST(ScaleDownNearest, HalfSizeTakesEveryOtherPixelAndConverts) {
   auto source = MakeTiledImage<RRGGBBAA8Info>(9, 7, 4, 4);
   Fill<RRGGBBAA8Info>(*source, [](int32_t x, int32_t y, int c) { return c == kAlpha ? 255 : 20 * x + y + c; });
