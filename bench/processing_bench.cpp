@@ -84,6 +84,7 @@ void BM_RgbToYccBlockCopy(benchmark::State& state) {
   std::unique_ptr<CImage> blocks(CreateBlockImage(false, 0));
   blocks->AttachToSource(source.get(), false);
   std::unique_ptr<CImageProcessor> copy(CreateImageCopyProcessor(kImageTypeRgb8, false, 0));
+  copy->RunSequential(source.get(), blocks.get(), nullptr, false);  // the blocks' first touch is not timed
   for (auto _ : state) RunOnWorkers(*copy, source.get(), blocks.get(), nullptr, static_cast<int>(state.range(0)));
   state.counters["tiles"] = source->GetTileCount();
   state.SetItemsProcessed(state.iterations() * 6000 * 4000);

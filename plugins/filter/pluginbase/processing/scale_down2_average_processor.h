@@ -10,7 +10,8 @@
 //
 // The horizontal sums of the odd row between two destination rows are kept for the next destination row, and the
 // right pixel of one destination column is the left pixel of the next, so each source pixel is read once.
-// The stop flag is read before and after each destination row's centre row, and after rows 0, 8, 16, ...
+// The stop flag is read on entry, once per destination row when its centre row is summed, and after rows 0, 8,
+// 16, ... are written.
 #pragma once
 
 #include <algorithm>
