@@ -179,6 +179,14 @@ void HeadlessBackend::Wake() {
   woken_.notify_all();
 }
 
+bool HeadlessBackend::CreateTopLevel(WindowHandle) {
+  if (failCreations_ > 0) {
+    --failCreations_;
+    return false;
+  }
+  return true;
+}
+
 void HeadlessBackend::SetMonitors(std::vector<MonitorInfo> monitors) { monitors_ = std::move(monitors); }
 
 void HeadlessBackend::SetMonitorProfile(MonitorHandle monitor, std::vector<uint8_t> profile) {
