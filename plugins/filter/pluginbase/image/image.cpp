@@ -110,6 +110,8 @@ CImage::CImage(const CImage& other)
       display_(other.display_) {}
 
 CImage::~CImage() {
+  // A pyramid keeps a pointer to its base image (level 0); it must not keep it once the image is gone.
+  if (pyramid_ != nullptr && pyramidLevel_ == 0) pyramid_->ForgetBaseImage(this);
   ReleaseTiles();
   if (ownsBuffer_) delete[] buffer_;
 }

@@ -21,6 +21,10 @@ class CImagePyramid {
   virtual void UpdateLevels(bool onlyDirty, int fromLevel) = 0;
   virtual void BuildLevels() = 0;
   virtual void FixedNoOp() = 0;
+  // Called by a level-0 image linked to this pyramid when it is destroyed: a pyramid whose base image it is drops
+  // its pointer to it. Pyramids in turn clear their base image's link when they are destroyed, so neither side is
+  // left pointing at the other, whichever goes first.
+  virtual void ForgetBaseImage(CImage* /*image*/) {}
 };
 
 }  // namespace VLAPIEX

@@ -366,11 +366,11 @@ class FakePyramid : public CImagePyramid {
 };
 
 TEST(ImageTiles, PyramidLevels) {
+  FakePyramid pyramid;  // outlives the images linked to it
   CImage base = Unbuffered(200, 200);
   CImage half = Unbuffered(100, 100);
   ASSERT_TRUE(base.BuildTileLayout(100, 100, true));
   ASSERT_TRUE(CImage::RescaleTileLayout(&half, &base, 512, 1024, true));
-  FakePyramid pyramid;
   pyramid.levels = {&base, &half};
   base.SetPyramid(&pyramid, 0);
   half.SetPyramid(&pyramid, 1);

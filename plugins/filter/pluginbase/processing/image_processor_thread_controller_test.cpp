@@ -6,6 +6,7 @@
 #include <chrono>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <thread>
 #include <vector>
@@ -97,37 +98,21 @@ class GatedProcessor : public CImageProcessor {
     std::lock_guard lock(mutex_);
     return runs_;
   }
-  bool Ran(int32_t tile) {
+  std::optional<TileRun> RunOf(int32_t tile) {
     for (const TileRun& run : Runs()) {
-      if (run.tile == tile) return true;
+      if (run.tile == tile) return run;
     }
-    return false;
+    return std::nullopt;
   }
-  void* ContextOf(int32_t tile) {
-    for (const TileRun& run : Runs()) {
-      if (run.tile == tile) return run.context;
-    }
-    return nullptr;
-  }
-  int Prepared() {
+  bool Ran(int32_t tile) { return RunOf(tile).has_value(); }
+  void* ContextOf(int32_t tile) { return RunOf(tile) ? RunOf(tile)->context : nullptr; }
+
+  struct Counts {
+    int prepared, freed, faults, mostAtOnce, live;
+  };
+  Counts Snapshot() {
     std::lock_guard lock(mutex_);
-    return prepared_;
-  }
-  int Freed() {
-    std::lock_guard lock(mutex_);
-    return freed_;
-  }
-  int Faults() {
-    std::lock_guard lock(mutex_);
-    return faults_;
-  }
-  int MostAtOnce() {
-    std::lock_guard lock(mutex_);
-    return mostAtOnce_;
-  }
-  int Live() {
-    std::lock_guard lock(mutex_);
-    return static_cast<int>(live_.size());
+    return {prepared_, freed_, faults_, mostAtOnce_, static_cast<int>(live_.size())};
   }
 
  private:
@@ -206,7 +191,7 @@ TEST(ImageProcessorThreadController, RunningItemsEachHaveAContextAndTheLastRetur
   EXPECT_EQ(processor.ContextOf(2), firstPrepared) << "the context returned last is lent first";
   EXPECT_EQ(contexts->freeContexts.size(), 2u);
   EXPECT_TRUE(contexts->contextsInUse.empty());
-  EXPECT_EQ(processor.Faults(), 0);
+  EXPECT_EQ(processor.Snapshot().faults, 0);
 }
 
 TEST(ImageProcessorThreadController, FinishedTilesTakeTheSourceFlagAndStoppedOnesEndNotValid) {
@@ -259,8 +244,8 @@ TEST(ImageProcessorThreadController, ItemsWaitForAContextWhenTheMaximumOutgrowsT
   for (int32_t i = 0; i < 6; ++i) controller.EnqueueTile(job, images.Source(i), images.Destination(i), false, true);
   controller.Run(true, CThreadController::kNoKey);
   EXPECT_EQ(processor.Runs().size(), 6u);
-  EXPECT_EQ(processor.MostAtOnce(), 1);
-  EXPECT_EQ(processor.Faults(), 0);
+  EXPECT_EQ(processor.Snapshot().mostAtOnce, 1);
+  EXPECT_EQ(processor.Snapshot().faults, 0);
 }
 
 TEST(ImageProcessorThreadController, EndJobStopsDropsAndFreesOnlyItsOwnJob) {
@@ -283,17 +268,17 @@ TEST(ImageProcessorThreadController, EndJobStopsDropsAndFreesOnlyItsOwnJob) {
   EXPECT_FALSE(controller.HasRunning(static_cast<uintptr_t>(job)));
   EXPECT_FALSE(controller.HasPending(static_cast<uintptr_t>(job)));
   EXPECT_EQ(controller.FindJobContexts(job), nullptr);
-  EXPECT_EQ(processor.Freed(), 2);
-  EXPECT_EQ(processor.Faults(), 0) << "no context is freed while its worker runs";
+  EXPECT_EQ(processor.Snapshot().freed, 2);
+  EXPECT_EQ(processor.Snapshot().faults, 0) << "no context is freed while its worker runs";
   for (const TileRun& run : processor.Runs()) EXPECT_TRUE(run.sawStop);
   EXPECT_FALSE(images.Destination(0)->IsValid());
 
   controller.EndJob(job);
   controller.EndJob(0);
-  EXPECT_EQ(processor.Freed(), 2);
+  EXPECT_EQ(processor.Snapshot().freed, 2);
   controller.Run(true, CThreadController::kNoKey);
   EXPECT_EQ(laterProcessor.Runs().size(), 2u);
-  EXPECT_EQ(laterProcessor.Freed(), 0);
+  EXPECT_EQ(laterProcessor.Snapshot().freed, 0);
 }
 
 TEST(ImageProcessorThreadController, ReleaseAllRecyclesWorkItemsLastFirst) {
@@ -307,7 +292,7 @@ TEST(ImageProcessorThreadController, ReleaseAllRecyclesWorkItemsLastFirst) {
   for (int n = 0; n < 3; ++n) first.push_back(controller.GetPendingData(n, CThreadController::kNoKey));
   controller.StopAll();
   controller.ReleaseAll();
-  EXPECT_EQ(processor.Freed(), 1);
+  EXPECT_EQ(processor.Snapshot().freed, 1);
   job = controller.PrepareContexts(&processor, &images.source, &images.destination, nullptr);
   for (int32_t i = 0; i < 3; ++i) controller.EnqueueTile(job, images.Source(i), images.Destination(i), false, true);
   std::vector<CThreadObject*> second;
@@ -347,9 +332,9 @@ TEST(ImageProcessorThreadController, DestroyingWithWorkersRunningStopsThemBefore
     ASSERT_EQ(controller.GetRunningCount(CThreadController::kNoKey), 3);
   }
   EXPECT_EQ(processor.Runs().size(), 3u);
-  EXPECT_EQ(processor.Freed(), 3);
-  EXPECT_EQ(processor.Live(), 0);
-  EXPECT_EQ(processor.Faults(), 0);
+  EXPECT_EQ(processor.Snapshot().freed, 3);
+  EXPECT_EQ(processor.Snapshot().live, 0);
+  EXPECT_EQ(processor.Snapshot().faults, 0);
 }
 
 }  // namespace

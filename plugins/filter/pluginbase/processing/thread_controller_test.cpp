@@ -109,6 +109,14 @@ class RecordingObserver : public CThreadHandler {
   std::function<void(FakeItem*)> onFinished;
 };
 
+class ThreadController : public testing::Test {
+ protected:
+  ThreadController() { controller.AddObserver(&observer); }
+
+  RecordingObserver observer;  // outlives the controller, whose destructor still notifies it
+  RecordingController controller;
+};
+
 // Ticks until `done` holds; workers run in real time, so this polls.
 template <typename Done>
 void TickUntil(CThreadController& controller, Done done) {
@@ -118,8 +126,7 @@ void TickUntil(CThreadController& controller, Done done) {
   }
 }
 
-TEST(ThreadController, AnEqualPendingItemIsRefusedAndMovesToTheFront) {
-  RecordingController controller;
+TEST_F(ThreadController, AnEqualPendingItemIsRefusedAndMovesToTheFront) {
   FakeItem a1(1, "a1"), a2(1, "a2"), a3(1, "a3"), a3Again(1, "a3"), otherKey(2, "a3");
   EXPECT_TRUE(controller.AddEntry(&a1, false, true));
   EXPECT_TRUE(controller.AddEntry(&a2, false, true));
@@ -133,8 +140,7 @@ TEST(ThreadController, AnEqualPendingItemIsRefusedAndMovesToTheFront) {
   EXPECT_FALSE(controller.IsPending(&a3Again)) << "by-item queries compare pointers";
 }
 
-TEST(ThreadController, EqualRunningItemsBlockUntilAbandonedAndDoneOnesUntilIdle) {
-  RecordingController controller;
+TEST_F(ThreadController, EqualRunningItemsBlockUntilAbandonedAndDoneOnesUntilIdle) {
   controller.SetMaxThreads(2);
   FakeItem blocker(1, "blocker", true), kept(1, "kept"), keptAgain(1, "kept"), blockerAgain(1, "blocker");
   ASSERT_TRUE(controller.AddEntry(&blocker, false, true));
@@ -157,8 +163,7 @@ TEST(ThreadController, EqualRunningItemsBlockUntilAbandonedAndDoneOnesUntilIdle)
   controller.StopAll();
 }
 
-TEST(ThreadController, KeysAreServedByPriorityThenByAscendingKey) {
-  RecordingController controller;
+TEST_F(ThreadController, KeysAreServedByPriorityThenByAscendingKey) {
   controller.SetHandlerPriority(5, 2);
   controller.SetHandlerPriority(9, 3);
   controller.SetHandlerPriority(7, 1);
@@ -174,10 +179,7 @@ TEST(ThreadController, KeysAreServedByPriorityThenByAscendingKey) {
   controller.StopAll();
 }
 
-TEST(ThreadController, ALaterKeyStartsOnlyWhenTheEarlierHasNothingLeft) {
-  RecordingObserver observer;  // outlives the controller, whose destructor still notifies it
-  RecordingController controller;
-  controller.AddObserver(&observer);
+TEST_F(ThreadController, ALaterKeyStartsOnlyWhenTheEarlierHasNothingLeft) {
   controller.SetMaxThreads(2);
   controller.SetHandlerPriority(1, 1);
   controller.SetHandlerPriority(2, 2);
@@ -197,10 +199,7 @@ TEST(ThreadController, ALaterKeyStartsOnlyWhenTheEarlierHasNothingLeft) {
   EXPECT_THAT(observer.events, testing::Contains("finish second2"));
 }
 
-TEST(ThreadController, AVetoDropsTheItemAndStopsEverything) {
-  RecordingObserver observer;  // outlives the controller, whose destructor still notifies it
-  RecordingController controller;
-  controller.AddObserver(&observer);
+TEST_F(ThreadController, AVetoDropsTheItemAndStopsEverything) {
   controller.SetMaxThreads(3);
   FakeItem a1(1, "a1", true), a2(1, "a2", true), vetoed(1, "vetoed"), later(1, "later");
   for (FakeItem* item : {&a1, &a2, &vetoed, &later}) controller.AddEntry(item, false, true);
@@ -219,10 +218,7 @@ TEST(ThreadController, AVetoDropsTheItemAndStopsEverything) {
   for (const WorkRecord& record : records) EXPECT_TRUE(record.sawStop) << record.name;
 }
 
-TEST(ThreadController, StopRemovesAPendingItemAndWaitsForARunningOne) {
-  RecordingObserver observer;  // outlives the controller, whose destructor still notifies it
-  RecordingController controller;
-  controller.AddObserver(&observer);
+TEST_F(ThreadController, StopRemovesAPendingItemAndWaitsForARunningOne) {
   controller.SetMaxThreads(2);
   FakeItem a1(1, "a1", true), a2(1, "a2", true), a3(1, "a3");
   for (FakeItem* item : {&a1, &a2, &a3}) controller.AddEntry(item, false, false);
@@ -245,10 +241,7 @@ TEST(ThreadController, StopRemovesAPendingItemAndWaitsForARunningOne) {
   EXPECT_THAT(observer.events, ElementsAre("start a1", "start a2", "finish a2", "update"));
 }
 
-TEST(ThreadController, StopAllStopsAndReapsEveryWorkerAndEmptiesTheQueues) {
-  RecordingObserver observer;  // outlives the controller, whose destructor still notifies it
-  RecordingController controller;
-  controller.AddObserver(&observer);
+TEST_F(ThreadController, StopAllStopsAndReapsEveryWorkerAndEmptiesTheQueues) {
   controller.SetMaxThreads(2);
   FakeItem a1(1, "a1", true), a2(1, "a2", true), a3(1, "a3");
   for (FakeItem* item : {&a1, &a2, &a3}) controller.AddEntry(item, false, false);
@@ -268,8 +261,7 @@ TEST(ThreadController, StopAllStopsAndReapsEveryWorkerAndEmptiesTheQueues) {
   for (const WorkRecord& record : controller.Records()) EXPECT_TRUE(record.sawStop) << record.name;
 }
 
-TEST(ThreadController, DelayStartSkipsTenTicks) {
-  RecordingController controller;
+TEST_F(ThreadController, DelayStartSkipsTenTicks) {
   controller.SetMaxThreads(1);
   FakeItem item(1, "item", true);
   controller.AddEntry(&item, false, true);
@@ -282,8 +274,7 @@ TEST(ThreadController, DelayStartSkipsTenTicks) {
   controller.Run(true, CThreadController::kNoKey);
 }
 
-TEST(ThreadController, PendingDataWithoutAKeyWalksTheKeysInAscendingOrder) {
-  RecordingController controller;
+TEST_F(ThreadController, PendingDataWithoutAKeyWalksTheKeysInAscendingOrder) {
   FakeItem c1(3, "c1"), a1(1, "a1"), b1(2, "b1"), a2(1, "a2"), c2(3, "c2");
   for (FakeItem* item : {&c1, &a1, &b1, &a2, &c2}) controller.AddEntry(item, false, true);
   std::vector<CThreadObject*> walked;
@@ -296,10 +287,7 @@ TEST(ThreadController, PendingDataWithoutAKeyWalksTheKeysInAscendingOrder) {
   EXPECT_EQ(controller.GetPendingData(1, 2), nullptr);
 }
 
-TEST(ThreadController, TheLastReapOfABusyPeriodStopsAllInTheSameTick) {
-  RecordingObserver observer;  // outlives the controller, whose destructor still notifies it
-  RecordingController controller;
-  controller.AddObserver(&observer);
+TEST_F(ThreadController, TheLastReapOfABusyPeriodStopsAllInTheSameTick) {
   controller.SetMaxThreads(1);
   FakeItem kept(1, "kept");
   controller.AddEntry(&kept, false, false);
@@ -311,8 +299,7 @@ TEST(ThreadController, TheLastReapOfABusyPeriodStopsAllInTheSameTick) {
   EXPECT_FALSE(controller.IsDone(&kept));
 }
 
-TEST(ThreadController, AWaitingRunFinishesItsKeyWithinTheMaximum) {
-  RecordingController controller;
+TEST_F(ThreadController, AWaitingRunFinishesItsKeyWithinTheMaximum) {
   controller.SetMaxThreads(3);
   std::vector<std::unique_ptr<FakeItem>> items;
   for (int i = 0; i < 24; ++i) {
@@ -327,8 +314,7 @@ TEST(ThreadController, AWaitingRunFinishesItsKeyWithinTheMaximum) {
   EXPECT_LE(controller.MostAtOnce(), 3);
 }
 
-TEST(ThreadController, AWaitingRunCountsAMaximumBelowOneAsOne) {
-  RecordingController controller;
+TEST_F(ThreadController, AWaitingRunCountsAMaximumBelowOneAsOne) {
   FakeItem a(1, "a"), b(1, "b");
   controller.AddEntry(&a, false, true);
   controller.AddEntry(&b, false, true);
@@ -339,7 +325,7 @@ TEST(ThreadController, AWaitingRunCountsAMaximumBelowOneAsOne) {
   EXPECT_EQ(controller.MostAtOnce(), 1);
 }
 
-TEST(ThreadController, TheTimerAdvancesTheWorkOnTheOwningThreadsMessageLoop) {
+TEST_F(ThreadController, TheTimerAdvancesTheWorkOnTheOwningThreadsMessageLoop) {
   std::thread([] {
     vl::ui::VirtualTimeLoop loop;
     RecordingObserver observer;
@@ -360,10 +346,7 @@ TEST(ThreadController, TheTimerAdvancesTheWorkOnTheOwningThreadsMessageLoop) {
   }).join();
 }
 
-TEST(ThreadController, AnItemWhoseThreadCannotStartRunsInline) {
-  RecordingObserver observer;  // outlives the controller, whose destructor still notifies it
-  RecordingController controller;
-  controller.AddObserver(&observer);
+TEST_F(ThreadController, AnItemWhoseThreadCannotStartRunsInline) {
   controller.SetMaxThreads(1);
   FakeItem first(1, "first"), second(1, "second");
   controller.AddEntry(&first, false, true);
@@ -378,10 +361,7 @@ TEST(ThreadController, AnItemWhoseThreadCannotStartRunsInline) {
   EXPECT_THAT(observer.events, ElementsAre("start first", "finish first", "start second", "finish second", "update"));
 }
 
-TEST(ThreadController, RunInlineAsksTheObserversAndPassesNoStopFlag) {
-  RecordingObserver observer;  // outlives the controller, whose destructor still notifies it
-  RecordingController controller;
-  controller.AddObserver(&observer);
+TEST_F(ThreadController, RunInlineAsksTheObserversAndPassesNoStopFlag) {
   FakeItem allowed(1, "allowed"), vetoed(1, "vetoed");
   observer.veto = &vetoed;
   EXPECT_TRUE(controller.RunInline(&allowed, false));
@@ -393,36 +373,37 @@ TEST(ThreadController, RunInlineAsksTheObserversAndPassesNoStopFlag) {
   EXPECT_THAT(observer.events, ElementsAre("start allowed", "finish allowed", "start vetoed"));
 }
 
-TEST(ThreadController, ObserversAreAddedOnceAndAllAskedDespiteAVeto) {
-  RecordingObserver vetoing, other;
-  RecordingController controller;
-  controller.AddObserver(&vetoing);
-  controller.AddObserver(&other);
+TEST_F(ThreadController, ObserversAreAddedOnceAndAllAskedDespiteAVeto) {
+  RecordingObserver vetoing;
+  controller.RemoveObserver(&observer);
+  controller.AddObserver(&vetoing);  // asked first
+  controller.AddObserver(&observer);
   controller.AddObserver(&vetoing);
   FakeItem item(1, "item");
   vetoing.veto = &item;
   EXPECT_FALSE(controller.RunInline(&item, false));
+  EXPECT_THAT(observer.events, ElementsAre("start item")) << "asked although the other one vetoed";
   EXPECT_THAT(vetoing.events, ElementsAre("start item"));
-  EXPECT_THAT(other.events, ElementsAre("start item"));
   controller.RemoveObserver(&vetoing);
   EXPECT_TRUE(controller.RunInline(&item, false));
+  EXPECT_EQ(vetoing.events.size(), 1u);
 }
 
 // Controllers stopped and destroyed while their workers are still ending: the workers' last signals must not
 // touch freed entries or controllers.
-TEST(ThreadController, StoppingAndDestroyingRightAfterStartIsSafe) {
+TEST_F(ThreadController, StoppingAndDestroyingRightAfterStartIsSafe) {
   for (int round = 0; round < 50; ++round) {
     std::vector<std::unique_ptr<FakeItem>> items;
-    auto controller = std::make_unique<RecordingController>();
-    controller->SetMaxThreads(4);
+    auto busy = std::make_unique<RecordingController>();
+    busy->SetMaxThreads(4);
     for (int i = 0; i < 8; ++i) {
       items.push_back(std::make_unique<FakeItem>(1 + i % 3, "i" + std::to_string(i), i % 2 == 0));
-      controller->AddEntry(items.back().get(), false, round % 2 == 0);
+      busy->AddEntry(items.back().get(), false, round % 2 == 0);
     }
-    controller->OnTimer();
-    if (round % 3 == 0) controller->Stop(controller->GetRunningData(0, CThreadController::kNoKey));
-    controller->StopAll();
-    controller.reset();
+    busy->OnTimer();
+    if (round % 3 == 0) busy->Stop(busy->GetRunningData(0, CThreadController::kNoKey));
+    busy->StopAll();
+    busy.reset();
   }
 }
 
