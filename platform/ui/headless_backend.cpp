@@ -28,6 +28,11 @@ bool HeadlessBackend::ScriptDone() const {
   return script_.empty();
 }
 
+void HeadlessBackend::ClearScript() {
+  std::lock_guard lock(mutex_);
+  script_.clear();
+}
+
 Point HeadlessBackend::ScreenPoint(WindowHandle window, std::optional<Point> clientPoint) {
   Rect client;
   GetClientRect(window, client);

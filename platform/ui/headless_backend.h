@@ -40,6 +40,8 @@ class HeadlessBackend final : public Backend {
   // time after the previous step ran (the first after it was added).
   void Step(int64_t delayMilliseconds, std::function<void()> action);
   bool ScriptDone() const;
+  // Drops the steps that have not run (a dialog closed before its script ended).
+  void ClearScript();
 
   // Input helpers for steps (they act at once): points in the window's client pixels; no point means the
   // centre of the window.
