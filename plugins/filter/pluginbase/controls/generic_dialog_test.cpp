@@ -9,6 +9,7 @@
 #include "controls/filter_param_group.h"
 #include "controls/push_button.h"
 #include "controls/text_tables.h"
+#include "controls/toolkit_services.h"
 #include "platform/gfx/display.h"
 #include "platform/ui/headless_backend.h"
 #include "platform/ui/virtual_keys.h"
@@ -421,6 +422,30 @@ TEST_F(DialogTest, RootGroupAndButtonBarLayout) {
   EXPECT_EQ(cancelRect, (RECT{290, 158, 380, 199}));
   EXPECT_EQ(okRect, (RECT{195, 158, 285, 199}));
   EXPECT_EQ(rootRect, (RECT{0, 0, 400, 200}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DialogTest, TheRunSequenceShowsTheDialogAndTheMessageBoxThroughItsInterfaces) {
+  TestDialog dialog;
+  WithButtons(dialog);
+  dialog.SetMaximized(true);
+  CApplicationDialog& window = dialog;
+  bool maximised = false;
+  Step(0, [&] {
+    maximised = dialog.IsMaximized();
+    HeadlessBackend::Click(ok_->GetHwnd());
+  });
+  EXPECT_TRUE(window.DoModal(nullptr, u"Velourette 3", true));
+  EXPECT_TRUE(maximised) << "the filter window's maximised preference reaches the window";
+
+  CToolkitApplicationServices services;
+  services.ShowInformationMessage(u"Presets Imported", u"Velourette 3");
+  ASSERT_EQ(Backend().MessageBoxes().size(), 1u);
+  EXPECT_EQ(Backend().MessageBoxes()[0].text, u"Presets Imported");
+  EXPECT_EQ(Backend().MessageBoxes()[0].type, vl::ui::MB_OK | vl::ui::MB_ICONINFORMATION);
 }
 
 }  // namespace
