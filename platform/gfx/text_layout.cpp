@@ -69,13 +69,14 @@ void BreakParagraph(std::string_view paragraph, int width, LineMeasurer& measure
 
 }  // namespace
 
-TextBlock LayoutText(PangoContext* context, const Font& font, std::u16string_view text, bool wordBreak, int width) {
+TextBlock LayoutText(PangoContext* context, const Font& font, std::u16string_view text, bool singleLine,
+                     bool wordBreak, int width) {
   TextBlock block;
   block.lineHeight = font.LineHeight();
   if (text.empty()) return block;
   std::string utf8 = vl::text::Utf16ToUtf8(text);
   LineMeasurer measurer(context, font);
-  if (!wordBreak) {
+  if (singleLine) {
     for (char& c : utf8) {
       if (c == '\r' || c == '\n') c = ' ';
     }
@@ -85,7 +86,9 @@ TextBlock LayoutText(PangoContext* context, const Font& font, std::u16string_vie
     while (start <= utf8.size()) {
       size_t end = utf8.find_first_of("\r\n", start);
       if (end == std::string::npos) end = utf8.size();
-      BreakParagraph(std::string_view(utf8).substr(start, end - start), width, measurer, block);
+      std::string_view paragraph = std::string_view(utf8).substr(start, end - start);
+      if (wordBreak) BreakParagraph(paragraph, width, measurer, block);
+      else block.lines.push_back({std::string(paragraph), measurer.Width(paragraph)});
       if (end >= utf8.size()) break;
       // A carriage return followed by a line feed is one break.
       start = end + 1;

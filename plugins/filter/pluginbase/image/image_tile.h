@@ -36,6 +36,8 @@ class CImageTile {
   // Origin of the tile's coordinate frame; (0, 0) in every tile the system builds.
   int32_t GetOriginX() const { return originX_; }
   int32_t GetOriginY() const { return originY_; }
+  // Only tiles over scratch buffers move their frame (a buffer that reaches past the tile it covers).
+  void SetOrigin(int32_t x, int32_t y) { originX_ = x, originY_ = y; }
 
   // Position in the owner's tile grid and in its tile list.
   int32_t GetColumn() const { return column_; }

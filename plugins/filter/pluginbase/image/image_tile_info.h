@@ -38,6 +38,8 @@ class CImageTileInfo : public CImageTile {
 
   int32_t GetBytesPerPixel() const { return bytesPerPixel_; }
   int32_t GetRowStride() const { return rowStride_; }
+  // Tiles re-pointed at another buffer take its row stride.
+  void SetRowStride(int32_t rowStride) { rowStride_ = rowStride; }
 
   // Logical channel c of pixel (0, y): step kSampleStep samples per pixel along the row.
   Sample* ChannelRow(int32_t y, int channel) const {

@@ -1,0 +1,136 @@
+// Edge-direction classes: every pixel of a level's working area gets, per channel, one of eight lines through it
+// (classes 1..8, the line along which it differs least from the pixels two away) or class 0 where the channel
+// carries no edge; then a weighted 5 x 5 majority vote cleans the class field. The directional kernel smooths each
+// channel along the line of its voted class and leaves class 0 alone.
+//
+// The edge-level map is the only gate: channel 0 is classified where its edge byte is set, and a class found there
+// is taken for all three channels; otherwise channels 1 and 2 are classified by their own edge bytes. Values are
+// read as stored (R, G, B of an RGB tile, not their luminance/chroma).
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+
+#include "image/image_tile.h"
+#include "smoothing/direction_tables.h"
+#include "smoothing/neighbourhood_pixels.h"
+#include "smoothing/smooth_filter_params.h"
+
+namespace VLAPIEX {
+
+// The cost of a ring point outside the working area: finite, so a class with such a point can still win.
+inline constexpr int64_t kOutsideRingCost = 134217727;
+
+// Class of channel c at (x, y): the lowest class k whose measure D_k = t(P1) + t(P2) is smallest, where t(P) is
+// the square of (centre - P) >> 1 (arithmetic), or kOutsideRingCost outside the area; 0 when no measure is below
+// the largest signed 32-bit value.
+template <class Tile>
+int32_t ClassifyDirection(const CNeighbourhoodPixels<Tile>& pixels, int32_t x, int32_t y, int c) {
+  const int32_t centre = pixels.Get(x, y, c);
+  auto cost = [&](const DirectionPoint& point) -> int64_t {
+    const int32_t px = x + point.dx, py = y + point.dy;
+    if (!pixels.InExtents(px, py)) return kOutsideRingCost;
+    // Centre minus point, halved toward minus infinity (-3 gives -2).
+    const int64_t half = (int64_t{centre} - pixels.Get(px, py, c)) >> 1;
+    return half * half;
+  };
+  int64_t best = 2147483647;
+  int32_t chosen = 0;
+  for (int k = 1; k <= 8; ++k) {
+    const int64_t measure = cost(DirectionRing[DirectionPairs[k][0]]) + cost(DirectionRing[DirectionPairs[k][1]]);
+    if (measure < best) {
+      best = measure;
+      chosen = k;
+    }
+  }
+  return chosen;
+}
+
+// The weighted 5 x 5 majority vote of raw classes (C ints per pixel over a W x H area) into voted classes (C bytes
+// per pixel). Each channel votes alone: the inner 3 x 3 block counts 2, the outer ring 1; a pixel takes the lowest
+// class with the highest count unless its own class has that count; class 0 stays 0. The two outer rows and
+// columns keep their raw classes, and so does an area under 5 pixels wide or high.
+template <int C>
+void VoteDirectionClasses(const int32_t* rawClasses, uint8_t* directionMap, int32_t W, int32_t H) {
+  std::memset(directionMap, 0, static_cast<size_t>(int64_t{W} * H * C));
+  auto rawAt = [&](int32_t ax, int32_t ay, int c) { return rawClasses[(int64_t{ay} * W + ax) * C + c]; };
+  if (W >= 5 && H >= 5) {
+    for (int32_t ay = 2; ay < H - 2; ++ay) {
+      for (int32_t ax = 2; ax < W - 2; ++ax) {
+        for (int c = 0; c < 3; ++c) {
+          const int32_t own = rawAt(ax, ay, c);
+          int32_t voted = 0;
+          if (own > 0 && own <= 8) {
+            int32_t counts[9] = {};
+            for (int32_t wy = -2; wy <= 2; ++wy) {
+              for (int32_t wx = -2; wx <= 2; ++wx) {
+                const bool inner = wx >= -1 && wx <= 1 && wy >= -1 && wy <= 1;
+                const int32_t vote = rawAt(ax + wx, ay + wy, c);
+                // Raw classes are 0..8; anything else cannot come from the classifier.
+                counts[vote >= 0 && vote <= 8 ? vote : 0] += inner ? 2 : 1;
+              }
+            }
+            int32_t most = 0, winner = 0;
+            for (int k = 1; k <= 8; ++k) {
+              if (counts[k] > most) {
+                most = counts[k];
+                winner = k;
+              }
+            }
+            voted = counts[own] < most ? winner : own;
+          }
+          directionMap[(int64_t{ay} * W + ax) * C + c] = static_cast<uint8_t>(voted);
+        }
+      }
+    }
+  }
+  for (int32_t ay = 0; ay < H; ++ay) {
+    const bool borderRow = ay < 2 || ay >= H - 2;
+    for (int32_t ax = 0; ax < W; ++ax) {
+      if (!borderRow && ax >= 2 && ax < W - 2) continue;
+      const int64_t index = (int64_t{ay} * W + ax) * C;
+      for (int c = 0; c < C; ++c) directionMap[index + c] = static_cast<uint8_t>(rawClasses[index + c]);
+    }
+  }
+}
+
+// The pass over one level tile with margin m. C entries per pixel (3, or 4 for four-channel levels; the fourth is
+// never written). rawClasses (C ints per pixel) keeps the raw classes, directionMap (C bytes) gets the voted
+// classes; both are cleared first, also when the level gate ends the pass.
+template <class Tile, int C>
+void EdgeDirectionPass(CImageTile* tile, const SmoothFilterParams& params, const uint8_t* edgeLevelMap,
+                       uint8_t* directionMap, int32_t* rawClasses, int32_t margin) {
+  const CNeighbourhoodPixels<Tile> pixels(tile, margin);
+  const int32_t xStart = pixels.XStart(), yStart = pixels.YStart();
+  const int32_t W = pixels.XEnd() - xStart, H = pixels.YEnd() - yStart;
+  if (W <= 0 || H <= 0) return;
+  const int64_t entries = int64_t{W} * H * C;
+  std::memset(directionMap, 0, static_cast<size_t>(entries));
+  std::memset(rawClasses, 0, static_cast<size_t>(entries) * sizeof(int32_t));
+
+  const int32_t L = tile->GetLevel();
+  const int32_t s = params.scaleShift;
+  if (L < 1 - s || L > 5 + s) return;
+
+  for (int32_t ay = 0; ay < H; ++ay) {
+    for (int32_t ax = 0; ax < W; ++ax) {
+      const int64_t index = (int64_t{ay} * W + ax) * C;
+      const uint8_t* edge = edgeLevelMap + index;
+      int32_t* raw = rawClasses + index;
+      const int32_t x = ax + xStart, y = ay + yStart;
+      if (edge[0] != 0) {
+        raw[0] = ClassifyDirection(pixels, x, y, 0);
+        if (raw[0] != 0) {
+          raw[1] = raw[2] = raw[0];
+          continue;
+        }
+      }
+      raw[1] = edge[1] != 0 ? ClassifyDirection(pixels, x, y, 1) : 0;
+      raw[2] = edge[2] != 0 ? ClassifyDirection(pixels, x, y, 2) : 0;
+    }
+  }
+
+  VoteDirectionClasses<C>(rawClasses, directionMap, W, H);
+}
+
+}  // namespace VLAPIEX

@@ -1,0 +1,360 @@
+// The skin-smoothing processor: the image engine's smoothing stage of every preview and final render. For one tile
+// it reads the source tile (8- or 16-bit RGB(A), or a luminance/chroma tile of the working pyramid) with the
+// matching tiles of every coarser pyramid level, smooths the coarser levels along their edges (edge levels,
+// directions, directional kernel), folds the levels back together from the coarsest to the finest, and writes the
+// tile of the engine's luminance/chroma block image.
+//
+// Per level a of a tile (the level recursion): descend to the next coarser level, run this level's leaf (edge
+// levels, directions, kernel), double the coarser level's result and its unsmoothed source onto this level and
+// recombine. At full size levels 0 and 1 are never smoothed themselves: level 1's recombination produces the masked
+// residual, which is doubled linearly and added to the converted source (the reconstruction). At reduced scale the
+// recombination of level 0 writes the output directly.
+//
+// The processor object holds no state (its two doubling members have none either): one object serves every
+// worker, each with its own context. A tile allocates nothing.
+#pragma once
+
+#include <atomic>
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <type_traits>
+
+#include "image/block_image.h"
+#include "image/image.h"
+#include "image/image_tile_buffer.h"
+#include "image/image_tile_info.h"
+#include "processing/image_processor.h"
+#include "retouch/multi_layer_interface.h"
+#include "retouch/processing_params.h"
+#include "smoothing/block_tile_pixels.h"
+#include "smoothing/combine_level.h"
+#include "smoothing/directional_kernel.h"
+#include "smoothing/edge_direction_pass.h"
+#include "smoothing/edge_level_pass.h"
+#include "smoothing/image_smooth_filter.h"
+#include "smoothing/level_doubling.h"
+#include "smoothing/reconstruct_tile.h"
+#include "smoothing/smooth_context.h"
+#include "smoothing/smooth_filter_params.h"
+#include "smoothing/smooth_settings.h"
+#include "smoothing/smoothing_globals.h"
+
+namespace VLAPIEX {
+
+// The input of PrepareFromSettings: scale shift, smoothing amount (0..128) and a level-record block.
+struct SmoothPrepareRecord {
+  uint8_t scaleShift = 0;
+  int32_t smoothingAmount = 0;
+  SmoothingSettings levelRecords;
+};
+
+// Builds the parameter block of a run from the processing parameters: defaults, then smoothingAmount, scale
+// shifts, skin mask, portraitSizeExCurrent and blendThroughSkinMask, the header from the values and the tables.
+// values and definitions may be null, in which case the record's own lists are read.
+void BuildSmoothFilterParams(SmoothFilterParams& block, const CProcessingParams& params,
+                             const CSDKValueDataList* values, const CSDKValueList* definitions, int32_t reduceLevels);
+
+// The smoothing amount of the block, 0..128, from the Smoothing amount 0..100 (square-root law).
+int32_t SmoothingAmountFromPercent(int32_t percent);
+
+template <class MaskTile, class LevelTile, class SourceTile, class BlockTile>
+class CImageSmoothProcessor : public CImageProcessor, public CImageSmoothFilter {
+ public:
+  using MaskInfo = typename MaskTile::InfoType;
+  using LevelInfo = typename LevelTile::InfoType;
+  using SourceInfo = typename SourceTile::InfoType;
+  using BlockInfo = typename BlockTile::ImageType::InfoType;
+  static constexpr int kBlockSize = BlockTile::ImageType::kBlockSize;
+  static constexpr int C = LevelInfo::kChannels;
+  // Instantiations over a working-space source take only working-space tiles.
+  static constexpr bool kYccSourceOnly = !SmoothPixelTraits<SourceInfo>::kIsRgb;
+  using Context = SmoothContext<LevelInfo>;
+
+  CLevelDoublingProcessor<true, LevelInfo> cubicUpsampler;
+  CLevelDoublingProcessor<false, LevelInfo> linearUpsampler;
+
+  using CImageProcessor::PrepareFromParams;
+
+  // CreateContext: a new context with a copy of the block (the default block when parameters is null).
+  void* Prepare(CImage* source, CImage*, const void* parameters) override {
+    const SmoothFilterParams defaults;
+    const auto* block = parameters ? static_cast<const SmoothFilterParams*>(parameters) : &defaults;
+    return CreateSmoothContext<LevelInfo>(source, *block, &cubicUpsampler);
+  }
+
+  void* PrepareFromParams(CImage* source, CImage* blockImage, const CSDKValueDataList* values,
+                          const CSDKValueList* definitions, const CProcessingParams* params,
+                          int32_t reduceLevels) override {
+    // The record's layout is trusted only with the stamp this system gives it.
+    if (params == nullptr || params->recordSize != CProcessingParams::kRecordSize) return nullptr;
+    if (source == nullptr || blockImage == nullptr) return nullptr;
+    if (source->GetTileCount() == 0 || blockImage->GetTileCount() == 0) return nullptr;
+    const CProcessingParams copy = *params;
+    auto block = std::make_unique<SmoothFilterParams>();
+    BuildSmoothFilterParams(*block, copy, values, definitions, reduceLevels);
+    return Prepare(source, blockImage, block.get());
+  }
+
+  void* PrepareFromSettings(CImage* source, CImage* blockImage, const CSDKValueDataList* values,
+                            const CSDKValueList* definitions, const void* settings, int32_t reduceLevels) override {
+    // A source without tiles would leave the header unbuilt; such a context is refused.
+    if (settings == nullptr || source == nullptr || source->GetTileCount() == 0) return nullptr;
+    const auto& record = *static_cast<const SmoothPrepareRecord*>(settings);
+    auto block = std::make_unique<SmoothFilterParams>();
+    const CSDKValueDataList noValues;
+    const CSDKValueList noDefinitions;
+    const CSDKValueDataList& valueList = values ? *values : noValues;
+    const CSDKValueList& definitionList = definitions ? *definitions : noDefinitions;
+    block->portraitSizeExCurrent = GetScaledParameterValue(FourCC("vlPx"), valueList, definitionList, true, -1);
+    SmoothSettings smoothSettings;
+    SetupSmoothingFromParameters(valueList, definitionList, block.get(), record.levelRecords, reduceLevels,
+                                 &smoothSettings);
+    BuildLevelStrengthTables(*block, UsableLevelCount(record.levelRecords), 11);
+    block->smoothingAmount = std::clamp(record.smoothingAmount, 0, 128);
+    block->scaleShift = block->recursionScaleShift = std::min<int32_t>(record.scaleShift, 2);
+    return Prepare(source, blockImage, block.get());
+  }
+
+  void FreeContext(void* context) override { FreeSmoothContext(static_cast<Context*>(context)); }
+
+  bool ProcessTile(CImageTile* source, CImageTile* destination, void* context, const CancelFlag* cancel) override {
+    auto* smoothContext = static_cast<Context*>(context);
+    if (source == nullptr || destination == nullptr || smoothContext == nullptr || source->GetOwner() == nullptr) {
+      return false;
+    }
+    const CImage* image = source->GetOwner();
+    const int32_t type = image->GetTypeCode();
+    const int32_t channels = image->GetChannelCount();
+    // A tile is read only as the pixel format its image has, whatever the engine hands over.
+    if (type == kImageTypeYcc && channels == LevelInfo::kChannels) {
+      SmoothTile<LevelTile>(source, destination, *smoothContext, cancel);
+    } else if constexpr (!kYccSourceOnly) {
+      if (type == SourceInfo::kTypeCode && channels == SourceInfo::kChannels) {
+        SmoothTile<SourceTile>(source, destination, *smoothContext, cancel);
+      }
+    }
+    return !Aborted(cancel);
+  }
+
+ private:
+  static bool Aborted(const CancelFlag* cancel) {
+    return cancel != nullptr && cancel->load(std::memory_order_relaxed) != 0;
+  }
+
+  // Whether a tile grown by the margin fits the level's buffers (tiles of another image than the context's would
+  // not); such a level is not descended into.
+  static bool Fits(const SmoothLevelBuffers<LevelInfo>& entry, int32_t width, int32_t height) {
+    return width > 0 && height > 0 && width <= entry.width && height <= entry.height;
+  }
+
+  // The coarser tile of level a + 1 when the context has buffers for it.
+  static CImageTile* CoarserTile(CImageTile* tile, int32_t a, const Context& context) {
+    if (a + 1 >= static_cast<int32_t>(context.levels.size())) return nullptr;
+    return tile->GetNextLevelTile();
+  }
+
+  static CBufferTile<LevelInfo>* Attach(CBufferImage<LevelInfo>* view, int32_t* buffer, int32_t width,
+                                        int32_t height, int32_t originX, int32_t originY) {
+    CBufferTile<LevelInfo>* tile = view->AttachBuffer(buffer, width, height, width * LevelInfo::kBytesPerPixel);
+    tile->SetOrigin(originX, originY);
+    return tile;
+  }
+
+  // The level result of entry a + 1 over the coarser tile grown by m (6 when it has a coarser tile itself, else 3).
+  CBufferTile<LevelInfo>* AttachCoarserResult(CImageTile* coarser, int32_t a, Context& context) {
+    const int32_t margin = CoarserTile(coarser, a + 1, context) != nullptr ? 6 : 3;
+    int32_t offsetX, offsetY, width, height;
+    coarser->GetMarginExtents(margin, &offsetX, &offsetY, &width, &height);
+    SmoothLevelBuffers<LevelInfo>& entry = context.levels[a + 1];
+    if (!Fits(entry, width, height)) return nullptr;
+    return Attach(entry.levelResultView.get(), entry.levelResult.get(), width, height, offsetX, offsetY);
+  }
+
+  // Level 0 of a tile (S: source tile, D: destination block tile).
+  template <class EntryTile>
+  void SmoothTile(CImageTile* S, CImageTile* D, Context& context, const CancelFlag* cancel) {
+    if (context.params.recursionScaleShift > 0) {
+      SmoothLevel<EntryTile>(0, S, D, context, cancel);
+      return;
+    }
+    SmoothLevelBuffers<LevelInfo>& entry0 = context.levels[0];
+    if (!Fits(entry0, D->GetWidth(), D->GetHeight())) return;
+    CBufferTile<LevelInfo>* correction = Attach(entry0.upsampledResultView.get(), entry0.upsampledResult.get(),
+                                                D->GetWidth(), D->GetHeight(), D->GetOriginX(), D->GetOriginY());
+    CImageTile* N1 = CoarserTile(S, 0, context);
+    CBufferTile<LevelInfo>* coarserResult = N1 ? AttachCoarserResult(N1, 0, context) : nullptr;
+    if (coarserResult == nullptr) {
+      // Without a coarser level nothing is smoothed: the tile is the plain conversion of its source.
+      std::fill_n(entry0.upsampledResult.get(), int64_t{D->GetWidth()} * D->GetHeight() * C, 0);
+      ReconstructTile<EntryTile, LevelInfo, BlockInfo, kBlockSize>(S, correction, D, cancel);
+      return;
+    }
+    SmoothLevel<LevelTile>(1, N1, coarserResult, context, cancel);
+    if (Aborted(cancel)) return;
+    UpsampleLevel(coarserResult, correction, 0, context, cancel);
+    if (Aborted(cancel)) return;
+    ReconstructTile<EntryTile, LevelInfo, BlockInfo, kBlockSize>(S, correction, D, cancel);
+  }
+
+  // Level a of a tile: S is the level's source tile, O its output (the destination block tile at level 0, the
+  // level result the finer level attached below it).
+  template <class LevelSourceTile>
+  void SmoothLevel(int32_t a, CImageTile* S, CImageTile* O, Context& context, const CancelFlag* cancel) {
+    if (Aborted(cancel)) return;
+    SmoothFilterParams& params = context.params;
+    CImageTile* N1 = CoarserTile(S, a, context);
+    CBufferTile<LevelInfo>* coarserResult =
+        (a <= params.maxLevel && N1 != nullptr) ? AttachCoarserResult(N1, a, context) : nullptr;
+    SmoothLevelBuffers<LevelInfo>& entry = context.levels[a];
+    if (coarserResult == nullptr || !Fits(entry, O->GetWidth(), O->GetHeight())) {
+      SmoothLeaf<LevelSourceTile>(a, S, O, 0, context, cancel);
+      return;
+    }
+    CBufferTile<LevelInfo>* upsampledResult = Attach(entry.upsampledResultView.get(), entry.upsampledResult.get(),
+                                                     O->GetWidth(), O->GetHeight(), O->GetOriginX(), O->GetOriginY());
+    CBufferTile<LevelInfo>* upsampledSource =
+        entry.upsampledSource ? Attach(entry.upsampledSourceView.get(), entry.upsampledSource.get(), O->GetWidth(),
+                                       O->GetHeight(), O->GetOriginX(), O->GetOriginY())
+                              : nullptr;
+    SmoothLevel<LevelTile>(a + 1, N1, coarserResult, context, cancel);
+    SmoothLeaf<LevelSourceTile>(a, S, O, 6, context, cancel);
+    if (Aborted(cancel)) return;
+    UpsampleLevel(coarserResult, upsampledResult, a, context, cancel);
+    if (Aborted(cancel)) return;
+    // With no level below the coarser one its result is not used: the leaf's output stands.
+    if (CoarserTile(N1, a + 1, context) == nullptr || upsampledSource == nullptr) return;
+    UpsampleLevel(N1, upsampledSource, a, context, cancel);
+    if (Aborted(cancel)) return;
+    CImageTile* maskTile = nullptr;
+    if (params.skinMask != nullptr) {
+      if (CImage* mask = params.skinMask->GetSmoothingMask(-1)) maskTile = mask->GetTile(S->GetIndex());
+    }
+    Combine<LevelSourceTile>(a, S, upsampledSource, O, upsampledResult, maskTile, context, cancel);
+  }
+
+  // The leaf of level a: edge levels, directions and the kernel from S into O, with leaf margin g. Levels
+  // a <= 1 - scale shift are left untouched.
+  template <class LevelSourceTile>
+  void SmoothLeaf(int32_t a, CImageTile* S, CImageTile* O, int32_t g, Context& context, const CancelFlag* cancel) {
+    const SmoothFilterParams& params = context.params;
+    if (a <= 1 - params.recursionScaleShift) return;
+    SmoothLevelBuffers<LevelInfo>& entry = context.levels[a];
+    const int32_t e = g + entry.extraMargin;
+    int32_t offsetX, offsetY, width, height;
+    S->GetMarginExtents(e, &offsetX, &offsetY, &width, &height);
+    if (!Fits(entry, width, height)) return;
+    if (Aborted(cancel)) return;
+    EdgeLevelPass<LevelSourceTile, C>(S, params, entry.edgeLevelMap.get(), entry.upsampledResult.get(), e);
+    if (Aborted(cancel)) return;
+    EdgeDirectionPass<LevelSourceTile, C>(S, params, entry.edgeLevelMap.get(), entry.directionMap.get(),
+                                          entry.upsampledResult.get(), e);
+    if (Aborted(cancel)) return;
+    int32_t ox, oy;
+    O->GetOffsetTo(*S, &ox, &oy);
+    if (a == 0) {
+      CBlockTilePixels<BlockInfo, kBlockSize> output(O);
+      DirectionalKernel<LevelSourceTile, C>(S, output, ox, oy, params, entry.directionMap.get(), a, e, cancel);
+    } else {
+      CLevelBufferPixels<LevelInfo> output(O);
+      DirectionalKernel<LevelSourceTile, C>(S, output, ox, oy, params, entry.directionMap.get(), a, e, cancel);
+    }
+  }
+
+  void UpsampleLevel(CImageTile* source, CBufferTile<LevelInfo>* destination, int32_t a, Context& context,
+                     const CancelFlag* cancel) {
+    if (Aborted(cancel)) return;
+    auto* doubling = static_cast<LevelDoublingContext*>(context.levels[a].upsampleContext);
+    if (context.params.recursionScaleShift == 0 && a == 0) {
+      CLevelDoublingProcessor<false, LevelInfo>::Double(source, destination, doubling, cancel);
+    } else {
+      CLevelDoublingProcessor<true, LevelInfo>::Double(source, destination, doubling, cancel);
+    }
+  }
+
+  template <class LevelSourceTile>
+  void Combine(int32_t a, CImageTile* S, CImageTile* sourceDoubled, CImageTile* O, CImageTile* resultDoubled,
+               CImageTile* maskTile, Context& context, const CancelFlag* cancel) {
+    const SmoothFilterParams& params = context.params;
+    const bool reduced = params.recursionScaleShift > 0;
+    CombineMode mode;
+    if (reduced) {
+      mode = a == 0 ? CombineMode::kReducedLast : CombineMode::kReducedDeeper;
+    } else {
+      mode = a == 1 ? CombineMode::kFullLast : CombineMode::kFullDeeper;
+    }
+    const bool last = mode == CombineMode::kReducedLast || mode == CombineMode::kFullLast;
+    if (!last) maskTile = nullptr;
+    int32_t xo, yo;
+    O->GetOffsetTo(*S, &xo, &yo);
+    const int32_t margin = 6 + context.levels[a].extraMargin;
+    const int32_t divisor = CombineBlendDivisor.load(std::memory_order_relaxed);
+    const uint8_t* map = context.levels[a].edgeLevelMap.get();
+    auto run = [&](auto maskFormat, const auto& destination) {
+      using Mask = typename decltype(maskFormat)::type;
+      CombineLevel<LevelSourceTile, LevelInfo, Mask>(S, sourceDoubled, destination, resultDoubled, maskTile, params,
+                                                     map, a, margin, mode, xo, yo, divisor, cancel);
+    };
+    auto withMask = [&](const auto& destination) {
+      // The mask is read as the format its image has; a missing mask counts as full.
+      const int32_t maskType = maskTile && maskTile->GetOwner() ? maskTile->GetOwner()->GetTypeCode() : 0;
+      if (maskType == kImageTypeMask16) {
+        run(std::type_identity<M16_Info>{}, destination);
+      } else if (maskType == kImageTypeMask8) {
+        run(std::type_identity<M8_Info>{}, destination);
+      } else {
+        run(std::type_identity<void>{}, destination);
+      }
+    };
+    if (mode == CombineMode::kReducedLast) {
+      withMask(CBlockTilePixels<BlockInfo, kBlockSize>(O));
+    } else {
+      withMask(CLevelBufferPixels<LevelInfo>(O));
+    }
+  }
+};
+
+template <class Info>
+using CSmoothPlainTile = CImageTileInfo<Info, CImageTileBuffer<Info>>;
+
+// The eight instantiations (skin mask, level, source, output block tile).
+using CSmoothProcessorRgb16 = CImageSmoothProcessor<CSmoothPlainTile<M16_Info>, CSmoothPlainTile<YCC16Info>,
+                                                    CSmoothPlainTile<RRGGBB16Info>, CBlockTile<YCC16Info, 128>>;
+using CSmoothProcessorRgba16 = CImageSmoothProcessor<CSmoothPlainTile<M16_Info>, CSmoothPlainTile<YCCT16Info>,
+                                                     CSmoothPlainTile<RRGGBBAA16Info>, CBlockTile<YCCT16Info, 128>>;
+using CSmoothProcessorRgb8 = CImageSmoothProcessor<CSmoothPlainTile<M8_Info>, CSmoothPlainTile<YCC16Info>,
+                                                   CSmoothPlainTile<RRGGBB8Info>, CBlockTile<YCC16Info, 128>>;
+using CSmoothProcessorRgba8 = CImageSmoothProcessor<CSmoothPlainTile<M8_Info>, CSmoothPlainTile<YCCT16Info>,
+                                                    CSmoothPlainTile<RRGGBBAA8Info>, CBlockTile<YCCT16Info, 128>>;
+using CSmoothProcessorYccHalf = CImageSmoothProcessor<CSmoothPlainTile<M8_Info>, CSmoothPlainTile<YCC16Info>,
+                                                      CSmoothPlainTile<YCC16Info>, CBlockTile<YCC16Info, 128>>;
+using CSmoothProcessorYccQuarter = CImageSmoothProcessor<CSmoothPlainTile<M8_Info>, CSmoothPlainTile<YCC16Info>,
+                                                         CSmoothPlainTile<YCC16Info>, CBlockTile<YCC16Info, 64>>;
+using CSmoothProcessorYcctHalf = CImageSmoothProcessor<CSmoothPlainTile<M8_Info>, CSmoothPlainTile<YCCT16Info>,
+                                                       CSmoothPlainTile<YCCT16Info>, CBlockTile<YCCT16Info, 128>>;
+using CSmoothProcessorYcctQuarter = CImageSmoothProcessor<CSmoothPlainTile<M8_Info>, CSmoothPlainTile<YCCT16Info>,
+                                                          CSmoothPlainTile<YCCT16Info>, CBlockTile<YCCT16Info, 64>>;
+
+extern template class CImageSmoothProcessor<CSmoothPlainTile<M16_Info>, CSmoothPlainTile<YCC16Info>,
+                                            CSmoothPlainTile<RRGGBB16Info>, CBlockTile<YCC16Info, 128>>;
+extern template class CImageSmoothProcessor<CSmoothPlainTile<M16_Info>, CSmoothPlainTile<YCCT16Info>,
+                                            CSmoothPlainTile<RRGGBBAA16Info>, CBlockTile<YCCT16Info, 128>>;
+extern template class CImageSmoothProcessor<CSmoothPlainTile<M8_Info>, CSmoothPlainTile<YCC16Info>,
+                                            CSmoothPlainTile<RRGGBB8Info>, CBlockTile<YCC16Info, 128>>;
+extern template class CImageSmoothProcessor<CSmoothPlainTile<M8_Info>, CSmoothPlainTile<YCCT16Info>,
+                                            CSmoothPlainTile<RRGGBBAA8Info>, CBlockTile<YCCT16Info, 128>>;
+extern template class CImageSmoothProcessor<CSmoothPlainTile<M8_Info>, CSmoothPlainTile<YCC16Info>,
+                                            CSmoothPlainTile<YCC16Info>, CBlockTile<YCC16Info, 128>>;
+extern template class CImageSmoothProcessor<CSmoothPlainTile<M8_Info>, CSmoothPlainTile<YCC16Info>,
+                                            CSmoothPlainTile<YCC16Info>, CBlockTile<YCC16Info, 64>>;
+extern template class CImageSmoothProcessor<CSmoothPlainTile<M8_Info>, CSmoothPlainTile<YCCT16Info>,
+                                            CSmoothPlainTile<YCCT16Info>, CBlockTile<YCCT16Info, 128>>;
+extern template class CImageSmoothProcessor<CSmoothPlainTile<M8_Info>, CSmoothPlainTile<YCCT16Info>,
+                                            CSmoothPlainTile<YCCT16Info>, CBlockTile<YCCT16Info, 64>>;
+
+// Picks the instantiation: a 16-bit RGB source (type 2) gets the 16-bit one (with or without alpha) at any scale
+// shift; any other source type chooses by scale shift: 0 the 8-bit RGB(A) one, 1 the working-space one with
+// 128-pixel blocks, 2 or more the working-space one with 64-pixel blocks. The caller owns the result.
+CImageProcessor* CreateImageSmoothProcessor(int32_t sourceType, bool hasAlpha, int32_t scaleShift);
+
+}  // namespace VLAPIEX

@@ -1,0 +1,109 @@
+// The per-worker context of the smoothing: a copy of the parameter block and, for every pyramid level of the
+// source from its own level down, the buffers and maps the passes of that level read and write. Everything is
+// allocated once per context at the level's largest tile plus a border, zeroed, and reused for every tile, so
+// processing a tile allocates nothing. Each worker owns its context; nothing here is shared or locked.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "image/image.h"
+#include "processing/image_processor.h"
+#include "smoothing/buffer_image.h"
+#include "smoothing/smooth_filter_params.h"
+
+namespace VLAPIEX {
+
+template <class LevelInfo>
+struct SmoothLevelBuffers {
+  static constexpr int kChannels = LevelInfo::kChannels;
+
+  int32_t width = 0;   // W: level pixels per buffer row (largest tile width + border + 7)
+  int32_t height = 0;  // H
+  // This level's result over its tile grown by the margin; the finer level doubles it (levels 1 and below).
+  std::unique_ptr<int32_t[]> levelResult;
+  // First the work buffer of the edge and direction passes, then the doubled result of the next coarser level.
+  std::unique_ptr<int32_t[]> upsampledResult;
+  // The doubled source tile of the next coarser level (levels 1 and below; level 0 at reduced scale).
+  std::unique_ptr<int32_t[]> upsampledSource;
+  std::unique_ptr<uint8_t[]> edgeLevelMap;  // edge level 0..64 per channel
+  std::unique_ptr<uint8_t[]> directionMap;  // direction class 0..8 per channel
+  std::unique_ptr<CBufferImage<LevelInfo>> levelResultView;
+  std::unique_ptr<CBufferImage<LevelInfo>> upsampledResultView;
+  std::unique_ptr<CBufferImage<LevelInfo>> upsampledSourceView;
+  void* upsampleContext = nullptr;  // the doubling scratch; freed through the context's upsampler
+  int32_t extraMargin = 0;          // 0 at level 0, 2 below: every pass adds it to the leaf margin
+};
+
+template <class LevelInfo>
+struct SmoothContext {
+  std::vector<SmoothLevelBuffers<LevelInfo>> levels;
+  SmoothFilterParams params;
+  CImageProcessor* upsampler = nullptr;  // frees the level doubling contexts
+};
+
+// The border added to a level's largest tile: wider for four-channel levels and for deeper levels.
+template <class LevelInfo>
+constexpr int32_t LevelBufferBorder(int32_t entry) {
+  if constexpr (LevelInfo::kChannels == 4) return entry == 0 ? 16 : 20 + 8 * entry;
+  return entry == 0 ? 12 : 16 + 6 * entry;
+}
+
+// The context for a source image: a copy of the block and one entry per level of the source's pyramid from its own
+// level (one entry without a pyramid). The upsampler prepares each level's doubling context over that level's
+// buffer view, with a flag byte set when the block's matte is above 0.
+template <class LevelInfo>
+SmoothContext<LevelInfo>* CreateSmoothContext(CImage* source, const SmoothFilterParams& params,
+                                              CImageProcessor* upsampler) {
+  auto* context = new SmoothContext<LevelInfo>;
+  context->params = params;
+  context->upsampler = upsampler;
+  const int32_t ownLevel = source ? source->GetLevelInPyramid() : 0;
+  CImage* level = source;
+  for (int32_t i = 0; level != nullptr; ++i) {
+    SmoothLevelBuffers<LevelInfo> entry;
+    constexpr int C = LevelInfo::kChannels;
+    entry.extraMargin = i == 0 ? 0 : 2;
+    entry.width = level->GetMaxTileWidth() + LevelBufferBorder<LevelInfo>(i) + 7;
+    entry.height = level->GetMaxTileHeight() + LevelBufferBorder<LevelInfo>(i) + 7;
+    const size_t pixels = static_cast<size_t>(int64_t{entry.width} * entry.height);
+    entry.upsampledResult.reset(new int32_t[pixels * C]());
+    entry.upsampledResultView = std::make_unique<CBufferImage<LevelInfo>>(entry.width, entry.height);
+    if (i >= 1 || params.recursionScaleShift > 0) {
+      entry.upsampledSource.reset(new int32_t[pixels * C]());
+      entry.upsampledSourceView = std::make_unique<CBufferImage<LevelInfo>>(entry.width, entry.height);
+    }
+    entry.edgeLevelMap.reset(new uint8_t[pixels * C]());
+    entry.directionMap.reset(new uint8_t[pixels * C]());
+    if (i >= 1) {
+      entry.levelResult.reset(new int32_t[pixels * C]());
+      entry.levelResultView = std::make_unique<CBufferImage<LevelInfo>>(entry.width, entry.height);
+    }
+    const uint8_t matteFlag = params.matte > 0 ? 1 : 0;
+    if (upsampler != nullptr) {
+      entry.upsampleContext =
+          upsampler->Prepare(entry.upsampledResultView.get(), entry.upsampledResultView.get(), &matteFlag);
+    }
+    context->levels.push_back(std::move(entry));
+    level = source->GetPyramid() != nullptr ? source->GetPyramidLevel(ownLevel + i + 1) : nullptr;
+  }
+  return context;
+}
+
+// Frees the level buffers, their views and doubling contexts, and the objects the block owns; null is ignored.
+template <class LevelInfo>
+void FreeSmoothContext(SmoothContext<LevelInfo>* context) {
+  if (context == nullptr) return;
+  for (SmoothLevelBuffers<LevelInfo>& entry : context->levels) {
+    if (context->upsampler != nullptr) context->upsampler->FreeContext(entry.upsampleContext);
+    entry.upsampleContext = nullptr;
+  }
+  if (context->params.ownsFilters) {
+    delete context->params.colorToneFilter;
+    delete context->params.reservedObject;
+  }
+  delete context;
+}
+
+}  // namespace VLAPIEX

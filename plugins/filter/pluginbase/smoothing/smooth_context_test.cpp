@@ -1,0 +1,103 @@
+#include "smoothing/smooth_context.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "smoothing/image_smooth_processor.h"
+#include "processing/ycc_image_pyramid.h"
+#include "smoothing/testing/smoothing_fixtures.h"
+
+namespace VLAPIEX {
+namespace {
+
+std::unique_ptr<CImage> Grey(int32_t channels = 3) {
+  return testing::MakeRgbImage(
+      kImageTypeRgb16, 300, 200, 128, [](int32_t, int32_t, int32_t* rgb) { rgb[0] = rgb[1] = rgb[2] = 1000; }, channels);
+}
+
+TEST(SmoothContext, WithoutPyramidOneEntry) {
+  auto image = Grey();
+  CSmoothProcessorRgb16 processor;
+  auto* context = static_cast<SmoothContext<YCC16Info>*>(processor.Prepare(image.get(), nullptr, nullptr));
+  ASSERT_EQ(context->levels.size(), 1u);
+  EXPECT_EQ(context->levels[0].extraMargin, 0);
+  EXPECT_EQ(context->upsampler, &processor.cubicUpsampler);
+  processor.FreeContext(context);
+  processor.FreeContext(nullptr);
+}
+
+TEST(SmoothContext, EntriesPerPyramidLevel) {
+  for (int32_t shift : {0, 1}) {
+    auto image = Grey();
+    CYCCImagePyramid holder;
+    holder.Build(image.get(), 4, true, false);
+    auto& pyramid = *holder.GetPyramid();
+    SmoothFilterParams params;
+    params.recursionScaleShift = shift;
+    CSmoothProcessorRgb16 processor;
+    auto* context = static_cast<SmoothContext<YCC16Info>*>(processor.Prepare(image.get(), nullptr, &params));
+    ASSERT_EQ(context->levels.size(), 4u);
+    const auto& first = context->levels[0];
+    EXPECT_FALSE(first.levelResult);
+    EXPECT_EQ(first.upsampledSource != nullptr, shift > 0);
+    EXPECT_TRUE(first.upsampledResult && first.edgeLevelMap && first.directionMap && first.upsampleContext);
+    // Largest tile at level 0 plus border 12, plus 7.
+    EXPECT_EQ(first.width, image->GetMaxTileWidth() + 12 + 7);
+    EXPECT_EQ(first.height, image->GetMaxTileHeight() + 12 + 7);
+    for (size_t i = 1; i < 4; ++i) {
+      const auto& entry = context->levels[i];
+      EXPECT_EQ(entry.extraMargin, 2);
+      EXPECT_TRUE(entry.levelResult && entry.upsampledResult && entry.upsampledSource);
+      EXPECT_TRUE(entry.levelResultView && entry.upsampledSourceView);
+      const CImage* level = pyramid.GetLevel(static_cast<int>(i));
+      EXPECT_EQ(entry.width, level->GetMaxTileWidth() + 16 + 6 * static_cast<int32_t>(i) + 7) << i;
+      EXPECT_EQ(entry.height, level->GetMaxTileHeight() + 16 + 6 * static_cast<int32_t>(i) + 7) << i;
+    }
+    // A context of a source that is itself a pyramid level starts there.
+    auto* deeper = static_cast<SmoothContext<YCC16Info>*>(processor.Prepare(pyramid.GetLevel(2), nullptr, &params));
+    EXPECT_EQ(deeper->levels.size(), 2u);
+    processor.FreeContext(deeper);
+    processor.FreeContext(context);
+  }
+}
+
+TEST(SmoothContext, FourChannelLevelsHaveWiderBorders) {
+  auto image = Grey(4);
+  CYCCImagePyramid holder;
+  holder.Build(image.get(), 3, true, false);
+  auto& pyramid = *holder.GetPyramid();
+  CSmoothProcessorRgba16 processor;
+  auto* context = static_cast<SmoothContext<YCCT16Info>*>(processor.Prepare(image.get(), nullptr, nullptr));
+  ASSERT_EQ(context->levels.size(), 3u);
+  EXPECT_EQ(context->levels[0].width, image->GetMaxTileWidth() + 16 + 7);
+  EXPECT_EQ(context->levels[2].width, pyramid.GetLevel(2)->GetMaxTileWidth() + 36 + 7);
+  processor.FreeContext(context);
+}
+
+struct Counted : CSmoothFilterObject {
+  explicit Counted(int& deletions) : deletions_(deletions) {}
+  ~Counted() override { ++deletions_; }
+  int& deletions_;
+};
+
+TEST(SmoothContext, OwnedFiltersAreDeletedWithTheContext) {
+  auto image = Grey();
+  CSmoothProcessorRgb16 processor;
+  int deletions = 0;
+  SmoothFilterParams params;
+  params.colorToneFilter = new Counted(deletions);
+  params.reservedObject = new Counted(deletions);
+  params.ownsFilters = 1;
+  processor.FreeContext(processor.Prepare(image.get(), nullptr, &params));
+  EXPECT_EQ(deletions, 2);
+  auto kept = std::make_unique<Counted>(deletions);
+  params.colorToneFilter = kept.get();
+  params.reservedObject = nullptr;
+  params.ownsFilters = 0;
+  processor.FreeContext(processor.Prepare(image.get(), nullptr, &params));
+  EXPECT_EQ(deletions, 2);
+}
+
+}  // namespace
+}  // namespace VLAPIEX
