@@ -78,3 +78,17 @@ void BM_PaintButtonFace(benchmark::State& state) {
 BENCHMARK(BM_PaintButtonFace)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+
+namespace {
+
+// A themed control image (24 x 24 PNG) drawn into a 32 x 32 button box, as image buttons do on every paint.
+void BM_DrawThemedImage(benchmark::State& state) {
+  vl::gfx::Surface window(48, 48);
+  vl::gfx::DeviceContext target(&window);
+  WinControlDC dc(nullptr);
+  dc.SetTarget(&target);
+  for (auto _ : state) dc.DrawThemedImage(RECT{0, 0, 32, 32}, 10018, 3);
+}
+BENCHMARK(BM_DrawThemedImage)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
