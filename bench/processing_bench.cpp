@@ -78,19 +78,26 @@ std::unique_ptr<CImage> MakeRgbImage(int32_t tileSize) {
   return image;
 }
 
-// RGB8 -> YCC16 block image, the engine's copy when smoothing is off. Args: workers, tile size (0: preset).
+// RGB8 -> YCC16 block image, the engine's copy when smoothing is off. Args: workers (0: the sequential run on the
+// calling thread), tile size (0: the host's preset layout).
 void BM_RgbToYccBlockCopy(benchmark::State& state) {
   auto source = MakeRgbImage(static_cast<int32_t>(state.range(1)));
   std::unique_ptr<CImage> blocks(CreateBlockImage(false, 0));
   blocks->AttachToSource(source.get(), false);
   std::unique_ptr<CImageProcessor> copy(CreateImageCopyProcessor(kImageTypeRgb8, false, 0));
   copy->RunSequential(source.get(), blocks.get(), nullptr, false);  // the blocks' first touch is not timed
-  for (auto _ : state) RunOnWorkers(*copy, source.get(), blocks.get(), nullptr, static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    if (state.range(0) == 0) {
+      copy->RunSequential(source.get(), blocks.get(), nullptr, false);
+    } else {
+      RunOnWorkers(*copy, source.get(), blocks.get(), nullptr, static_cast<int>(state.range(0)));
+    }
+  }
   state.counters["tiles"] = source->GetTileCount();
   state.SetItemsProcessed(state.iterations() * 6000 * 4000);
 }
 BENCHMARK(BM_RgbToYccBlockCopy)
-    ->ArgsProduct({{1, 2, 4, 8}, {0, 512}})
+    ->ArgsProduct({{0, 1, 2, 4, 8}, {0, 512}})
     ->ArgNames({"workers", "tile"})
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
