@@ -267,6 +267,42 @@ TEST(ImageSmoothProcessor, MaskedOutPixelsKeepTheirValue) {
   }
 }
 
+TEST(ImageSmoothProcessor, ShallowPyramidsLeaveThePlainConversion) {
+  // With two or three levels at full size, or two from the source at half scale, level 1 (full size) or level 0
+  // (half scale) is never recombined: the tile must be the plain conversion of the source, whatever the context
+  // held from an earlier tile.
+  struct Case {
+    int32_t shift;
+    int levels;
+  };
+  for (const Case c : {Case{0, 2}, Case{0, 3}, Case{1, 3}}) {
+    SmoothingRun run(kImageTypeRgb16, 3, c.shift, Noise, [](int32_t, int32_t) { return 65535; }, 768, 512, 256,
+                     c.levels);
+    void* context = run.processor->PrepareFromParams(run.source, run.block.get(), &run.params.values,
+                                                     &run.params.definitions, &run.params, 0);
+    // Whatever the buffers hold must not reach the tile.
+    for (auto& entry : static_cast<SmoothContext<YCC16Info>*>(context)->levels) {
+      const size_t values = static_cast<size_t>(entry.width) * entry.height * 3;
+      for (int32_t* buffer : {entry.levelResult.get(), entry.upsampledResult.get(), entry.upsampledSource.get()}) {
+        if (buffer != nullptr) std::fill_n(buffer, values, 12345);
+      }
+    }
+    for (int32_t i = 0; i < run.source->GetTileCount(); ++i) {
+      run.processor->ProcessTile(run.source->GetTile(i), run.block->GetTile(i), context, nullptr);
+    }
+    run.processor->FreeContext(context);
+    const auto& blocks = static_cast<const CBlockImage<YCC16Info, 128>&>(*run.block);
+    for (int32_t y = 0; y < blocks.GetHeight(); y += 3) {
+      for (int32_t x = 0; x < blocks.GetWidth(); x += 3) {
+        for (int ch = 0; ch < 3; ++ch) {
+          const int32_t value = ch == 0 ? blocks.GetPixel(x, y)[0] : static_cast<int16_t>(blocks.GetPixel(x, y)[ch]);
+          ASSERT_EQ(value, run.SourceValue(x, y, ch)) << c.shift << " " << c.levels << " " << x << "," << y;
+        }
+      }
+    }
+  }
+}
+
 TEST(ImageSmoothProcessor, AbortLeavesTheTileUntouched) {
   for (int32_t shift : {0, 2}) {
     SmoothingRun run(kImageTypeRgb8, 3, shift, Noise8);
