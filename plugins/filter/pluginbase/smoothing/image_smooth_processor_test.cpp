@@ -100,9 +100,10 @@ struct SmoothingRun {
       CImageTile* tile = source->GetTile(i);
       if (x >= tile->GetX0() && x < tile->GetX1() && y >= tile->GetY0() && y < tile->GetY1()) {
         const int channels = source->GetChannelCount();
-        const auto* row = reinterpret_cast<const int32_t*>(
-            tile->GetData() + int64_t{y - tile->GetY0()} *
-                                  static_cast<CImageTileInfo<YCC16Info, CImageTileBuffer<YCC16Info>>*>(tile)->GetRowStride());
+        const int32_t stride =
+            channels == 4 ? static_cast<CImageTileInfo<YCCT16Info, CImageTileBuffer<YCCT16Info>>*>(tile)->GetRowStride()
+                          : static_cast<CImageTileInfo<YCC16Info, CImageTileBuffer<YCC16Info>>*>(tile)->GetRowStride();
+        const auto* row = reinterpret_cast<const int32_t*>(tile->GetData() + int64_t{y - tile->GetY0()} * stride);
         return row[(x - tile->GetX0()) * channels + c];
       }
     }
@@ -112,7 +113,7 @@ struct SmoothingRun {
 
 void Noise(int32_t x, int32_t y, int32_t* rgb) {
   // A deterministic texture: a diagonal edge, soft gradients and pixel noise.
-  const uint32_t hash = static_cast<uint32_t>(x * 73856093) ^ static_cast<uint32_t>(y * 19349663);
+  const uint32_t hash = (static_cast<uint32_t>(x) * 73856093u) ^ (static_cast<uint32_t>(y) * 19349663u);
   const int32_t noise = static_cast<int32_t>(hash % 2001) - 1000;
   const int32_t edge = x + y > 600 ? 20000 : 0;
   rgb[0] = std::clamp(30000 + edge + noise + 10 * x, 0, 65535);
