@@ -1,29 +1,13 @@
 #include "platform/gfx/color_transform.h"
 
 #include <gtest/gtest.h>
-#include <lcms2.h>
 
 #include <vector>
 
+#include "platform/gfx/test_support.h"
+
 namespace vl::gfx {
 namespace {
-
-// A display profile that is plainly not sRGB: sRGB primaries with a linear (gamma 1.0) response.
-std::vector<std::uint8_t> LinearDisplayProfile() {
-  cmsCIExyY white;
-  cmsWhitePointFromTemp(&white, 6504);
-  cmsCIExyYTRIPLE primaries = {{0.64, 0.33, 1}, {0.30, 0.60, 1}, {0.15, 0.06, 1}};
-  cmsToneCurve* linear = cmsBuildGamma(nullptr, 1.0);
-  cmsToneCurve* curves[3] = {linear, linear, linear};
-  cmsHPROFILE profile = cmsCreateRGBProfile(&white, &primaries, curves);
-  cmsUInt32Number size = 0;
-  cmsSaveProfileToMem(profile, nullptr, &size);
-  std::vector<std::uint8_t> bytes(size);
-  cmsSaveProfileToMem(profile, bytes.data(), &size);
-  cmsCloseProfile(profile);
-  cmsFreeToneCurve(linear);
-  return bytes;
-}
 
 TEST(ColorTransformTest, SrgbToSrgbKeepsPixels) {
   ColorProfile srgb = ColorProfile::Srgb();
@@ -36,7 +20,7 @@ TEST(ColorTransformTest, SrgbToSrgbKeepsPixels) {
 }
 
 TEST(ColorTransformTest, DisplayProfileChangesMidTonesAndRowPaddingIsLeftAlone) {
-  ColorProfile display = ColorProfile::FromMemory(LinearDisplayProfile());
+  ColorProfile display = ColorProfile::FromMemory(testing::LinearDisplayProfile());
   ASSERT_TRUE(display.IsValid());
   ColorTransform transform = ColorTransform::SrgbToDisplay(display);
   ASSERT_TRUE(transform.IsValid());

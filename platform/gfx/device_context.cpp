@@ -55,8 +55,11 @@ void LinePixels(Point from, Point to, std::vector<Point>& pixels) {
 
 DeviceContext::DeviceContext(Surface* target) { SelectSurface(target); }
 
-DeviceContext::DeviceContext(Surface* target, const Rect& area) : area_(area), wholeSurface_(false) {
-  surface_ = target;
+DeviceContext::DeviceContext(Surface* target, const Rect& area)
+    : DeviceContext(target, Point{area.left, area.top}, area) {}
+
+DeviceContext::DeviceContext(Surface* target, Point origin, const Rect& systemClip)
+    : surface_(target), origin_(origin), systemClip_(systemClip) {
   if (surface_ && surface_->IsValid()) {
     cr_ = cairo_create(surface_->CairoSurface());
     ApplyClip();
@@ -64,7 +67,6 @@ DeviceContext::DeviceContext(Surface* target, const Rect& area) : area_(area), w
 }
 
 DeviceContext::~DeviceContext() {
-  if (text_) g_object_unref(text_);
   if (cr_) cairo_destroy(cr_);
 }
 
@@ -75,14 +77,20 @@ Surface* DeviceContext::SelectSurface(Surface* target) {
     cr_ = nullptr;
   }
   surface_ = target;
-  wholeSurface_ = true;
-  area_ = Rect{};
+  origin_ = Point{};
+  systemClip_.reset();
   if (surface_ && surface_->IsValid()) {
-    area_ = Rect{0, 0, surface_->Width(), surface_->Height()};
     cr_ = cairo_create(surface_->CairoSurface());
     ApplyClip();
   }
   return previous;
+}
+
+Rect DeviceContext::DeviceBounds() const {
+  if (!surface_) return Rect{};
+  Rect bounds{0, 0, surface_->Width(), surface_->Height()};
+  if (systemClip_) bounds = bounds.Intersect(*systemClip_);
+  return bounds.Offset(-origin_.x, -origin_.y);
 }
 
 void DeviceContext::SetWorldScale(float scaleX, float scaleY) {
@@ -109,13 +117,13 @@ void DeviceContext::ApplyClip() {
   if (!cr_) return;
   cairo_reset_clip(cr_);
   cairo_new_path(cr_);
-  if (!wholeSurface_) {
-    cairo_rectangle(cr_, area_.left, area_.top, area_.Width(), area_.Height());
+  if (systemClip_) {
+    cairo_rectangle(cr_, systemClip_->left, systemClip_->top, systemClip_->Width(), systemClip_->Height());
     cairo_clip(cr_);
   }
   if (clip_) {
     for (const Rect& rect : clip_->Rects()) {
-      cairo_rectangle(cr_, area_.left + rect.left, area_.top + rect.top, rect.Width(), rect.Height());
+      cairo_rectangle(cr_, origin_.x + rect.left, origin_.y + rect.top, rect.Width(), rect.Height());
     }
     // An empty region clips everything away.
     if (clip_->IsEmpty()) cairo_rectangle(cr_, 0, 0, 0, 0);
@@ -126,7 +134,7 @@ void DeviceContext::ApplyClip() {
 cairo_t* DeviceContext::BeginDraw() {
   cairo_save(cr_);
   cairo_identity_matrix(cr_);
-  cairo_translate(cr_, area_.left, area_.top);
+  cairo_translate(cr_, origin_.x, origin_.y);
   cairo_new_path(cr_);
   return cr_;
 }
@@ -280,19 +288,15 @@ void DeviceContext::GradientFill(const GradientVertex& first, const GradientVert
   EndDraw();
 }
 
-_PangoContext* DeviceContext::TextContext() {
-  if (!text_) text_ = detail::CreateTextContext();
-  return text_;
-}
-
 int DeviceContext::DrawText(std::u16string_view text, Rect& rect, unsigned flags) {
   if (!font_ || !cr_) return 0;
-  bool wordBreak = (flags & kTextWordBreak) && !(flags & kTextSingleLine);
+  bool singleLine = flags & kTextSingleLine;
+  bool wordBreak = (flags & kTextWordBreak) && !singleLine;
   cairo_t* cr = BeginDraw();
   cairo_scale(cr, scaleX_, scaleY_);
-  PangoContext* context = TextContext();
+  PangoContext* context = detail::ThreadTextContext();
   detail::PrepareTextContext(context, cr);
-  detail::TextBlock block = detail::LayoutText(context, *font_, text, wordBreak, rect.Width());
+  detail::TextBlock block = detail::LayoutText(context, *font_, text, singleLine, wordBreak, rect.Width());
   int height = static_cast<int>(block.lines.size()) * block.lineHeight;
   if (flags & kTextCalcRect) {
     EndDraw();
@@ -310,21 +314,17 @@ int DeviceContext::DrawText(std::u16string_view text, Rect& rect, unsigned flags
     cairo_clip(cr);
   }
   int top = rect.top;
-  if (!wordBreak && (flags & kTextVCenter)) top = rect.top + (rect.Height() - block.lineHeight) / 2;
+  if (singleLine && (flags & kTextVCenter)) top = rect.top + (rect.Height() - block.lineHeight) / 2;
   SetSourceColor(cr, textColor_);
-  PangoLayout* layout = pango_layout_new(context);
-  pango_layout_set_font_description(layout, font_->Description());
   for (size_t i = 0; i < block.lines.size(); ++i) {
     const detail::TextLine& line = block.lines[i];
-    if (line.utf8.empty()) continue;
+    if (!line.layout) continue;
     int left = rect.left;
     if (flags & kTextCenter) left = rect.left + (rect.Width() - line.width) / 2;
     else if (flags & kTextRight) left = rect.right - line.width;
-    pango_layout_set_text(layout, line.utf8.data(), static_cast<int>(line.utf8.size()));
     cairo_move_to(cr, left, top + static_cast<int>(i) * block.lineHeight);
-    pango_cairo_show_layout(cr, layout);
+    pango_cairo_show_layout(cr, line.layout.get());
   }
-  g_object_unref(layout);
   EndDraw();
   return height;
 }
@@ -358,7 +358,7 @@ int DeviceContext::SetDIBitsToDevice(Point dest, int width, int height, const st
 }
 
 Rect DeviceContext::SourceDeviceRect(const Rect& logical) const {
-  return ToDevice(logical).Offset(area_.left, area_.top);
+  return ToDevice(logical).Offset(origin_.x, origin_.y);
 }
 
 bool DeviceContext::Blit(const Rect& dest, const DeviceContext& source, const Rect& sourceRect, int mode,
@@ -368,6 +368,15 @@ bool DeviceContext::Blit(const Rect& dest, const DeviceContext& source, const Re
   Rect from = source.SourceDeviceRect(sourceRect);
   if (target.IsEmpty() || from.IsEmpty()) return false;
   Surface& sourceSurface = *source.surface_;
+  bool stretched = target.Width() != from.Width() || target.Height() != from.Height();
+  if (!stretched) {
+    // A pixel-for-pixel copy takes only what the source has: the part outside it is left alone.
+    Rect inside = from.Intersect(Rect{0, 0, sourceSurface.Width(), sourceSurface.Height()});
+    if (inside.IsEmpty()) return false;
+    target = Rect{target.left + inside.left - from.left, target.top + inside.top - from.top,
+                  target.right + inside.right - from.right, target.bottom + inside.bottom - from.bottom};
+    from = inside;
+  }
   cairo_surface_t* pixels = sourceSurface.CairoSurface();
   cairo_surface_t* created = nullptr;
   std::uint8_t* sourceData = sourceSurface.Data();
@@ -402,6 +411,7 @@ bool DeviceContext::Blit(const Rect& dest, const DeviceContext& source, const Re
   cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
   cairo_pattern_t* pattern = cairo_pattern_create_for_surface(pixels);
   cairo_pattern_set_filter(pattern, CAIRO_FILTER_NEAREST);
+  if (stretched) cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
   cairo_matrix_t matrix;
   cairo_matrix_init_identity(&matrix);
   cairo_matrix_translate(&matrix, from.left, from.top);

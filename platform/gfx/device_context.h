@@ -4,7 +4,7 @@
 // backend presents); a paint handler builds a DeviceContext on it, hands it to the toolkit's drawing context and
 // drops it when the paint ends. A child window that shares its top-level window's surface gets a context limited
 // to its own part of it (the `area` constructor): the area's top-left corner is the context's device origin and
-// nothing is drawn outside it. A "memory" context draws into a bitmap (a Surface of any format) and can switch
+// nothing is drawn outside it (a paint handler also limits it to the invalid part). A "memory" context draws into a bitmap (a Surface of any format) and can switch
 // the surface it draws into with SelectSurface, as a compatible DC switches bitmaps.
 //
 // Coordinates:
@@ -33,7 +33,6 @@
 #include "platform/gfx/surface.h"
 
 struct _cairo;
-struct _PangoContext;
 
 namespace vl::gfx {
 
@@ -53,8 +52,8 @@ enum TextFlags : unsigned {
   kTextCenter = 0x1,
   kTextRight = 0x2,
   kTextVCenter = 0x4,     // with kTextSingleLine: the line is centred vertically in the rectangle
-  kTextWordBreak = 0x10,  // lines break at spaces to fit the rectangle's width, and at line feeds
-  kTextSingleLine = 0x20, // one line; line feeds do not break it
+  kTextWordBreak = 0x10,  // lines also break at spaces to fit the rectangle's width
+  kTextSingleLine = 0x20, // one line; line feeds do not break it (without it, line feeds break lines)
   kTextNoClip = 0x100,    // drawing is not clipped to the rectangle
   kTextCalcRect = 0x400,  // measures only: sets the rectangle's right (single line, or a word wider than the
                           // rectangle) and bottom, draws nothing
@@ -75,6 +74,9 @@ class DeviceContext {
   explicit DeviceContext(Surface* target);
   // Draws into `area` (device pixels of `target`) only; the area's top-left corner is the device origin.
   DeviceContext(Surface* target, const Rect& area);
+  // Device origin at `origin` (pixels of `target`); only the pixels of `systemClip` (pixels of `target`) may
+  // change, whatever clip region is selected later: what a paint handler gets for a window's invalid part.
+  DeviceContext(Surface* target, Point origin, const Rect& systemClip);
   ~DeviceContext();
   DeviceContext(const DeviceContext&) = delete;
   DeviceContext& operator=(const DeviceContext&) = delete;
@@ -83,8 +85,8 @@ class DeviceContext {
   // transform are kept, as a memory DC keeps them when a bitmap is selected.
   Surface* SelectSurface(Surface* target);
   Surface* GetSurface() const { return surface_; }
-  // The drawable area in device pixels, relative to the device origin: (0, 0, width, height).
-  Rect DeviceBounds() const { return Rect{0, 0, area_.Width(), area_.Height()}; }
+  // The drawable part in device pixels, relative to the device origin.
+  Rect DeviceBounds() const;
 
   // World transform.
   void SetWorldScale(float scaleX, float scaleY);
@@ -147,21 +149,19 @@ class DeviceContext {
   void ApplyClip();
   void FillPixelRects(std::span<const Rect> deviceRects, Color color);
   void PenPixels(std::span<const Point> logicalPoints, bool closed, const Pen& pen);
-  _PangoContext* TextContext();
   Rect SourceDeviceRect(const Rect& logical) const;
   bool Blit(const Rect& dest, const DeviceContext& source, const Rect& sourceRect, int mode, std::uint8_t alpha,
             Color key);
 
   Surface* surface_ = nullptr;
-  Rect area_;
-  bool wholeSurface_ = true;
+  Point origin_;
+  std::optional<Rect> systemClip_;
   float scaleX_ = 1.0f;
   float scaleY_ = 1.0f;
   std::optional<Region> clip_;
   const Font* font_ = nullptr;
   Color textColor_ = 0;
   _cairo* cr_ = nullptr;
-  _PangoContext* text_ = nullptr;
 };
 
 }  // namespace vl::gfx

@@ -5,27 +5,15 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/gfx/test_support.h"
+
 namespace vl::gfx {
 namespace {
 
+using testing::InkBounds;
+
 constexpr Color kRed = MakeRgb(255, 0, 0);
 constexpr Color kBlue = MakeRgb(0, 0, 255);
-
-// The bounding box of the pixels that are not transparent.
-Rect InkBounds(const Surface& surface) {
-  Rect bounds{surface.Width(), surface.Height(), 0, 0};
-  for (int y = 0; y < surface.Height(); ++y) {
-    for (int x = 0; x < surface.Width(); ++x) {
-      if (surface.PixelAt(x, y) >> 24) {
-        bounds.left = std::min(bounds.left, x);
-        bounds.top = std::min(bounds.top, y);
-        bounds.right = std::max(bounds.right, x + 1);
-        bounds.bottom = std::max(bounds.bottom, y + 1);
-      }
-    }
-  }
-  return bounds;
-}
 
 int InkCount(const Surface& surface) {
   int count = 0;
@@ -44,8 +32,8 @@ TEST(DeviceContextTest, FillRectExcludesRightAndBottomEdgesAtEveryScale) {
       {1.0f, {2, 3, 7, 5}, {2, 3, 7, 5}},
       {1.5f, {2, 3, 7, 5}, {3, 5, 11, 8}},  // 2*1.5=3, 3*1.5=4.5->5, 7*1.5=10.5->11, 5*1.5=7.5->8
       {2.0f, {0, 0, 1, 1}, {0, 0, 2, 2}},
-      {1.0f, {5, 5, 5, 9}, {20, 20, 0, 0}},  // empty: nothing drawn
-      {1.0f, {7, 7, 3, 9}, {20, 20, 0, 0}},  // inverted: nothing drawn
+      {1.0f, {5, 5, 5, 9}, {}},  // empty: nothing drawn
+      {1.0f, {7, 7, 3, 9}, {}},  // inverted: nothing drawn
   };
   for (const Case& c : cases) {
     Surface surface(20, 20);
@@ -109,6 +97,20 @@ TEST(DeviceContextTest, AreaMovesTheOriginAndLimitsDrawing) {
   dc.FillRect({0, 0, 10, 10}, kBlue);
   EXPECT_EQ(surface.ColorAt(12, 7), kBlue);
   EXPECT_EQ(surface.ColorAt(11, 6), kRed);
+}
+
+TEST(DeviceContextTest, SystemClipOutlivesEveryClipRegion) {
+  // A window whose client area starts at (10, 5) of its top-level surface, with only (12, 6)..(16, 9) invalid.
+  Surface surface(30, 30);
+  DeviceContext dc(&surface, Point{10, 5}, Rect{12, 6, 16, 9});
+  EXPECT_EQ(dc.DeviceBounds(), (Rect{2, 1, 6, 4}));
+  dc.SetClipRect({0, 0, 100, 100});
+  dc.SelectClipRegion(nullptr);
+  dc.FillRect({0, 0, 100, 100}, kRed);
+  EXPECT_EQ(InkBounds(surface), (Rect{12, 6, 16, 9}));
+  // Logical (3, 2) is surface (13, 7).
+  dc.FillRect({3, 2, 4, 3}, kBlue);
+  EXPECT_EQ(surface.ColorAt(13, 7), kBlue);
 }
 
 TEST(DeviceContextTest, LinesLeaveOutTheirLastPixel) {

@@ -18,7 +18,9 @@ struct Metrics {
 };
 
 Metrics MeasureMetrics(const PangoFontDescription* description) {
-  PangoContext* context = detail::CreateTextContext();
+  PangoContext* context = detail::ThreadTextContext();
+  // Metrics in plain pixels, whatever transform the context was last prepared for.
+  pango_context_set_matrix(context, nullptr);
   PangoFontMetrics* metrics = pango_context_get_metrics(context, description, nullptr);
   Metrics result;
   if (metrics) {
@@ -26,7 +28,6 @@ Metrics MeasureMetrics(const PangoFontDescription* description) {
     result.descent = pango_font_metrics_get_descent(metrics) / double(PANGO_SCALE);
     pango_font_metrics_unref(metrics);
   }
-  g_object_unref(context);
   return result;
 }
 

@@ -54,11 +54,17 @@ PangoFontMap* SharedFontMap() {
   return fontMap;
 }
 
-PangoContext* CreateTextContext() {
-  PangoContext* context = pango_font_map_create_context(SharedFontMap());
-  pango_cairo_context_set_font_options(context, SharedFontOptions());
-  pango_context_set_round_glyph_positions(context, FALSE);
-  return context;
+PangoContext* ThreadTextContext() {
+  struct Holder {
+    Holder() : context(pango_font_map_create_context(SharedFontMap())) {
+      pango_cairo_context_set_font_options(context, SharedFontOptions());
+      pango_context_set_round_glyph_positions(context, FALSE);
+    }
+    ~Holder() { g_object_unref(context); }
+    PangoContext* context;
+  };
+  thread_local Holder holder;
+  return holder.context;
 }
 
 void PrepareTextContext(PangoContext* context, cairo_t* cr) {

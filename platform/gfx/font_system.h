@@ -9,8 +9,9 @@ namespace vl::gfx::detail {
 
 // Created on first use, lives until the process ends. User-interface thread only, like all drawing.
 PangoFontMap* SharedFontMap();
-// A new pango context on the shared font map with the layer's rendering options; the caller unrefs it.
-PangoContext* CreateTextContext();
+// The calling thread's pango context on the shared font map, with the layer's rendering options; it lives until
+// the thread ends. Callers prepare it for their cairo context before each use.
+PangoContext* ThreadTextContext();
 // Applies the layer's rendering options to a context that draws through cr.
 void PrepareTextContext(PangoContext* context, cairo_t* cr);
 

@@ -2,24 +2,12 @@
 
 #include "platform/gfx/device_context.h"
 #include "platform/gfx/font.h"
+#include "platform/gfx/test_support.h"
 
 namespace vl::gfx {
 namespace {
 
-Rect InkBounds(const Surface& surface) {
-  Rect bounds{surface.Width(), surface.Height(), 0, 0};
-  for (int y = 0; y < surface.Height(); ++y) {
-    for (int x = 0; x < surface.Width(); ++x) {
-      if (surface.PixelAt(x, y) >> 24) {
-        bounds.left = std::min(bounds.left, x);
-        bounds.top = std::min(bounds.top, y);
-        bounds.right = std::max(bounds.right, x + 1);
-        bounds.bottom = std::max(bounds.bottom, y + 1);
-      }
-    }
-  }
-  return bounds;
-}
+using testing::InkBounds;
 
 Rect Measure(const Font& font, std::u16string_view text, unsigned flags, int width = 0, float scale = 1.0f) {
   Surface surface(4, 4);
@@ -109,8 +97,9 @@ TEST(DrawTextTest, WordBreakSplitsAtSpacesAndLineFeeds) {
   // The rectangle keeps its width unless a word does not fit.
   EXPECT_EQ(Measure(font, u"Silver Silver", kTextWordBreak, 300).Width(), 300);
   EXPECT_GT(Measure(font, u"Silverlining", kTextWordBreak, word).Width(), word);
-  // Without word break a line feed does not break the line.
+  // A single line ignores line feeds; without either flag only line feeds break lines.
   EXPECT_EQ(Measure(font, u"Same\nLayer", kTextSingleLine).Height(), line);
+  EXPECT_EQ(Measure(font, u"Silver Silver\nSilver", 0, word).Height(), 2 * line);
 }
 
 TEST(DrawTextTest, AlignmentAndVerticalCentring) {

@@ -28,6 +28,11 @@ bool HeadlessBackend::ScriptDone() const {
   return script_.empty();
 }
 
+void HeadlessBackend::ClearScript() {
+  std::lock_guard lock(mutex_);
+  script_.clear();
+}
+
 Point HeadlessBackend::ScreenPoint(WindowHandle window, std::optional<Point> clientPoint) {
   Rect client;
   GetClientRect(window, client);
@@ -177,6 +182,14 @@ void HeadlessBackend::Wake() {
   std::lock_guard lock(mutex_);
   wakePending_ = true;
   woken_.notify_all();
+}
+
+bool HeadlessBackend::CreateTopLevel(WindowHandle) {
+  if (failCreations_ > 0) {
+    --failCreations_;
+    return false;
+  }
+  return true;
 }
 
 void HeadlessBackend::SetMonitors(std::vector<MonitorInfo> monitors) { monitors_ = std::move(monitors); }

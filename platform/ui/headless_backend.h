@@ -40,6 +40,8 @@ class HeadlessBackend final : public Backend {
   // time after the previous step ran (the first after it was added).
   void Step(int64_t delayMilliseconds, std::function<void()> action);
   bool ScriptDone() const;
+  // Drops the steps that have not run (a dialog closed before its script ended).
+  void ClearScript();
 
   // Input helpers for steps (they act at once): points in the window's client pixels; no point means the
   // centre of the window.
@@ -69,6 +71,8 @@ class HeadlessBackend final : public Backend {
   const std::vector<MessageBoxRequest>& MessageBoxes() const { return messageBoxes_; }
   void QueueMessageBoxAnswer(int answer);
   CursorHandle ShownCursor() const { return shownCursor_; }
+  // The next `count` top-level windows cannot be made (as when the window system refuses them).
+  void FailNextWindowCreations(int count) { failCreations_ = count; }
   bool MouseCaptured() const { return mouseCaptured_; }
 
   // Backend.
@@ -76,11 +80,13 @@ class HeadlessBackend final : public Backend {
   void Pump(MessageQueue& queue) override;
   bool Wait(MessageQueue& queue, std::optional<int64_t> deadline) override;
   void Wake() override;
-  bool CreateTopLevel(WindowHandle) override { return true; }
+  bool CreateTopLevel(WindowHandle) override;
+  std::u16string LastErrorText() const override { return u"The headless window system refused the window."; }
   void DestroyTopLevel(WindowHandle) override {}
   void ShowTopLevel(WindowHandle, bool) override {}
   void MoveTopLevel(WindowHandle, const Rect&) override {}
   void SetTopLevelTitle(WindowHandle, const std::u16string&) override {}
+  void SetTopLevelMinimumSize(WindowHandle, int, int) override {}
   void RaiseTopLevel(WindowHandle) override {}
   void SetMouseCaptured(bool captured) override { mouseCaptured_ = captured; }
   void Present(WindowHandle, const vl::gfx::Surface&, const Rect&) override {}
@@ -112,6 +118,7 @@ class HeadlessBackend final : public Backend {
   std::deque<int> messageBoxAnswers_;
   CursorHandle shownCursor_ = nullptr;
   bool mouseCaptured_ = false;
+  int failCreations_ = 0;
 };
 
 // Makes a headless backend the process's backend for a scope: its clock becomes the process clock, it becomes

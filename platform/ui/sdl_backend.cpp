@@ -294,6 +294,10 @@ void SdlBackend::SetTopLevelTitle(WindowHandle window, const std::u16string& tit
   if (SDL_Window* sdlWindow = SdlWindow(window)) SDL_SetWindowTitle(sdlWindow, Utf8(title).c_str());
 }
 
+void SdlBackend::SetTopLevelMinimumSize(WindowHandle window, int width, int height) {
+  if (SDL_Window* sdlWindow = SdlWindow(window)) SDL_SetWindowMinimumSize(sdlWindow, std::max(0, width), std::max(0, height));
+}
+
 void SdlBackend::RaiseTopLevel(WindowHandle window) {
   if (SDL_Window* sdlWindow = SdlWindow(window)) SDL_RaiseWindow(sdlWindow);
 }

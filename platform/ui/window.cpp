@@ -639,7 +639,14 @@ bool ShowWindow(WindowHandle window, int command) {
       }
       if (GetCapture() == window || IsChild(window, GetCapture())) ReleaseCapture();
     }
-    if (topLevel) CurrentBackend().ShowTopLevel(window, show);
+    if (topLevel) {
+      if (show) {
+        MinMaxInfo limits;
+        SendMessage(window, WM_GETMINMAXINFO, 0, reinterpret_cast<intptr_t>(&limits));
+        CurrentBackend().SetTopLevelMinimumSize(window, limits.minTrackWidth, limits.minTrackHeight);
+      }
+      CurrentBackend().ShowTopLevel(window, show);
+    }
   }
   if (topLevel) {
     const bool activate = show && command != SW_SHOWNOACTIVATE && !(record->exStyle & WS_EX_NOACTIVATE);

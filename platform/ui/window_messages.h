@@ -134,6 +134,13 @@ inline constexpr int SW_SHOWNOACTIVATE = 4;
 inline constexpr int SW_SHOW = 5;
 inline constexpr int SW_RESTORE = 9;
 
+// WM_GETMINMAXINFO carries a pointer to one: the smallest size the user may give the window by its frame
+// (0: no limit). The layer asks when a top-level window is shown.
+struct MinMaxInfo {
+  int minTrackWidth = 0;
+  int minTrackHeight = 0;
+};
+
 // Packing of points into message parameters: x in the low 16 bits, y in the high 16 bits, both signed.
 inline intptr_t MakePointParam(int x, int y) {
   return static_cast<intptr_t>(static_cast<uint32_t>(static_cast<uint16_t>(x)) |

@@ -35,6 +35,8 @@ class CFilterParamGroup : public CGenericContainer {
   int GetCaptionHeight();
 
   const NativeClass* GetNativeClass() override;
+  // The group's own window first, so that its children are made inside it.
+  void CreateWindows(bool visible) override;
   // Stores the rectangle and lays the children out inside the frame and below the caption.
   void SetRect(const RECT& rect) override;
   int GetLayoutHeight() override;

@@ -3,6 +3,7 @@
 #include "controls/generic_control.h"
 
 #include "controls/context_menu.h"
+#include "controls/control_draw.h"
 #include "controls/dpi_units.h"
 #include "controls/generic_dialog.h"
 #include "controls/native_window.h"
@@ -367,7 +368,7 @@ const char16_t* CGenericControl::GetMenuItemText(int) { return nullptr; }
 
 COLORREF CGenericControl::GetBackgroundColor(ControlDraw& draw) {
   if (parent_) return parent_->GetBackgroundColor(draw);
-  return 0;  // the context's black
+  return draw.ColorBlack();
 }
 
 void CGenericControl::SetChildValue(int value) { childValue_ = value; }

@@ -1,0 +1,798 @@
+// Dialogs: window creation from the template, the modal message loop with its input routing, focus order, user
+// messages from other threads, closing, sizing and the button bar.
+#include "controls/generic_dialog.h"
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+
+#include "app/application.h"
+#include "controls/control_paint.h"
+#include "controls/dpi_units.h"
+#include "controls/filter_param_group.h"
+#include "controls/hushweave_proc.h"
+#include "controls/native_window.h"
+#include "controls/process_module.h"
+#include "controls/push_button.h"
+#include "controls/text_tables.h"
+#include "controls/tooltip_renderer.h"
+#include "platform/gfx/display.h"
+#include "platform/text/text_format.h"
+#include "platform/text/utf.h"
+#include "platform/ui/dialog_window.h"
+#include "platform/ui/input.h"
+#include "platform/ui/message_box.h"
+#include "platform/ui/message_queue.h"
+#include "platform/ui/monitor.h"
+#include "platform/ui/shell_open.h"
+#include "platform/ui/tooltip.h"
+#include "platform/ui/virtual_keys.h"
+#include "platform/ui/window_focus.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+std::vector<CGenericDialog*>& OpenDialogs() {
+  static std::vector<CGenericDialog*> dialogs;
+  return dialogs;
+}
+
+// The work area of the monitor a dialog was on when it last accepted OK or Cancel, in device pixels.
+RECT lastWorkArea{};
+bool lastWorkAreaKnown = false;
+
+constexpr uint32_t kTemplateStyle = 0x8200084Cu;  // popup, clip children, centred, set font, fixed font, 3D look
+constexpr int kSizeGripZone = 18;
+
+RECT WorkAreaNear(HWND window) {
+  vl::ui::MonitorInfo monitor;
+  if (vl::ui::GetMonitorInfo(vl::ui::MonitorFromWindow(window), monitor)) return monitor.workArea;
+  return RECT{};
+}
+
+}  // namespace
+
+void CDialogControlCollection::Add(CGenericControl* control) {
+  if (count_ >= kCapacity) return;
+  controls_[static_cast<size_t>(count_++)] = control;
+}
+
+void CDialogControlCollection::Remove(CGenericControl* control) {
+  const int index = IndexOf(control);
+  if (index < 0) return;
+  std::copy(controls_.begin() + index + 1, controls_.begin() + count_, controls_.begin() + index);
+  controls_[static_cast<size_t>(--count_)] = nullptr;
+}
+
+int CDialogControlCollection::IndexOf(CGenericControl* control) const {
+  for (int i = 0; i < count_; ++i) {
+    if (controls_[static_cast<size_t>(i)] == control) return i;
+  }
+  return -1;
+}
+
+void CDialogMoveTimer::OnTimer() {
+  if (dialog_) dialog_->UpdateControlMonitors(true);
+  Stop();
+}
+
+CGenericDialog::CGenericDialog(CApplication* application)
+    : CGenericContainer(nullptr, nullptr),
+      moveTimer_(std::make_unique<CDialogMoveTimer>(this)),
+      application_(application) {
+  OpenDialogs().push_back(this);
+}
+
+CGenericDialog::~CGenericDialog() {
+  moveTimer_->Stop();
+  moveTimer_.reset();
+  auto& dialogs = OpenDialogs();
+  const auto found = std::find(dialogs.begin(), dialogs.end(), this);
+  if (found != dialogs.end()) dialogs.erase(found);
+  pending_.clear();
+  buttons_.clear();
+  controls_ = CDialogControlCollection();
+  // The window must not reach this object through its user data while the object is taken apart.
+  if (vl::ui::IsWindow(dialogWindow_)) vl::ui::SetWindowUserData(dialogWindow_, 0);
+  DestroyNativeWindow();
+}
+
+void CGenericDialog::OffsetBy(int x, int y) {
+  vl::ui::SetWindowPos(dialogWindow_, vl::ui::HWND_TOP, x, y, 0, 0,
+                       vl::ui::SWP_NOSIZE | vl::ui::SWP_NOZORDER | vl::ui::SWP_NOACTIVATE);
+}
+
+HWND CGenericDialog::GetDialogHwnd() { return dialogWindow_; }
+HWND CGenericDialog::GetOuterHwnd() { return outerWindow_; }
+CGenericDialog* CGenericDialog::GetDialog() { return this; }
+CApplication* CGenericDialog::GetApplication() { return application_; }
+
+RECT CGenericDialog::GetClientRect() {
+  RECT client;
+  if (!vl::ui::GetClientRect(dialogWindow_, client)) return RECT{};
+  return RectToLogical(client);
+}
+
+RECT CGenericDialog::GetWindowRect() {
+  RECT window;
+  if (!vl::ui::GetWindowRect(dialogWindow_, window)) return RECT{};
+  return RectToLogical(window);
+}
+
+void CGenericDialog::CreateWindows(bool visible) {
+  InstallTooltipRenderer();
+  if (!vl::ui::IsWindow(tooltipWindow_)) {
+    tooltipWindow_ = vl::ui::CreateWindowEx(0, vl::ui::kTooltipClassName, u"",
+                                            vl::ui::WS_POPUP | vl::ui::TTS_NOPREFIX | vl::ui::TTS_ALWAYSTIP, 0, 0, 0,
+                                            0, dialogWindow_, 0, nullptr);
+    if (vl::ui::IsWindow(tooltipWindow_)) {
+      vl::ui::SetWindowPos(tooltipWindow_, vl::ui::HWND_TOPMOST, 0, 0, 0, 0,
+                           vl::ui::SWP_NOMOVE | vl::ui::SWP_NOSIZE | vl::ui::SWP_NOACTIVATE);
+      vl::ui::SendMessage(tooltipWindow_, vl::ui::TTM_SETMAXTIPWIDTH, 0, 400);
+      vl::ui::SendMessage(tooltipWindow_, vl::ui::TTM_SETDELAYTIME, vl::ui::TTDT_INITIAL, 1000);
+      vl::ui::SendMessage(tooltipWindow_, vl::ui::TTM_SETDELAYTIME, vl::ui::TTDT_RESHOW, 1000);
+    }
+  }
+  CGenericContainer::CreateWindows(visible);
+}
+
+void CGenericDialog::DestroyNativeWindow() {
+  if (vl::ui::IsWindow(tooltipWindow_)) vl::ui::DestroyWindow(tooltipWindow_);
+  tooltipWindow_ = HWND::None;
+  if (vl::ui::IsWindow(dialogWindow_)) vl::ui::DestroyWindow(dialogWindow_);
+  dialogWindow_ = HWND::None;
+  nativeWindow_ = HWND::None;
+}
+
+COLORREF CGenericDialog::GetBackgroundColor(ControlDraw& draw) { return DialogBackgroundColor(draw); }
+
+bool CGenericDialog::OnSetCursor(POINT point) {
+  for (int i = 0; i < controls_.Count(); ++i) {
+    CGenericControl* control = controls_.At(i);
+    if (control->HasNativeWindow() && control->IsHitTestable() && control->IsEnabled() &&
+        control->ContainsPoint(point)) {
+      return control->OnSetCursor(point);
+    }
+  }
+  SetCursorArrow();
+  return false;
+}
+
+void CGenericDialog::EnableChildren(bool enabled) {
+  CGenericContainer::EnableChildren(enabled);
+  for (int id : {1, 2, 6, 7}) {
+    const HWND item = vl::ui::GetDlgItem(dialogWindow_, id);
+    if (!vl::ui::IsNone(item)) vl::ui::EnableWindow(item, enabled);
+  }
+}
+
+void CGenericDialog::AddControl(CGenericControl* control) { controls_.Add(control); }
+void CGenericDialog::RemoveControl(CGenericControl* control) { controls_.Remove(control); }
+
+void CGenericDialog::OnMove() { moveTimer_->Start(500); }
+
+void CGenericDialog::OnSize(int width, int height) {
+  RelayoutContent(width, height);
+  moveTimer_->Start(500);
+  if (redrawOnResize_) OnResizeRedraw();
+}
+
+bool CGenericDialog::IsMaximized() { return vl::ui::IsZoomed(dialogWindow_); }
+void CGenericDialog::Maximize() { vl::ui::ShowWindow(dialogWindow_, vl::ui::SW_SHOWMAXIMIZED); }
+
+void CGenericDialog::SetClientSize(int width, int height, bool fit) {
+  const int cx = LogicalToDeviceX(width);
+  const int cy = LogicalToDeviceY(height);
+  constexpr uint32_t kSizeOnly = vl::ui::SWP_NOMOVE | vl::ui::SWP_NOZORDER | vl::ui::SWP_NOACTIVATE;
+  if (!fit) {
+    vl::ui::SetWindowPos(dialogWindow_, vl::ui::HWND_TOP, 0, 0, cx, cy, kSizeOnly);
+    return;
+  }
+  RECT window, client;
+  vl::ui::GetWindowRect(dialogWindow_, window);
+  vl::ui::GetClientRect(dialogWindow_, client);
+  const int totalWidth = cx + (window.Width() - client.Width());
+  const int totalHeight = cy + (window.Height() - client.Height());
+  CGenericDialog* mainDialog =
+      application_ ? dynamic_cast<CGenericDialog*>(application_->GetWindow()) : nullptr;
+  RECT work;
+  if (IsMainDialog() || !mainDialog) {
+    work = lastWorkAreaKnown ? lastWorkArea : WorkAreaNear(dialogWindow_);
+  } else {
+    work = WorkAreaNear(mainDialog->GetDialogHwnd());
+  }
+  const int fittedWidth = std::max(std::min(totalWidth, work.Width()), minimumWidth_);
+  const int fittedHeight = std::max(std::min(totalHeight, work.Height()), minimumHeight_);
+  vl::ui::SetWindowPos(dialogWindow_, vl::ui::HWND_TOP, (work.left + work.right - fittedWidth) / 2,
+                       (work.top + work.bottom - fittedHeight) / 2, 0, 0,
+                       vl::ui::SWP_NOSIZE | vl::ui::SWP_NOZORDER | vl::ui::SWP_NOACTIVATE);
+  vl::ui::SetWindowPos(dialogWindow_, vl::ui::HWND_TOP, 0, 0, fittedWidth, fittedHeight, kSizeOnly);
+}
+
+void CGenericDialog::MoveIfOnScreen(int x, int y) {
+  for (const vl::ui::MonitorInfo& monitor : vl::ui::GetMonitors()) {
+    const RECT& bounds = monitor.bounds;
+    if (x >= bounds.left && x <= bounds.right && y >= bounds.top && y <= bounds.bottom) {
+      vl::ui::SetWindowPos(dialogWindow_, vl::ui::HWND_TOP, x, y, 0, 0,
+                           vl::ui::SWP_NOSIZE | vl::ui::SWP_NOZORDER | vl::ui::SWP_NOACTIVATE);
+    }
+  }
+}
+
+void CGenericDialog::SetSizeLimits(int minimumWidth, int minimumHeight, int, int) {
+  minimumWidth_ = minimumWidth;
+  minimumHeight_ = minimumHeight;
+}
+
+void CGenericDialog::Close(int result) {
+  result_ = result;
+  if (UsesEndDialog()) {
+    vl::ui::EndDialog(dialogWindow_, result);
+  } else {
+    const HWND parent = vl::ui::GetParent(dialogWindow_);
+    if (!IsMainDialog() && vl::ui::IsWindow(parent)) {
+      vl::ui::EnableWindow(parent, true);
+      vl::ui::SetActiveWindow(parent);
+    }
+    vl::ui::DestroyWindow(dialogWindow_);
+  }
+  // Wakes the loop of this dialog so that it ends at once, even when Close ran outside it (a timer, another
+  // dialog's message).
+  vl::ui::MessageQueue::Current().Post(HWND::None, vl::ui::WM_NULL, 0, 0);
+}
+
+void CGenericDialog::OnInitDialog() {
+  rootGroup_ = nullptr;
+  BuildContent();
+  CreateWindows(true);
+}
+
+bool CGenericDialog::DoModal(CGenericDialog* owner, const char16_t* title, bool resizable) {
+  const float scale = static_cast<float>(vl::gfx::LogicalDpi()) / 96.0f;
+  DpiScaleX = scale;
+  DpiScaleY = scale;
+  resizable_ = resizable;
+  result_ = 0;
+  const HWND window = CreateDialogWindow(owner, vl::ui::SW_SHOW, this, title, true, resizable, true, maximize_,
+                                         IsMainDialog());
+  if (vl::ui::IsNone(window)) return false;
+  vl::ui::SetWindowUserData(window, reinterpret_cast<intptr_t>(this));
+  dialogWindow_ = window;
+  nativeWindow_ = window;
+  OnCreated();
+  const HWND ownerWindow = owner ? owner->GetDialogHwnd() : HWND::None;
+  if (!IsMainDialog() && owner) vl::ui::EnableWindow(ownerWindow, false);
+  RunModalLoop();
+  if (result_ == 1) {
+    OnEndOk();
+  } else {
+    OnEndCancel();
+  }
+  if (!IsMainDialog() && owner) {
+    vl::ui::EnableWindow(ownerWindow, true);
+    vl::ui::SetActiveWindow(ownerWindow);
+  }
+  if (owner) owner->EnableChildren(true);
+  return result_ == 1;
+}
+
+bool CGenericDialog::DoModal(CApplicationDialog* owner, const std::u16string& title, bool resizable) {
+  return DoModal(dynamic_cast<CGenericDialog*>(owner), title.c_str(), resizable);
+}
+
+bool CGenericDialog::Show(CGenericDialog* owner, const char16_t* title, bool resizable) {
+  resizable_ = resizable;
+  const HWND window =
+      CreateDialogWindow(owner, vl::ui::SW_SHOW, this, title, false, resizable, false, maximize_, false);
+  if (vl::ui::IsNone(window)) return false;
+  vl::ui::SetWindowUserData(window, reinterpret_cast<intptr_t>(this));
+  OnCreated();
+  dialogWindow_ = window;
+  nativeWindow_ = window;
+  modeless_ = true;
+  return true;
+}
+
+void CGenericDialog::ActivateOuterWindow() { vl::ui::SetActiveWindow(outerWindow_); }
+
+void CGenericDialog::BringToForeground() { vl::ui::SetForegroundWindow(dialogWindow_); }
+
+void CGenericDialog::NotifyValuesChanged() { OnValuesChanged(0, false, true); }
+
+bool CGenericDialog::CanAcceptOk() { return AcceptOkOrCancel(); }
+bool CGenericDialog::CanAcceptCancel(bool) { return AcceptOkOrCancel(); }
+
+bool CGenericDialog::OpenUrl(const char* url) { return url && vl::ui::OpenUrl(url); }
+
+bool CGenericDialog::OpenDocument(const char16_t* fileName) {
+  if (!fileName || !*fileName) return false;
+  namespace fs = std::filesystem;
+  const fs::path name(vl::text::Utf16ToUtf8(fileName));
+  fs::path directory = fs::path(vl::text::Utf16ToUtf8(GetModuleFilePath())).parent_path();
+  std::error_code error;
+  if (!fs::exists(directory / name, error)) directory = directory.parent_path();
+  return vl::ui::OpenDocument((directory / name).string());
+}
+
+void CGenericDialog::OnActivate(bool) { OnAltUp(); }
+
+bool CGenericDialog::HandleAccelerator(bool, bool, bool, uint32_t) { return false; }
+
+CGenericControl* CGenericDialog::GetFocusedControl() {
+  for (int i = 0; i < controls_.Count(); ++i) {
+    CGenericControl* control = controls_.At(i);
+    if (control->HasFocus() && control->IsVisible() && control->IsEnabled()) return control;
+  }
+  return nullptr;
+}
+
+CGenericControl* CGenericDialog::HitTest(POINT screenPoint) {
+  for (int i = 0; i < controls_.Count(); ++i) {
+    CGenericControl* control = controls_.At(i);
+    if (!control->IsHitTestable() || !control->IsVisible() || !control->IsEnabled()) continue;
+    const RECT window = control->GetWindowRect();
+    if (screenPoint.x >= window.left && screenPoint.x <= window.right && screenPoint.y >= window.top &&
+        screenPoint.y <= window.bottom) {
+      return control;
+    }
+  }
+  return nullptr;
+}
+
+CGenericContainer* CGenericDialog::GetButtonContainer() { return rootGroup_; }
+
+COKButton* CGenericDialog::AddOkButton() {
+  CGenericContainer* parent = GetButtonContainer();
+  if (!parent) parent = this;
+  COKButton* button = parent->AddOkButton(T7[141]);
+  if (!button) return nullptr;
+  button->SetWidth(90);
+  button->SetHeight(22);
+  buttons_.push_back(button);
+  button->SetDefault(true);
+  okButton_ = button;
+  button->SetMargin(1);
+  return button;
+}
+
+CCancelButton* CGenericDialog::AddCancelButton() {
+  CGenericContainer* parent = GetButtonContainer();
+  if (!parent) parent = this;
+  CCancelButton* button = parent->AddCancelButton(T7[142]);
+  if (!button) return nullptr;
+  button->SetWidth(90);
+  button->SetHeight(22);
+  buttons_.push_back(button);
+  cancelButton_ = button;
+  button->SetMargin(1);
+  return button;
+}
+
+void CGenericDialog::LayoutButtonBar(const RECT* rect, bool vertical) {
+  RECT area;
+  if (rect) {
+    area = *rect;
+  } else {
+    area = GetClientRect();
+    area.top = area.bottom - 43;
+    if (!vertical) {
+      area.left += 20;
+      area.right -= 20;
+    }
+  }
+  CGenericContainer* container = GetButtonContainer();
+  if (!container) container = this;
+  container->LayoutChildren(&area, vertical ? kLayoutDown : kLayoutLeft, 5, nullptr, &buttons_,
+                            !vertical && OkButtonOutermost());
+}
+
+void CGenericDialog::LayoutBody(int direction, int spacing, const RECT* inset, bool vertical) {
+  for (CGenericControl* button : buttons_) button->SetLayoutLocked(true);
+  const RECT client = GetClientRect();
+  LayoutChildren(&client, direction, spacing, nullptr, nullptr, false);
+  for (CGenericControl* button : buttons_) button->SetLayoutLocked(false);
+  CGenericContainer* container = GetButtonContainer();
+  if (inset && container) {
+    RECT area = container->GetRect();
+    area.left += inset->left;
+    area.right += inset->right;
+    area.bottom += inset->bottom;
+    area.top += inset->top + rootGroup_->GetCaptionHeight();
+    LayoutButtonBar(&area, vertical);
+  } else {
+    LayoutButtonBar(nullptr, vertical);
+  }
+}
+
+CFilterParamGroup* CGenericDialog::CreateRootGroup() {
+  CFilterParamGroup* group;
+  if (rootGroup_) {
+    group = rootGroup_->AddGroup(u"");
+  } else {
+    group = static_cast<CFilterParamGroup*>(AddChild(new CFilterParamGroup(this, u"")));
+  }
+  if (!group) return nullptr;
+  group->SetHAlign(kAlignNear);
+  group->SetVAlign(kAlignNear);
+  rootGroup_ = group;
+  // The root group fills the dialog: its content lies on top of each other, the button bar included.
+  rootGroup_->SetDirection(kLayoutOverlay);
+  rootGroup_->SetHAlign(kAlignFillOffsets);
+  rootGroup_->SetVAlign(kAlignFillOffsets);
+  rootGroup_->SetMargin(0);
+  rootGroup_->SetLeft(0);
+  rootGroup_->SetTop(0);
+  rootGroup_->SetRight(0);
+  rootGroup_->SetBottom(0);
+  return rootGroup_;
+}
+
+CSDKValue CGenericDialog::GetParameterCopy(FourCharCode code) {
+  return application_ ? application_->GetParameterCopy(code) : CSDKValue();
+}
+
+CSDKValue* CGenericDialog::FindParameter(FourCharCode code) {
+  return application_ ? application_->FindParameter(code) : nullptr;
+}
+
+bool CGenericDialog::LockDialogMutex() {
+  for (int attempt = 0; attempt < 200; ++attempt) {
+    if (mutex_.try_lock_for(50ms)) return true;
+  }
+  return false;
+}
+
+void CGenericDialog::PostUserMessage(int32_t value) {
+  // The mutex orders this against the initialisation (which sets the ready flag and replays the pending values)
+  // and against OK or Cancel (which clear it). It is released only when it was obtained.
+  const bool locked = LockDialogMutex();
+  if (ready_.load()) {
+    vl::ui::PostMessage(dialogWindow_, vl::ui::WM_USER, static_cast<uint32_t>(value), 0);
+  } else {
+    pending_.insert(value);
+  }
+  if (locked) mutex_.unlock();
+}
+
+void CGenericDialog::MarkReadyAndReplayPending() {
+  const bool locked = LockDialogMutex();
+  ready_.store(true);
+  if (locked) mutex_.unlock();
+  // No other thread adds to the set once the ready flag is set.
+  const std::set<int32_t> values = std::move(pending_);
+  pending_.clear();
+  for (int32_t value : values) OnUserMessage(value);
+}
+
+void CGenericDialog::EndWithOk() {
+  if (CanAcceptOk()) Close(1);
+}
+
+void CGenericDialog::EndWithCancel() {
+  if (CanAcceptCancel(false)) Close(2);
+}
+
+bool CGenericDialog::AcceptOkOrCancel() {
+  const bool locked = LockDialogMutex();
+  ready_.store(false);
+  if (locked) mutex_.unlock();
+  lastWorkArea = WorkAreaNear(dialogWindow_);
+  lastWorkAreaKnown = true;
+  return true;
+}
+
+void CGenericDialog::MoveFocus(bool backwards) {
+  const int count = controls_.Count();
+  auto eligible = [](CGenericControl* control) {
+    return control->IsTabStop() && control->IsVisible() && control->IsEnabled();
+  };
+  CGenericControl* found = nullptr;
+  CGenericControl* focused = GetFocusedControl();
+  const int start = focused ? controls_.IndexOf(focused) : -1;
+  if (start < 0) {
+    for (int i = 0; i < count && !found; ++i) {
+      if (eligible(controls_.At(i))) found = controls_.At(i);
+    }
+  } else {
+    for (int step = 1; step < count; ++step) {
+      const int index = ((start + (backwards ? -step : step)) % count + count) % count;
+      if (eligible(controls_.At(index))) {
+        found = controls_.At(index);
+        break;
+      }
+    }
+  }
+  if (!found) return;
+  found->SetFocus();
+  found->Invalidate(true, false);
+}
+
+void CGenericDialog::UpdateControlMonitors(bool apply) {
+  for (int i = 0; i < controls_.Count(); ++i) {
+    CGenericControl* control = controls_.At(i);
+    if (!control->IsColorManaged() || !control->HasNativeWindow()) continue;
+    const RECT screen = control->GetScreenRect();
+    const vl::gfx::MonitorId left = control->MonitorFromPoint(POINT{screen.left, screen.top});
+    const vl::gfx::MonitorId right = control->MonitorFromPoint(POINT{screen.right, screen.top});
+    if (left != right || left == control->GetColorMonitor()) continue;
+    const vl::gfx::MonitorId remembered = control->GetColorMonitor();
+    control->SetColorMonitor(left);
+    LoadControlMonitorProfiles(control);
+    if (apply) {
+      control->OnColorProfileChanged();
+      control->Invalidate(false, false);
+    } else {
+      // Paint time: the profile is ready, but the next tick of the move timer must still see the change.
+      control->SetColorMonitor(remembered);
+    }
+  }
+}
+
+bool CGenericDialog::IsOpenDialog(CGenericDialog* dialog) {
+  const auto& dialogs = OpenDialogs();
+  return std::find(dialogs.begin(), dialogs.end(), dialog) != dialogs.end();
+}
+
+std::vector<uint8_t> CGenericDialog::BuildTemplate(bool caption, bool hasTitle, bool resizable, bool maximize) {
+  vl::ui::DialogTemplate dialog;
+  dialog.style = kTemplateStyle;
+  if (caption || hasTitle) dialog.style |= vl::ui::WS_CAPTION;
+  if (caption) dialog.style |= vl::ui::DS_MODALFRAME;
+  if (resizable) dialog.style |= vl::ui::WS_MAXIMIZEBOX | vl::ui::WS_THICKFRAME | vl::ui::WS_SYSMENU;
+  if (maximize) dialog.style |= vl::ui::WS_MAXIMIZE;
+  dialog.x = 100;
+  dialog.y = 100;
+  dialog.width = 600;
+  dialog.height = 400;
+  return vl::ui::BuildDialogTemplate(dialog);
+}
+
+HWND CGenericDialog::CreateDialogWindow(CGenericDialog* owner, int showCommand, CGenericDialog* dialog,
+                                        const char16_t* title, bool caption, bool resizable, bool show,
+                                        bool maximize, bool icon) {
+  const bool hasTitle = title && *title;
+  const std::vector<uint8_t> dialogTemplate = BuildTemplate(caption, hasTitle, resizable, maximize);
+  const HWND ownerWindow = owner ? owner->GetDialogHwnd() : vl::ui::GetActiveWindow();
+  const HWND window = vl::ui::CreateDialogIndirectParam(dialogTemplate, ownerWindow, &HushweaveProc,
+                                                        reinterpret_cast<intptr_t>(dialog));
+  if (vl::ui::IsNone(window)) {
+    std::u16string message = vl::text::Printf(T7[110], vl::ui::ErrorText(vl::ui::LastError()));
+    if (message.size() > 999) message.resize(999);
+    vl::ui::MessageBox(HWND::None, message, T7[0], vl::ui::MB_OK | vl::ui::MB_ICONINFORMATION);
+    return HWND::None;
+  }
+  vl::ui::SetWindowText(window, hasTitle ? title : u"");
+  if (icon) {
+    vl::ui::SendMessage(window, vl::ui::WM_SETICON, vl::ui::ICON_BIG, 101);
+    vl::ui::SendMessage(window, vl::ui::WM_SETICON, vl::ui::ICON_SMALL, 101);
+  }
+  if (show) {
+    vl::ui::ShowWindow(window, maximize ? vl::ui::SW_SHOWMAXIMIZED : showCommand);
+    vl::ui::UpdateWindow(window);
+  }
+  return window;
+}
+
+bool CGenericDialog::InSizeGripZone(POINT screenPoint) {
+  RECT window;
+  if (!vl::ui::GetWindowRect(dialogWindow_, window)) return false;
+  return screenPoint.x > window.right - kSizeGripZone && screenPoint.y > window.bottom - kSizeGripZone &&
+         screenPoint.x <= window.right && screenPoint.y <= window.bottom;
+}
+
+bool CGenericDialog::TrackSizeGrip(const vl::ui::Message&) {
+  const POINT cursor = vl::ui::GetCursorPos();
+  const vl::ui::CursorHandle sizing = vl::ui::LoadSystemCursor(vl::ui::SystemCursor::kSizeNWSE);
+  if (sizing_) {
+    RECT window;
+    vl::ui::GetWindowRect(dialogWindow_, window);
+    RECT asked = window;
+    asked.right += cursor.x - sizingCursor_.x;
+    asked.bottom += cursor.y - sizingCursor_.y;
+    vl::ui::SendMessage(dialogWindow_, vl::ui::WM_SIZING, vl::ui::WMSZ_BOTTOMRIGHT, reinterpret_cast<intptr_t>(&asked));
+    SetRect(asked);
+    const HWND parent = vl::ui::GetParent(dialogWindow_);
+    if (vl::ui::IsWindow(parent)) {
+      vl::ui::UpdateWindow(parent);
+      for (HWND owned : vl::ui::GetOwnedWindows(parent)) vl::ui::UpdateWindow(owned);
+    }
+    RECT obtained;
+    vl::ui::GetWindowRect(dialogWindow_, obtained);
+    // The window may refuse part of the size: the cursor is taken as if it had moved only as far.
+    sizingCursor_.x = cursor.x - (asked.right - obtained.right);
+    sizingCursor_.y = cursor.y - (asked.bottom - obtained.bottom);
+    vl::ui::SetCursor(sizing);
+    return true;
+  }
+  if (resizable_ && InSizeGripZone(cursor) && !vl::ui::IsZoomed(dialogWindow_)) {
+    vl::ui::SetCursor(sizing);
+    return true;
+  }
+  return false;
+}
+
+CGenericDialog* CGenericDialog::TargetOf(HWND window) {
+  HWND top = window;
+  while (!vl::ui::IsNone(top) && (vl::ui::GetWindowStyle(top) & vl::ui::WS_CHILD)) top = vl::ui::GetParent(top);
+  if (vl::ui::IsNone(top)) return this;
+  auto* candidate = reinterpret_cast<CGenericDialog*>(vl::ui::GetWindowUserData(top));
+  if (candidate == this || (candidate && IsOpenDialog(candidate))) return candidate;
+  return this;
+}
+
+void CGenericDialog::RunModalLoop() {
+  using namespace vl::ui;
+  bool destroySeen = false;
+  Message message;
+  while (GetMessage(message) > 0) {
+    CGenericDialog* target = TargetOf(message.window);
+    const HWND targetWindow = target->GetDialogHwnd();
+    const POINT cursor = GetCursorPos();
+    CGenericControl* focused = target->GetFocusedControl();
+    CGenericControl* pointed = target->GetCapturedControl();
+    if (!pointed) pointed = target->HitTest(cursor);
+    const POINT point = pointed ? ControlPointFromScreen(pointed, cursor) : POINT{0, 0};
+    bool translate = true;
+    bool handleByDefault = true;
+    bool testEnd = true;
+    auto releaseCapture = [&] {
+      if (target->GetCapturedControl()) {
+        if (GetCapture() == targetWindow) ReleaseCapture();
+        target->SetCapturedControl(nullptr);
+      }
+    };
+    switch (message.message) {
+      case WM_MOUSEMOVE:
+        if (TrackSizeGrip(message)) {
+          handleByDefault = false;
+        } else if (pointed) {
+          if (pointed == target->GetCapturedControl()) {
+            pointed->OnMouseDrag(point);
+          } else {
+            pointed->OnMouseMove(point);
+          }
+          pointed->OnSetCursor(point);
+          translate = false;
+        }
+        break;
+      case WM_LBUTTONDOWN:
+        if (resizable_ && InSizeGripZone(cursor) && !IsZoomed(dialogWindow_)) {
+          sizing_ = true;
+          sizingCursor_ = cursor;
+          SetCapture(dialogWindow_);
+          SetCursor(LoadSystemCursor(SystemCursor::kSizeNWSE));
+          handleByDefault = false;
+          break;
+        }
+        SendMessage(target->GetTooltipHwnd(), TTM_ACTIVATE, 0, 0);
+        if (pointed) {
+          target->SetCapturedControl(pointed);
+          pointed->OnLButtonDown(point);
+          SetCapture(targetWindow);
+          translate = false;
+        }
+        SendMessage(target->GetTooltipHwnd(), TTM_ACTIVATE, 1, 0);
+        if (pointed) pointed->OnSetCursor(point);
+        break;
+      case WM_LBUTTONUP:
+        if (sizing_) {
+          sizing_ = false;
+          ReleaseCapture();
+          handleByDefault = false;
+          break;
+        }
+        releaseCapture();
+        if (pointed) {
+          pointed->OnLButtonUp(point);
+          if (pointed->HasFocus() && !pointed->IsTabStop()) SetFocus();
+          pointed->OnSetCursor(point);
+          translate = false;
+        }
+        break;
+      case WM_LBUTTONDBLCLK:
+        if (pointed) {
+          target->SetCapturedControl(pointed);
+          pointed->OnDoubleClick(point);
+          SetCapture(targetWindow);
+          translate = false;
+        }
+        break;
+      case WM_RBUTTONDOWN:
+      case WM_RBUTTONUP:
+        releaseCapture();
+        if (pointed) {
+          if (message.message == WM_RBUTTONDOWN) {
+            pointed->ShowContextMenu(point);
+          } else {
+            pointed->OnRButtonUp(point);
+          }
+          translate = false;
+        }
+        break;
+      case WM_MOUSEWHEEL: {
+        const int delta = WheelDeltaParam(message.wParam);
+        CGenericControl* receiver = nullptr;
+        if (pointed && !pointed->IsValueBound()) {
+          receiver = pointed;
+        } else if (focused && focused->IsValueBound()) {
+          receiver = focused;
+        }
+        if (receiver) {
+          receiver->OnMouseWheel(point, delta);
+          translate = false;
+        }
+        break;
+      }
+      case WM_KEYDOWN:
+      case WM_SYSKEYDOWN: {
+        const auto key = static_cast<uint32_t>(message.wParam);
+        if (message.message == WM_SYSKEYDOWN && key == VK_MENU) OnAltDown();
+        if (key == VK_TAB) {
+          MoveFocus(IsShiftDown());
+          handleByDefault = false;
+          break;
+        }
+        if ((key == VK_SPACE || key == VK_CONTROL || key == VK_MENU) && pointed) pointed->OnSetCursor(point);
+        bool consumed = focused && focused->OnKeyDown(key);
+        if (!consumed) consumed = target->OnKeyDown(key);
+        if (consumed) {
+          handleByDefault = false;
+          testEnd = false;
+          break;
+        }
+        if ((key == VK_RETURN || key == VK_ESCAPE) && target->IsModeless()) {
+          // Offered to the controls, then dropped; a multi-line edit box still takes its Enter.
+          const NativeClass* editClass = focused ? focused->GetNativeClass() : nullptr;
+          const bool multiLineEdit = key == VK_RETURN && editClass &&
+                                     std::u16string_view(editClass->className) == u"EDIT" &&
+                                     (editClass->style & (ES_MULTILINE | ES_WANTRETURN));
+          if (!multiLineEdit) {
+            handleByDefault = false;
+            break;
+          }
+        }
+        if (HandleAccelerator(IsCtrlDown(), IsShiftDown(), IsAltDown(), key)) handleByDefault = false;
+        break;
+      }
+      case WM_KEYUP:
+      case WM_SYSKEYUP: {
+        const auto key = static_cast<uint32_t>(message.wParam);
+        if (message.message == WM_SYSKEYUP && key == VK_MENU) OnAltUp();
+        if ((key == VK_SPACE || key == VK_CONTROL || key == VK_MENU) && pointed) pointed->OnSetCursor(point);
+        bool consumed = focused && focused->OnKeyUp(key);
+        if (!consumed) consumed = target->OnKeyUp(key);
+        if (consumed) {
+          handleByDefault = false;
+          testEnd = false;
+        }
+        break;
+      }
+      case WM_USER:
+        // Delivered to the dialog the message was posted to: a value posted to the filter window while a
+        // nested dialog runs its loop must reach the filter window.
+        target->OnUserMessage(static_cast<int32_t>(message.wParam));
+        break;
+      case WM_DESTROY:
+        destroySeen = true;
+        break;
+      default:
+        break;
+    }
+    if (handleByDefault) {
+      const bool escape = (message.message == WM_KEYDOWN || message.message == WM_SYSKEYDOWN) &&
+                          message.wParam == VK_ESCAPE;
+      if (!target->IsModeless() && escape) {
+        target->EndWithCancel();
+      } else if (!IsDialogMessage(targetWindow, message)) {
+        if (translate) TranslateMessage(message);
+        DispatchMessage(message);
+      }
+    }
+    if (testEnd && target == this && (!IsWindow(dialogWindow_) || destroySeen)) break;
+  }
+  if (!IsWindow(dialogWindow_)) {
+    dialogWindow_ = HWND::None;
+    nativeWindow_ = HWND::None;
+  }
+}

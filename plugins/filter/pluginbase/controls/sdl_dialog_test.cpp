@@ -1,0 +1,128 @@
+// A small dialog in a real window through the SDL backend (run under Xvfb by the test suite): it opens, paints,
+// is saved as a screenshot, and an injected click on OK closes it with result 1.
+#include <SDL2/SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <vector>
+
+#include "controls/generic_dialog.h"
+#include "controls/push_button.h"
+#include "controls/text_tables.h"
+#include "controls/timer.h"
+#include "platform/gfx/display.h"
+#include "platform/gfx/image_decode.h"
+#include "platform/gfx/surface.h"
+#include "platform/ui/sdl_backend.h"
+
+namespace {
+
+class SmallDialog : public CGenericDialog {
+ public:
+  CGenericControl* ok = nullptr;
+  void BuildContent() override {
+    SetClientSize(320, 130, false);
+    auto* label = AddChild(new CPushButton(this, u"Retouch the open portrait now?"));
+    label->SetRect(RECT{20, 20, 300, 50});
+    static_cast<CPushButton*>(label)->SetFrameKind(1);
+    ok = AddOkButton();
+    AddCancelButton();
+    ok->SetRect(RECT{115, 90, 205, 112});
+    GetCancelButton()->SetRect(RECT{210, 90, 300, 112});
+  }
+};
+
+class Later : public CTimer {
+ public:
+  explicit Later(std::function<void()> action) : action_(std::move(action)) {}
+  void OnTimer() override {
+    Stop();
+    action_();
+  }
+
+ private:
+  std::function<void()> action_;
+};
+
+void PushMouse(SDL_Window* window, Uint32 type, int x, int y) {
+  SDL_Event event;
+  SDL_zero(event);
+  event.type = type;
+  if (type == SDL_MOUSEMOTION) {
+    event.motion.windowID = SDL_GetWindowID(window);
+    event.motion.x = x;
+    event.motion.y = y;
+  } else {
+    event.button.windowID = SDL_GetWindowID(window);
+    event.button.button = SDL_BUTTON_LEFT;
+    event.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+    event.button.clicks = 1;
+    event.button.x = x;
+    event.button.y = y;
+  }
+  SDL_PushEvent(&event);
+}
+
+std::filesystem::path OutputFolder() {
+  const char* output = std::getenv("VL_TEST_OUTPUT");
+  std::filesystem::path folder = output ? output : std::filesystem::temp_directory_path();
+  folder /= "controls";
+  std::filesystem::create_directories(folder);
+  return folder;
+}
+
+TEST(SdlDialogTest, ADialogOpensInARealWindowAndOkClosesIt) {
+  std::unique_ptr<vl::ui::SdlBackend> backend = vl::ui::SdlBackend::Create();
+  ASSERT_TRUE(backend) << "no display: run under xvfb-run";
+  vl::ui::SetBackend(backend.get());
+  vl::ui::MessageQueue::Current().SetEventSource(backend.get());
+  vl::gfx::SetLogicalDpiOverride(96);
+
+  SmallDialog dialog;
+  const std::filesystem::path screenshot = OutputFolder() / "sdl_dialog.png";
+  std::filesystem::remove(screenshot);
+  bool clicked = false;
+  // Give the window system time to map and expose the window, then look at it and click OK.
+  Later look([&] {
+    ASSERT_TRUE(backend->SaveScreenshot(dialog.GetDialogHwnd(), screenshot.string()));
+    SDL_Window* window = backend->SdlWindow(dialog.GetDialogHwnd());
+    ASSERT_NE(window, nullptr);
+    const RECT ok = dialog.ok->GetWindowRect();
+    RECT client;
+    vl::ui::GetWindowRect(dialog.GetDialogHwnd(), client);
+    const int x = (ok.left + ok.right) / 2 - client.left;
+    const int y = (ok.top + ok.bottom) / 2 - client.top;
+    PushMouse(window, SDL_MOUSEMOTION, x, y);
+    PushMouse(window, SDL_MOUSEBUTTONDOWN, x, y);
+    PushMouse(window, SDL_MOUSEBUTTONUP, x, y);
+    clicked = true;
+  });
+  Later giveUp([&] { dialog.EndWithCancel(); });
+  look.Start(500);
+  giveUp.Start(20'000);
+  const bool ok = dialog.DoModal(nullptr, u"Velourette 3", false);
+  look.Stop();
+  giveUp.Stop();
+  EXPECT_TRUE(clicked);
+  EXPECT_TRUE(ok) << "the injected click on OK ends the dialog with result 1";
+  EXPECT_EQ(dialog.GetResult(), 1);
+
+  // The screenshot shows the painted dialog: the dark theme's black background and the lighter face of OK.
+  std::ifstream file(screenshot, std::ios::binary);
+  const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  const vl::gfx::Surface shot = vl::gfx::DecodePng(bytes);
+  ASSERT_TRUE(shot.IsValid());
+  EXPECT_EQ(shot.Width(), 320);
+  EXPECT_EQ(shot.ColorAt(5, 125), vl::gfx::MakeRgb(0, 0, 0));
+  const vl::gfx::Color face = shot.ColorAt(120, 96);
+  EXPECT_GT(vl::gfx::RedOf(face), 40u) << "the OK button is painted";
+  vl::ui::SetBackend(nullptr);
+  vl::ui::MessageQueue::Current().SetEventSource(nullptr);
+  vl::gfx::SetLogicalDpiOverride(0);
+}
+
+}  // namespace

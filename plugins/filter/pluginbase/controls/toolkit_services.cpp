@@ -1,0 +1,9 @@
+// The toolkit's part of the application services.
+#include "controls/toolkit_services.h"
+
+#include "platform/ui/message_box.h"
+#include "platform/ui/window_focus.h"
+
+void CToolkitApplicationServices::ShowInformationMessage(const std::u16string& message, const std::u16string& title) {
+  vl::ui::MessageBox(vl::ui::GetActiveWindow(), message, title, vl::ui::MB_OK | vl::ui::MB_ICONINFORMATION);
+}

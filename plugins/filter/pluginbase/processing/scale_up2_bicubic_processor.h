@@ -1,0 +1,133 @@
+// The doubling processor: each destination tile is twice as wide and high as the source tile with the same index
+// in an image of half the size. The template serves the masks of the retouching engine, which are computed at half
+// resolution (linear doubling from the source tile alone, here), and the level buffers of the multi-level
+// smoothing (linear and four-tap cubic doubling with a margin from the neighbours), whose kernels specialise
+// ScaleUp2Kernel with the smoothing.
+//
+// Mask doubling: destination (2x, 2y) is source (x, y); a pixel between two source pixels is the floor of their
+// mean, one between four the floor of the four's mean; the tile's last column and row are repeated past its edge,
+// so a tile never blends with its neighbour. The even rows are kept, times 64, in the context's buffer, from which
+// the odd rows are made. The stop flag is read on entry, between the passes and every eighth source row of the
+// second pass.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <new>
+
+#include "image/image.h"
+#include "processing/image_processor.h"
+#include "processing/tile_kinds.h"
+
+namespace VLAPIEX {
+
+struct ScaleUp2Context {
+  int32_t* buffer = nullptr;  // (widest destination tile + 12) x (highest + 12) elements
+  uint8_t flag = 0;           // the first byte of the run parameters; read only by the smoothing's cubic kernels
+  int32_t width = 0;          // the widest and highest destination tile the buffer was sized for
+  int32_t height = 0;
+};
+
+// The pixel kernel of a member. Mask members (the last argument 0, linear) are defined here; the smoothing defines
+// those of its level buffers.
+template <int FlagA, int Linear, class Tile, int Variant>
+struct ScaleUp2Kernel;
+
+template <int FlagA, class Tile>
+struct ScaleUp2Kernel<FlagA, 1, Tile, 0> {
+  using Info = typename Tile::InfoType;
+  static_assert(Info::kChannels == 1, "the mask members double one-channel tiles");
+
+  static bool Run(CImageTile* sourceTile, CImageTile* destinationTile, ScaleUp2Context& context,
+                  const CancelFlag* stop) {
+    const auto& source = static_cast<const Tile&>(*sourceTile);
+    const auto& destination = static_cast<const Tile&>(*destinationTile);
+    const int32_t width = destination.GetWidth(), height = destination.GetHeight();
+    const int32_t sourceWidth = source.GetWidth(), sourceHeight = source.GetHeight();
+    if (width > context.width || height > context.height || context.buffer == nullptr) return false;
+    if (sourceWidth <= 0 || sourceHeight <= 0 || width <= 0 || height <= 0) return true;
+    // A source larger than half the destination (no layout makes one) is read only as far as the destination
+    // needs, so the buffer rows stay inside the context's buffer.
+    const int32_t rows = std::min(sourceHeight, height / 2 + 1);
+    const int32_t columns = std::min(sourceWidth, (width + 1) / 2);
+    int32_t* buffer = context.buffer;
+    const auto store = [&](int32_t x, int32_t y, int32_t value) {
+      *destination.ChannelAddress(x, y, 0) =
+          static_cast<typename Info::Sample>(std::clamp(value, ChannelMin<Info>(0), ChannelMax<Info>(0)));
+    };
+
+    // Pass 1: even rows, and the buffer; the extra row repeats the last row below it.
+    for (int32_t r = 0; r <= rows; ++r) {
+      const bool extra = r == rows;
+      const int32_t row = extra ? rows - 1 : r;
+      const int32_t u = extra ? 2 * rows : 2 * r;
+      const typename Info::Sample* in = source.ChannelRow(row, 0);
+      int32_t* bufferRow = buffer + int64_t{u} * width;
+      for (int32_t c = 0; c < columns; ++c) {
+        const int32_t v = 2 * c;
+        const int32_t sample = in[c * Tile::kSampleStep];
+        if (u < height) store(v, u, sample);
+        bufferRow[v] = 64 * sample;
+        const int32_t between =
+            c + 1 < sourceWidth ? (64 * sample + 64 * int32_t{in[(c + 1) * Tile::kSampleStep]}) / 2 : 64 * sample;
+        if (v + 1 < width) {
+          bufferRow[v + 1] = between;
+          if (u < height) store(v + 1, u, between / 64);
+        }
+      }
+    }
+    if (IsStopRequested(stop)) return false;
+
+    // Pass 2: odd rows from the even rows above and below them.
+    const int32_t filled = std::min(width, 2 * columns);
+    for (int32_t r = 0; r <= rows; ++r) {
+      const int32_t d = r == rows ? 2 * rows + 1 : 2 * r + 1;
+      if (d < height) {
+        const int32_t* above = buffer + int64_t{d - 1} * width;
+        const int32_t* below = buffer + int64_t{d + 1} * width;
+        for (int32_t x = 0; x < filled; ++x) store(x, d, (above[x] + below[x]) / 128);
+      }
+      if ((r + 1) % 8 == 0 && IsStopRequested(stop)) return false;
+    }
+    return true;
+  }
+};
+
+template <int FlagA, int Linear, class SourceTile, class DestinationTile, int Variant>
+class CScaleUp2BicubicProcessor : public CImageProcessor {
+  static_assert(std::is_same_v<SourceTile, DestinationTile>, "doubling keeps the tile type");
+
+ public:
+  static constexpr int kElement = Variant == 0 ? 1 : TileInfoOf<SourceTile>::kChannels;
+
+  // Sizes the buffer from the destination image's largest tile; the source image is not consulted.
+  void* Prepare(CImage*, CImage* destination, const void* parameters) override {
+    auto* context = new ScaleUp2Context();
+    context->flag = parameters != nullptr ? *static_cast<const uint8_t*>(parameters) : 0;
+    const int32_t width = destination != nullptr ? destination->GetMaxTileWidth() : 0;
+    const int32_t height = destination != nullptr ? destination->GetMaxTileHeight() : 0;
+    context->buffer =
+        new (std::nothrow) int32_t[static_cast<size_t>(int64_t{width + 12} * (height + 12) * kElement)];
+    if (context->buffer != nullptr) {
+      context->width = width;
+      context->height = height;
+    }
+    return context;
+  }
+
+  void FreeContext(void* context) override {
+    auto* doubling = static_cast<ScaleUp2Context*>(context);
+    if (doubling == nullptr) return;
+    delete[] doubling->buffer;
+    delete doubling;
+  }
+
+  bool ProcessTile(CImageTile* source, CImageTile* destination, void* context, const CancelFlag* stop) override {
+    if (IsStopRequested(stop)) return false;
+    if (source == nullptr || destination == nullptr || context == nullptr) return false;
+    return ScaleUp2Kernel<FlagA, Linear, SourceTile, Variant>::Run(source, destination,
+                                                                   *static_cast<ScaleUp2Context*>(context), stop);
+  }
+};
+
+}  // namespace VLAPIEX
