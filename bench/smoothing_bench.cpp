@@ -210,11 +210,9 @@ void BM_LevelDoubling(benchmark::State& state) {
   CGenericImage<YccTile> half;
   half.SetFormat(kImageTypeYcc, 3, 48);
   CImage::RescaleTileLayout(&half, coarse.image.get(), 512, 1024, false);
-  CLevelDoublingProcessor<Cubic, YCC16Info> processor;
-  auto* context = static_cast<LevelDoublingContext*>(processor.Prepare(&view, &view, nullptr));
-  for (auto _ : state) {
-    CLevelDoublingProcessor<Cubic, YCC16Info>::Double(half.GetTile(4), view.GetBufferTile(), context, nullptr);
-  }
+  std::conditional_t<Cubic, CLevelCubicUpsampler<YCC16Info>, CLevelLinearUpsampler<YCC16Info>> processor;
+  void* context = processor.Prepare(&view, &view, nullptr);
+  for (auto _ : state) processor.ProcessTile(half.GetTile(4), view.GetBufferTile(), context, nullptr);
   processor.FreeContext(context);
   SetTileRate(state, int64_t{PassFixture::kTile + 12} * (PassFixture::kTile + 12));
 }
@@ -267,7 +265,8 @@ double ContextMegabytes(CImageProcessor& processor, CImage* source, const Smooth
     const double pixels = static_cast<double>(entry.width) * entry.height;
     const int buffers = 1 + (entry.upsampledSource ? 1 : 0) + (entry.levelResult ? 1 : 0);
     bytes += pixels * (12.0 * buffers + 6.0);
-    bytes += static_cast<double>(static_cast<LevelDoublingContext*>(entry.upsampleContext)->scratchValues) * 4.0;
+    const auto* doubling = static_cast<const ScaleUp2Context*>(entry.upsampleContext);
+    bytes += (doubling->width + 12.0) * (doubling->height + 12.0) * 12.0;
   }
   processor.FreeContext(context);
   return bytes / (1024.0 * 1024.0);

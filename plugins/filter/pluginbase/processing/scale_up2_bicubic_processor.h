@@ -106,8 +106,9 @@ class CScaleUp2BicubicProcessor : public CImageProcessor {
     context->flag = parameters != nullptr ? *static_cast<const uint8_t*>(parameters) : 0;
     const int32_t width = destination != nullptr ? destination->GetMaxTileWidth() : 0;
     const int32_t height = destination != nullptr ? destination->GetMaxTileHeight() : 0;
+    // Zeroed: no element of it can depend on what the allocator handed over.
     context->buffer =
-        new (std::nothrow) int32_t[static_cast<size_t>(int64_t{width + 12} * (height + 12) * kElement)];
+        new (std::nothrow) int32_t[static_cast<size_t>(int64_t{width + 12} * (height + 12) * kElement)]();
     if (context->buffer != nullptr) {
       context->width = width;
       context->height = height;

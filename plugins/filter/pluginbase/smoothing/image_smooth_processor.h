@@ -72,8 +72,8 @@ class CImageSmoothProcessor : public CImageProcessor, public CImageSmoothFilter 
   static constexpr bool kYccSourceOnly = !SmoothPixelTraits<SourceInfo>::kIsRgb;
   using Context = SmoothContext<LevelInfo>;
 
-  CLevelDoublingProcessor<true, LevelInfo> cubicUpsampler;
-  CLevelDoublingProcessor<false, LevelInfo> linearUpsampler;
+  CLevelCubicUpsampler<LevelInfo> cubicUpsampler;
+  CLevelLinearUpsampler<LevelInfo> linearUpsampler;
 
   using CImageProcessor::PrepareFromParams;
 
@@ -289,11 +289,11 @@ class CImageSmoothProcessor : public CImageProcessor, public CImageSmoothFilter 
   void UpsampleLevel(CImageTile* source, CBufferTile<LevelInfo>* destination, int32_t a, Context& context,
                      const CancelFlag* cancel) {
     if (Aborted(cancel)) return;
-    auto* doubling = static_cast<LevelDoublingContext*>(context.levels[a].upsampleContext);
+    void* doubling = context.levels[a].upsampleContext;
     if (context.params.recursionScaleShift == 0 && a == 0) {
-      CLevelDoublingProcessor<false, LevelInfo>::Double(source, destination, doubling, cancel);
+      linearUpsampler.ProcessTile(source, destination, doubling, cancel);
     } else {
-      CLevelDoublingProcessor<true, LevelInfo>::Double(source, destination, doubling, cancel);
+      cubicUpsampler.ProcessTile(source, destination, doubling, cancel);
     }
   }
 
