@@ -106,34 +106,45 @@ bool DoubleLevelTile(CImageTile* sourceTile, CBufferTile<Info>* destination, Sca
     const int32_t r = j < J ? rb + dy + j : re - 1;
     const int32_t Y = j < J ? 2 * (r - dy) : 2 * (re - dy);
     const bool rowWritten = Y >= 0 && Y < Hd;
-    const auto row = source.Row(r);
     int64_t lastScratchColumn = -1;
     int32_t lastWrittenColumn = -1;
-    for (int32_t c = firstColumn; c < endColumn; ++c) {
-      const int32_t X = 2 * (c - dx);
-      int32_t* even = scratchPixel(2 * int64_t{j}, X);
-      int32_t* odd = even + kChannels;
-      const bool cubicTaps = Cubic && cb <= c - 1 && c - 1 < ce && c + 2 < ce;
-      const bool twoTaps = c + 1 < ce;
-      for (int ch = 0; ch < kChannels; ++ch) {
-        const int32_t p0 = row.Get(c, ch);
-        int32_t h;
-        if (cubicTaps) {
-          h = 4 * (9 * (p0 + row.Get(c + 1, ch)) - row.Get(c - 1, ch) - row.Get(c + 2, ch));
-        } else if (twoTaps) {
-          h = 32 * (p0 + row.Get(c + 1, ch));
-        } else {
-          h = 64 * p0;
+    // The run over one source row; read(c, ch) gives channel ch of source column c.
+    auto run = [&](const auto& read) {
+      int32_t* destinationRow = rowWritten ? destinationPixel(0, Y) : nullptr;
+      for (int32_t c = firstColumn; c < endColumn; ++c) {
+        const int32_t X = 2 * (c - dx);
+        int32_t* even = scratchPixel(2 * int64_t{j}, X);
+        int32_t* odd = even + kChannels;
+        const bool cubicTaps = Cubic && cb <= c - 1 && c - 1 < ce && c + 2 < ce;
+        const bool twoTaps = c + 1 < ce;
+        for (int ch = 0; ch < kChannels; ++ch) {
+          const int32_t p0 = read(c, ch);
+          int32_t h;
+          if (cubicTaps) {
+            h = 4 * (9 * (p0 + read(c + 1, ch)) - read(c - 1, ch) - read(c + 2, ch));
+          } else if (twoTaps) {
+            h = 32 * (p0 + read(c + 1, ch));
+          } else {
+            h = 64 * p0;
+          }
+          even[ch] = 64 * p0;
+          odd[ch] = h;
+          if (destinationRow != nullptr) {
+            destinationRow[int64_t{X} * kChannels + ch] = Limit(ch, p0);
+            if (X + 1 < Wd) destinationRow[(int64_t{X} + 1) * kChannels + ch] = Limit(ch, h / 64);
+          }
         }
-        even[ch] = 64 * p0;
-        odd[ch] = h;
-        if (rowWritten) {
-          destinationPixel(X, Y)[ch] = Limit(ch, p0);
-          if (X + 1 < Wd) destinationPixel(X + 1, Y)[ch] = Limit(ch, h / 64);
-        }
+        lastScratchColumn = X + 1;
+        lastWrittenColumn = std::min(X + 1, Wd - 1);
       }
-      lastScratchColumn = X + 1;
-      lastWrittenColumn = std::min(X + 1, Wd - 1);
+    };
+    // Rows of a tile without neighbours on the run's sides are read straight from it (the level buffers always).
+    if (r >= 0 && r < Hs && firstColumn >= 0 && cb >= 0 && ce <= sourceTile->GetWidth()) {
+      const int32_t* sourceRow = reinterpret_cast<const int32_t*>(source.CentreRow(r, 0));
+      run([sourceRow](int32_t c, int ch) { return sourceRow[int64_t{c} * kChannels + ch]; });
+    } else {
+      const auto row = source.Row(r);
+      run([&row](int32_t c, int ch) { return row.Get(c, ch); });
     }
     // Columns the run does not reach (a destination reaching past the source's last column) repeat the last
     // column, so that no scratch or destination value depends on an earlier tile.
