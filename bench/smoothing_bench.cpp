@@ -13,6 +13,7 @@
 #include "image/block_image.h"
 #include "image/generic_image.h"
 #include "platform/os/thread.h"
+#include "processing/image_processor_thread_controller.h"
 #include "processing/ycc_image_pyramid.h"
 #include "retouch/engine_parameter_table.h"
 #include "retouch/processing_params.h"
@@ -304,4 +305,41 @@ void BM_Smooth24MPThreaded(benchmark::State& state) {
 }
 BENCHMARK(BM_Smooth24MPThreaded)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
+}  // namespace
+
+namespace {
+// Experiment: the same run with the workers' contexts prepared (and their pages touched) once, outside the timing.
+void BM_Smooth24MPWarmContexts(benchmark::State& state) {
+  const int workers = static_cast<int>(state.range(0));
+  constexpr int32_t kWidth = 6000, kHeight = 4000;
+  auto image = std::make_unique<CImage>(kImageTypeRgb8, kWidth, kHeight, 3, false);
+  for (int32_t y = 0; y < kHeight; ++y) {
+    uint8_t* row = image->GetBuffer() + int64_t{y} * image->GetRowStride();
+    for (int32_t x = 0; x < kWidth; ++x) {
+      int32_t rgb[3];
+      Texture(x, y, 3, rgb);
+      row[3 * x] = static_cast<uint8_t>(rgb[2] >> 8), row[3 * x + 1] = static_cast<uint8_t>(rgb[1] >> 8);
+      row[3 * x + 2] = static_cast<uint8_t>(rgb[0] >> 8);
+    }
+  }
+  image->BuildPresetTileLayout(2, true);
+  CYCCImagePyramid pyramid;
+  pyramid.Build(image.get(), 8, true, false);
+  std::unique_ptr<CImage> block(CreateBlockImage(false, 0));
+  block->AttachToSource(image.get(), false);
+  std::unique_ptr<CImageProcessor> processor(CreateImageSmoothProcessor(kImageTypeRgb8, false, 0));
+  const auto params = DefaultFilterParams(0);
+  CImageProcessorThreadController controller;
+  controller.SetMaxThreads(workers);
+  const int64_t job = controller.PrepareContexts(processor.get(), image.get(), block.get(), params.get());
+  auto runOnce = [&] {
+    for (int32_t i = 0; i < image->GetTileCount(); ++i) {
+      controller.EnqueueTile(job, image->GetTile(i), block->GetTile(i), false, true);
+    }
+    controller.Run(true, static_cast<uintptr_t>(job));
+  };
+  runOnce();
+  for (auto _ : state) runOnce();
+}
+BENCHMARK(BM_Smooth24MPWarmContexts)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 }  // namespace
