@@ -256,8 +256,33 @@ void BM_ProcessTile(benchmark::State& state) {
 }
 BENCHMARK(BM_ProcessTile)->Arg(0)->Arg(1)->Arg(2)->Iterations(6)->Unit(benchmark::kMillisecond);
 
-// The 24-megapixel portrait (6000 x 4000, 8-bit RGB, the host's 1024-pixel preset tiles) through the threaded run
-// of the processor with one context per worker. Speed-up is against the one-worker run of the same process.
+// The 24-megapixel portrait through the threaded run of the processor with one context per worker (prepared, and
+// their pages first touched, within the run, as in every render).
+// The 24-megapixel portrait (6000 x 4000, 8-bit RGB with the host's 1024-pixel preset tiles), its pyramid, the
+// block image, the processor and the parameter block of the defaults.
+struct Portrait24MP {
+  std::unique_ptr<CImage> image = std::make_unique<CImage>(kImageTypeRgb8, 6000, 4000, 3, false);
+  CYCCImagePyramid pyramid;
+  std::unique_ptr<CImage> block{CreateBlockImage(false, 0)};
+  std::unique_ptr<CImageProcessor> processor{CreateImageSmoothProcessor(kImageTypeRgb8, false, 0)};
+  std::unique_ptr<SmoothFilterParams> params = DefaultFilterParams(0);
+
+  Portrait24MP() {
+    for (int32_t y = 0; y < image->GetHeight(); ++y) {
+      uint8_t* row = image->GetBuffer() + int64_t{y} * image->GetRowStride();
+      for (int32_t x = 0; x < image->GetWidth(); ++x) {
+        int32_t rgb[3];
+        Texture(x, y, 3, rgb);
+        row[3 * x] = static_cast<uint8_t>(rgb[2] >> 8), row[3 * x + 1] = static_cast<uint8_t>(rgb[1] >> 8);
+        row[3 * x + 2] = static_cast<uint8_t>(rgb[0] >> 8);
+      }
+    }
+    image->BuildPresetTileLayout(2, true);
+    pyramid.Build(image.get(), 8, true, false);
+    block->AttachToSource(image.get(), false);
+  }
+};
+
 // Bytes of one worker's context over a source: level buffers, maps and doubling scratch.
 double ContextMegabytes(CImageProcessor& processor, CImage* source, const SmoothFilterParams& params) {
   auto* context = static_cast<SmoothContext<YCC16Info>*>(processor.Prepare(source, nullptr, &params));
@@ -275,66 +300,32 @@ double ContextMegabytes(CImageProcessor& processor, CImage* source, const Smooth
 
 void BM_Smooth24MPThreaded(benchmark::State& state) {
   const int workers = static_cast<int>(state.range(0));
-  constexpr int32_t kWidth = 6000, kHeight = 4000;
-  auto image = std::make_unique<CImage>(kImageTypeRgb8, kWidth, kHeight, 3, false);
-  for (int32_t y = 0; y < kHeight; ++y) {
-    uint8_t* row = image->GetBuffer() + int64_t{y} * image->GetRowStride();
-    for (int32_t x = 0; x < kWidth; ++x) {
-      int32_t rgb[3];
-      Texture(x, y, 3, rgb);
-      row[3 * x] = static_cast<uint8_t>(rgb[2] >> 8), row[3 * x + 1] = static_cast<uint8_t>(rgb[1] >> 8);
-      row[3 * x + 2] = static_cast<uint8_t>(rgb[0] >> 8);
-    }
-  }
-  image->BuildPresetTileLayout(2, true);
-  CYCCImagePyramid pyramid;
-  pyramid.Build(image.get(), 8, true, false);
-  std::unique_ptr<CImage> block(CreateBlockImage(false, 0));
-  block->AttachToSource(image.get(), false);
-  std::unique_ptr<CImageProcessor> processor(CreateImageSmoothProcessor(kImageTypeRgb8, false, 0));
-  const auto params = DefaultFilterParams(0);
+  Portrait24MP portrait;
+  CImage* image = portrait.image.get();
   vl::os::ScopedLogicalProcessorCount processors(workers);
-  for (auto _ : state) processor->RunThreaded(image.get(), block.get(), params.get(), false);
+  for (auto _ : state) portrait.processor->RunThreaded(image, portrait.block.get(), portrait.params.get(), false);
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
   state.counters["tiles"] = image->GetTileCount();
-  state.counters["contextsMB"] = workers * ContextMegabytes(*processor, image.get(), *params);
+  state.counters["contextsMB"] = workers * ContextMegabytes(*portrait.processor, image, *portrait.params);
   // The process's peak: the images and pyramid of the largest run so far plus its contexts.
   state.counters["peakRssMB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
   state.counters["Mpx/s"] = benchmark::Counter(24.0, benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(BM_Smooth24MPThreaded)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
-}  // namespace
-
-namespace {
-// Experiment: the same run with the workers' contexts prepared (and their pages touched) once, outside the timing.
+// The same run with the workers' contexts prepared once and their pages touched before the timing: the compute
+// alone, to tell scaling of the kernels from the cost of first touches.
 void BM_Smooth24MPWarmContexts(benchmark::State& state) {
   const int workers = static_cast<int>(state.range(0));
-  constexpr int32_t kWidth = 6000, kHeight = 4000;
-  auto image = std::make_unique<CImage>(kImageTypeRgb8, kWidth, kHeight, 3, false);
-  for (int32_t y = 0; y < kHeight; ++y) {
-    uint8_t* row = image->GetBuffer() + int64_t{y} * image->GetRowStride();
-    for (int32_t x = 0; x < kWidth; ++x) {
-      int32_t rgb[3];
-      Texture(x, y, 3, rgb);
-      row[3 * x] = static_cast<uint8_t>(rgb[2] >> 8), row[3 * x + 1] = static_cast<uint8_t>(rgb[1] >> 8);
-      row[3 * x + 2] = static_cast<uint8_t>(rgb[0] >> 8);
-    }
-  }
-  image->BuildPresetTileLayout(2, true);
-  CYCCImagePyramid pyramid;
-  pyramid.Build(image.get(), 8, true, false);
-  std::unique_ptr<CImage> block(CreateBlockImage(false, 0));
-  block->AttachToSource(image.get(), false);
-  std::unique_ptr<CImageProcessor> processor(CreateImageSmoothProcessor(kImageTypeRgb8, false, 0));
-  const auto params = DefaultFilterParams(0);
+  Portrait24MP portrait;
+  CImage* image = portrait.image.get();
   CImageProcessorThreadController controller;
   controller.SetMaxThreads(workers);
-  const int64_t job = controller.PrepareContexts(processor.get(), image.get(), block.get(), params.get());
+  const int64_t job = controller.PrepareContexts(portrait.processor.get(), image, portrait.block.get(), portrait.params.get());
   auto runOnce = [&] {
     for (int32_t i = 0; i < image->GetTileCount(); ++i) {
-      controller.EnqueueTile(job, image->GetTile(i), block->GetTile(i), false, true);
+      controller.EnqueueTile(job, image->GetTile(i), portrait.block->GetTile(i), false, true);
     }
     controller.Run(true, static_cast<uintptr_t>(job));
   };
@@ -342,4 +333,5 @@ void BM_Smooth24MPWarmContexts(benchmark::State& state) {
   for (auto _ : state) runOnce();
 }
 BENCHMARK(BM_Smooth24MPWarmContexts)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
 }  // namespace
