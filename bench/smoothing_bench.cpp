@@ -162,8 +162,8 @@ BENCHMARK(BM_DilateEdgeLevels)->Unit(benchmark::kMillisecond);
 void BM_EdgeDirectionPass(benchmark::State& state) {
   PassFixture fixture(3);
   for (auto _ : state) {
-    EdgeDirectionPass<YccTile, 3>(fixture.Centre(), *fixture.params, fixture.edges.data(),
-                                  fixture.directions.data(), fixture.work.data(), PassFixture::kMargin);
+    EdgeDirectionPass<YccTile, 3>(fixture.Centre(), *fixture.params, fixture.edges.data(), fixture.directions.data(),
+                                  fixture.work.data(), PassFixture::kMargin);
   }
   SetTileRate(state, int64_t{PassFixture::kTile} * PassFixture::kTile);
 }
@@ -187,14 +187,13 @@ void BM_CombineLevel(benchmark::State& state) {
   CLevelBufferPixels<YCC16Info> destination(fixture.bView->GetBufferTile());
   std::vector<int32_t> result(fixture.b.size(), 100);
   CBufferImage<YCC16Info> resultView(PassFixture::kTile + 12, PassFixture::kTile + 12);
-  resultView.AttachBuffer(result.data(), PassFixture::kTile + 12, PassFixture::kTile + 12, (PassFixture::kTile + 12) * 12)
-      ->SetOrigin(-6, -6);
+  constexpr int32_t kGrown = PassFixture::kTile + 12;
+  resultView.AttachBuffer(result.data(), kGrown, kGrown, kGrown * 12)->SetOrigin(-6, -6);
   CLevelBufferPixels<YCC16Info> out(resultView.GetBufferTile());
   for (auto _ : state) {
-    CombineLevel<YccTile, YCC16Info, void>(fixture.Centre(), fixture.cView->GetBufferTile(), out,
-                                           fixture.bView->GetBufferTile(), nullptr, *fixture.params,
-                                           fixture.edges.data(), 3, PassFixture::kMargin, CombineMode::kFullDeeper, 6,
-                                           6, 64, nullptr);
+    CombineLevel<YccTile, YCC16Info, void>(
+        fixture.Centre(), fixture.cView->GetBufferTile(), out, fixture.bView->GetBufferTile(), nullptr, *fixture.params,
+        fixture.edges.data(), 3, PassFixture::kMargin, CombineMode::kFullDeeper, 6, 6, 64, nullptr);
   }
   SetTileRate(state, int64_t{PassFixture::kTile + 12} * (PassFixture::kTile + 12));
 }
@@ -206,8 +205,8 @@ void BM_LevelDoubling(benchmark::State& state) {
   PassFixture coarse(4);
   std::vector<int32_t> out(static_cast<size_t>(PassFixture::kTile + 12) * (PassFixture::kTile + 12) * 3);
   CBufferImage<YCC16Info> view(PassFixture::kTile + 12, PassFixture::kTile + 12);
-  view.AttachBuffer(out.data(), PassFixture::kTile + 12, PassFixture::kTile + 12, (PassFixture::kTile + 12) * 12)
-      ->SetOrigin(-6, -6);
+  constexpr int32_t kGrown = PassFixture::kTile + 12;
+  view.AttachBuffer(out.data(), kGrown, kGrown, kGrown * 12)->SetOrigin(-6, -6);
   CGenericImage<YccTile> half;
   half.SetFormat(kImageTypeYcc, 3, 48);
   CImage::RescaleTileLayout(&half, coarse.image.get(), 512, 1024, false);
@@ -229,7 +228,7 @@ void BM_ReconstructTile(benchmark::State& state) {
   view.AttachBuffer(correction.data(), 512, 512, 512 * 12);
   for (auto _ : state) {
     ReconstructTile<Rgb16Tile, YCC16Info, YCC16Info, 128>(image->GetTile(0), view.GetBufferTile(), block->GetTile(0),
-                                                         nullptr);
+                                                          nullptr);
   }
   SetTileRate(state, 512 * 512);
 }
@@ -312,7 +311,14 @@ void BM_Smooth24MPThreaded(benchmark::State& state) {
   state.counters["peakRssMB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
   state.counters["Mpx/s"] = benchmark::Counter(24.0, benchmark::Counter::kIsIterationInvariantRate);
 }
-BENCHMARK(BM_Smooth24MPThreaded)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_Smooth24MPThreaded)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(4)
+    ->Arg(8)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
 
 // The same run with the workers' contexts prepared once and their pages touched before the timing: the compute
 // alone, to tell scaling of the kernels from the cost of first touches.
@@ -322,7 +328,8 @@ void BM_Smooth24MPWarmContexts(benchmark::State& state) {
   CImage* image = portrait.image.get();
   CImageProcessorThreadController controller;
   controller.SetMaxThreads(workers);
-  const int64_t job = controller.PrepareContexts(portrait.processor.get(), image, portrait.block.get(), portrait.params.get());
+  const int64_t job =
+      controller.PrepareContexts(portrait.processor.get(), image, portrait.block.get(), portrait.params.get());
   auto runOnce = [&] {
     for (int32_t i = 0; i < image->GetTileCount(); ++i) {
       controller.EnqueueTile(job, image->GetTile(i), portrait.block->GetTile(i), false, true);
@@ -332,6 +339,13 @@ void BM_Smooth24MPWarmContexts(benchmark::State& state) {
   runOnce();
   for (auto _ : state) runOnce();
 }
-BENCHMARK(BM_Smooth24MPWarmContexts)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_Smooth24MPWarmContexts)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(4)
+    ->Arg(8)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
 
 }  // namespace

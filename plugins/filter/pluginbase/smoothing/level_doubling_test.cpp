@@ -23,7 +23,10 @@ struct Buffer {
   CBufferImage<Info> image;
   CBufferTile<Info>* tile;
   Buffer(int32_t w, int32_t h, int32_t fill = 0)
-      : width(w), height(h), data(static_cast<size_t>(w) * h * Info::kChannels, fill), image(w, h),
+      : width(w),
+        height(h),
+        data(static_cast<size_t>(w) * h * Info::kChannels, fill),
+        image(w, h),
         tile(image.AttachBuffer(data.data(), w, h, w * Info::kBytesPerPixel)) {}
   int32_t& At(int32_t x, int32_t y, int c) { return data[(static_cast<size_t>(y) * width + x) * Info::kChannels + c]; }
 };
