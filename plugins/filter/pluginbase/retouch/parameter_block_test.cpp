@@ -212,6 +212,19 @@ TEST(BuildParameterBlock, OutOfRangeValuesAreLimited) {
   EXPECT_EQ(built.block.useMaskAmount, 0);
 }
 
+TEST(ReadEngineParameters, MissingCodesReadZero) {
+  // A list without stnS or stvM: no sentinel value enters the arithmetic.
+  CSDKValueList user = UserValues();
+  auto& items = user.Items();
+  std::erase_if(items, [](const CSDKValue& value) {
+    return value.GetCode() == FourCC("stnS") || value.GetCode() == FourCC("stvM");
+  });
+  EngineSettings settings;
+  ASSERT_TRUE(ReadEngineParameters(settings, user, -1, Pass()));
+  EXPECT_EQ(settings.smoothingAmount, 0);
+  EXPECT_EQ(settings.sharpness, 0);
+}
+
 TEST(BuildParameterBlock, TransparencyRuleIsDecidedOnEveryBuild) {
   CApplication application;
   DefineFilterParameterTable(application);

@@ -188,6 +188,20 @@ TEST(EdgeLevelPass, ReadsTheNeighbourTilesInTheMargin) {
   EXPECT_EQ(maps.map[(8 * 20 + 15) * 3], 61);
 }
 
+TEST(EdgeLevelPass, LuminanceOutsideTheWorkingRangeStaysInTheTable) {
+  // Damaged values (Y below 0 or far above 43983) take the table's first or last bin instead of reading outside it.
+  auto image = MakeYccImage(16, 16, 16, 16, 3, [](int32_t x, int32_t, int c) {
+    return c == 0 ? (x % 2 ? -2000000000 : 2000000000) : 0;
+  });
+  auto params = UniformThresholds(63);
+  Maps maps(256);
+  EdgeLevelPass<YccTile, 3>(image->GetTile(0), *params, maps.map.data(), maps.work.data(), 0);
+  EXPECT_EQ(maps.map[(5 * 16 + 5) * 3], 64);
+  EXPECT_EQ(LuminanceBin(-1), 0);
+  EXPECT_EQ(LuminanceBin(43983), 21);
+  EXPECT_EQ(LuminanceBin(1 << 30), 255);
+}
+
 // The dilation exactly as specified: 59 full passes over the interior.
 void PlainDilation(std::vector<uint8_t>& map, int32_t cols, int32_t rows, int C, int channel) {
   if (cols < 3 || rows < 3) return;

@@ -309,6 +309,20 @@ TEST(ImageSmoothProcessor, ShallowPyramidsLeaveThePlainConversion) {
   }
 }
 
+TEST(ImageSmoothProcessor, MaskIsReadAsTheFormatOfItsImage) {
+  // The half-scale instantiation expects 8-bit masks. A 16-bit mask of 4095 weighs 4095 >> 4 = 255, as an 8-bit
+  // mask of 15 does (16 x 15 + 15); read as 8 bits, its bytes 0xFF and 0x0F would weigh every other pixel 4095.
+  std::vector<uint16_t> results[2];
+  for (int sixteen = 0; sixteen < 2; ++sixteen) {
+    SmoothingRun run(kImageTypeRgb8, 3, 1, Noise8);
+    CTestMask mask(*run.source, sixteen == 1, [&](int32_t, int32_t) { return sixteen ? 4095 : 15; });
+    run.params.skinMask = &mask;
+    run.Smooth(2);
+    results[sixteen] = run.Values();
+  }
+  EXPECT_EQ(results[0], results[1]);
+}
+
 TEST(ImageSmoothProcessor, AbortLeavesTheTileUntouched) {
   for (int32_t shift : {0, 2}) {
     SmoothingRun run(kImageTypeRgb8, 3, shift, Noise8);
