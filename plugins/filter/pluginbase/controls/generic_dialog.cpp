@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include "app/application.h"
 #include "controls/control_paint.h"
@@ -439,8 +440,10 @@ CSDKValue* CGenericDialog::FindParameter(FourCharCode code) {
 }
 
 bool CGenericDialog::LockDialogMutex() {
+  // 200 waits of 50 ms at most (10 s), then the caller goes on without it.
   for (int attempt = 0; attempt < 200; ++attempt) {
-    if (mutex_.try_lock_for(50ms)) return true;
+    if (mutex_.try_lock()) return true;
+    std::this_thread::sleep_for(50ms);
   }
   return false;
 }

@@ -222,7 +222,7 @@ class CGenericDialog : public CGenericContainer, public CApplicationDialog {
   CGenericContainer* ButtonParent();
   void JoinButtonBar(CPushButton* button);
 
-  std::timed_mutex mutex_;
+  std::mutex mutex_;
   std::atomic<bool> ready_{false};
   CDialogControlCollection controls_;
   std::vector<CGenericControl*> buttons_;
