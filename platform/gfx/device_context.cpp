@@ -316,19 +316,15 @@ int DeviceContext::DrawText(std::u16string_view text, Rect& rect, unsigned flags
   int top = rect.top;
   if (singleLine && (flags & kTextVCenter)) top = rect.top + (rect.Height() - block.lineHeight) / 2;
   SetSourceColor(cr, textColor_);
-  PangoLayout* layout = pango_layout_new(context);
-  pango_layout_set_font_description(layout, font_->Description());
   for (size_t i = 0; i < block.lines.size(); ++i) {
     const detail::TextLine& line = block.lines[i];
-    if (line.utf8.empty()) continue;
+    if (!line.layout) continue;
     int left = rect.left;
     if (flags & kTextCenter) left = rect.left + (rect.Width() - line.width) / 2;
     else if (flags & kTextRight) left = rect.right - line.width;
-    pango_layout_set_text(layout, line.utf8.data(), static_cast<int>(line.utf8.size()));
     cairo_move_to(cr, left, top + static_cast<int>(i) * block.lineHeight);
-    pango_cairo_show_layout(cr, layout);
+    pango_cairo_show_layout(cr, line.layout.get());
   }
-  g_object_unref(layout);
   EndDraw();
   return height;
 }

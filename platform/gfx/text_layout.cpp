@@ -19,15 +19,30 @@ class LineMeasurer {
   LineMeasurer(const LineMeasurer&) = delete;
   LineMeasurer& operator=(const LineMeasurer&) = delete;
 
+  // The width of a candidate line, shaped in a scratch layout.
   int Width(std::string_view utf8) {
     if (utf8.empty()) return 0;
-    pango_layout_set_text(layout_, utf8.data(), static_cast<int>(utf8.size()));
-    PangoRectangle logical;
-    pango_layout_get_extents(layout_, nullptr, &logical);
-    return static_cast<int>(std::ceil(logical.width / double(PANGO_SCALE) - 1e-4));
+    return Shape(layout_, utf8);
+  }
+
+  // A line that is kept: shaped in a layout of its own, which is then drawn as it is.
+  TextLine Line(std::string_view utf8) {
+    TextLine line;
+    if (utf8.empty()) return line;
+    line.layout.reset(pango_layout_new(pango_layout_get_context(layout_)));
+    pango_layout_set_font_description(line.layout.get(), pango_layout_get_font_description(layout_));
+    line.width = Shape(line.layout.get(), utf8);
+    return line;
   }
 
  private:
+  static int Shape(PangoLayout* layout, std::string_view utf8) {
+    pango_layout_set_text(layout, utf8.data(), static_cast<int>(utf8.size()));
+    PangoRectangle logical;
+    pango_layout_get_extents(layout, nullptr, &logical);
+    return static_cast<int>(std::ceil(logical.width / double(PANGO_SCALE) - 1e-4));
+  }
+
   PangoLayout* layout_;
 };
 
@@ -62,7 +77,7 @@ void BreakParagraph(std::string_view paragraph, int width, LineMeasurer& measure
       position = skipSpaces(wordEnd);
     }
     std::string_view line = TrimTrailingSpaces(paragraph.substr(start, accepted - start));
-    block.lines.push_back({std::string(line), measurer.Width(line)});
+    block.lines.push_back(measurer.Line(line));
     start = skipSpaces(accepted);
   }
 }
@@ -80,7 +95,7 @@ TextBlock LayoutText(PangoContext* context, const Font& font, std::u16string_vie
     for (char& c : utf8) {
       if (c == '\r' || c == '\n') c = ' ';
     }
-    block.lines.push_back({utf8, measurer.Width(utf8)});
+    block.lines.push_back(measurer.Line(utf8));
   } else {
     size_t start = 0;
     while (start <= utf8.size()) {
@@ -88,7 +103,7 @@ TextBlock LayoutText(PangoContext* context, const Font& font, std::u16string_vie
       if (end == std::string::npos) end = utf8.size();
       std::string_view paragraph = std::string_view(utf8).substr(start, end - start);
       if (wordBreak) BreakParagraph(paragraph, width, measurer, block);
-      else block.lines.push_back({std::string(paragraph), measurer.Width(paragraph)});
+      else block.lines.push_back(measurer.Line(paragraph));
       if (end >= utf8.size()) break;
       // A carriage return followed by a line feed is one break.
       start = end + 1;

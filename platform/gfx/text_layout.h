@@ -5,6 +5,7 @@
 
 #include <pango/pango.h>
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,8 +14,14 @@
 
 namespace vl::gfx::detail {
 
+struct LayoutUnref {
+  void operator()(PangoLayout* layout) const { g_object_unref(layout); }
+};
+using LayoutPtr = std::unique_ptr<PangoLayout, LayoutUnref>;
+
+// One line, shaped and ready to draw (no layout for an empty line).
 struct TextLine {
-  std::string utf8;
+  LayoutPtr layout;
   int width = 0;  // logical units, rounded up
 };
 

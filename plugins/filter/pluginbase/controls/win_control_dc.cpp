@@ -332,10 +332,10 @@ void WinControlDC::BeginBuffer() {
   if (!target_) return;
   CGenericControl* owner = GetOwner();
   RECT size = owner ? owner->GetClientRect() : target_->DeviceBounds();
-  auto surface = std::make_unique<vl::gfx::Surface>(std::max(size.Width(), 1), std::max(size.Height(), 1));
+  // An opaque bitmap that starts black, as a bitmap compatible with the screen does.
+  auto surface = std::make_unique<vl::gfx::Surface>(std::max(size.Width(), 1), std::max(size.Height(), 1),
+                                                    vl::gfx::PixelFormat::kRgb24);
   if (!surface->IsValid()) return;
-  // A new bitmap starts black, as a compatible bitmap does.
-  surface->Clear(0xFF000000u);
   bufferSurface_ = std::move(surface);
   bufferDc_ = std::make_unique<vl::gfx::DeviceContext>(bufferSurface_.get());
   savedWindow_ = target_;

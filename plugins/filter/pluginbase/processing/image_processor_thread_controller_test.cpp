@@ -301,6 +301,24 @@ TEST(ImageProcessorThreadController, ReleaseAllRecyclesWorkItemsLastFirst) {
   controller.StopAll();
 }
 
+TEST(ImageProcessorThreadController, ReleaseAllWithWorkersRunningStopsThemBeforeFreeing) {
+  GatedProcessor processor;
+  TiledPair images(3);
+  processor.Hold(0);
+  processor.Hold(1);
+  CImageProcessorThreadController controller;
+  controller.SetMaxThreads(2);
+  const int64_t job = controller.PrepareContexts(&processor, &images.source, &images.destination, nullptr);
+  for (int32_t i = 0; i < 3; ++i) controller.EnqueueTile(job, images.Source(i), images.Destination(i), false, false);
+  controller.OnTimer();
+  ASSERT_EQ(controller.GetRunningCount(CThreadController::kNoKey), 2);
+  controller.ReleaseAll();
+  EXPECT_EQ(controller.GetRunningCount(CThreadController::kNoKey), 0);
+  EXPECT_EQ(controller.GetPendingCount(CThreadController::kNoKey), 0) << "no entry refers to a recycled item";
+  EXPECT_EQ(processor.Snapshot().freed, 2);
+  EXPECT_EQ(processor.Snapshot().faults, 0);
+}
+
 TEST(ImageProcessorThreadController, DoneRecordsOfKeptItemsLastWhileBusy) {
   GatedProcessor processor;
   TiledPair images(2);
