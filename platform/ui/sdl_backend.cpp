@@ -77,6 +77,7 @@ SdlBackend::~SdlBackend() {
   SetCurrentClipboard(nullptr);
   for (auto& entry : windows_) SDL_DestroyWindow(entry.second);
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  SDL_Quit();
 }
 
 SDL_Window* SdlBackend::SdlWindow(WindowHandle window) const {
@@ -94,6 +95,7 @@ Point SdlBackend::ScreenPointOf(WindowHandle window, int x, int y) const {
 }
 
 bool SdlBackend::SaveScreenshot(WindowHandle window, const std::string& path) const {
+  PresentPaintedWindows();
   SDL_Window* sdlWindow = SdlWindow(window);
   if (!sdlWindow) return false;
   SDL_Surface* shown = SDL_GetWindowSurface(sdlWindow);
@@ -129,10 +131,17 @@ std::vector<uint8_t> SdlBackend::WindowIccProfile(WindowHandle window) const {
 void SdlBackend::Pump(MessageQueue& /*queue*/) {
   SDL_Event event;
   while (SDL_PollEvent(&event)) Translate(event);
+  // A loop that never runs out of work still shows what it painted, about once a frame.
+  const uint64_t now = SDL_GetTicks64();
+  if (now - lastPresent_ >= 16) {
+    lastPresent_ = now;
+    PresentPaintedWindows();
+  }
 }
 
 bool SdlBackend::Wait(MessageQueue& queue, std::optional<int64_t> deadline) {
   PresentPaintedWindows();
+  lastPresent_ = SDL_GetTicks64();
   if (wakePending_.exchange(false)) return true;
   if (deadline) {
     const int64_t remaining = std::max<int64_t>(0, *deadline - queue.Now());

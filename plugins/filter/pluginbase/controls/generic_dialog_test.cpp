@@ -5,6 +5,7 @@
 #include <functional>
 #include <thread>
 
+#include "controls/dialog_test_support.h"
 #include "controls/dpi_scale.h"
 #include "controls/filter_param_group.h"
 #include "controls/push_button.h"
@@ -19,9 +20,8 @@ namespace {
 
 using vl::ui::HeadlessBackend;
 
-class TestDialog : public CGenericDialog {
+class TestDialog : public controls_testing::BuiltDialog<TestDialog> {
  public:
-  std::function<void(TestDialog&)> build;
   std::vector<int32_t> received;
   std::vector<bool> readyWhenReceived;
   bool acceptOk = true;
@@ -29,9 +29,6 @@ class TestDialog : public CGenericDialog {
   int commandSix = 0;
   bool resizableFocusCheck = false;
 
-  void BuildContent() override {
-    if (build) build(*this);
-  }
   void OnUserMessage(int32_t value) override {
     received.push_back(value);
     readyWhenReceived.push_back(IsReady());
@@ -52,24 +49,10 @@ class TabButton : public CPushButton {
   uint32_t consumeKey = 0;
 };
 
-template <typename Control>
-Control* Add(CGenericContainer& parent, const char16_t* text, RECT rect) {
-  auto* control = static_cast<Control*>(parent.AddChild(new Control(&parent, text)));
-  control->SetRect(rect);
-  return control;
-}
+using controls_testing::Add;
 
-class DialogTest : public ::testing::Test {
+class DialogTest : public controls_testing::ScriptedDialogTest {
  protected:
-  void SetUp() override {
-    vl::gfx::SetLogicalDpiOverride(96);
-    Backend().SetStallHandler([](const std::string& reason) { ADD_FAILURE() << reason; });
-  }
-  void TearDown() override { vl::gfx::SetLogicalDpiOverride(0); }
-
-  HeadlessBackend& Backend() { return session_.Backend(); }
-  void Step(int64_t delay, std::function<void()> action) { Backend().Step(delay, std::move(action)); }
-
   // A dialog with OK and Cancel buttons at known places.
   void WithButtons(TestDialog& dialog) {
     dialog.build = [this](TestDialog& d) {
@@ -78,7 +61,6 @@ class DialogTest : public ::testing::Test {
     };
   }
 
-  vl::ui::HeadlessSession session_;
   COKButton* ok_ = nullptr;
   CCancelButton* cancel_ = nullptr;
 };

@@ -1,14 +1,19 @@
 // Creating, subclassing and destroying the native child windows of controls.
 #include "controls/native_window.h"
 
+#include <map>
+#include <vector>
+
 #include "controls/control_paint.h"
 #include "controls/dpi_units.h"
 #include "controls/generic_dialog.h"
+#include "platform/gfx/image_decode.h"
 #include "platform/ui/input.h"
 #include "platform/ui/tooltip.h"
 #include "platform/ui/virtual_keys.h"
 #include "platform/ui/window_focus.h"
 #include "platform/ui/window_paint.h"
+#include "resources/resource_table.h"
 
 namespace {
 
@@ -157,14 +162,39 @@ bool IsAltDown() { return IsKeyDown(vl::ui::VK_MENU); }
 bool IsKeyDown(uint32_t virtualKey) { return vl::ui::GetKeyState(virtualKey) < 0; }
 
 vl::ui::CursorHandle LoadResourceCursor(int id) {
-  using vl::ui::SystemCursor;
-  SystemCursor shape = SystemCursor::kArrow;
-  switch (id) {
-    case 128: case 129: case 130: shape = SystemCursor::kHand; break;
-    case 137: shape = SystemCursor::kSizeWE; break;
-    case 138: shape = SystemCursor::kSizeNS; break;
-    case 132: case 133: case 134: case 136: case 139: case 140: case 141: shape = SystemCursor::kCrosshair; break;
-    default: break;
+  static std::map<int, vl::ui::CursorHandle> loaded;
+  const auto known = loaded.find(id);
+  if (known != loaded.end()) return known->second;
+  vl::ui::CursorHandle cursor = nullptr;
+  if (const vl::resources::Resource* resource = vl::resources::FindResource("CURSOR", id)) {
+    const vl::gfx::Surface image = vl::gfx::DecodePng(resource->bytes);
+    if (image.IsValid()) {
+      std::vector<uint32_t> pixels;
+      pixels.reserve(static_cast<size_t>(image.Width()) * image.Height());
+      for (int y = 0; y < image.Height(); ++y) {
+        for (int x = 0; x < image.Width(); ++x) {
+          const vl::gfx::Color color = image.ColorAt(x, y);
+          const uint32_t alpha = image.PixelAt(x, y) >> 24;
+          pixels.push_back(alpha << 24 | vl::gfx::RedOf(color) << 16 | vl::gfx::GreenOf(color) << 8 |
+                           vl::gfx::BlueOf(color));
+        }
+      }
+      cursor = vl::ui::CreateCursorFromPixels(std::move(pixels), image.Width(), image.Height(), resource->hotspotX,
+                                              resource->hotspotY);
+    }
   }
-  return vl::ui::LoadSystemCursor(shape);
+  // Without its image the cursor falls back to the nearest system shape.
+  if (!cursor) {
+    using vl::ui::SystemCursor;
+    SystemCursor shape = SystemCursor::kArrow;
+    switch (id) {
+      case 128: case 129: case 130: shape = SystemCursor::kHand; break;
+      case 137: shape = SystemCursor::kSizeWE; break;
+      case 138: shape = SystemCursor::kSizeNS; break;
+      default: shape = SystemCursor::kCrosshair; break;
+    }
+    cursor = vl::ui::LoadSystemCursor(shape);
+  }
+  loaded.emplace(id, cursor);
+  return cursor;
 }
