@@ -297,6 +297,11 @@ double ContextMegabytes(CImageProcessor& processor, CImage* source, const Smooth
   return bytes / (1024.0 * 1024.0);
 }
 
+// 1, 2, 4 and 8 workers, wall-clock time.
+void OnWorkers(benchmark::internal::Benchmark* benchmark) {
+  benchmark->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+}
+
 void BM_Smooth24MPThreaded(benchmark::State& state) {
   const int workers = static_cast<int>(state.range(0));
   Portrait24MP portrait;
@@ -311,14 +316,7 @@ void BM_Smooth24MPThreaded(benchmark::State& state) {
   state.counters["peakRssMB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
   state.counters["Mpx/s"] = benchmark::Counter(24.0, benchmark::Counter::kIsIterationInvariantRate);
 }
-BENCHMARK(BM_Smooth24MPThreaded)
-    ->Arg(1)
-    ->Arg(2)
-    ->Arg(4)
-    ->Arg(8)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Iterations(3);
+BENCHMARK(BM_Smooth24MPThreaded)->Apply(OnWorkers);
 
 // The same run with the workers' contexts prepared once and their pages touched before the timing: the compute
 // alone, to tell scaling of the kernels from the cost of first touches.
@@ -339,13 +337,6 @@ void BM_Smooth24MPWarmContexts(benchmark::State& state) {
   runOnce();
   for (auto _ : state) runOnce();
 }
-BENCHMARK(BM_Smooth24MPWarmContexts)
-    ->Arg(1)
-    ->Arg(2)
-    ->Arg(4)
-    ->Arg(8)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Iterations(3);
+BENCHMARK(BM_Smooth24MPWarmContexts)->Apply(OnWorkers);
 
 }  // namespace
