@@ -307,6 +307,16 @@ void SdlBackend::SetTopLevelMinimumSize(WindowHandle window, int width, int heig
   if (SDL_Window* sdlWindow = SdlWindow(window)) SDL_SetWindowMinimumSize(sdlWindow, std::max(0, width), std::max(0, height));
 }
 
+void SdlBackend::SetTopLevelIcon(WindowHandle window, IconHandle icon) {
+  SDL_Window* sdlWindow = SdlWindow(window);
+  if (!sdlWindow || !icon) return;
+  SDL_Surface* image = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(icon->pixels.data()), icon->width,
+                                                          icon->height, 32, icon->width * 4, SDL_PIXELFORMAT_ARGB8888);
+  if (!image) return;
+  SDL_SetWindowIcon(sdlWindow, image);
+  SDL_FreeSurface(image);
+}
+
 void SdlBackend::RaiseTopLevel(WindowHandle window) {
   if (SDL_Window* sdlWindow = SdlWindow(window)) SDL_RaiseWindow(sdlWindow);
 }

@@ -42,6 +42,7 @@ class SdlBackend final : public Backend {
   void MoveTopLevel(WindowHandle window, const Rect& screenRect) override;
   void SetTopLevelTitle(WindowHandle window, const std::u16string& title) override;
   void SetTopLevelMinimumSize(WindowHandle window, int width, int height) override;
+  void SetTopLevelIcon(WindowHandle window, IconHandle icon) override;
   void RaiseTopLevel(WindowHandle window) override;
   void SetMouseCaptured(bool captured) override;
   void Present(WindowHandle window, const vl::gfx::Surface& surface, const Rect& dirty) override;

@@ -569,8 +569,9 @@ HWND CGenericDialog::CreateDialogWindow(CGenericDialog* owner, int showCommand, 
   }
   vl::ui::SetWindowText(window, hasTitle ? title : u"");
   if (icon) {
-    vl::ui::SendMessage(window, vl::ui::WM_SETICON, vl::ui::ICON_BIG, 101);
-    vl::ui::SendMessage(window, vl::ui::WM_SETICON, vl::ui::ICON_SMALL, 101);
+    const auto programIcon = reinterpret_cast<intptr_t>(LoadResourceIcon(101));
+    vl::ui::SendMessage(window, vl::ui::WM_SETICON, vl::ui::ICON_BIG, programIcon);
+    vl::ui::SendMessage(window, vl::ui::WM_SETICON, vl::ui::ICON_SMALL, programIcon);
   }
   if (show) {
     vl::ui::ShowWindow(window, maximize ? vl::ui::SW_SHOWMAXIMIZED : showCommand);

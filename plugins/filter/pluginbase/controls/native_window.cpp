@@ -161,25 +161,39 @@ bool IsCtrlDown() { return IsKeyDown(vl::ui::VK_CONTROL); }
 bool IsAltDown() { return IsKeyDown(vl::ui::VK_MENU); }
 bool IsKeyDown(uint32_t virtualKey) { return vl::ui::GetKeyState(virtualKey) < 0; }
 
+namespace {
+
+// A resource image as straight (not premultiplied) 0xAARRGGBB pixels, row by row; empty when it cannot be read.
+std::vector<uint32_t> ResourcePixels(const vl::resources::Resource& resource, int& width, int& height) {
+  std::vector<uint32_t> pixels;
+  const vl::gfx::Surface image = vl::gfx::DecodePng(resource.bytes);
+  if (!image.IsValid()) return pixels;
+  width = image.Width();
+  height = image.Height();
+  pixels.reserve(static_cast<size_t>(width) * height);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const vl::gfx::Color color = image.ColorAt(x, y);
+      const uint32_t alpha = image.PixelAt(x, y) >> 24;
+      pixels.push_back(alpha << 24 | vl::gfx::RedOf(color) << 16 | vl::gfx::GreenOf(color) << 8 |
+                       vl::gfx::BlueOf(color));
+    }
+  }
+  return pixels;
+}
+
+}  // namespace
+
 vl::ui::CursorHandle LoadResourceCursor(int id) {
   static std::map<int, vl::ui::CursorHandle> loaded;
   const auto known = loaded.find(id);
   if (known != loaded.end()) return known->second;
   vl::ui::CursorHandle cursor = nullptr;
   if (const vl::resources::Resource* resource = vl::resources::FindResource("CURSOR", id)) {
-    const vl::gfx::Surface image = vl::gfx::DecodePng(resource->bytes);
-    if (image.IsValid()) {
-      std::vector<uint32_t> pixels;
-      pixels.reserve(static_cast<size_t>(image.Width()) * image.Height());
-      for (int y = 0; y < image.Height(); ++y) {
-        for (int x = 0; x < image.Width(); ++x) {
-          const vl::gfx::Color color = image.ColorAt(x, y);
-          const uint32_t alpha = image.PixelAt(x, y) >> 24;
-          pixels.push_back(alpha << 24 | vl::gfx::RedOf(color) << 16 | vl::gfx::GreenOf(color) << 8 |
-                           vl::gfx::BlueOf(color));
-        }
-      }
-      cursor = vl::ui::CreateCursorFromPixels(std::move(pixels), image.Width(), image.Height(), resource->hotspotX,
+    int width = 0, height = 0;
+    std::vector<uint32_t> pixels = ResourcePixels(*resource, width, height);
+    if (!pixels.empty()) {
+      cursor = vl::ui::CreateCursorFromPixels(std::move(pixels), width, height, resource->hotspotX,
                                               resource->hotspotY);
     }
   }
@@ -197,4 +211,18 @@ vl::ui::CursorHandle LoadResourceCursor(int id) {
   }
   loaded.emplace(id, cursor);
   return cursor;
+}
+
+vl::ui::IconHandle LoadResourceIcon(int id) {
+  static std::map<int, vl::ui::IconHandle> loaded;
+  const auto known = loaded.find(id);
+  if (known != loaded.end()) return known->second;
+  vl::ui::IconHandle icon = nullptr;
+  if (const vl::resources::Resource* resource = vl::resources::FindResource("ICON", id)) {
+    int width = 0, height = 0;
+    std::vector<uint32_t> pixels = ResourcePixels(*resource, width, height);
+    if (!pixels.empty()) icon = vl::ui::CreateIconFromPixels(std::move(pixels), width, height);
+  }
+  loaded.emplace(id, icon);
+  return icon;
 }
