@@ -256,9 +256,9 @@ void BM_ProcessTile(benchmark::State& state) {
 BENCHMARK(BM_ProcessTile)->Arg(0)->Arg(1)->Arg(2)->Iterations(6)->Unit(benchmark::kMillisecond);
 
 // The 24-megapixel portrait through the threaded run of the processor with one context per worker (prepared, and
-// their pages first touched, within the run, as in every render).
-// The 24-megapixel portrait (6000 x 4000, 8-bit RGB with the host's 1024-pixel preset tiles), its pyramid, the
-// block image, the processor and the parameter block of the defaults.
+// their pages first touched, within every run, as in every render).
+// The 24-megapixel portrait (6000 x 4000, 8-bit RGB with the host's 1024-pixel preset tiles, or a regular grid of
+// the given tile size), its pyramid, the block image, the processor and the parameter block of the defaults.
 struct Portrait24MP {
   std::unique_ptr<CImage> image = std::make_unique<CImage>(kImageTypeRgb8, 6000, 4000, 3, false);
   CYCCImagePyramid pyramid;
@@ -266,7 +266,7 @@ struct Portrait24MP {
   std::unique_ptr<CImageProcessor> processor{CreateImageSmoothProcessor(kImageTypeRgb8, false, 0)};
   std::unique_ptr<SmoothFilterParams> params = DefaultFilterParams(0);
 
-  Portrait24MP() {
+  explicit Portrait24MP(int32_t gridTile = 0) {
     for (int32_t y = 0; y < image->GetHeight(); ++y) {
       uint8_t* row = image->GetBuffer() + int64_t{y} * image->GetRowStride();
       for (int32_t x = 0; x < image->GetWidth(); ++x) {
@@ -276,7 +276,11 @@ struct Portrait24MP {
         row[3 * x + 2] = static_cast<uint8_t>(rgb[0] >> 8);
       }
     }
-    image->BuildPresetTileLayout(2, true);
+    if (gridTile > 0) {
+      image->BuildTileLayout(gridTile, gridTile, true);
+    } else {
+      image->BuildPresetTileLayout(2, true);
+    }
     pyramid.Build(image.get(), 8, true, false);
     block->AttachToSource(image.get(), false);
   }
@@ -297,19 +301,29 @@ double ContextMegabytes(CImageProcessor& processor, CImage* source, const Smooth
   return bytes / (1024.0 * 1024.0);
 }
 
-// 1, 2, 4 and 8 workers, wall-clock time.
+// 1, 2, 4 and 8 workers over the host's preset tiles (second argument 0) and a grid of 512-pixel tiles; wall-clock
+// time.
 void OnWorkers(benchmark::internal::Benchmark* benchmark) {
-  benchmark->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+  benchmark->ArgNames({"workers", "grid"})->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+  for (int64_t grid : {0, 512}) {
+    for (int64_t workers : {1, 2, 4, 8}) benchmark->Args({workers, grid});
+  }
 }
 
 void BM_Smooth24MPThreaded(benchmark::State& state) {
   const int workers = static_cast<int>(state.range(0));
-  Portrait24MP portrait;
+  Portrait24MP portrait(static_cast<int32_t>(state.range(1)));
   CImage* image = portrait.image.get();
   vl::os::ScopedLogicalProcessorCount processors(workers);
+  // One run before the timing touches the block image, which the engine allocates once per image, not per run.
+  portrait.processor->RunThreaded(image, portrait.block.get(), portrait.params.get(), false);
+  rusage before{};
+  getrusage(RUSAGE_SELF, &before);
   for (auto _ : state) portrait.processor->RunThreaded(image, portrait.block.get(), portrait.params.get(), false);
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
+  state.counters["faultsPerRun"] =
+      static_cast<double>(usage.ru_minflt - before.ru_minflt) / static_cast<double>(state.iterations());
   state.counters["tiles"] = image->GetTileCount();
   state.counters["contextsMB"] = workers * ContextMegabytes(*portrait.processor, image, *portrait.params);
   // The process's peak: the images and pyramid of the largest run so far plus its contexts.
@@ -322,7 +336,7 @@ BENCHMARK(BM_Smooth24MPThreaded)->Apply(OnWorkers);
 // alone, to tell scaling of the kernels from the cost of first touches.
 void BM_Smooth24MPWarmContexts(benchmark::State& state) {
   const int workers = static_cast<int>(state.range(0));
-  Portrait24MP portrait;
+  Portrait24MP portrait(static_cast<int32_t>(state.range(1)));
   CImage* image = portrait.image.get();
   CImageProcessorThreadController controller;
   controller.SetMaxThreads(workers);
@@ -335,7 +349,12 @@ void BM_Smooth24MPWarmContexts(benchmark::State& state) {
     controller.Run(true, static_cast<uintptr_t>(job));
   };
   runOnce();
+  rusage before{}, after{};
+  getrusage(RUSAGE_SELF, &before);
   for (auto _ : state) runOnce();
+  getrusage(RUSAGE_SELF, &after);
+  state.counters["faultsPerRun"] =
+      static_cast<double>(after.ru_minflt - before.ru_minflt) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_Smooth24MPWarmContexts)->Apply(OnWorkers);
 

@@ -169,7 +169,7 @@ class CImageSmoothProcessor : public CImageProcessor, public CImageSmoothFilter 
     coarser->GetMarginExtents(margin, &offsetX, &offsetY, &width, &height);
     SmoothLevelBuffers<LevelInfo>& entry = context.levels[a + 1];
     if (!Fits(entry, width, height)) return nullptr;
-    return Attach(entry.levelResultView.get(), entry.levelResult.get(), width, height, offsetX, offsetY);
+    return Attach(entry.levelResultView.get(), entry.levelResult, width, height, offsetX, offsetY);
   }
 
   // Level 0 of a tile (S: source tile, D: destination block tile).
@@ -181,13 +181,13 @@ class CImageSmoothProcessor : public CImageProcessor, public CImageSmoothFilter 
     }
     SmoothLevelBuffers<LevelInfo>& entry0 = context.levels[0];
     if (!Fits(entry0, D->GetWidth(), D->GetHeight())) return;
-    CBufferTile<LevelInfo>* correction = Attach(entry0.upsampledResultView.get(), entry0.upsampledResult.get(),
-                                                D->GetWidth(), D->GetHeight(), D->GetOriginX(), D->GetOriginY());
+    CBufferTile<LevelInfo>* correction = Attach(entry0.upsampledResultView.get(), entry0.upsampledResult, D->GetWidth(),
+                                                D->GetHeight(), D->GetOriginX(), D->GetOriginY());
     CImageTile* N1 = CoarserTile(S, 0, context);
     CBufferTile<LevelInfo>* coarserResult = N1 ? AttachCoarserResult(N1, 0, context) : nullptr;
     if (coarserResult == nullptr) {
       // Without a coarser level nothing is smoothed: the tile is the plain conversion of its source.
-      std::fill_n(entry0.upsampledResult.get(), int64_t{D->GetWidth()} * D->GetHeight() * C, 0);
+      std::fill_n(entry0.upsampledResult, int64_t{D->GetWidth()} * D->GetHeight() * C, 0);
       ReconstructTile<EntryTile, LevelInfo, BlockInfo, kBlockSize>(S, correction, D, cancel);
       return;
     }
@@ -213,10 +213,10 @@ class CImageSmoothProcessor : public CImageProcessor, public CImageSmoothFilter 
       LeaveUnsmoothed<LevelSourceTile>(a, S, O, context, cancel);
       return;
     }
-    CBufferTile<LevelInfo>* upsampledResult = Attach(entry.upsampledResultView.get(), entry.upsampledResult.get(),
+    CBufferTile<LevelInfo>* upsampledResult = Attach(entry.upsampledResultView.get(), entry.upsampledResult,
                                                      O->GetWidth(), O->GetHeight(), O->GetOriginX(), O->GetOriginY());
     CBufferTile<LevelInfo>* upsampledSource =
-        entry.upsampledSource ? Attach(entry.upsampledSourceView.get(), entry.upsampledSource.get(), O->GetWidth(),
+        entry.upsampledSource ? Attach(entry.upsampledSourceView.get(), entry.upsampledSource, O->GetWidth(),
                                        O->GetHeight(), O->GetOriginX(), O->GetOriginY())
                               : nullptr;
     SmoothLevel<LevelTile>(a + 1, N1, coarserResult, context, cancel);
@@ -252,8 +252,8 @@ class CImageSmoothProcessor : public CImageProcessor, public CImageSmoothFilter 
     }
     SmoothLevelBuffers<LevelInfo>& entry0 = context.levels[0];
     if (!Fits(entry0, O->GetWidth(), O->GetHeight())) return;
-    std::fill_n(entry0.upsampledResult.get(), int64_t{O->GetWidth()} * O->GetHeight() * C, 0);
-    CBufferTile<LevelInfo>* zero = Attach(entry0.upsampledResultView.get(), entry0.upsampledResult.get(), O->GetWidth(),
+    std::fill_n(entry0.upsampledResult, int64_t{O->GetWidth()} * O->GetHeight() * C, 0);
+    CBufferTile<LevelInfo>* zero = Attach(entry0.upsampledResultView.get(), entry0.upsampledResult, O->GetWidth(),
                                           O->GetHeight(), O->GetOriginX(), O->GetOriginY());
     ReconstructTile<LevelSourceTile, LevelInfo, BlockInfo, kBlockSize>(S, zero, O, cancel);
   }
@@ -270,19 +270,18 @@ class CImageSmoothProcessor : public CImageProcessor, public CImageSmoothFilter 
     S->GetMarginExtents(e, &offsetX, &offsetY, &width, &height);
     if (!Fits(entry, width, height)) return;
     if (Aborted(cancel)) return;
-    EdgeLevelPass<LevelSourceTile, C>(S, params, entry.edgeLevelMap.get(), entry.upsampledResult.get(), e);
+    EdgeLevelPass<LevelSourceTile, C>(S, params, entry.edgeLevelMap, entry.upsampledResult, e);
     if (Aborted(cancel)) return;
-    EdgeDirectionPass<LevelSourceTile, C>(S, params, entry.edgeLevelMap.get(), entry.directionMap.get(),
-                                          entry.upsampledResult.get(), e);
+    EdgeDirectionPass<LevelSourceTile, C>(S, params, entry.edgeLevelMap, entry.directionMap, entry.upsampledResult, e);
     if (Aborted(cancel)) return;
     int32_t ox, oy;
     O->GetOffsetTo(*S, &ox, &oy);
     if (a == 0) {
       CBlockTilePixels<BlockInfo, kBlockSize> output(O);
-      DirectionalKernel<LevelSourceTile, C>(S, output, ox, oy, params, entry.directionMap.get(), a, e, cancel);
+      DirectionalKernel<LevelSourceTile, C>(S, output, ox, oy, params, entry.directionMap, a, e, cancel);
     } else {
       CLevelBufferPixels<LevelInfo> output(O);
-      DirectionalKernel<LevelSourceTile, C>(S, output, ox, oy, params, entry.directionMap.get(), a, e, cancel);
+      DirectionalKernel<LevelSourceTile, C>(S, output, ox, oy, params, entry.directionMap, a, e, cancel);
     }
   }
 
@@ -314,7 +313,7 @@ class CImageSmoothProcessor : public CImageProcessor, public CImageSmoothFilter 
     O->GetOffsetTo(*S, &xo, &yo);
     const int32_t margin = 6 + context.levels[a].extraMargin;
     const int32_t divisor = CombineBlendDivisor.load(std::memory_order_relaxed);
-    const uint8_t* map = context.levels[a].edgeLevelMap.get();
+    const uint8_t* map = context.levels[a].edgeLevelMap;
     auto run = [&](auto maskFormat, const auto& destination) {
       using Mask = typename decltype(maskFormat)::type;
       CombineLevel<LevelSourceTile, LevelInfo, Mask>(S, sourceDoubled, destination, resultDoubled, maskTile, params,

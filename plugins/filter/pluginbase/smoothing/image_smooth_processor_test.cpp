@@ -289,7 +289,7 @@ TEST(ImageSmoothProcessor, ShallowPyramidsLeaveThePlainConversion) {
     // Whatever the buffers hold must not reach the tile.
     for (auto& entry : static_cast<SmoothContext<YCC16Info>*>(context)->levels) {
       const size_t values = static_cast<size_t>(entry.width) * entry.height * 3;
-      for (int32_t* buffer : {entry.levelResult.get(), entry.upsampledResult.get(), entry.upsampledSource.get()}) {
+      for (int32_t* buffer : {entry.levelResult, entry.upsampledResult, entry.upsampledSource}) {
         if (buffer != nullptr) std::fill_n(buffer, values, 12345);
       }
     }
