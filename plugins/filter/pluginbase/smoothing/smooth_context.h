@@ -42,7 +42,7 @@ struct SmoothLevelBuffers {
 template <class LevelInfo>
 struct SmoothContext {
   // One zeroed block holding every level's buffers and maps, so that a worker touching them takes few page faults.
-  ScratchBuffer<uint8_t> arena;
+  CScratchArena arena;
   std::vector<SmoothLevelBuffers<LevelInfo>> levels;
   SmoothFilterParams params;
   CImageProcessor* upsampler = nullptr;  // frees the level doubling contexts
@@ -71,12 +71,7 @@ SmoothContext<LevelInfo>* CreateSmoothContext(CImage* source, const SmoothFilter
   constexpr int C = LevelInfo::kChannels;
   const int32_t ownLevel = source ? source->GetLevelInPyramid() : 0;
   // The levels and their sizes first, then one arena for all their buffers.
-  size_t arenaBytes = 0;
-  auto reserve = [&arenaBytes](size_t bytes) {
-    const size_t offset = arenaBytes;
-    arenaBytes += (bytes + 63) / 64 * 64;
-    return offset;
-  };
+  auto reserve = [context](size_t bytes) { return context->arena.Reserve(bytes); };
   struct Layout {
     size_t levelResult = SIZE_MAX, upsampledResult = 0, upsampledSource = SIZE_MAX, edgeLevelMap = 0, directionMap = 0;
   };
@@ -115,13 +110,12 @@ SmoothContext<LevelInfo>* CreateSmoothContext(CImage* source, const SmoothFilter
     }
     level = source->GetPyramid() != nullptr ? source->GetPyramidLevel(ownLevel + i + 1) : nullptr;
   }
-  context->arena = AllocateScratch<uint8_t>(arenaBytes);
-  if (!context->arena) {
+  if (!context->arena.Allocate()) {
     // Out of memory: no context rather than one that would write through a null buffer.
     FreeSmoothContext(context);
     return nullptr;
   }
-  uint8_t* const base = context->arena.get();
+  uint8_t* const base = context->arena.At(0);
   for (size_t i = 0; i < layouts.size(); ++i) {
     SmoothLevelBuffers<LevelInfo>& entry = context->levels[i];
     const Layout& layout = layouts[i];
