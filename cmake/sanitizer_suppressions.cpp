@@ -16,5 +16,6 @@ extern "C" const char* __tsan_default_suppressions() {
          "mutex:std::timed_mutex::unlock\n";
 }
 
-// LeakSanitizer: fontconfig keeps its font caches for the life of the process, by design.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+// LeakSanitizer: fontconfig keeps its configuration and font caches for the life of the process by design (pango
+// initialises it once), and SDL keeps its connection to the desktop session bus as long as the process.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\nleak:libdbus-1.so\n"; }

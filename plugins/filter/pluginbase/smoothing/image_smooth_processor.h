@@ -17,6 +17,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdint>
+#include <algorithm>
 #include <memory>
 #include <type_traits>
 
@@ -209,6 +210,7 @@ class CImageSmoothProcessor : public CImageProcessor, public CImageSmoothFilter 
     SmoothLevelBuffers<LevelInfo>& entry = context.levels[a];
     if (coarserResult == nullptr || !Fits(entry, O->GetWidth(), O->GetHeight())) {
       SmoothLeaf<LevelSourceTile>(a, S, O, 0, context, cancel);
+      LeaveUnsmoothed<LevelSourceTile>(a, S, O, context, cancel);
       return;
     }
     CBufferTile<LevelInfo>* upsampledResult = Attach(entry.upsampledResultView.get(), entry.upsampledResult.get(),
@@ -223,7 +225,10 @@ class CImageSmoothProcessor : public CImageProcessor, public CImageSmoothFilter 
     UpsampleLevel(coarserResult, upsampledResult, a, context, cancel);
     if (Aborted(cancel)) return;
     // With no level below the coarser one its result is not used: the leaf's output stands.
-    if (CoarserTile(N1, a + 1, context) == nullptr || upsampledSource == nullptr) return;
+    if (CoarserTile(N1, a + 1, context) == nullptr || upsampledSource == nullptr) {
+      LeaveUnsmoothed<LevelSourceTile>(a, S, O, context, cancel);
+      return;
+    }
     UpsampleLevel(N1, upsampledSource, a, context, cancel);
     if (Aborted(cancel)) return;
     CImageTile* maskTile = nullptr;
@@ -231,6 +236,26 @@ class CImageSmoothProcessor : public CImageProcessor, public CImageSmoothFilter 
       if (CImage* mask = params.skinMask->GetSmoothingMask(-1)) maskTile = mask->GetTile(S->GetIndex());
     }
     Combine<LevelSourceTile>(a, S, upsampledSource, O, upsampledResult, maskTile, context, cancel);
+  }
+
+  // A level the leaf leaves untouched and no recombination writes (the level chain of a shallow pyramid stops
+  // early): its output must not keep what an earlier tile left there. At full size level 1's output is the
+  // residual added to the source, so it becomes 0; at reduced scale level 0's output is the tile itself, which
+  // becomes the plain conversion of the source.
+  template <class LevelSourceTile>
+  void LeaveUnsmoothed(int32_t a, CImageTile* S, CImageTile* O, Context& context, const CancelFlag* cancel) {
+    if (a > 1 - context.params.recursionScaleShift || Aborted(cancel)) return;
+    if (a >= 1) {
+      CLevelBufferPixels<LevelInfo> output(O);
+      for (int32_t y = 0; y < output.Height(); ++y) std::fill_n(output.Pixel(0, y), int64_t{output.Width()} * C, 0);
+      return;
+    }
+    SmoothLevelBuffers<LevelInfo>& entry0 = context.levels[0];
+    if (!Fits(entry0, O->GetWidth(), O->GetHeight())) return;
+    std::fill_n(entry0.upsampledResult.get(), int64_t{O->GetWidth()} * O->GetHeight() * C, 0);
+    CBufferTile<LevelInfo>* zero = Attach(entry0.upsampledResultView.get(), entry0.upsampledResult.get(),
+                                          O->GetWidth(), O->GetHeight(), O->GetOriginX(), O->GetOriginY());
+    ReconstructTile<LevelSourceTile, LevelInfo, BlockInfo, kBlockSize>(S, zero, O, cancel);
   }
 
   // The leaf of level a: edge levels, directions and the kernel from S into O, with leaf margin g. Levels

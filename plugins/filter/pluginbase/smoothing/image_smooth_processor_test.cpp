@@ -100,9 +100,10 @@ struct SmoothingRun {
       CImageTile* tile = source->GetTile(i);
       if (x >= tile->GetX0() && x < tile->GetX1() && y >= tile->GetY0() && y < tile->GetY1()) {
         const int channels = source->GetChannelCount();
-        const auto* row = reinterpret_cast<const int32_t*>(
-            tile->GetData() + int64_t{y - tile->GetY0()} *
-                                  static_cast<CImageTileInfo<YCC16Info, CImageTileBuffer<YCC16Info>>*>(tile)->GetRowStride());
+        const int32_t stride =
+            channels == 4 ? static_cast<CImageTileInfo<YCCT16Info, CImageTileBuffer<YCCT16Info>>*>(tile)->GetRowStride()
+                          : static_cast<CImageTileInfo<YCC16Info, CImageTileBuffer<YCC16Info>>*>(tile)->GetRowStride();
+        const auto* row = reinterpret_cast<const int32_t*>(tile->GetData() + int64_t{y - tile->GetY0()} * stride);
         return row[(x - tile->GetX0()) * channels + c];
       }
     }
@@ -112,7 +113,7 @@ struct SmoothingRun {
 
 void Noise(int32_t x, int32_t y, int32_t* rgb) {
   // A deterministic texture: a diagonal edge, soft gradients and pixel noise.
-  const uint32_t hash = static_cast<uint32_t>(x * 73856093) ^ static_cast<uint32_t>(y * 19349663);
+  const uint32_t hash = (static_cast<uint32_t>(x) * 73856093u) ^ (static_cast<uint32_t>(y) * 19349663u);
   const int32_t noise = static_cast<int32_t>(hash % 2001) - 1000;
   const int32_t edge = x + y > 600 ? 20000 : 0;
   rgb[0] = std::clamp(30000 + edge + noise + 10 * x, 0, 65535);
@@ -262,6 +263,42 @@ TEST(ImageSmoothProcessor, MaskedOutPixelsKeepTheirValue) {
         const size_t i = (static_cast<size_t>(y) * block.GetWidth() + x) * 3;
         EXPECT_LE(std::abs(values[i] - run.SourceValue(x, y, 0)), 1) << x << "," << y;
         EXPECT_LE(std::abs(static_cast<int16_t>(values[i + 1]) - run.SourceValue(x, y, 1)), 1) << x << "," << y;
+      }
+    }
+  }
+}
+
+TEST(ImageSmoothProcessor, ShallowPyramidsLeaveThePlainConversion) {
+  // With two or three levels at full size, or two from the source at half scale, level 1 (full size) or level 0
+  // (half scale) is never recombined: the tile must be the plain conversion of the source, whatever the context
+  // held from an earlier tile.
+  struct Case {
+    int32_t shift;
+    int levels;
+  };
+  for (const Case c : {Case{0, 2}, Case{0, 3}, Case{1, 3}}) {
+    SmoothingRun run(kImageTypeRgb16, 3, c.shift, Noise, [](int32_t, int32_t) { return 65535; }, 768, 512, 256,
+                     c.levels);
+    void* context = run.processor->PrepareFromParams(run.source, run.block.get(), &run.params.values,
+                                                     &run.params.definitions, &run.params, 0);
+    // Whatever the buffers hold must not reach the tile.
+    for (auto& entry : static_cast<SmoothContext<YCC16Info>*>(context)->levels) {
+      const size_t values = static_cast<size_t>(entry.width) * entry.height * 3;
+      for (int32_t* buffer : {entry.levelResult.get(), entry.upsampledResult.get(), entry.upsampledSource.get()}) {
+        if (buffer != nullptr) std::fill_n(buffer, values, 12345);
+      }
+    }
+    for (int32_t i = 0; i < run.source->GetTileCount(); ++i) {
+      run.processor->ProcessTile(run.source->GetTile(i), run.block->GetTile(i), context, nullptr);
+    }
+    run.processor->FreeContext(context);
+    const auto& blocks = static_cast<const CBlockImage<YCC16Info, 128>&>(*run.block);
+    for (int32_t y = 0; y < blocks.GetHeight(); y += 3) {
+      for (int32_t x = 0; x < blocks.GetWidth(); x += 3) {
+        for (int ch = 0; ch < 3; ++ch) {
+          const int32_t value = ch == 0 ? blocks.GetPixel(x, y)[0] : static_cast<int16_t>(blocks.GetPixel(x, y)[ch]);
+          ASSERT_EQ(value, run.SourceValue(x, y, ch)) << c.shift << " " << c.levels << " " << x << "," << y;
+        }
       }
     }
   }

@@ -31,6 +31,7 @@
 #include "processing/image_processor.h"
 #include "smoothing/buffer_image.h"
 #include "smoothing/neighbourhood_pixels.h"
+#include "smoothing/scratch_buffer.h"
 #include "smoothing/ycc_working_space.h"
 
 namespace VLAPIEX {
@@ -38,7 +39,7 @@ namespace VLAPIEX {
 // Per level and worker: the scratch of (largest width + 12) x (largest height + 12) level pixels of the image the
 // context was prepared for, and a flag byte the kernels do not read.
 struct LevelDoublingContext {
-  std::unique_ptr<int32_t[]> scratch;
+  ScratchBuffer<int32_t> scratch;
   int64_t scratchValues = 0;
   uint8_t flag = 0;
 };
@@ -57,7 +58,11 @@ class CLevelDoublingProcessor : public CImageProcessor {
     const int64_t width = (source ? source->GetMaxTileWidth() : 0) + 12;
     const int64_t height = (source ? source->GetMaxTileHeight() : 0) + 12;
     context->scratchValues = width * height * kChannels;
-    context->scratch.reset(new int32_t[static_cast<size_t>(context->scratchValues)]());
+    context->scratch = AllocateScratch<int32_t>(static_cast<size_t>(context->scratchValues));
+    if (!context->scratch) {
+      delete context;
+      return nullptr;
+    }
     context->flag = parameters ? *static_cast<const uint8_t*>(parameters) : 0;
     return context;
   }

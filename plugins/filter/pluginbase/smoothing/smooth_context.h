@@ -11,6 +11,7 @@
 #include "image/image.h"
 #include "processing/image_processor.h"
 #include "smoothing/buffer_image.h"
+#include "smoothing/scratch_buffer.h"
 #include "smoothing/smooth_filter_params.h"
 
 namespace VLAPIEX {
@@ -22,13 +23,13 @@ struct SmoothLevelBuffers {
   int32_t width = 0;   // W: level pixels per buffer row (largest tile width + border + 7)
   int32_t height = 0;  // H
   // This level's result over its tile grown by the margin; the finer level doubles it (levels 1 and below).
-  std::unique_ptr<int32_t[]> levelResult;
+  ScratchBuffer<int32_t> levelResult;
   // First the work buffer of the edge and direction passes, then the doubled result of the next coarser level.
-  std::unique_ptr<int32_t[]> upsampledResult;
+  ScratchBuffer<int32_t> upsampledResult;
   // The doubled source tile of the next coarser level (levels 1 and below; level 0 at reduced scale).
-  std::unique_ptr<int32_t[]> upsampledSource;
-  std::unique_ptr<uint8_t[]> edgeLevelMap;  // edge level 0..64 per channel
-  std::unique_ptr<uint8_t[]> directionMap;  // direction class 0..8 per channel
+  ScratchBuffer<int32_t> upsampledSource;
+  ScratchBuffer<uint8_t> edgeLevelMap;  // edge level 0..64 per channel
+  ScratchBuffer<uint8_t> directionMap;  // direction class 0..8 per channel
   std::unique_ptr<CBufferImage<LevelInfo>> levelResultView;
   std::unique_ptr<CBufferImage<LevelInfo>> upsampledResultView;
   std::unique_ptr<CBufferImage<LevelInfo>> upsampledSourceView;
@@ -50,6 +51,10 @@ constexpr int32_t LevelBufferBorder(int32_t entry) {
   return entry == 0 ? 12 : 16 + 6 * entry;
 }
 
+// Frees the level buffers, their views and doubling contexts, and the objects the block owns; null is ignored.
+template <class LevelInfo>
+void FreeSmoothContext(SmoothContext<LevelInfo>* context);
+
 // The context for a source image: a copy of the block and one entry per level of the source's pyramid from its own
 // level (one entry without a pyramid). The upsampler prepares each level's doubling context over that level's
 // buffer view, with a flag byte set when the block's matte is above 0.
@@ -68,16 +73,16 @@ SmoothContext<LevelInfo>* CreateSmoothContext(CImage* source, const SmoothFilter
     entry.width = level->GetMaxTileWidth() + LevelBufferBorder<LevelInfo>(i) + 7;
     entry.height = level->GetMaxTileHeight() + LevelBufferBorder<LevelInfo>(i) + 7;
     const size_t pixels = static_cast<size_t>(int64_t{entry.width} * entry.height);
-    entry.upsampledResult.reset(new int32_t[pixels * C]());
+    entry.upsampledResult = AllocateScratch<int32_t>(pixels * C);
     entry.upsampledResultView = std::make_unique<CBufferImage<LevelInfo>>(entry.width, entry.height);
     if (i >= 1 || params.recursionScaleShift > 0) {
-      entry.upsampledSource.reset(new int32_t[pixels * C]());
+      entry.upsampledSource = AllocateScratch<int32_t>(pixels * C);
       entry.upsampledSourceView = std::make_unique<CBufferImage<LevelInfo>>(entry.width, entry.height);
     }
-    entry.edgeLevelMap.reset(new uint8_t[pixels * C]());
-    entry.directionMap.reset(new uint8_t[pixels * C]());
+    entry.edgeLevelMap = AllocateScratch<uint8_t>(pixels * C);
+    entry.directionMap = AllocateScratch<uint8_t>(pixels * C);
     if (i >= 1) {
-      entry.levelResult.reset(new int32_t[pixels * C]());
+      entry.levelResult = AllocateScratch<int32_t>(pixels * C);
       entry.levelResultView = std::make_unique<CBufferImage<LevelInfo>>(entry.width, entry.height);
     }
     const uint8_t matteFlag = params.matte > 0 ? 1 : 0;
@@ -85,7 +90,15 @@ SmoothContext<LevelInfo>* CreateSmoothContext(CImage* source, const SmoothFilter
       entry.upsampleContext =
           upsampler->Prepare(entry.upsampledResultView.get(), entry.upsampledResultView.get(), &matteFlag);
     }
+    const bool allocated = entry.upsampledResult && entry.edgeLevelMap && entry.directionMap &&
+                           (entry.upsampledSource || !entry.upsampledSourceView) &&
+                           (entry.levelResult || !entry.levelResultView) && (entry.upsampleContext || upsampler == nullptr);
     context->levels.push_back(std::move(entry));
+    if (!allocated) {
+      // Out of memory: no context rather than one that would write through a null buffer.
+      FreeSmoothContext(context);
+      return nullptr;
+    }
     level = source->GetPyramid() != nullptr ? source->GetPyramidLevel(ownLevel + i + 1) : nullptr;
   }
   return context;
