@@ -13,6 +13,7 @@
 #include "image/block_image.h"
 #include "image/generic_image.h"
 #include "platform/os/thread.h"
+#include "processing/image_processor_thread_controller.h"
 #include "processing/ycc_image_pyramid.h"
 #include "retouch/engine_parameter_table.h"
 #include "retouch/processing_params.h"
@@ -161,8 +162,8 @@ BENCHMARK(BM_DilateEdgeLevels)->Unit(benchmark::kMillisecond);
 void BM_EdgeDirectionPass(benchmark::State& state) {
   PassFixture fixture(3);
   for (auto _ : state) {
-    EdgeDirectionPass<YccTile, 3>(fixture.Centre(), *fixture.params, fixture.edges.data(),
-                                  fixture.directions.data(), fixture.work.data(), PassFixture::kMargin);
+    EdgeDirectionPass<YccTile, 3>(fixture.Centre(), *fixture.params, fixture.edges.data(), fixture.directions.data(),
+                                  fixture.work.data(), PassFixture::kMargin);
   }
   SetTileRate(state, int64_t{PassFixture::kTile} * PassFixture::kTile);
 }
@@ -186,14 +187,13 @@ void BM_CombineLevel(benchmark::State& state) {
   CLevelBufferPixels<YCC16Info> destination(fixture.bView->GetBufferTile());
   std::vector<int32_t> result(fixture.b.size(), 100);
   CBufferImage<YCC16Info> resultView(PassFixture::kTile + 12, PassFixture::kTile + 12);
-  resultView.AttachBuffer(result.data(), PassFixture::kTile + 12, PassFixture::kTile + 12, (PassFixture::kTile + 12) * 12)
-      ->SetOrigin(-6, -6);
+  constexpr int32_t kGrown = PassFixture::kTile + 12;
+  resultView.AttachBuffer(result.data(), kGrown, kGrown, kGrown * 12)->SetOrigin(-6, -6);
   CLevelBufferPixels<YCC16Info> out(resultView.GetBufferTile());
   for (auto _ : state) {
-    CombineLevel<YccTile, YCC16Info, void>(fixture.Centre(), fixture.cView->GetBufferTile(), out,
-                                           fixture.bView->GetBufferTile(), nullptr, *fixture.params,
-                                           fixture.edges.data(), 3, PassFixture::kMargin, CombineMode::kFullDeeper, 6,
-                                           6, 64, nullptr);
+    CombineLevel<YccTile, YCC16Info, void>(
+        fixture.Centre(), fixture.cView->GetBufferTile(), out, fixture.bView->GetBufferTile(), nullptr, *fixture.params,
+        fixture.edges.data(), 3, PassFixture::kMargin, CombineMode::kFullDeeper, 6, 6, 64, nullptr);
   }
   SetTileRate(state, int64_t{PassFixture::kTile + 12} * (PassFixture::kTile + 12));
 }
@@ -205,16 +205,14 @@ void BM_LevelDoubling(benchmark::State& state) {
   PassFixture coarse(4);
   std::vector<int32_t> out(static_cast<size_t>(PassFixture::kTile + 12) * (PassFixture::kTile + 12) * 3);
   CBufferImage<YCC16Info> view(PassFixture::kTile + 12, PassFixture::kTile + 12);
-  view.AttachBuffer(out.data(), PassFixture::kTile + 12, PassFixture::kTile + 12, (PassFixture::kTile + 12) * 12)
-      ->SetOrigin(-6, -6);
+  constexpr int32_t kGrown = PassFixture::kTile + 12;
+  view.AttachBuffer(out.data(), kGrown, kGrown, kGrown * 12)->SetOrigin(-6, -6);
   CGenericImage<YccTile> half;
   half.SetFormat(kImageTypeYcc, 3, 48);
   CImage::RescaleTileLayout(&half, coarse.image.get(), 512, 1024, false);
-  CLevelDoublingProcessor<Cubic, YCC16Info> processor;
-  auto* context = static_cast<LevelDoublingContext*>(processor.Prepare(&view, &view, nullptr));
-  for (auto _ : state) {
-    CLevelDoublingProcessor<Cubic, YCC16Info>::Double(half.GetTile(4), view.GetBufferTile(), context, nullptr);
-  }
+  std::conditional_t<Cubic, CLevelCubicUpsampler<YCC16Info>, CLevelLinearUpsampler<YCC16Info>> processor;
+  void* context = processor.Prepare(&view, &view, nullptr);
+  for (auto _ : state) processor.ProcessTile(half.GetTile(4), view.GetBufferTile(), context, nullptr);
   processor.FreeContext(context);
   SetTileRate(state, int64_t{PassFixture::kTile + 12} * (PassFixture::kTile + 12));
 }
@@ -230,7 +228,7 @@ void BM_ReconstructTile(benchmark::State& state) {
   view.AttachBuffer(correction.data(), 512, 512, 512 * 12);
   for (auto _ : state) {
     ReconstructTile<Rgb16Tile, YCC16Info, YCC16Info, 128>(image->GetTile(0), view.GetBufferTile(), block->GetTile(0),
-                                                         nullptr);
+                                                          nullptr);
   }
   SetTileRate(state, 512 * 512);
 }
@@ -257,8 +255,33 @@ void BM_ProcessTile(benchmark::State& state) {
 }
 BENCHMARK(BM_ProcessTile)->Arg(0)->Arg(1)->Arg(2)->Iterations(6)->Unit(benchmark::kMillisecond);
 
-// The 24-megapixel portrait (6000 x 4000, 8-bit RGB, the host's 1024-pixel preset tiles) through the threaded run
-// of the processor with one context per worker. Speed-up is against the one-worker run of the same process.
+// The 24-megapixel portrait through the threaded run of the processor with one context per worker (prepared, and
+// their pages first touched, within the run, as in every render).
+// The 24-megapixel portrait (6000 x 4000, 8-bit RGB with the host's 1024-pixel preset tiles), its pyramid, the
+// block image, the processor and the parameter block of the defaults.
+struct Portrait24MP {
+  std::unique_ptr<CImage> image = std::make_unique<CImage>(kImageTypeRgb8, 6000, 4000, 3, false);
+  CYCCImagePyramid pyramid;
+  std::unique_ptr<CImage> block{CreateBlockImage(false, 0)};
+  std::unique_ptr<CImageProcessor> processor{CreateImageSmoothProcessor(kImageTypeRgb8, false, 0)};
+  std::unique_ptr<SmoothFilterParams> params = DefaultFilterParams(0);
+
+  Portrait24MP() {
+    for (int32_t y = 0; y < image->GetHeight(); ++y) {
+      uint8_t* row = image->GetBuffer() + int64_t{y} * image->GetRowStride();
+      for (int32_t x = 0; x < image->GetWidth(); ++x) {
+        int32_t rgb[3];
+        Texture(x, y, 3, rgb);
+        row[3 * x] = static_cast<uint8_t>(rgb[2] >> 8), row[3 * x + 1] = static_cast<uint8_t>(rgb[1] >> 8);
+        row[3 * x + 2] = static_cast<uint8_t>(rgb[0] >> 8);
+      }
+    }
+    image->BuildPresetTileLayout(2, true);
+    pyramid.Build(image.get(), 8, true, false);
+    block->AttachToSource(image.get(), false);
+  }
+};
+
 // Bytes of one worker's context over a source: level buffers, maps and doubling scratch.
 double ContextMegabytes(CImageProcessor& processor, CImage* source, const SmoothFilterParams& params) {
   auto* context = static_cast<SmoothContext<YCC16Info>*>(processor.Prepare(source, nullptr, &params));
@@ -267,42 +290,53 @@ double ContextMegabytes(CImageProcessor& processor, CImage* source, const Smooth
     const double pixels = static_cast<double>(entry.width) * entry.height;
     const int buffers = 1 + (entry.upsampledSource ? 1 : 0) + (entry.levelResult ? 1 : 0);
     bytes += pixels * (12.0 * buffers + 6.0);
-    bytes += static_cast<double>(static_cast<LevelDoublingContext*>(entry.upsampleContext)->scratchValues) * 4.0;
+    const auto* doubling = static_cast<const ScaleUp2Context*>(entry.upsampleContext);
+    bytes += (doubling->width + 12.0) * (doubling->height + 12.0) * 12.0;
   }
   processor.FreeContext(context);
   return bytes / (1024.0 * 1024.0);
 }
 
+// 1, 2, 4 and 8 workers, wall-clock time.
+void OnWorkers(benchmark::internal::Benchmark* benchmark) {
+  benchmark->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+}
+
 void BM_Smooth24MPThreaded(benchmark::State& state) {
   const int workers = static_cast<int>(state.range(0));
-  constexpr int32_t kWidth = 6000, kHeight = 4000;
-  auto image = std::make_unique<CImage>(kImageTypeRgb8, kWidth, kHeight, 3, false);
-  for (int32_t y = 0; y < kHeight; ++y) {
-    uint8_t* row = image->GetBuffer() + int64_t{y} * image->GetRowStride();
-    for (int32_t x = 0; x < kWidth; ++x) {
-      int32_t rgb[3];
-      Texture(x, y, 3, rgb);
-      row[3 * x] = static_cast<uint8_t>(rgb[2] >> 8), row[3 * x + 1] = static_cast<uint8_t>(rgb[1] >> 8);
-      row[3 * x + 2] = static_cast<uint8_t>(rgb[0] >> 8);
-    }
-  }
-  image->BuildPresetTileLayout(2, true);
-  CYCCImagePyramid pyramid;
-  pyramid.Build(image.get(), 8, true, false);
-  std::unique_ptr<CImage> block(CreateBlockImage(false, 0));
-  block->AttachToSource(image.get(), false);
-  std::unique_ptr<CImageProcessor> processor(CreateImageSmoothProcessor(kImageTypeRgb8, false, 0));
-  const auto params = DefaultFilterParams(0);
+  Portrait24MP portrait;
+  CImage* image = portrait.image.get();
   vl::os::ScopedLogicalProcessorCount processors(workers);
-  for (auto _ : state) processor->RunThreaded(image.get(), block.get(), params.get(), false);
+  for (auto _ : state) portrait.processor->RunThreaded(image, portrait.block.get(), portrait.params.get(), false);
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
   state.counters["tiles"] = image->GetTileCount();
-  state.counters["contextsMB"] = workers * ContextMegabytes(*processor, image.get(), *params);
+  state.counters["contextsMB"] = workers * ContextMegabytes(*portrait.processor, image, *portrait.params);
   // The process's peak: the images and pyramid of the largest run so far plus its contexts.
   state.counters["peakRssMB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
   state.counters["Mpx/s"] = benchmark::Counter(24.0, benchmark::Counter::kIsIterationInvariantRate);
 }
-BENCHMARK(BM_Smooth24MPThreaded)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_Smooth24MPThreaded)->Apply(OnWorkers);
+
+// The same run with the workers' contexts prepared once and their pages touched before the timing: the compute
+// alone, to tell scaling of the kernels from the cost of first touches.
+void BM_Smooth24MPWarmContexts(benchmark::State& state) {
+  const int workers = static_cast<int>(state.range(0));
+  Portrait24MP portrait;
+  CImage* image = portrait.image.get();
+  CImageProcessorThreadController controller;
+  controller.SetMaxThreads(workers);
+  const int64_t job =
+      controller.PrepareContexts(portrait.processor.get(), image, portrait.block.get(), portrait.params.get());
+  auto runOnce = [&] {
+    for (int32_t i = 0; i < image->GetTileCount(); ++i) {
+      controller.EnqueueTile(job, image->GetTile(i), portrait.block->GetTile(i), false, true);
+    }
+    controller.Run(true, static_cast<uintptr_t>(job));
+  };
+  runOnce();
+  for (auto _ : state) runOnce();
+}
+BENCHMARK(BM_Smooth24MPWarmContexts)->Apply(OnWorkers);
 
 }  // namespace

@@ -14,8 +14,10 @@
 #include "controls/win_control_dc.h"
 #include "platform/gfx/display.h"
 #include "platform/gfx/font.h"
+#include "platform/gfx/golden_image.h"
 #include "platform/ui/headless_backend.h"
 #include "platform/ui/tooltip.h"
+#include "platform/ui/window_paint.h"
 #include "platform/ui/window_focus.h"
 
 namespace {
@@ -199,6 +201,8 @@ TEST_F(ButtonTest, OnlyButtonsWithATooltipRegisterAsTools) {
   Step(0, [&] { HeadlessBackend::MoveTo(withTip->GetHwnd()); });
   Step(1100, [&] {
     shownOverTip = vl::ui::ShownTooltipText(dialog.GetTooltipHwnd());
+    vl::ui::UpdateWindow(dialog.GetTooltipHwnd());
+    vl::gfx::testing::WriteTestOutput(vl::ui::CaptureWindow(dialog.GetTooltipHwnd()), "controls/tooltip");
     HeadlessBackend::MoveTo(withoutTip->GetHwnd());
   });
   Step(1100, [&] {

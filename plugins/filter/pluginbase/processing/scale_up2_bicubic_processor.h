@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <new>
 
 #include "image/image.h"
@@ -106,8 +107,10 @@ class CScaleUp2BicubicProcessor : public CImageProcessor {
     context->flag = parameters != nullptr ? *static_cast<const uint8_t*>(parameters) : 0;
     const int32_t width = destination != nullptr ? destination->GetMaxTileWidth() : 0;
     const int32_t height = destination != nullptr ? destination->GetMaxTileHeight() : 0;
-    context->buffer =
-        new (std::nothrow) int32_t[static_cast<size_t>(int64_t{width + 12} * (height + 12) * kElement)];
+    // Zeroed, so that no element can depend on what the allocator handed over; calloc hands large blocks over as
+    // untouched zero pages, so a context costs no writes up front when many are prepared in a row.
+    context->buffer = static_cast<int32_t*>(
+        std::calloc(static_cast<size_t>(int64_t{width + 12} * (height + 12) * kElement), sizeof(int32_t)));
     if (context->buffer != nullptr) {
       context->width = width;
       context->height = height;
@@ -118,7 +121,7 @@ class CScaleUp2BicubicProcessor : public CImageProcessor {
   void FreeContext(void* context) override {
     auto* doubling = static_cast<ScaleUp2Context*>(context);
     if (doubling == nullptr) return;
-    delete[] doubling->buffer;
+    std::free(doubling->buffer);
     delete doubling;
   }
 

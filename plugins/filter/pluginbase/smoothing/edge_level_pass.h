@@ -112,8 +112,8 @@ void EdgeLevelPass(CImageTile* tile, const SmoothFilterParams& params, uint8_t* 
   for (int32_t y = yStart; y < yEnd; ++y) {
     const bool useRingOne = y + 1 < yEnd;
     const bool useRingTwo = ringTwo && y + 2 < yEnd;
-    const typename CNeighbourhoodPixels<Tile>::RowView views[3] = {
-        pixels.Row(y), pixels.Row(useRingOne ? y + 1 : y), pixels.Row(useRingTwo ? y + 2 : y)};
+    const typename CNeighbourhoodPixels<Tile>::RowView views[3] = {pixels.Row(y), pixels.Row(useRingOne ? y + 1 : y),
+                                                                   pixels.Row(useRingTwo ? y + 2 : y)};
     for (int32_t x = xStart; x < xEnd; ++x) {
       int32_t centre[3];
       value(views[0], x, centre);
@@ -128,7 +128,7 @@ void EdgeLevelPass(CImageTile* tile, const SmoothFilterParams& params, uint8_t* 
         used = true;
         for (int c = 0; c < channels; ++c) {
           largest[c] = std::max<int64_t>(largest[c], neighbour[c] > centre[c] ? int64_t{neighbour[c]} - centre[c]
-                                                                               : int64_t{centre[c]} - neighbour[c]);
+                                                                              : int64_t{centre[c]} - neighbour[c]);
         }
       };
       if (useRingOne) {

@@ -22,16 +22,31 @@ TEST(EdgeLevel, LevelOfTheScaledDifference) {
     int32_t level;
   };
   const Case cases[] = {
-      {0, 63, 0},   {1, 63, 0},   {2, 63, 1},   {16, 63, 8},  {32, 63, 18},  {48, 63, 28},
-      {63, 63, 39}, {64, 63, 40}, {80, 63, 52}, {90, 63, 60}, {93, 63, 63},  {94, 63, 64},
+      {0, 63, 0},
+      {1, 63, 0},
+      {2, 63, 1},
+      {16, 63, 8},
+      {32, 63, 18},
+      {48, 63, 28},
+      {63, 63, 39},
+      {64, 63, 40},
+      {80, 63, 52},
+      {90, 63, 60},
+      {93, 63, 63},
+      {94, 63, 64},
       // E equal to a positive threshold gives 39, twice the threshold 64.
-      {500, 500, 39}, {1000, 500, 64},
+      {500, 500, 39},
+      {1000, 500, 64},
       // Zero threshold: 40 for any difference, 0 for none; a negative threshold: 40 even for no difference.
-      {7, 0, 40}, {0, 0, 0}, {0, -5, 40},
+      {7, 0, 40},
+      {0, 0, 0},
+      {0, -5, 40},
       // J far beyond 94 (its square would pass 32 bits) is cut short.
-      {33558, 20, 64}, {2000000000, 1, 64},
+      {33558, 20, 64},
+      {2000000000, 1, 64},
   };
-  for (const Case& c : cases) EXPECT_EQ(EdgeLevel(c.difference, c.threshold), c.level) << c.difference << "/" << c.threshold;
+  for (const Case& c : cases)
+    EXPECT_EQ(EdgeLevel(c.difference, c.threshold), c.level) << c.difference << "/" << c.threshold;
 }
 
 // A parameter block whose threshold is the same for every bin and channel of every row.
@@ -78,7 +93,8 @@ TEST(EdgeLevelPass, UniformTileGivesAZeroMap) {
 
 TEST(EdgeLevelPass, MarksTheLeadingSideOfAStep) {
   // A step of 8 in Y between rows 9 and 10 against H = 63 gives level 4, too low to spread in the dilation.
-  auto image = MakeYccImage(16, 20, 16, 20, 2, [](int32_t, int32_t y, int c) { return c == 0 && y >= 10 ? 1008 : (c == 0 ? 1000 : 0); });
+  auto image = MakeYccImage(16, 20, 16, 20, 2,
+                            [](int32_t, int32_t y, int c) { return c == 0 && y >= 10 ? 1008 : (c == 0 ? 1000 : 0); });
   auto params = UniformThresholds(63);
   Maps maps(16 * 20);
   EdgeLevelPass<YccTile, 3>(image->GetTile(0), *params, maps.map.data(), maps.work.data(), 0);
@@ -146,7 +162,8 @@ TEST(EdgeLevelPass, PerChannelFormGivesChromaItsOwnLevel) {
 
 TEST(EdgeLevelPass, FourByteEntriesKeepTheirLastByteZero) {
   using YcctTile = CImageTileInfo<YCCT16Info, CImageTileBuffer<YCCT16Info>>;
-  auto image = MakeYccImage<YCCT16Info>(10, 10, 10, 10, 4, [](int32_t x, int32_t, int c) { return c == 3 ? 65535 : x * 5000 * (c + 1); });
+  auto image = MakeYccImage<YCCT16Info>(10, 10, 10, 10, 4,
+                                        [](int32_t x, int32_t, int c) { return c == 3 ? 65535 : x * 5000 * (c + 1); });
   auto params = UniformThresholds(63);
   Maps maps(100);
   EdgeLevelPass<YcctTile, 4>(image->GetTile(0), *params, maps.map.data(), maps.work.data(), 0);
@@ -169,6 +186,20 @@ TEST(EdgeLevelPass, ReadsTheNeighbourTilesInTheMargin) {
   EXPECT_EQ(maps.map[(8 * 20 + 17) * 3], 64);
   EXPECT_EQ(maps.map[(8 * 20 + 16) * 3], 64);
   EXPECT_EQ(maps.map[(8 * 20 + 15) * 3], 61);
+}
+
+TEST(EdgeLevelPass, LuminanceOutsideTheWorkingRangeStaysInTheTable) {
+  // Damaged values (Y below 0 or far above 43983) take the table's first or last bin instead of reading outside it.
+  auto image = MakeYccImage(16, 16, 16, 16, 3, [](int32_t x, int32_t, int c) {
+    return c == 0 ? (x % 2 ? -2000000000 : 2000000000) : 0;
+  });
+  auto params = UniformThresholds(63);
+  Maps maps(256);
+  EdgeLevelPass<YccTile, 3>(image->GetTile(0), *params, maps.map.data(), maps.work.data(), 0);
+  EXPECT_EQ(maps.map[(5 * 16 + 5) * 3], 64);
+  EXPECT_EQ(LuminanceBin(-1), 0);
+  EXPECT_EQ(LuminanceBin(43983), 21);
+  EXPECT_EQ(LuminanceBin(1 << 30), 255);
 }
 
 // The dilation exactly as specified: 59 full passes over the interior.

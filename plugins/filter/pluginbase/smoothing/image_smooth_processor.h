@@ -14,10 +14,10 @@
 // worker, each with its own context. A tile allocates nothing.
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdint>
-#include <algorithm>
 #include <memory>
 #include <type_traits>
 
@@ -72,8 +72,8 @@ class CImageSmoothProcessor : public CImageProcessor, public CImageSmoothFilter 
   static constexpr bool kYccSourceOnly = !SmoothPixelTraits<SourceInfo>::kIsRgb;
   using Context = SmoothContext<LevelInfo>;
 
-  CLevelDoublingProcessor<true, LevelInfo> cubicUpsampler;
-  CLevelDoublingProcessor<false, LevelInfo> linearUpsampler;
+  CLevelCubicUpsampler<LevelInfo> cubicUpsampler;
+  CLevelLinearUpsampler<LevelInfo> linearUpsampler;
 
   using CImageProcessor::PrepareFromParams;
 
@@ -155,8 +155,8 @@ class CImageSmoothProcessor : public CImageProcessor, public CImageSmoothFilter 
     return tile->GetNextLevelTile();
   }
 
-  static CBufferTile<LevelInfo>* Attach(CBufferImage<LevelInfo>* view, int32_t* buffer, int32_t width,
-                                        int32_t height, int32_t originX, int32_t originY) {
+  static CBufferTile<LevelInfo>* Attach(CBufferImage<LevelInfo>* view, int32_t* buffer, int32_t width, int32_t height,
+                                        int32_t originX, int32_t originY) {
     CBufferTile<LevelInfo>* tile = view->AttachBuffer(buffer, width, height, width * LevelInfo::kBytesPerPixel);
     tile->SetOrigin(originX, originY);
     return tile;
@@ -253,8 +253,8 @@ class CImageSmoothProcessor : public CImageProcessor, public CImageSmoothFilter 
     SmoothLevelBuffers<LevelInfo>& entry0 = context.levels[0];
     if (!Fits(entry0, O->GetWidth(), O->GetHeight())) return;
     std::fill_n(entry0.upsampledResult.get(), int64_t{O->GetWidth()} * O->GetHeight() * C, 0);
-    CBufferTile<LevelInfo>* zero = Attach(entry0.upsampledResultView.get(), entry0.upsampledResult.get(),
-                                          O->GetWidth(), O->GetHeight(), O->GetOriginX(), O->GetOriginY());
+    CBufferTile<LevelInfo>* zero = Attach(entry0.upsampledResultView.get(), entry0.upsampledResult.get(), O->GetWidth(),
+                                          O->GetHeight(), O->GetOriginX(), O->GetOriginY());
     ReconstructTile<LevelSourceTile, LevelInfo, BlockInfo, kBlockSize>(S, zero, O, cancel);
   }
 
@@ -289,11 +289,11 @@ class CImageSmoothProcessor : public CImageProcessor, public CImageSmoothFilter 
   void UpsampleLevel(CImageTile* source, CBufferTile<LevelInfo>* destination, int32_t a, Context& context,
                      const CancelFlag* cancel) {
     if (Aborted(cancel)) return;
-    auto* doubling = static_cast<LevelDoublingContext*>(context.levels[a].upsampleContext);
+    void* doubling = context.levels[a].upsampleContext;
     if (context.params.recursionScaleShift == 0 && a == 0) {
-      CLevelDoublingProcessor<false, LevelInfo>::Double(source, destination, doubling, cancel);
+      linearUpsampler.ProcessTile(source, destination, doubling, cancel);
     } else {
-      CLevelDoublingProcessor<true, LevelInfo>::Double(source, destination, doubling, cancel);
+      cubicUpsampler.ProcessTile(source, destination, doubling, cancel);
     }
   }
 

@@ -25,8 +25,8 @@ struct Rect {
 };
 
 // Regions of the 512 x 512 portrait.
-constexpr Rect kCheek = {248, 122, 268, 142};      // the sitter's left cheek, below the eye
-constexpr Rect kEye = {234, 92, 258, 108};         // the sitter's left eye
+constexpr Rect kCheek = {248, 122, 268, 142};       // the sitter's left cheek, below the eye
+constexpr Rect kEye = {234, 92, 258, 108};          // the sitter's left eye
 constexpr Rect kHelmetEdge = {340, 338, 420, 366};  // the upper rim of the helmet against the dark background
 constexpr Rect kFaceCrop = {170, 60, 290, 180};
 constexpr Rect kHelmetCrop = {320, 320, 440, 400};
@@ -134,11 +134,11 @@ std::vector<int32_t> SkinMask(const Picture& picture) {
 // workers, with the given skin mask (full when empty), and returns the result turned back into 8-bit RGB.
 Picture Smooth(const Picture& before, const std::function<void(CSDKValueList&)>& change,
                const std::vector<int32_t>& skin = {}) {
-  auto source = testing::MakeRgbImage(kImageTypeRgb8, before.width, before.height, 128,
-                                      [&](int32_t x, int32_t y, int32_t* rgb) {
-                                        const int32_t* p = &before.rgb[(static_cast<size_t>(y) * before.width + x) * 3];
-                                        rgb[0] = p[0], rgb[1] = p[1], rgb[2] = p[2];
-                                      });
+  auto source =
+      testing::MakeRgbImage(kImageTypeRgb8, before.width, before.height, 128, [&](int32_t x, int32_t y, int32_t* rgb) {
+        const int32_t* p = &before.rgb[(static_cast<size_t>(y) * before.width + x) * 3];
+        rgb[0] = p[0], rgb[1] = p[1], rgb[2] = p[2];
+      });
   CYCCImagePyramid pyramid;
   // A portrait of 512 pixels gets a pyramid of 7 levels.
   pyramid.Build(source.get(), 7, true, false);
@@ -244,7 +244,8 @@ TEST_F(PortraitSmoothing, SkinSmoothedEdgesKept) {
   for (int32_t y = 0; y < before.height; ++y) {
     for (int32_t x = 0; x < before.width; ++x) {
       for (int c = 0; c < 3; ++c) {
-        maskPicture.rgb[(static_cast<size_t>(y) * before.width + x) * 3 + c] = skin[(y / 2) * (before.width / 2) + x / 2];
+        maskPicture.rgb[(static_cast<size_t>(y) * before.width + x) * 3 + c] =
+            skin[(y / 2) * (before.width / 2) + x / 2];
       }
     }
   }
@@ -263,7 +264,8 @@ TEST_F(PortraitSmoothing, SkinSmoothedEdgesKept) {
       {"strong_full_mask", Strong, false, 0.55},
   };
   for (const Case& c : cases) {
-    const Picture after = Smooth(before, c.change ? c.change : [](CSDKValueList&) {}, c.skinMask ? skin : std::vector<int32_t>{});
+    const Picture after = Smooth(
+        before, c.change ? c.change : [](CSDKValueList&) {}, c.skinMask ? skin : std::vector<int32_t>{});
     SavePicture(after, std::string("portrait_") + c.name + ".png");
     SavePicture(after, std::string("portrait_") + c.name + "_face.png", 4, kFaceCrop);
     SavePicture(after, std::string("portrait_") + c.name + "_helmet.png", 4, kHelmetCrop);

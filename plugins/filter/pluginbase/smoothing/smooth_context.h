@@ -92,7 +92,8 @@ SmoothContext<LevelInfo>* CreateSmoothContext(CImage* source, const SmoothFilter
     }
     const bool allocated = entry.upsampledResult && entry.edgeLevelMap && entry.directionMap &&
                            (entry.upsampledSource || !entry.upsampledSourceView) &&
-                           (entry.levelResult || !entry.levelResultView) && (entry.upsampleContext || upsampler == nullptr);
+                           (entry.levelResult || !entry.levelResultView) &&
+                           (entry.upsampleContext || upsampler == nullptr);
     context->levels.push_back(std::move(entry));
     if (!allocated) {
       // Out of memory: no context rather than one that would write through a null buffer.

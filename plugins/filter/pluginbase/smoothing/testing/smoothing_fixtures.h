@@ -1,5 +1,5 @@
-// Test fixtures of the smoothing: tiled source images filled from a function, a skin mask, the engine's parameter block from the
-// filter's built-in defaults, and a threaded run of the processor over every tile.
+// Test fixtures of the smoothing: tiled source images filled from a function, a skin mask, the engine's parameter block
+// from the filter's built-in defaults, and a threaded run of the processor over every tile.
 #pragma once
 
 #include <algorithm>
@@ -17,8 +17,8 @@
 #include "processing/image_processor_thread_controller.h"
 #include "retouch/multi_layer_interface.h"
 #include "retouch/parameter_block.h"
-#include "smoothing/testing/default_processing_params.h"
 #include "retouch/processing_params.h"
+#include "smoothing/testing/default_processing_params.h"
 #include "smoothing/ycc_working_space.h"
 
 namespace VLAPIEX::testing {
