@@ -1,6 +1,7 @@
 // Zero-filled working memory straight from the system, for the large per-worker scratch buffers of the image
-// kernels: nothing is written when it is handed out (its pages are zero until first touched), and large blocks ask
-// for huge pages, so that a worker touching tens of megabytes takes a few dozen page faults, not thousands.
+// kernels: nothing is written when it is handed out (its pages are zero until first touched), and blocks of 1 MB or
+// more are rounded up to whole 2 MB huge pages and ask for them, so that a worker touching tens of megabytes takes
+// a few dozen page faults, not thousands.
 #pragma once
 
 #include <cstddef>
