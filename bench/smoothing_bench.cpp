@@ -153,7 +153,8 @@ void BM_DilateEdgeLevels(benchmark::State& state) {
     state.PauseTiming();
     map = measured;
     state.ResumeTiming();
-    DilateEdgeLevels<3>(map.data(), fixture.cols, fixture.rows, 0, 3, fixture.work.data());
+    DilateEdgeLevels<3>(map.data(), fixture.cols, fixture.rows, 0, 3, fixture.work.data(),
+                        static_cast<int64_t>(fixture.work.size()));
   }
   SetTileRate(state, int64_t{PassFixture::kTile} * PassFixture::kTile);
 }

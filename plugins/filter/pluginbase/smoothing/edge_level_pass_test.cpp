@@ -190,9 +190,8 @@ TEST(EdgeLevelPass, ReadsTheNeighbourTilesInTheMargin) {
 
 TEST(EdgeLevelPass, LuminanceOutsideTheWorkingRangeStaysInTheTable) {
   // Damaged values (Y below 0 or far above 43983) take the table's first or last bin instead of reading outside it.
-  auto image = MakeYccImage(16, 16, 16, 16, 3, [](int32_t x, int32_t, int c) {
-    return c == 0 ? (x % 2 ? -2000000000 : 2000000000) : 0;
-  });
+  auto image = MakeYccImage(16, 16, 16, 16, 3,
+                            [](int32_t x, int32_t, int c) { return c == 0 ? (x % 2 ? -2000000000 : 2000000000) : 0; });
   auto params = UniformThresholds(63);
   Maps maps(256);
   EdgeLevelPass<YccTile, 3>(image->GetTile(0), *params, maps.map.data(), maps.work.data(), 0);
@@ -224,8 +223,8 @@ void PlainDilation(std::vector<uint8_t>& map, int32_t cols, int32_t rows, int C,
 TEST(DilateEdgeLevels, LoneStrongEdgeFallsOffByThreePerStep) {
   std::vector<uint8_t> map(11 * 11 * 3, 0);
   map[(5 * 11 + 5) * 3] = 64;
-  std::vector<int32_t> rowScratch(11);
-  DilateEdgeLevels<3>(map.data(), 11, 11, 0, 1, rowScratch.data());
+  std::vector<int32_t> scratch(11 * 11 * 3);
+  DilateEdgeLevels<3>(map.data(), 11, 11, 0, 1, scratch.data(), static_cast<int64_t>(scratch.size()));
   for (int32_t y = 0; y < 11; ++y) {
     for (int32_t x = 0; x < 11; ++x) {
       EXPECT_EQ(map[(y * 11 + x) * 3], 64 - 3 * (std::abs(x - 5) + std::abs(y - 5))) << x << "," << y;
@@ -251,8 +250,8 @@ TEST(DilateEdgeLevels, SmallGainsAndWeakLevelsDoNotSpread) {
     at(2, 2) = c.centre;
     at(3, 2) = c.orthogonal;
     at(3, 3) = c.diagonal;
-    std::vector<int32_t> rowScratch(5);
-    DilateEdgeLevels<3>(map.data(), 5, 5, 0, 1, rowScratch.data());
+    std::vector<int32_t> scratch(5 * 5 * 3);
+    DilateEdgeLevels<3>(map.data(), 5, 5, 0, 1, scratch.data(), static_cast<int64_t>(scratch.size()));
     EXPECT_EQ(at(3, 2), c.orthogonalAfter) << int{c.centre};
     EXPECT_EQ(at(3, 3), c.diagonalAfter) << int{c.centre};
   }
@@ -269,9 +268,13 @@ TEST(DilateEdgeLevels, SameMapAsTheFullPasses) {
     }
     std::vector<uint8_t> expected = map;
     for (int c = 0; c < 3; ++c) PlainDilation(expected, cols, rows, 4, c);
-    std::vector<int32_t> rowScratch(static_cast<size_t>(rows));
-    DilateEdgeLevels<4>(map.data(), cols, rows, 0, 3, rowScratch.data());
-    ASSERT_EQ(map, expected) << trial;
+    // With the level's work buffer as list space, and with so little that the lists run out part way.
+    for (size_t scratchInts : {static_cast<size_t>(cols) * rows * 4, size_t{2} * (3 + trial)}) {
+      std::vector<uint8_t> dilated = map;
+      std::vector<int32_t> scratch(scratchInts);
+      DilateEdgeLevels<4>(dilated.data(), cols, rows, 0, 3, scratch.data(), static_cast<int64_t>(scratch.size()));
+      ASSERT_EQ(dilated, expected) << trial << " " << scratchInts;
+    }
   }
 }
 
