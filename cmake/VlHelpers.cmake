@@ -10,6 +10,9 @@ function(vl_configure_flags)
   if(sanitize AND NOT sanitize STREQUAL "OFF")
     add_compile_options(-fsanitize=${sanitize} -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
     add_link_options(-fsanitize=${sanitize})
+    # Every target made after this links the suppressions; programs take its object directly.
+    add_library(vl_sanitizer_suppressions OBJECT ${PROJECT_SOURCE_DIR}/cmake/sanitizer_suppressions.cpp)
+    link_libraries(vl_sanitizer_suppressions)
   endif()
 endfunction()
 
@@ -36,20 +39,12 @@ endfunction()
 function(vl_tests name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
-  if(VL_SANITIZE AND NOT VL_SANITIZE STREQUAL "OFF")
-    target_sources(${name} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/lsan_suppressions.cpp)
-  endif()
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gmock GTest::gtest_main)
   target_include_directories(${name} PRIVATE
     ${PROJECT_SOURCE_DIR}
     ${PROJECT_SOURCE_DIR}/plugins/filter/pluginbase)
   vl_target_warnings(${name})
   set(environment "VL_TESTDATA=${PROJECT_SOURCE_DIR}/testdata" "VL_TEST_OUTPUT=${PROJECT_BINARY_DIR}/test-output")
-  if(VL_SANITIZE STREQUAL "thread")
-    list(APPEND environment "TSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/cmake/tsan.supp")
-  elseif(VL_SANITIZE STREQUAL "ON" OR VL_SANITIZE MATCHES "address")
-    list(APPEND environment "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/cmake/lsan.supp")
-  endif()
   # The discovered tests get their environment through `env` as the test launcher: a list given to
   # gtest_discover_tests' ENVIRONMENT property is split into separate properties, so only its first variable
   # would arrive.

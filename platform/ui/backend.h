@@ -29,6 +29,7 @@ class Backend : public EventSource {
   virtual void ShowTopLevel(WindowHandle window, bool visible) = 0;
   virtual void MoveTopLevel(WindowHandle window, const Rect& screenRect) = 0;
   virtual void SetTopLevelTitle(WindowHandle window, const std::u16string& title) = 0;
+  virtual void SetTopLevelIcon(WindowHandle window, IconHandle icon) = 0;
   // The smallest size the user may drag the window to (0: no limit).
   virtual void SetTopLevelMinimumSize(WindowHandle window, int width, int height) = 0;
   // The layer activated the window: raise it and give it the keyboard.

@@ -38,6 +38,13 @@ CursorHandle CreateCursorFromPixels(std::vector<uint32_t> argbPixels, int width,
   return &cursor;
 }
 
+IconHandle CreateIconFromPixels(std::vector<uint32_t> argbPixels, int width, int height) {
+  if (width <= 0 || height <= 0 || argbPixels.size() != static_cast<size_t>(width) * height) return nullptr;
+  static std::deque<Icon> madeIcons;
+  std::lock_guard lock(cursorsMutex);
+  return &madeIcons.emplace_back(Icon{std::move(argbPixels), width, height});
+}
+
 CursorHandle SetCursor(CursorHandle cursor) {
   if (!cursor) cursor = LoadSystemCursor(SystemCursor::kArrow);
   const CursorHandle previous = shownCursor;

@@ -1,5 +1,5 @@
 // Mouse cursors: the system's shapes and cursors made from pixels (the toolkit's cursor resources). The cursor
-// set last is what the pointer shows over the program's windows.
+// set last is what the pointer shows over the program's windows. Window icons are made the same way.
 #pragma once
 
 #include <cstdint>
@@ -30,5 +30,16 @@ CursorHandle CreateCursorFromPixels(std::vector<uint32_t> argbPixels, int width,
 // Returns the previous cursor; null shows the arrow.
 CursorHandle SetCursor(CursorHandle cursor);
 CursorHandle GetCursor();
+
+// A window icon made from pixels (0xAARRGGBB, not premultiplied). WM_SETICON takes one in lParam; the default
+// window procedure shows it on a top-level window.
+struct Icon {
+  std::vector<uint32_t> pixels;
+  int width = 0;
+  int height = 0;
+};
+using IconHandle = const Icon*;
+// Icons live until the process ends; null for a size that does not match the pixels.
+IconHandle CreateIconFromPixels(std::vector<uint32_t> argbPixels, int width, int height);
 
 }  // namespace vl::ui

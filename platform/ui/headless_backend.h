@@ -74,6 +74,7 @@ class HeadlessBackend final : public Backend {
   // The next `count` top-level windows cannot be made (as when the window system refuses them).
   void FailNextWindowCreations(int count) { failCreations_ = count; }
   bool MouseCaptured() const { return mouseCaptured_; }
+  IconHandle ShownIcon() const { return shownIcon_; }
 
   // Backend.
   const char* Name() const override { return "headless"; }
@@ -87,6 +88,7 @@ class HeadlessBackend final : public Backend {
   void MoveTopLevel(WindowHandle, const Rect&) override {}
   void SetTopLevelTitle(WindowHandle, const std::u16string&) override {}
   void SetTopLevelMinimumSize(WindowHandle, int, int) override {}
+  void SetTopLevelIcon(WindowHandle, IconHandle icon) override { shownIcon_ = icon; }
   void RaiseTopLevel(WindowHandle) override {}
   void SetMouseCaptured(bool captured) override { mouseCaptured_ = captured; }
   void Present(WindowHandle, const vl::gfx::Surface&, const Rect&) override {}
@@ -118,6 +120,7 @@ class HeadlessBackend final : public Backend {
   std::deque<int> messageBoxAnswers_;
   CursorHandle shownCursor_ = nullptr;
   bool mouseCaptured_ = false;
+  IconHandle shownIcon_ = nullptr;
   int failCreations_ = 0;
 };
 

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <string>
+
 #include "platform/gfx/display.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/ui_test_support.h"
@@ -71,6 +74,33 @@ TEST(HeadlessBackendTest, DesktopServicesAreRecorded) {
   EXPECT_EQ(MonitorFromPoint(Point{900, 10}), static_cast<MonitorHandle>(2));
   EXPECT_EQ(MonitorFromPoint(Point{5000, 10}), static_cast<MonitorHandle>(2)) << "the nearest one";
   EXPECT_EQ(PrimaryMonitor(), static_cast<MonitorHandle>(1));
+}
+
+TEST(BackendChoiceTest, ForcedByTheEnvironmentElseByTheDisplay) {
+  struct Case {
+    const char* forced;
+    const char* display;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"headless", ":0", "headless"}, {"sdl", nullptr, "sdl"},       {nullptr, nullptr, "headless"},
+      {nullptr, ":7", "sdl"},         {"other", nullptr, "headless"},
+  };
+  const char* savedForced = std::getenv("VL_UI_BACKEND");
+  const char* savedDisplay = std::getenv("DISPLAY");
+  const char* savedWayland = std::getenv("WAYLAND_DISPLAY");
+  const std::string forcedCopy = savedForced ? savedForced : "";
+  const std::string displayCopy = savedDisplay ? savedDisplay : "";
+  const std::string waylandCopy = savedWayland ? savedWayland : "";
+  unsetenv("WAYLAND_DISPLAY");
+  for (const Case& c : cases) {
+    c.forced ? setenv("VL_UI_BACKEND", c.forced, 1) : unsetenv("VL_UI_BACKEND");
+    c.display ? setenv("DISPLAY", c.display, 1) : unsetenv("DISPLAY");
+    EXPECT_EQ(DefaultBackendName(), c.expected) << (c.forced ? c.forced : "-") << " " << (c.display ? c.display : "-");
+  }
+  savedForced ? setenv("VL_UI_BACKEND", forcedCopy.c_str(), 1) : unsetenv("VL_UI_BACKEND");
+  savedDisplay ? setenv("DISPLAY", displayCopy.c_str(), 1) : unsetenv("DISPLAY");
+  if (savedWayland) setenv("WAYLAND_DISPLAY", waylandCopy.c_str(), 1);
 }
 
 }  // namespace

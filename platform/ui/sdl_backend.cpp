@@ -77,6 +77,7 @@ SdlBackend::~SdlBackend() {
   SetCurrentClipboard(nullptr);
   for (auto& entry : windows_) SDL_DestroyWindow(entry.second);
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  SDL_Quit();
 }
 
 SDL_Window* SdlBackend::SdlWindow(WindowHandle window) const {
@@ -94,6 +95,7 @@ Point SdlBackend::ScreenPointOf(WindowHandle window, int x, int y) const {
 }
 
 bool SdlBackend::SaveScreenshot(WindowHandle window, const std::string& path) const {
+  PresentPaintedWindows();
   SDL_Window* sdlWindow = SdlWindow(window);
   if (!sdlWindow) return false;
   SDL_Surface* shown = SDL_GetWindowSurface(sdlWindow);
@@ -129,10 +131,17 @@ std::vector<uint8_t> SdlBackend::WindowIccProfile(WindowHandle window) const {
 void SdlBackend::Pump(MessageQueue& /*queue*/) {
   SDL_Event event;
   while (SDL_PollEvent(&event)) Translate(event);
+  // A loop that never runs out of work still shows what it painted, about once a frame.
+  const uint64_t now = SDL_GetTicks64();
+  if (now - lastPresent_ >= 16) {
+    lastPresent_ = now;
+    PresentPaintedWindows();
+  }
 }
 
 bool SdlBackend::Wait(MessageQueue& queue, std::optional<int64_t> deadline) {
   PresentPaintedWindows();
+  lastPresent_ = SDL_GetTicks64();
   if (wakePending_.exchange(false)) return true;
   if (deadline) {
     const int64_t remaining = std::max<int64_t>(0, *deadline - queue.Now());
@@ -296,6 +305,16 @@ void SdlBackend::SetTopLevelTitle(WindowHandle window, const std::u16string& tit
 
 void SdlBackend::SetTopLevelMinimumSize(WindowHandle window, int width, int height) {
   if (SDL_Window* sdlWindow = SdlWindow(window)) SDL_SetWindowMinimumSize(sdlWindow, std::max(0, width), std::max(0, height));
+}
+
+void SdlBackend::SetTopLevelIcon(WindowHandle window, IconHandle icon) {
+  SDL_Window* sdlWindow = SdlWindow(window);
+  if (!sdlWindow || !icon) return;
+  SDL_Surface* image = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(icon->pixels.data()), icon->width,
+                                                          icon->height, 32, icon->width * 4, SDL_PIXELFORMAT_ARGB8888);
+  if (!image) return;
+  SDL_SetWindowIcon(sdlWindow, image);
+  SDL_FreeSurface(image);
 }
 
 void SdlBackend::RaiseTopLevel(WindowHandle window) {

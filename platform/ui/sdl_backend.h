@@ -27,7 +27,7 @@ class SdlBackend final : public Backend {
 
   // The SDL window of a top-level window, for tests that drive SDL directly; null for others.
   SDL_Window* SdlWindow(WindowHandle window) const;
-  // Writes what the SDL window shows (its window surface) as a PNG file.
+  // Writes what the SDL window shows (its window surface, with everything painted so far) as a PNG file.
   bool SaveScreenshot(WindowHandle window, const std::string& path) const;
   // The window's colour profile as SDL reports it for the display it is on; empty without one.
   std::vector<uint8_t> WindowIccProfile(WindowHandle window) const;
@@ -42,6 +42,7 @@ class SdlBackend final : public Backend {
   void MoveTopLevel(WindowHandle window, const Rect& screenRect) override;
   void SetTopLevelTitle(WindowHandle window, const std::u16string& title) override;
   void SetTopLevelMinimumSize(WindowHandle window, int width, int height) override;
+  void SetTopLevelIcon(WindowHandle window, IconHandle icon) override;
   void RaiseTopLevel(WindowHandle window) override;
   void SetMouseCaptured(bool captured) override;
   void Present(WindowHandle window, const vl::gfx::Surface& surface, const Rect& dirty) override;
@@ -62,6 +63,7 @@ class SdlBackend final : public Backend {
   std::unordered_map<uint32_t, WindowHandle> bySdlId_;
   uint32_t wakeEventType_ = 0;
   std::atomic<bool> wakePending_{false};
+  uint64_t lastPresent_ = 0;
   std::u16string lastError_;
 };
 

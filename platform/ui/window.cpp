@@ -390,6 +390,11 @@ intptr_t DefWindowProc(WindowHandle window, uint32_t message, uintptr_t wParam, 
     case WM_SETFONT:
       record->font = static_cast<intptr_t>(wParam);
       return 0;
+    case WM_SETICON:
+      if (!(record->style & WS_CHILD) && lParam) {
+        CurrentBackend().SetTopLevelIcon(window, reinterpret_cast<IconHandle>(lParam));
+      }
+      return 0;
     default:
       return 0;
   }

@@ -5,10 +5,13 @@
 
 #include <cstdint>
 
+#include "platform/ui/message.h"
+
 namespace vl::ui {
 
 // Messages.
-inline constexpr uint32_t WM_NULL = 0x0000;
+// The messages of the queue core under the names the toolkit uses.
+inline constexpr uint32_t WM_NULL = kMsgNull;
 inline constexpr uint32_t WM_CREATE = 0x0001;
 inline constexpr uint32_t WM_DESTROY = 0x0002;
 inline constexpr uint32_t WM_MOVE = 0x0003;
@@ -18,7 +21,7 @@ inline constexpr uint32_t WM_SETFOCUS = 0x0007;
 inline constexpr uint32_t WM_KILLFOCUS = 0x0008;
 inline constexpr uint32_t WM_ENABLE = 0x000A;
 inline constexpr uint32_t WM_SETTEXT = 0x000C;
-inline constexpr uint32_t WM_PAINT = 0x000F;
+inline constexpr uint32_t WM_PAINT = kMsgPaint;
 inline constexpr uint32_t WM_CLOSE = 0x0010;
 inline constexpr uint32_t WM_ERASEBKGND = 0x0014;
 inline constexpr uint32_t WM_SHOWWINDOW = 0x0018;
@@ -53,7 +56,7 @@ inline constexpr uint32_t WM_MOUSEWHEEL = 0x020A;
 inline constexpr uint32_t WM_SIZING = 0x0214;
 inline constexpr uint32_t WM_CAPTURECHANGED = 0x0215;
 inline constexpr uint32_t WM_MOUSELEAVE = 0x02A3;
-inline constexpr uint32_t WM_USER = 0x0400;
+inline constexpr uint32_t WM_USER = kMsgUser;
 
 // Window styles.
 inline constexpr uint32_t WS_POPUP = 0x80000000u;

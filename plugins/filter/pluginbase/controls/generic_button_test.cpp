@@ -5,6 +5,7 @@
 #include "app/application.h"
 #include "app/preference_table.h"
 #include "controls/control_draw.h"
+#include "controls/dialog_test_support.h"
 #include "controls/dpi_scale.h"
 #include "controls/filter_param_group.h"
 #include "controls/generic_dialog.h"
@@ -13,21 +14,17 @@
 #include "controls/win_control_dc.h"
 #include "platform/gfx/display.h"
 #include "platform/gfx/font.h"
+#include "platform/gfx/golden_image.h"
 #include "platform/ui/headless_backend.h"
 #include "platform/ui/tooltip.h"
+#include "platform/ui/window_paint.h"
 #include "platform/ui/window_focus.h"
 
 namespace {
 
 using vl::ui::HeadlessBackend;
 
-class ButtonDialog : public CGenericDialog {
- public:
-  std::function<void(ButtonDialog&)> build;
-  void BuildContent() override {
-    if (build) build(*this);
-  }
-};
+class ButtonDialog : public controls_testing::BuiltDialog<ButtonDialog> {};
 
 // Records its presses and the box its frame is painted in.
 class ProbeButton : public CPushButton {
@@ -45,25 +42,8 @@ class ProbeButton : public CPushButton {
   RECT frameBox{};
 };
 
-template <typename Control>
-Control* Add(CGenericContainer& parent, const char16_t* text, RECT rect) {
-  auto* control = static_cast<Control*>(parent.AddChild(new Control(&parent, text)));
-  control->SetRect(rect);
-  return control;
-}
-
-class ButtonTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    vl::gfx::SetLogicalDpiOverride(96);
-    Backend().SetStallHandler([](const std::string& reason) { ADD_FAILURE() << reason; });
-  }
-  void TearDown() override { vl::gfx::SetLogicalDpiOverride(0); }
-  HeadlessBackend& Backend() { return session_.Backend(); }
-  void Step(int64_t delay, std::function<void()> action) { Backend().Step(delay, std::move(action)); }
-
-  vl::ui::HeadlessSession session_;
-};
+using controls_testing::Add;
+using ButtonTest = controls_testing::ScriptedDialogTest;
 
 TEST_F(ButtonTest, StateBitsFollowTheMouseAndHotTrackingMovesFromButtonToButton) {
   ButtonDialog dialog;
@@ -221,6 +201,8 @@ TEST_F(ButtonTest, OnlyButtonsWithATooltipRegisterAsTools) {
   Step(0, [&] { HeadlessBackend::MoveTo(withTip->GetHwnd()); });
   Step(1100, [&] {
     shownOverTip = vl::ui::ShownTooltipText(dialog.GetTooltipHwnd());
+    vl::ui::UpdateWindow(dialog.GetTooltipHwnd());
+    vl::gfx::testing::WriteTestOutput(vl::ui::CaptureWindow(dialog.GetTooltipHwnd()), "controls/tooltip");
     HeadlessBackend::MoveTo(withoutTip->GetHwnd());
   });
   Step(1100, [&] {

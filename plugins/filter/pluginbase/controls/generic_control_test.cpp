@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "controls/generic_container.h"
+#include "platform/ui/cursor.h"
+#include "platform/ui/headless_backend.h"
 
 namespace {
 
@@ -227,6 +229,22 @@ TEST(ControlTreeTest, TextsFlagsAndGeometry) {
   EXPECT_EQ(control->GetDialog(), nullptr) << "a tree without a dialog has none";
   parent.Enable(false);
   EXPECT_FALSE(control->IsEnabled()) << "containers pass enabling to their children";
+}
+
+TEST(ControlTreeTest, CursorSettersShowTheToolkitsCursorsAndRememberTheirIds) {
+  vl::ui::HeadlessSession session;
+  CGenericControl control;
+  control.SetCursorPicker();
+  EXPECT_EQ(control.GetCursorId(), 139);
+  const vl::ui::CursorHandle picker = session.Backend().ShownCursor();
+  ASSERT_NE(picker, nullptr);
+  EXPECT_FALSE(picker->isSystem) << "drawn from the cursor resource";
+  EXPECT_GT(picker->width, 0);
+  control.SetCursorOpenHand();
+  EXPECT_NE(session.Backend().ShownCursor(), picker);
+  control.SetCursorIBeam();
+  EXPECT_EQ(control.GetCursorId(), 129) << "system cursors are not remembered";
+  EXPECT_EQ(session.Backend().ShownCursor(), vl::ui::LoadSystemCursor(vl::ui::SystemCursor::kIBeam));
 }
 
 }  // namespace

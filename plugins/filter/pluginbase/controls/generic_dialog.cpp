@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include "app/application.h"
 #include "controls/control_paint.h"
@@ -342,30 +343,32 @@ CGenericControl* CGenericDialog::HitTest(POINT screenPoint) {
 
 CGenericContainer* CGenericDialog::GetButtonContainer() { return rootGroup_; }
 
-COKButton* CGenericDialog::AddOkButton() {
-  CGenericContainer* parent = GetButtonContainer();
-  if (!parent) parent = this;
-  COKButton* button = parent->AddOkButton(T7[141]);
-  if (!button) return nullptr;
+CGenericContainer* CGenericDialog::ButtonParent() {
+  CGenericContainer* container = GetButtonContainer();
+  return container ? container : this;
+}
+
+void CGenericDialog::JoinButtonBar(CPushButton* button) {
   button->SetWidth(90);
   button->SetHeight(22);
+  button->SetMargin(1);
   buttons_.push_back(button);
+}
+
+COKButton* CGenericDialog::AddOkButton() {
+  COKButton* button = ButtonParent()->AddOkButton(T7[141]);
+  if (!button) return nullptr;
+  JoinButtonBar(button);
   button->SetDefault(true);
   okButton_ = button;
-  button->SetMargin(1);
   return button;
 }
 
 CCancelButton* CGenericDialog::AddCancelButton() {
-  CGenericContainer* parent = GetButtonContainer();
-  if (!parent) parent = this;
-  CCancelButton* button = parent->AddCancelButton(T7[142]);
+  CCancelButton* button = ButtonParent()->AddCancelButton(T7[142]);
   if (!button) return nullptr;
-  button->SetWidth(90);
-  button->SetHeight(22);
-  buttons_.push_back(button);
+  JoinButtonBar(button);
   cancelButton_ = button;
-  button->SetMargin(1);
   return button;
 }
 
@@ -437,8 +440,10 @@ CSDKValue* CGenericDialog::FindParameter(FourCharCode code) {
 }
 
 bool CGenericDialog::LockDialogMutex() {
+  // 200 waits of 50 ms at most (10 s), then the caller goes on without it.
   for (int attempt = 0; attempt < 200; ++attempt) {
-    if (mutex_.try_lock_for(50ms)) return true;
+    if (mutex_.try_lock()) return true;
+    std::this_thread::sleep_for(50ms);
   }
   return false;
 }
@@ -564,8 +569,9 @@ HWND CGenericDialog::CreateDialogWindow(CGenericDialog* owner, int showCommand, 
   }
   vl::ui::SetWindowText(window, hasTitle ? title : u"");
   if (icon) {
-    vl::ui::SendMessage(window, vl::ui::WM_SETICON, vl::ui::ICON_BIG, 101);
-    vl::ui::SendMessage(window, vl::ui::WM_SETICON, vl::ui::ICON_SMALL, 101);
+    const auto programIcon = reinterpret_cast<intptr_t>(LoadResourceIcon(101));
+    vl::ui::SendMessage(window, vl::ui::WM_SETICON, vl::ui::ICON_BIG, programIcon);
+    vl::ui::SendMessage(window, vl::ui::WM_SETICON, vl::ui::ICON_SMALL, programIcon);
   }
   if (show) {
     vl::ui::ShowWindow(window, maximize ? vl::ui::SW_SHOWMAXIMIZED : showCommand);

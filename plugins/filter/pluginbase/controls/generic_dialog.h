@@ -22,6 +22,7 @@
 
 class CGenericDialog;
 class CFilterParamGroup;
+class CPushButton;
 
 // Every control of a dialog, registered when its windows are created; containers come after their descendants.
 class CDialogControlCollection {
@@ -217,8 +218,11 @@ class CGenericDialog : public CGenericContainer, public CApplicationDialog {
   void RunModalLoop();
   bool InSizeGripZone(POINT screenPoint);
   CGenericDialog* TargetOf(HWND window);
+  // Where the bar's buttons go, and what every bar button gets.
+  CGenericContainer* ButtonParent();
+  void JoinButtonBar(CPushButton* button);
 
-  std::timed_mutex mutex_;
+  std::mutex mutex_;
   std::atomic<bool> ready_{false};
   CDialogControlCollection controls_;
   std::vector<CGenericControl*> buttons_;

@@ -2,10 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <thread>
 
+#include "controls/dialog_test_support.h"
 #include "controls/dpi_scale.h"
+#include "controls/process_module.h"
+#include "platform/text/utf.h"
+#include "platform/ui/shell_open.h"
 #include "controls/filter_param_group.h"
 #include "controls/push_button.h"
 #include "controls/text_tables.h"
@@ -19,9 +27,8 @@ namespace {
 
 using vl::ui::HeadlessBackend;
 
-class TestDialog : public CGenericDialog {
+class TestDialog : public controls_testing::BuiltDialog<TestDialog> {
  public:
-  std::function<void(TestDialog&)> build;
   std::vector<int32_t> received;
   std::vector<bool> readyWhenReceived;
   bool acceptOk = true;
@@ -29,9 +36,6 @@ class TestDialog : public CGenericDialog {
   int commandSix = 0;
   bool resizableFocusCheck = false;
 
-  void BuildContent() override {
-    if (build) build(*this);
-  }
   void OnUserMessage(int32_t value) override {
     received.push_back(value);
     readyWhenReceived.push_back(IsReady());
@@ -52,24 +56,10 @@ class TabButton : public CPushButton {
   uint32_t consumeKey = 0;
 };
 
-template <typename Control>
-Control* Add(CGenericContainer& parent, const char16_t* text, RECT rect) {
-  auto* control = static_cast<Control*>(parent.AddChild(new Control(&parent, text)));
-  control->SetRect(rect);
-  return control;
-}
+using controls_testing::Add;
 
-class DialogTest : public ::testing::Test {
+class DialogTest : public controls_testing::ScriptedDialogTest {
  protected:
-  void SetUp() override {
-    vl::gfx::SetLogicalDpiOverride(96);
-    Backend().SetStallHandler([](const std::string& reason) { ADD_FAILURE() << reason; });
-  }
-  void TearDown() override { vl::gfx::SetLogicalDpiOverride(0); }
-
-  HeadlessBackend& Backend() { return session_.Backend(); }
-  void Step(int64_t delay, std::function<void()> action) { Backend().Step(delay, std::move(action)); }
-
   // A dialog with OK and Cancel buttons at known places.
   void WithButtons(TestDialog& dialog) {
     dialog.build = [this](TestDialog& d) {
@@ -78,7 +68,6 @@ class DialogTest : public ::testing::Test {
     };
   }
 
-  vl::ui::HeadlessSession session_;
   COKButton* ok_ = nullptr;
   CCancelButton* cancel_ = nullptr;
 };
@@ -446,6 +435,110 @@ TEST_F(DialogTest, TheRunSequenceShowsTheDialogAndTheMessageBoxThroughItsInterfa
   ASSERT_EQ(Backend().MessageBoxes().size(), 1u);
   EXPECT_EQ(Backend().MessageBoxes()[0].text, u"Presets Imported");
   EXPECT_EQ(Backend().MessageBoxes()[0].type, vl::ui::MB_OK | vl::ui::MB_ICONINFORMATION);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DialogTest, AValuePostedToTheMainDialogReachesItWhileANestedDialogRuns) {
+  TestDialog main;
+  WithButtons(main);
+  TestDialog nested;
+  std::vector<int32_t> nestedSaw, mainSaw;
+  Step(0, [&] { nested.DoModal(&main, u"Nested", false); });
+  Step(0, [&] { main.PostUserMessage(77); });
+  Step(0, [&] {
+    nestedSaw = nested.received;
+    mainSaw = main.received;
+    nested.EndWithOk();
+  });
+  Step(0, [&] { main.EndWithCancel(); });
+  main.DoModal(nullptr, u"Main", false);
+  EXPECT_EQ(mainSaw, std::vector<int32_t>{77});
+  EXPECT_TRUE(nestedSaw.empty());
+}
+
+TEST_F(DialogTest, OnlyTheMainDialogShowsTheProgramIcon) {
+  struct MainDialog : TestDialog {
+    bool IsMainDialog() override { return true; }
+  };
+  TestDialog plain;
+  Step(0, [&] { plain.EndWithCancel(); });
+  plain.DoModal(nullptr, u"Plain", false);
+  EXPECT_EQ(Backend().ShownIcon(), nullptr);
+  MainDialog main;
+  Step(0, [&] { main.EndWithCancel(); });
+  main.DoModal(nullptr, u"Velourette 3", false);
+  ASSERT_NE(Backend().ShownIcon(), nullptr);
+  EXPECT_GT(Backend().ShownIcon()->width, 0);
+}
+
+TEST_F(DialogTest, DocumentsAreFoundBesideTheModuleOrOneFolderUp) {
+  namespace fs = std::filesystem;
+  const fs::path root = fs::temp_directory_path() / ("vl_open_document_" + std::to_string(getpid()));
+  fs::create_directories(root / "bin");
+  std::ofstream(root / "bin" / "beside.pdf") << "%PDF";
+  std::ofstream(root / "above.pdf") << "%PDF";
+  const std::u16string previousModule = GetModuleFilePath();
+  SetModuleFilePath(vl::text::Utf8ToUtf16((root / "bin" / "Velourette3").string()));
+  vl::ui::SetOpenerProgramForTesting("true");
+  TestDialog dialog;
+  EXPECT_TRUE(dialog.OpenDocument(u"beside.pdf"));
+  EXPECT_TRUE(dialog.OpenDocument(u"above.pdf"));
+  EXPECT_FALSE(dialog.OpenDocument(u"missing.pdf"));
+  vl::ui::SetOpenerProgramForTesting("");
+  SetModuleFilePath(previousModule);
+  fs::remove_all(root);
+}
+
+TEST_F(DialogTest, MoveIfOnScreenMovesOnlyToAPointOnSomeMonitor) {
+  TestDialog dialog;
+  vl::ui::Rect onScreen, offScreen;
+  Step(0, [&] {
+    dialog.MoveIfOnScreen(1920, 1080);  // the bottom-right corner counts
+    vl::ui::GetWindowRect(dialog.GetDialogHwnd(), onScreen);
+    dialog.MoveIfOnScreen(3000, 10);
+    vl::ui::GetWindowRect(dialog.GetDialogHwnd(), offScreen);
+    dialog.EndWithCancel();
+  });
+  dialog.DoModal(nullptr, u"Test", false);
+  EXPECT_EQ(onScreen.left, 1920);
+  EXPECT_EQ(onScreen.top, 1080);
+  EXPECT_EQ(offScreen, onScreen);
+}
+
+}  // namespace
+
+namespace {
+
+class ColourManagedButton : public CPushButton {
+ public:
+  ColourManagedButton(CGenericContainer* parent, const char16_t* text) : CPushButton(parent, text) {}
+  bool IsColorManaged() override { return true; }
+  void OnColorProfileChanged() override { monitors.push_back(GetColorMonitor()); }
+  std::vector<vl::gfx::MonitorId> monitors;
+};
+
+TEST_F(DialogTest, AfterAMoveColourManagedControlsLearnTheirNewMonitor) {
+  Backend().SetMonitors(
+      {vl::ui::MonitorInfo{static_cast<vl::ui::MonitorHandle>(1), {0, 0, 1000, 800}, {0, 0, 1000, 780}, true},
+       vl::ui::MonitorInfo{static_cast<vl::ui::MonitorHandle>(2), {1000, 0, 2000, 800}, {1000, 0, 2000, 780}, false}});
+  TestDialog dialog;
+  ColourManagedButton* view = nullptr;
+  dialog.build = [&](TestDialog& d) { view = Add<ColourManagedButton>(d, u"", RECT{10, 10, 110, 90}); };
+  std::vector<vl::gfx::MonitorId> beforeMove;
+  Step(1000, [&] {
+    beforeMove = view->monitors;
+    vl::ui::SetWindowPos(dialog.GetDialogHwnd(), vl::ui::HWND_TOP, 1200, 100, 0, 0,
+                         vl::ui::SWP_NOSIZE | vl::ui::SWP_NOZORDER);
+  });
+  Step(499, [&] { EXPECT_TRUE(view->monitors.empty()) << "the timer waits 500 ms after the move"; });
+  Step(2, [&] { dialog.EndWithCancel(); });
+  dialog.DoModal(nullptr, u"Test", false);
+  // A paint loads the profile under the control but leaves the remembered monitor to the move timer.
+  EXPECT_TRUE(beforeMove.empty());
+  EXPECT_EQ(view->monitors, std::vector<vl::gfx::MonitorId>{2});
 }
 
 }  // namespace

@@ -1,14 +1,19 @@
 // Creating, subclassing and destroying the native child windows of controls.
 #include "controls/native_window.h"
 
+#include <map>
+#include <vector>
+
 #include "controls/control_paint.h"
 #include "controls/dpi_units.h"
 #include "controls/generic_dialog.h"
+#include "platform/gfx/image_decode.h"
 #include "platform/ui/input.h"
 #include "platform/ui/tooltip.h"
 #include "platform/ui/virtual_keys.h"
 #include "platform/ui/window_focus.h"
 #include "platform/ui/window_paint.h"
+#include "resources/resource_table.h"
 
 namespace {
 
@@ -156,15 +161,68 @@ bool IsCtrlDown() { return IsKeyDown(vl::ui::VK_CONTROL); }
 bool IsAltDown() { return IsKeyDown(vl::ui::VK_MENU); }
 bool IsKeyDown(uint32_t virtualKey) { return vl::ui::GetKeyState(virtualKey) < 0; }
 
-vl::ui::CursorHandle LoadResourceCursor(int id) {
-  using vl::ui::SystemCursor;
-  SystemCursor shape = SystemCursor::kArrow;
-  switch (id) {
-    case 128: case 129: case 130: shape = SystemCursor::kHand; break;
-    case 137: shape = SystemCursor::kSizeWE; break;
-    case 138: shape = SystemCursor::kSizeNS; break;
-    case 132: case 133: case 134: case 136: case 139: case 140: case 141: shape = SystemCursor::kCrosshair; break;
-    default: break;
+namespace {
+
+// A resource image as straight (not premultiplied) 0xAARRGGBB pixels, row by row; empty when it cannot be read.
+std::vector<uint32_t> ResourcePixels(const vl::resources::Resource& resource, int& width, int& height) {
+  std::vector<uint32_t> pixels;
+  const vl::gfx::Surface image = vl::gfx::DecodePng(resource.bytes);
+  if (!image.IsValid()) return pixels;
+  width = image.Width();
+  height = image.Height();
+  pixels.reserve(static_cast<size_t>(width) * height);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const vl::gfx::Color color = image.ColorAt(x, y);
+      const uint32_t alpha = image.PixelAt(x, y) >> 24;
+      pixels.push_back(alpha << 24 | vl::gfx::RedOf(color) << 16 | vl::gfx::GreenOf(color) << 8 |
+                       vl::gfx::BlueOf(color));
+    }
   }
-  return vl::ui::LoadSystemCursor(shape);
+  return pixels;
+}
+
+}  // namespace
+
+vl::ui::CursorHandle LoadResourceCursor(int id) {
+  static std::map<int, vl::ui::CursorHandle> loaded;
+  const auto known = loaded.find(id);
+  if (known != loaded.end()) return known->second;
+  vl::ui::CursorHandle cursor = nullptr;
+  if (const vl::resources::Resource* resource = vl::resources::FindResource("CURSOR", id)) {
+    int width = 0, height = 0;
+    std::vector<uint32_t> pixels = ResourcePixels(*resource, width, height);
+    if (!pixels.empty()) {
+      cursor = vl::ui::CreateCursorFromPixels(std::move(pixels), width, height, resource->hotspotX,
+                                              resource->hotspotY);
+    }
+  }
+  // Without its image the cursor falls back to the nearest system shape.
+  if (!cursor) {
+    using vl::ui::SystemCursor;
+    SystemCursor shape = SystemCursor::kArrow;
+    switch (id) {
+      case 128: case 129: case 130: shape = SystemCursor::kHand; break;
+      case 137: shape = SystemCursor::kSizeWE; break;
+      case 138: shape = SystemCursor::kSizeNS; break;
+      default: shape = SystemCursor::kCrosshair; break;
+    }
+    cursor = vl::ui::LoadSystemCursor(shape);
+  }
+  loaded.emplace(id, cursor);
+  return cursor;
+}
+
+vl::ui::IconHandle LoadResourceIcon(int id) {
+  static std::map<int, vl::ui::IconHandle> loaded;
+  const auto known = loaded.find(id);
+  if (known != loaded.end()) return known->second;
+  vl::ui::IconHandle icon = nullptr;
+  if (const vl::resources::Resource* resource = vl::resources::FindResource("ICON", id)) {
+    int width = 0, height = 0;
+    std::vector<uint32_t> pixels = ResourcePixels(*resource, width, height);
+    if (!pixels.empty()) icon = vl::ui::CreateIconFromPixels(std::move(pixels), width, height);
+  }
+  loaded.emplace(id, icon);
+  return icon;
 }

@@ -23,6 +23,8 @@ bool IsKeyDown(uint32_t virtualKey);
 
 // The cursor of one of the toolkit's cursor resources (ids 128 to 141).
 vl::ui::CursorHandle LoadResourceCursor(int id);
+// The window icon of an icon resource (101, the program's); null without one.
+vl::ui::IconHandle LoadResourceIcon(int id);
 
 // The point of a screen position in a control's window client coordinates, divided by the DPI factors; in the
 // dialog's client coordinates for a control without a window.

@@ -22,9 +22,13 @@ class ToolkitTooltipRenderer final : public vl::ui::TooltipRenderer {
     vl::gfx::Surface scratch(1, 1);
     vl::gfx::DeviceContext context(&scratch);
     context.SelectFont(SelectSharedFont(0, true));
-    const int wrap = maxWidth > 0 ? maxWidth : 4096;
-    vl::gfx::Rect measured{0, 0, wrap, 0};
-    context.DrawText(text, measured, vl::gfx::kTextCalcRect | vl::gfx::kTextWordBreak);
+    // One line when it fits the maximum width; wrapped at that width otherwise.
+    vl::gfx::Rect measured{0, 0, 0, 0};
+    context.DrawText(text, measured, vl::gfx::kTextCalcRect | vl::gfx::kTextSingleLine);
+    if (maxWidth > 0 && measured.Width() > maxWidth) {
+      measured = vl::gfx::Rect{0, 0, maxWidth, 0};
+      context.DrawText(text, measured, vl::gfx::kTextCalcRect | vl::gfx::kTextWordBreak);
+    }
     return vl::ui::Point{measured.Width() + 2 * kPaddingX + 2, measured.Height() + 2 * kPaddingY + 2};
   }
 

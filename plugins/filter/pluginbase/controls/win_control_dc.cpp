@@ -10,6 +10,7 @@
 #include "controls/dpi_scale.h"
 #include "controls/generic_control.h"
 #include "controls/monitor_profiles.h"
+#include "platform/ui/monitor.h"
 #include "controls/shared_fonts.h"
 #include "platform/gfx/display.h"
 #include "platform/gfx/graphics.h"
@@ -316,7 +317,13 @@ int WinControlDC::DrawBitmapBits(const std::uint8_t* rows, int width, int height
       source = scratch;
     }
   }
-  const MonitorProfileRecord* monitor = FindMonitorProfile(owner->GetColorMonitor());
+  // A control that has not been placed on a monitor yet is drawn for the monitor its window is on.
+  vl::gfx::MonitorId monitorId = owner->GetColorMonitor();
+  if (monitorId == 0) {
+    HWND window = owner->HasNativeWindow() ? owner->GetHwnd() : owner->GetOuterHwnd();
+    monitorId = vl::ui::DisplayIdOf(vl::ui::MonitorFromWindow(window));
+  }
+  const MonitorProfileRecord* monitor = FindMonitorProfile(monitorId);
   if (monitor && monitor->transform.IsValid()) {
     monitor->transform.TransformBgrRows(source, scratch, width, height, rowBytes);
     source = scratch;

@@ -9,6 +9,7 @@
 #include "controls/monitor_profiles.h"
 #include "platform/gfx/golden_image.h"
 #include "platform/gfx/test_support.h"
+#include "platform/ui/monitor.h"
 
 namespace {
 
@@ -260,6 +261,23 @@ TEST(WinControlDCTest, BitmapBitsAreCorrectedForColourManagedControlsOnProfiledM
     EXPECT_EQ(grey[0], 128);  // the caller's rows are never changed
   }
   vl::gfx::SetDisplayProfile(11, {});
+  ClearMonitorProfiles();
+}
+
+TEST(WinControlDCTest, BitmapBitsOfAControlWithoutRememberedMonitorUseTheMonitorOfItsWindow) {
+  const vl::gfx::MonitorId primary = vl::ui::DisplayIdOf(vl::ui::MonitorFromWindow(vl::ui::WindowHandle::None));
+  ASSERT_NE(primary, 0);
+  ClearMonitorProfiles();
+  std::vector<std::uint8_t> profile = LinearDisplayProfile();
+  vl::gfx::SetDisplayProfile(primary, {"linear", profile});
+  CDrawingTestControl owner;
+  owner.colorManaged = true;
+  LoadMonitorProfiles(&owner);
+  Canvas canvas(4, 4, &owner);
+  std::vector<std::uint8_t> grey = {128, 128, 128, 0};
+  canvas.dc.DrawBitmapBits(grey.data(), 1, 1, {1, 1}, nullptr, 0);
+  EXPECT_NEAR(int(vl::gfx::RedOf(canvas.surface.ColorAt(1, 1))), 55, 2);
+  vl::gfx::SetDisplayProfile(primary, {});
   ClearMonitorProfiles();
 }
 

@@ -16,6 +16,7 @@
 #include <new>
 
 #include "image/image.h"
+#include "platform/os/zeroed_memory.h"
 #include "processing/image_processor.h"
 #include "processing/tile_kinds.h"
 
@@ -100,14 +101,19 @@ class CScaleUp2BicubicProcessor : public CImageProcessor {
  public:
   static constexpr int kElement = Variant == 0 ? 1 : TileInfoOf<SourceTile>::kChannels;
 
+  static size_t BufferBytes(int32_t width, int32_t height) {
+    return static_cast<size_t>(int64_t{width + 12} * (height + 12) * kElement) * sizeof(int32_t);
+  }
+
   // Sizes the buffer from the destination image's largest tile; the source image is not consulted.
   void* Prepare(CImage*, CImage* destination, const void* parameters) override {
     auto* context = new ScaleUp2Context();
     context->flag = parameters != nullptr ? *static_cast<const uint8_t*>(parameters) : 0;
     const int32_t width = destination != nullptr ? destination->GetMaxTileWidth() : 0;
     const int32_t height = destination != nullptr ? destination->GetMaxTileHeight() : 0;
-    context->buffer =
-        new (std::nothrow) int32_t[static_cast<size_t>(int64_t{width + 12} * (height + 12) * kElement)];
+    // Zeroed, so that no element can depend on what was there before; untouched zero pages (huge ones for large
+    // buffers), so a context costs no writes up front when many are prepared in a row.
+    context->buffer = static_cast<int32_t*>(vl::os::AllocateZeroed(BufferBytes(width, height)));
     if (context->buffer != nullptr) {
       context->width = width;
       context->height = height;
@@ -118,7 +124,7 @@ class CScaleUp2BicubicProcessor : public CImageProcessor {
   void FreeContext(void* context) override {
     auto* doubling = static_cast<ScaleUp2Context*>(context);
     if (doubling == nullptr) return;
-    delete[] doubling->buffer;
+    vl::os::FreeZeroed(doubling->buffer, BufferBytes(doubling->width, doubling->height));
     delete doubling;
   }
 

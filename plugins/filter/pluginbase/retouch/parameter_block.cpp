@@ -29,9 +29,7 @@ void ClampToRanges(CSDKValueList& values) {
 class ClampedReader {
  public:
   ClampedReader(CSDKValueList& values, ValueIndex index) : values_(values), index_(index) {}
-  int32_t Raw(FourCharCode code) const {
-    return values_.FindByKey(code) ? values_.GetValueByIdAt(index_, code) : 0;
-  }
+  int32_t Raw(FourCharCode code) const { return values_.FindByKey(code) ? values_.GetValueByIdAt(index_, code) : 0; }
   int32_t Scaled(FourCharCode code) const { return values_.GetScaledValueAt(index_, code); }
   int32_t Current(FourCharCode code) const { return values_.FindByKey(code) ? values_.GetValueById(code) : 0; }
 

@@ -13,10 +13,10 @@
 
 // What the engine knows about the pass besides the values.
 struct EnginePassFacts {
-  bool hasMask = false;             // the engine made its skin mask; values are not read before
-  int32_t sourceWidth = 0;          // the engine's source image, at its own scale
+  bool hasMask = false;     // the engine made its skin mask; values are not read before
+  int32_t sourceWidth = 0;  // the engine's source image, at its own scale
   int32_t sourceHeight = 0;
-  int32_t scaleShift = 0;           // 0 full size, 1 half, 2 quarter
+  int32_t scaleShift = 0;  // 0 full size, 1 half, 2 quarter
   bool finalRender = false;
   int32_t destinationChannels = 3;
   // The session's parameters, for the output options vlMk, vlMt and pdOu; null reads them as 0.

@@ -20,7 +20,9 @@ CSDKValueList UserValues() {
   return *application.GetSession()->GetParameters();
 }
 
-void Set(CSDKValueList& values, const char (&code)[5], int32_t value) { values.FindByKey(FourCC(code))->SetValue(value); }
+void Set(CSDKValueList& values, const char (&code)[5], int32_t value) {
+  values.FindByKey(FourCC(code))->SetValue(value);
+}
 
 EnginePassFacts Pass(int32_t width = 4000, int32_t height = 3000, int32_t shift = 0) {
   EnginePassFacts pass;
@@ -114,8 +116,8 @@ TEST(ReadEngineParameters, AutomaticPortraitSize) {
   struct Case {
     int32_t width, height, shift, size;
   };
-  for (const Case c : {Case{4000, 3000, 0, 62}, Case{2000, 1500, 1, 62}, Case{1200, 900, 0, 20},
-                       Case{9000, 6000, 0, 100}}) {
+  for (const Case c :
+       {Case{4000, 3000, 0, 62}, Case{2000, 1500, 1, 62}, Case{1200, 900, 0, 20}, Case{9000, 6000, 0, 100}}) {
     EXPECT_EQ(AutomaticPortraitSize(c.width, c.height, c.shift), c.size) << c.width;
     EngineSettings settings;
     EXPECT_TRUE(ReadEngineParameters(settings, UserValues(), -1, Pass(c.width, c.height, c.shift)));
@@ -208,6 +210,19 @@ TEST(BuildParameterBlock, OutOfRangeValuesAreLimited) {
   EXPECT_EQ(built.settings.softness, 40);
   EXPECT_EQ(built.block.smoothing, 100);
   EXPECT_EQ(built.block.useMaskAmount, 0);
+}
+
+TEST(ReadEngineParameters, MissingCodesReadZero) {
+  // A list without stnS or stvM: no sentinel value enters the arithmetic.
+  CSDKValueList user = UserValues();
+  auto& items = user.Items();
+  std::erase_if(items, [](const CSDKValue& value) {
+    return value.GetCode() == FourCC("stnS") || value.GetCode() == FourCC("stvM");
+  });
+  EngineSettings settings;
+  ASSERT_TRUE(ReadEngineParameters(settings, user, -1, Pass()));
+  EXPECT_EQ(settings.smoothingAmount, 0);
+  EXPECT_EQ(settings.sharpness, 0);
 }
 
 TEST(BuildParameterBlock, TransparencyRuleIsDecidedOnEveryBuild) {

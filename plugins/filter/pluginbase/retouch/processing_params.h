@@ -46,7 +46,7 @@ class CProcessingParams {
   static constexpr int32_t kRecordSize = 2928;
 
   SmoothingSettings levelRecords;
-  CSDKValueDataList values;    // the engine-internal values of the pass
+  CSDKValueDataList values;   // the engine-internal values of the pass
   CSDKValueList definitions;  // the engine-internal definitions of the pass
   VLAPIEX::CImage* source = nullptr;
   VLAPIEX::CImage* destination = nullptr;
@@ -92,11 +92,11 @@ struct EngineSettings {
   int32_t enhancementsOn = 0;
   int32_t sharpenRadius50 = 0;  // blur radius in pixels x 50
   int32_t softenRadius50 = 0;
-  int32_t sharpness = 0;  // stvM scaled, divided by 2^scale shift
-  int32_t softness = 0;   // rgBl scaled
-  int32_t useMask = 0;    // stUM
-  int32_t warmth = 0;     // st4V scaled
-  int32_t tint = 0;       // vlHu scaled
-  int32_t brightness = 0; // st4X scaled
-  int32_t contrast = 0;   // st4W scaled
+  int32_t sharpness = 0;   // stvM scaled, divided by 2^scale shift
+  int32_t softness = 0;    // rgBl scaled
+  int32_t useMask = 0;     // stUM
+  int32_t warmth = 0;      // st4V scaled
+  int32_t tint = 0;        // vlHu scaled
+  int32_t brightness = 0;  // st4X scaled
+  int32_t contrast = 0;    // st4W scaled
 };

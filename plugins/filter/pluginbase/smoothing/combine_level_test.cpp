@@ -28,7 +28,8 @@ struct Combine {
   Combine(int32_t level, std::vector<int32_t> own, std::vector<int32_t> bValue, std::vector<int32_t> cValue,
           std::vector<int32_t> leaf, std::vector<uint8_t> edge, int32_t gain)
       : map(1024 * C) {
-    source = MakeYccImage<Info>(32, 32, 32, 32, level, [&](int32_t, int32_t, int ch) { return own[static_cast<size_t>(ch)]; });
+    source = MakeYccImage<Info>(32, 32, 32, 32, level,
+                                [&](int32_t, int32_t, int ch) { return own[static_cast<size_t>(ch)]; });
     for (auto& row : params->detailGains) {
       for (auto& bin : row) bin[0] = bin[1] = bin[2] = gain;
     }
@@ -94,7 +95,8 @@ TEST(CombineLevel, UnsmoothedLevelTakesBAsTheBlend) {
   // B - (g - 128) (own - C) / 128; as the last level it is the residual F - own (full mask and amount).
   Combine<> combine(1, {10000, 10, -10}, {10400, 30, -40}, {10100, 20, -20}, {7, 7, 7}, {64, 64, 64}, 64);
   const std::vector<int32_t> residual = combine.Run(1, 0, CombineMode::kFullLast);
-  const int32_t F[3] = {10400 + (64 * (10000 - 10100)) / 128, 30 + (64 * (10 - 20)) / 128, -40 + (64 * (-10 + 20)) / 128};
+  const int32_t F[3] = {10400 + (64 * (10000 - 10100)) / 128, 30 + (64 * (10 - 20)) / 128,
+                        -40 + (64 * (-10 + 20)) / 128};
   EXPECT_EQ(residual, (std::vector<int32_t>{F[0] - 10000, F[1] - 10, F[2] + 10}));
 }
 
@@ -110,7 +112,7 @@ TEST(CombineLevel, MaskAndAmountAtTheLastLevel) {
   const Case cases[] = {
       {"full", 65535, 128, 12000, 12000},
       {"none, positive change", 0, 128, 12000 + 4095, 12000},  // own + floor(4095 / 4096)
-      {"none, negative change", 0, 128, 11999, 11999},        // own + floor(-1 / 4096) = own - 1
+      {"none, negative change", 0, 128, 11999, 11999},         // own + floor(-1 / 4096) = own - 1
       {"amount 0", 65535, 0, 8000, 11999},                     // own + floor(-4000 / 4096)
       {"half", 32768, 128, 14000, 12000 + ((2000 * 2048) >> 12)},
   };

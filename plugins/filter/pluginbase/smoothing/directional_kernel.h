@@ -52,7 +52,8 @@ int32_t SmoothAlongLine(int32_t Z, int cls, KernelLimits limits, int32_t steps, 
   int64_t sum = 2 * int64_t{Z};
   for (int side = 0; side < 2; ++side) {
     const DirectionPoint d = DirectionRing[DirectionPairs[cls][side]];
-    const DirectionPoint positions[4] = {{d.dx / 2, d.dy / 2}, {d.dx, d.dy}, {2 * d.dx, 2 * d.dy}, {3 * d.dx, 3 * d.dy}};
+    const DirectionPoint positions[4] = {
+        {d.dx / 2, d.dy / 2}, {d.dx, d.dy}, {2 * d.dx, 2 * d.dy}, {3 * d.dx, 3 * d.dy}};
     int step = 0;
     for (; step < steps; ++step) {
       int32_t p;

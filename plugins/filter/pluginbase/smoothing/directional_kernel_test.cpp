@@ -31,15 +31,29 @@ int32_t Smooth(int32_t Z, int cls, int32_t T, int32_t reach, const std::map<std:
 
 TEST(SmoothAlongLine, WorkedExamples) {
   // Class 1, T = 100, H = 50, reach 0, Z = 1000.
-  EXPECT_EQ(Smooth(1000, 1, 100, 0, {{{-6, 0}, 1100}, {{-4, 0}, 1040}, {{-2, 0}, 1050}, {{-1, 0}, 1020}, {{1, 0}, 1200},
-                                     {{2, 0}, 1000}, {{4, 0}, 1000}, {{6, 0}, 1000}}),
+  EXPECT_EQ(Smooth(1000, 1, 100, 0,
+                   {{{-6, 0}, 1100},
+                    {{-4, 0}, 1040},
+                    {{-2, 0}, 1050},
+                    {{-1, 0}, 1020},
+                    {{1, 0}, 1200},
+                    {{2, 0}, 1000},
+                    {{4, 0}, 1000},
+                    {{6, 0}, 1000}}),
             1005);
   // Negative sums truncate toward zero: (2 x -7 + -10 + 7 x -7) div 10 = -73 div 10 = -7.
   EXPECT_EQ(Smooth(-7, 1, 10, 0, {{{-1, 0}, -10}, {{-2, 0}, 900}, {{1, 0}, 900}}), -7);
   // Every step rejected, or a flat line: the pixel itself.
   EXPECT_EQ(Smooth(500, 3, 10, 0, {}), 500);
-  EXPECT_EQ(Smooth(500, 7, 10, 0, {{{1, -1}, 500}, {{2, -2}, 500}, {{4, -4}, 500}, {{6, -6}, 500},
-                                   {{-1, 1}, 500}, {{-2, 2}, 500}, {{-4, 4}, 500}, {{-6, 6}, 500}}),
+  EXPECT_EQ(Smooth(500, 7, 10, 0,
+                   {{{1, -1}, 500},
+                    {{2, -2}, 500},
+                    {{4, -4}, 500},
+                    {{6, -6}, 500},
+                    {{-1, 1}, 500},
+                    {{-2, 2}, 500},
+                    {{-4, 4}, 500},
+                    {{-6, 6}, 500}}),
             500);
 }
 
@@ -90,7 +104,8 @@ struct KernelRun {
     classes.resize(static_cast<size_t>(cols) * rows * 3);
     for (int32_t y = 0; y < rows; ++y) {
       for (int32_t x = 0; x < cols; ++x) {
-        for (int c = 0; c < 3; ++c) classes[(static_cast<size_t>(y) * cols + x) * 3 + c] = static_cast<uint8_t>(cls(x + xStart, y + yStart, c));
+        for (int c = 0; c < 3; ++c)
+          classes[(static_cast<size_t>(y) * cols + x) * 3 + c] = static_cast<uint8_t>(cls(x + xStart, y + yStart, c));
       }
     }
     output.assign(static_cast<size_t>(cols) * rows * 3, -99999);
@@ -126,8 +141,10 @@ TEST(DirectionalKernel, FlatNeighbourhoodStaysFlat) {
 TEST(DirectionalKernel, TopRowVerticalClassWalksOnlyDownward) {
   // Column 8 holds 1000 in row 0 and 1010 below; class 5 at (8, 0): side 1 lies above the image (4 Z), side 2
   // admits steps 1 and 2 (d = 10 < T = 2 x 100) and steps 3 and 4 (d < H = 100).
-  auto image = MakeYccImage(16, 16, 16, 16, 2, [](int32_t, int32_t y, int c) { return c == 0 ? (y == 0 ? 1000 : 1010) : 0; });
-  KernelRun run(image->GetTile(0), 0, 100, 0, [](int32_t x, int32_t y, int c) { return x == 8 && y == 0 && c == 0 ? 5 : 0; });
+  auto image =
+      MakeYccImage(16, 16, 16, 16, 2, [](int32_t, int32_t y, int c) { return c == 0 ? (y == 0 ? 1000 : 1010) : 0; });
+  KernelRun run(image->GetTile(0), 0, 100, 0,
+                [](int32_t x, int32_t y, int c) { return x == 8 && y == 0 && c == 0 ? 5 : 0; });
   run.Run(image->GetTile(0), 2, 0);
   // Slots below: 1010, then (190 x 1010 + 10 x 1000) / 200 = 1009, then (90 x 1010 + 10 x 1000) / 100 = 1009 twice.
   EXPECT_EQ(run.At(8, 0, 0), (2000 + 4000 + 1010 + 1009 + 1009 + 1009) / 10);
@@ -136,9 +153,11 @@ TEST(DirectionalKernel, TopRowVerticalClassWalksOnlyDownward) {
 
 TEST(DirectionalKernel, QuarterScaleDoublesTheLimit) {
   // Difference 150 against table 50: T = 100 at full size (rejected), 200 at quarter scale (admitted).
-  auto image = MakeYccImage(16, 16, 16, 16, 2, [](int32_t x, int32_t, int c) { return c == 0 ? (x == 8 ? 1000 : 1150) : 0; });
+  auto image =
+      MakeYccImage(16, 16, 16, 16, 2, [](int32_t x, int32_t, int c) { return c == 0 ? (x == 8 ? 1000 : 1150) : 0; });
   for (int32_t shift : {0, 2}) {
-    KernelRun run(image->GetTile(0), 0, 50, 2, [](int32_t x, int32_t y, int c) { return x == 8 && y == 8 && c == 0 ? 1 : 0; });
+    KernelRun run(image->GetTile(0), 0, 50, 2,
+                  [](int32_t x, int32_t y, int c) { return x == 8 && y == 8 && c == 0 ? 1 : 0; });
     run.params->scaleShift = shift;
     run.Run(image->GetTile(0), shift == 0 ? 2 : 0, 0);
     EXPECT_EQ(run.At(8, 8, 0) != 1000, shift == 2) << shift;
@@ -171,11 +190,12 @@ TEST(DirectionalKernel, InteriorAndBorderGiveTheSameResults) {
           const int32_t Z = pixels.Get(x, y, c);
           int32_t expected = Z;
           if (cls[c] != 0) {
-            expected = SmoothAlongLine(Z, cls[c], MakeKernelLimits(150, 2), steps, [&](int32_t dx, int32_t dy, int32_t& p) {
-              if (!pixels.InExtents(x + dx, y + dy)) return false;
-              p = pixels.Get(x + dx, y + dy, c);
-              return true;
-            });
+            expected =
+                SmoothAlongLine(Z, cls[c], MakeKernelLimits(150, 2), steps, [&](int32_t dx, int32_t dy, int32_t& p) {
+                  if (!pixels.InExtents(x + dx, y + dy)) return false;
+                  p = pixels.Get(x + dx, y + dy, c);
+                  return true;
+                });
           }
           expected = c == 0 ? ClampY(expected) : ClampChroma(expected);
           ASSERT_EQ(run.At(x, y, c), expected) << trial << " " << x << "," << y << " " << c;
@@ -198,9 +218,8 @@ TEST(DirectionalKernel, StopFlagEndsTheBorderPassAtRowEight) {
 TEST(DirectionalKernel, RgbFormConvertsItsResults) {
   // Level 0 of a 16-bit RGB source at quarter scale writes the block image; a channel of class 0 passes unchanged
   // through the conversion: white becomes (43983, 8, 8).
-  auto image = testing::MakeRgbImage(kImageTypeRgb16, 64, 64, 64, [](int32_t, int32_t, int32_t* rgb) {
-    rgb[0] = rgb[1] = rgb[2] = 65535;
-  });
+  auto image = testing::MakeRgbImage(kImageTypeRgb16, 64, 64, 64,
+                                     [](int32_t, int32_t, int32_t* rgb) { rgb[0] = rgb[1] = rgb[2] = 65535; });
   image->SetPyramid(nullptr, 0);
   std::unique_ptr<CImage> block = testing::MakeBlockImage(*image, false, 2);
   SmoothFilterParams params;

@@ -19,7 +19,10 @@ struct Outputs {
   std::vector<uint8_t> edges, voted;
   std::vector<int32_t> raw;
   Outputs(int32_t w, int32_t h, uint8_t edge = 1, int C = 3)
-      : W(w), H(h), edges(static_cast<size_t>(w) * h * C, edge), voted(static_cast<size_t>(w) * h * C, 0xEE),
+      : W(w),
+        H(h),
+        edges(static_cast<size_t>(w) * h * C, edge),
+        voted(static_cast<size_t>(w) * h * C, 0xEE),
         raw(static_cast<size_t>(w) * h * C, -5) {}
   int Voted(int32_t x, int32_t y, int c, int C = 3) const { return voted[(static_cast<size_t>(y) * W + x) * C + c]; }
   int Raw(int32_t x, int32_t y, int c, int C = 3) const { return raw[(static_cast<size_t>(y) * W + x) * C + c]; }
@@ -83,7 +86,8 @@ TEST(EdgeDirectionPass, EdgeBytesGateTheChannels) {
   // Only edge byte 1 set: channel 1 is classified on its own (class 5, along the stripes); channel 2 stays 0.
   Outputs second(12, 12, 0);
   for (size_t i = 1; i < second.edges.size(); i += 3) second.edges[i] = 9;
-  EdgeDirectionPass<YccTile, 3>(image->GetTile(0), params, second.edges.data(), second.voted.data(), second.raw.data(), 0);
+  EdgeDirectionPass<YccTile, 3>(image->GetTile(0), params, second.edges.data(), second.voted.data(), second.raw.data(),
+                                0);
   EXPECT_EQ(second.Raw(6, 6, 0), 0);
   EXPECT_EQ(second.Raw(6, 6, 1), 5);
   EXPECT_EQ(second.Raw(6, 6, 2), 0);
@@ -149,7 +153,8 @@ TEST(EdgeDirectionPass, ZeroAmongFullValuesHasNoClass) {
 
 TEST(EdgeDirectionPass, FourChannelMapsKeepTheirFourthEntryZero) {
   using YcctTile = CImageTileInfo<YCCT16Info, CImageTileBuffer<YCCT16Info>>;
-  auto image = MakeYccImage<YCCT16Info>(10, 10, 10, 10, 2, [](int32_t x, int32_t y, int c) { return c == 3 ? 9 : x * y; });
+  auto image =
+      MakeYccImage<YCCT16Info>(10, 10, 10, 10, 2, [](int32_t x, int32_t y, int c) { return c == 3 ? 9 : x * y; });
   Outputs out(10, 10, 1, 4);
   const SmoothFilterParams params = Shift(0);
   EdgeDirectionPass<YcctTile, 4>(image->GetTile(0), params, out.edges.data(), out.voted.data(), out.raw.data(), 0);
@@ -170,11 +175,9 @@ TEST(VoteDirectionClasses, MajorityWithTies) {
       {"own class alone", {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, 3},
       {"class 0 never wins", {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, 0},
       // 3 counts 2 x 5 = 10 (centre and four inner), 5 counts 2 + 8 x 1 = 10: the tie keeps 3.
-      {"tie keeps own",
-       {5, 5, 5, 5, 5, 0, 3, 3, 5, 0, 0, 3, 3, 0, 5, 0, 3, 0, 0, 5, 5, 0, 0, 0, 0}, 3},
+      {"tie keeps own", {5, 5, 5, 5, 5, 0, 3, 3, 5, 0, 0, 3, 3, 0, 5, 0, 3, 0, 0, 5, 5, 0, 0, 0, 0}, 3},
       // 6 and 4 each outcount 2: the lower of them wins.
-      {"lower of two",
-       {6, 6, 6, 4, 4, 6, 0, 0, 0, 4, 6, 0, 2, 0, 4, 0, 0, 0, 0, 4, 0, 0, 0, 0, 0}, 4},
+      {"lower of two", {6, 6, 6, 4, 4, 6, 0, 0, 0, 4, 6, 0, 2, 0, 4, 0, 0, 0, 0, 4, 0, 0, 0, 0, 0}, 4},
   };
   for (const Case& c : cases) {
     std::vector<int32_t> raw(25 * 3, 0);

@@ -36,41 +36,70 @@ inline int32_t EdgeLevel(int64_t difference, int64_t threshold) {
 
 // Dilates the channels [firstChannel, endChannel) of a map of cols x rows entries of C bytes, in place: for
 // i = 64 down to 6, every interior entry holding i raises each orthogonal neighbour below i - 4 to i - 3 and each
-// diagonal neighbour below i - 7 to i - 6. Raised values are below i, so the order inside a pass does not matter;
-// rows whose largest value is below i are skipped, which gives the same map as scanning every row of every pass.
-// rowMax must hold rows entries of scratch.
+// diagonal neighbour below i - 7 to i - 6.
+//
+// Raised values are below i, so the order inside a pass does not matter, and applying a pass twice changes nothing
+// more. Instead of scanning the map 59 times, the entries are kept in one list per value (a bucket queue): pass i
+// visits the entries that hold i, and every raise to a value of 6 or more adds the entry to that value's list (a
+// stale entry, raised again meanwhile, is skipped). The lists live in `scratch` (scratchInts ints, two per list
+// entry); when it runs out, the pass in progress and the rest are finished by scanning rows, whose largest values
+// skip the rows without a centre. Either way the map is the one the 59 full scans give.
 template <int C>
-void DilateEdgeLevels(uint8_t* map, int32_t cols, int32_t rows, int firstChannel, int endChannel, int32_t* rowMax) {
+void DilateEdgeLevels(uint8_t* map, int32_t cols, int32_t rows, int firstChannel, int endChannel, int32_t* scratch,
+                      int64_t scratchInts) {
   if (cols < 3 || rows < 3) return;
+  const int64_t capacity = scratchInts / 2;
   for (int c = firstChannel; c < endChannel; ++c) {
     auto at = [&](int32_t x, int32_t y) -> uint8_t& { return map[(int64_t{y} * cols + x) * C + c]; };
-    int32_t highest = 0;
-    for (int32_t y = 0; y < rows; ++y) {
-      int32_t m = 0;
-      for (int32_t x = 0; x < cols; ++x) m = std::max<int32_t>(m, at(x, y));
-      rowMax[y] = m;
-      highest = std::max(highest, m);
+    int32_t head[65];
+    std::fill_n(head, 65, -1);
+    int64_t used = 0;
+    bool overflow = false;
+    auto push = [&](int32_t x, int32_t y, int32_t value) {
+      if (value < 6 || value > 64 || x < 1 || y < 1 || x > cols - 2 || y > rows - 2) return;
+      if (used >= capacity) {
+        overflow = true;
+        return;
+      }
+      scratch[2 * used] = y * cols + x;
+      scratch[2 * used + 1] = head[value];
+      head[value] = static_cast<int32_t>(used++);
+    };
+    for (int32_t y = 1; y < rows - 1; ++y) {
+      for (int32_t x = 1; x < cols - 1; ++x) push(x, y, at(x, y));
     }
     auto raise = [&](int32_t x, int32_t y, int32_t below, int32_t value) {
       uint8_t& v = at(x, y);
       if (v < below) {
         v = static_cast<uint8_t>(value);
-        rowMax[y] = std::max(rowMax[y], value);
+        push(x, y, value);
       }
     };
-    for (int32_t i = std::min(highest, 64); i >= 6; --i) {
+    auto spread = [&](int32_t x, int32_t y, int32_t i) {
+      raise(x - 1, y, i - 4, i - 3);
+      raise(x + 1, y, i - 4, i - 3);
+      raise(x, y - 1, i - 4, i - 3);
+      raise(x, y + 1, i - 4, i - 3);
+      raise(x - 1, y - 1, i - 7, i - 6);
+      raise(x + 1, y - 1, i - 7, i - 6);
+      raise(x - 1, y + 1, i - 7, i - 6);
+      raise(x + 1, y + 1, i - 7, i - 6);
+    };
+    int32_t i = 64;
+    for (; i >= 6 && !overflow; --i) {
+      for (int32_t node = head[i]; node >= 0; node = scratch[2 * node + 1]) {
+        const int32_t position = scratch[2 * node];
+        const int32_t x = position % cols, y = position / cols;
+        if (at(x, y) == i) spread(x, y, i);
+        if (overflow) break;
+      }
+    }
+    if (!overflow) continue;
+    // Out of list space during pass i + 1: scan from that pass on (repeating its visited centres changes nothing).
+    for (int32_t pass = i + 1; pass >= 6; --pass) {
       for (int32_t y = 1; y < rows - 1; ++y) {
-        if (rowMax[y] < i) continue;
         for (int32_t x = 1; x < cols - 1; ++x) {
-          if (at(x, y) != i) continue;
-          raise(x - 1, y, i - 4, i - 3);
-          raise(x + 1, y, i - 4, i - 3);
-          raise(x, y - 1, i - 4, i - 3);
-          raise(x, y + 1, i - 4, i - 3);
-          raise(x - 1, y - 1, i - 7, i - 6);
-          raise(x + 1, y - 1, i - 7, i - 6);
-          raise(x - 1, y + 1, i - 7, i - 6);
-          raise(x + 1, y + 1, i - 7, i - 6);
+          if (at(x, y) == pass) spread(x, y, pass);
         }
       }
     }
@@ -105,54 +134,87 @@ void EdgeLevelPass(CImageTile* tile, const SmoothFilterParams& params, uint8_t* 
   static constexpr Offset kRingOne[4] = {{1, 0}, {-1, 1}, {0, 1}, {1, 1}};
   static constexpr Offset kRingTwo[8] = {{2, 0}, {-2, 1}, {2, 1}, {-2, 2}, {-1, 2}, {0, 2}, {1, 2}, {2, 2}};
 
-  auto value = [&](const typename CNeighbourhoodPixels<Tile>::RowView& view, int32_t x, int32_t out[3]) {
-    ToWorkingSpace<Info>(view.Get(x, 0), view.Get(x, 1), view.Get(x, 2), out);
+  // Working-space values of the pixels: the luminance form of a working-space tile needs Y alone.
+  constexpr bool kRgb = SmoothPixelTraits<Info>::kIsRgb;
+  const int readChannels = kRgb ? 3 : channels;
+  const int32_t width = pixels.Width(), height = pixels.Height();
+  constexpr int64_t kStep = Tile::kSampleStep;
+
+  // Measures pixel x of row y; read(dy, column, out) gives the values of (column, y + dy).
+  auto measurePixel = [&](int32_t y, int32_t x, bool useRingOne, bool useRingTwo, const auto& read) {
+    int32_t centre[3];
+    read(0, x, centre);
+    const int32_t bin = LuminanceBin(centre[0]);
+    int64_t largest[3] = {0, 0, 0};
+    bool used = false;
+    auto measure = [&](const Offset& offset) {
+      const int32_t nx = x + offset.dx;
+      if (nx < xStart || nx >= xEnd) return;
+      int32_t neighbour[3];
+      read(offset.dy, nx, neighbour);
+      used = true;
+      for (int c = 0; c < channels; ++c) {
+        largest[c] = std::max<int64_t>(largest[c], neighbour[c] > centre[c] ? int64_t{neighbour[c]} - centre[c]
+                                                                            : int64_t{centre[c]} - neighbour[c]);
+      }
+    };
+    if (useRingOne) {
+      for (const Offset& offset : kRingOne) measure(offset);
+    }
+    if (useRingTwo) {
+      for (const Offset& offset : kRingTwo) measure(offset);
+    }
+    if (!used) return;
+    uint8_t* entry = map + ((int64_t{y} - yStart) * cols + (x - xStart)) * C;
+    // The level rises with the difference, so the largest difference gives the largest neighbour level.
+    if (luminanceForm) {
+      const int32_t level = EdgeLevel(largest[0], params.thresholds[row][bin][0] * k);
+      entry[0] = entry[1] = entry[2] = static_cast<uint8_t>(level);
+    } else {
+      for (int c = 0; c < 3; ++c) {
+        entry[c] = static_cast<uint8_t>(EdgeLevel(largest[c], params.thresholds[row][bin][c] * k));
+      }
+    }
   };
 
   for (int32_t y = yStart; y < yEnd; ++y) {
     const bool useRingOne = y + 1 < yEnd;
     const bool useRingTwo = ringTwo && y + 2 < yEnd;
-    const typename CNeighbourhoodPixels<Tile>::RowView views[3] = {
-        pixels.Row(y), pixels.Row(useRingOne ? y + 1 : y), pixels.Row(useRingTwo ? y + 2 : y)};
+    const int32_t lastRow = useRingTwo ? y + 2 : (useRingOne ? y + 1 : y);
+    const typename CNeighbourhoodPixels<Tile>::RowView views[3] = {pixels.Row(y), pixels.Row(useRingOne ? y + 1 : y),
+                                                                   pixels.Row(useRingTwo ? y + 2 : y)};
+    auto readView = [&](int32_t dy, int32_t x, int32_t out[3]) {
+      int32_t v[3] = {0, 0, 0};
+      for (int c = 0; c < readChannels; ++c) v[c] = views[dy].Get(x, c);
+      ToWorkingSpace<Info>(v[0], v[1], v[2], out);
+    };
+    // Rows that lie in the tile: the columns two or more inside its edges read straight from its rows.
+    const bool rowsInTile = y >= 0 && lastRow < height;
+    const typename Tile::Sample* direct[3][3] = {};
+    if (rowsInTile) {
+      for (int32_t dy = 0; dy <= lastRow - y; ++dy) {
+        for (int c = 0; c < readChannels; ++c) direct[dy][c] = pixels.CentreRow(y + dy, c);
+      }
+    }
+    auto readDirect = [&](int32_t dy, int32_t x, int32_t out[3]) {
+      int32_t v[3] = {0, 0, 0};
+      for (int c = 0; c < readChannels; ++c) v[c] = direct[dy][c][x * kStep];
+      ToWorkingSpace<Info>(v[0], v[1], v[2], out);
+    };
+    const int32_t fastStart = rowsInTile ? std::max(xStart, 2) : xEnd;
+    const int32_t fastEnd = rowsInTile ? std::min(xEnd, width - 2) : xEnd;
     for (int32_t x = xStart; x < xEnd; ++x) {
-      int32_t centre[3];
-      value(views[0], x, centre);
-      const int32_t bin = LuminanceBin(centre[0]);
-      int64_t largest[3] = {0, 0, 0};
-      bool used = false;
-      auto measure = [&](const Offset& offset) {
-        const int32_t nx = x + offset.dx;
-        if (nx < xStart || nx >= xEnd) return;
-        int32_t neighbour[3];
-        value(views[offset.dy], nx, neighbour);
-        used = true;
-        for (int c = 0; c < channels; ++c) {
-          largest[c] = std::max<int64_t>(largest[c], neighbour[c] > centre[c] ? int64_t{neighbour[c]} - centre[c]
-                                                                               : int64_t{centre[c]} - neighbour[c]);
-        }
-      };
-      if (useRingOne) {
-        for (const Offset& offset : kRingOne) measure(offset);
-      }
-      if (useRingTwo) {
-        for (const Offset& offset : kRingTwo) measure(offset);
-      }
-      uint8_t* entry = map + ((int64_t{y} - yStart) * cols + (x - xStart)) * C;
-      if (!used) continue;
-      // The level rises with the difference, so the largest difference gives the largest neighbour level.
-      if (luminanceForm) {
-        const int32_t level = EdgeLevel(largest[0], params.thresholds[row][bin][0] * k);
-        entry[0] = entry[1] = entry[2] = static_cast<uint8_t>(level);
+      if (x >= fastStart && x < fastEnd) {
+        measurePixel(y, x, useRingOne, useRingTwo, readDirect);
       } else {
-        for (int c = 0; c < 3; ++c) {
-          entry[c] = static_cast<uint8_t>(EdgeLevel(largest[c], params.thresholds[row][bin][c] * k));
-        }
+        measurePixel(y, x, useRingOne, useRingTwo, readView);
       }
     }
   }
-  // The work buffer serves as the dilation's row scratch and is cleared again afterwards.
-  DilateEdgeLevels<C>(map, cols, rows, 0, channels, work);
-  std::memset(work, 0, static_cast<size_t>(rows) * sizeof(int32_t));
+  // The work buffer serves as the dilation's scratch and is cleared again afterwards.
+  const int64_t workInts = int64_t{cols} * rows * C;
+  DilateEdgeLevels<C>(map, cols, rows, 0, channels, work, workInts);
+  std::memset(work, 0, static_cast<size_t>(workInts) * sizeof(int32_t));
 }
 
 }  // namespace VLAPIEX

@@ -22,16 +22,31 @@ TEST(EdgeLevel, LevelOfTheScaledDifference) {
     int32_t level;
   };
   const Case cases[] = {
-      {0, 63, 0},   {1, 63, 0},   {2, 63, 1},   {16, 63, 8},  {32, 63, 18},  {48, 63, 28},
-      {63, 63, 39}, {64, 63, 40}, {80, 63, 52}, {90, 63, 60}, {93, 63, 63},  {94, 63, 64},
+      {0, 63, 0},
+      {1, 63, 0},
+      {2, 63, 1},
+      {16, 63, 8},
+      {32, 63, 18},
+      {48, 63, 28},
+      {63, 63, 39},
+      {64, 63, 40},
+      {80, 63, 52},
+      {90, 63, 60},
+      {93, 63, 63},
+      {94, 63, 64},
       // E equal to a positive threshold gives 39, twice the threshold 64.
-      {500, 500, 39}, {1000, 500, 64},
+      {500, 500, 39},
+      {1000, 500, 64},
       // Zero threshold: 40 for any difference, 0 for none; a negative threshold: 40 even for no difference.
-      {7, 0, 40}, {0, 0, 0}, {0, -5, 40},
+      {7, 0, 40},
+      {0, 0, 0},
+      {0, -5, 40},
       // J far beyond 94 (its square would pass 32 bits) is cut short.
-      {33558, 20, 64}, {2000000000, 1, 64},
+      {33558, 20, 64},
+      {2000000000, 1, 64},
   };
-  for (const Case& c : cases) EXPECT_EQ(EdgeLevel(c.difference, c.threshold), c.level) << c.difference << "/" << c.threshold;
+  for (const Case& c : cases)
+    EXPECT_EQ(EdgeLevel(c.difference, c.threshold), c.level) << c.difference << "/" << c.threshold;
 }
 
 // A parameter block whose threshold is the same for every bin and channel of every row.
@@ -78,7 +93,8 @@ TEST(EdgeLevelPass, UniformTileGivesAZeroMap) {
 
 TEST(EdgeLevelPass, MarksTheLeadingSideOfAStep) {
   // A step of 8 in Y between rows 9 and 10 against H = 63 gives level 4, too low to spread in the dilation.
-  auto image = MakeYccImage(16, 20, 16, 20, 2, [](int32_t, int32_t y, int c) { return c == 0 && y >= 10 ? 1008 : (c == 0 ? 1000 : 0); });
+  auto image = MakeYccImage(16, 20, 16, 20, 2,
+                            [](int32_t, int32_t y, int c) { return c == 0 && y >= 10 ? 1008 : (c == 0 ? 1000 : 0); });
   auto params = UniformThresholds(63);
   Maps maps(16 * 20);
   EdgeLevelPass<YccTile, 3>(image->GetTile(0), *params, maps.map.data(), maps.work.data(), 0);
@@ -146,7 +162,8 @@ TEST(EdgeLevelPass, PerChannelFormGivesChromaItsOwnLevel) {
 
 TEST(EdgeLevelPass, FourByteEntriesKeepTheirLastByteZero) {
   using YcctTile = CImageTileInfo<YCCT16Info, CImageTileBuffer<YCCT16Info>>;
-  auto image = MakeYccImage<YCCT16Info>(10, 10, 10, 10, 4, [](int32_t x, int32_t, int c) { return c == 3 ? 65535 : x * 5000 * (c + 1); });
+  auto image = MakeYccImage<YCCT16Info>(10, 10, 10, 10, 4,
+                                        [](int32_t x, int32_t, int c) { return c == 3 ? 65535 : x * 5000 * (c + 1); });
   auto params = UniformThresholds(63);
   Maps maps(100);
   EdgeLevelPass<YcctTile, 4>(image->GetTile(0), *params, maps.map.data(), maps.work.data(), 0);
@@ -171,6 +188,19 @@ TEST(EdgeLevelPass, ReadsTheNeighbourTilesInTheMargin) {
   EXPECT_EQ(maps.map[(8 * 20 + 15) * 3], 61);
 }
 
+TEST(EdgeLevelPass, LuminanceOutsideTheWorkingRangeStaysInTheTable) {
+  // Damaged values (Y below 0 or far above 43983) take the table's first or last bin instead of reading outside it.
+  auto image = MakeYccImage(16, 16, 16, 16, 3,
+                            [](int32_t x, int32_t, int c) { return c == 0 ? (x % 2 ? -2000000000 : 2000000000) : 0; });
+  auto params = UniformThresholds(63);
+  Maps maps(256);
+  EdgeLevelPass<YccTile, 3>(image->GetTile(0), *params, maps.map.data(), maps.work.data(), 0);
+  EXPECT_EQ(maps.map[(5 * 16 + 5) * 3], 64);
+  EXPECT_EQ(LuminanceBin(-1), 0);
+  EXPECT_EQ(LuminanceBin(43983), 21);
+  EXPECT_EQ(LuminanceBin(1 << 30), 255);
+}
+
 // The dilation exactly as specified: 59 full passes over the interior.
 void PlainDilation(std::vector<uint8_t>& map, int32_t cols, int32_t rows, int C, int channel) {
   if (cols < 3 || rows < 3) return;
@@ -193,8 +223,8 @@ void PlainDilation(std::vector<uint8_t>& map, int32_t cols, int32_t rows, int C,
 TEST(DilateEdgeLevels, LoneStrongEdgeFallsOffByThreePerStep) {
   std::vector<uint8_t> map(11 * 11 * 3, 0);
   map[(5 * 11 + 5) * 3] = 64;
-  std::vector<int32_t> rowScratch(11);
-  DilateEdgeLevels<3>(map.data(), 11, 11, 0, 1, rowScratch.data());
+  std::vector<int32_t> scratch(11 * 11 * 3);
+  DilateEdgeLevels<3>(map.data(), 11, 11, 0, 1, scratch.data(), static_cast<int64_t>(scratch.size()));
   for (int32_t y = 0; y < 11; ++y) {
     for (int32_t x = 0; x < 11; ++x) {
       EXPECT_EQ(map[(y * 11 + x) * 3], 64 - 3 * (std::abs(x - 5) + std::abs(y - 5))) << x << "," << y;
@@ -220,8 +250,8 @@ TEST(DilateEdgeLevels, SmallGainsAndWeakLevelsDoNotSpread) {
     at(2, 2) = c.centre;
     at(3, 2) = c.orthogonal;
     at(3, 3) = c.diagonal;
-    std::vector<int32_t> rowScratch(5);
-    DilateEdgeLevels<3>(map.data(), 5, 5, 0, 1, rowScratch.data());
+    std::vector<int32_t> scratch(5 * 5 * 3);
+    DilateEdgeLevels<3>(map.data(), 5, 5, 0, 1, scratch.data(), static_cast<int64_t>(scratch.size()));
     EXPECT_EQ(at(3, 2), c.orthogonalAfter) << int{c.centre};
     EXPECT_EQ(at(3, 3), c.diagonalAfter) << int{c.centre};
   }
@@ -238,9 +268,13 @@ TEST(DilateEdgeLevels, SameMapAsTheFullPasses) {
     }
     std::vector<uint8_t> expected = map;
     for (int c = 0; c < 3; ++c) PlainDilation(expected, cols, rows, 4, c);
-    std::vector<int32_t> rowScratch(static_cast<size_t>(rows));
-    DilateEdgeLevels<4>(map.data(), cols, rows, 0, 3, rowScratch.data());
-    ASSERT_EQ(map, expected) << trial;
+    // With the level's work buffer as list space, and with so little that the lists run out part way.
+    for (size_t scratchInts : {static_cast<size_t>(cols) * rows * 4, size_t{2} * (3 + trial)}) {
+      std::vector<uint8_t> dilated = map;
+      std::vector<int32_t> scratch(scratchInts);
+      DilateEdgeLevels<4>(dilated.data(), cols, rows, 0, 3, scratch.data(), static_cast<int64_t>(scratch.size()));
+      ASSERT_EQ(dilated, expected) << trial << " " << scratchInts;
+    }
   }
 }
 

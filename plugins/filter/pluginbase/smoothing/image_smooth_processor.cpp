@@ -7,7 +7,6 @@
 
 namespace VLAPIEX {
 
-
 template class CImageSmoothProcessor<CSmoothPlainTile<M16_Info>, CSmoothPlainTile<YCC16Info>,
                                      CSmoothPlainTile<RRGGBB16Info>, CBlockTile<YCC16Info, 128>>;
 template class CImageSmoothProcessor<CSmoothPlainTile<M16_Info>, CSmoothPlainTile<YCCT16Info>,

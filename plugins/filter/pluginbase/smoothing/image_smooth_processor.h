@@ -14,6 +14,7 @@
 // worker, each with its own context. A tile allocates nothing.
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdint>
@@ -71,8 +72,8 @@ class CImageSmoothProcessor : public CImageProcessor, public CImageSmoothFilter 
   static constexpr bool kYccSourceOnly = !SmoothPixelTraits<SourceInfo>::kIsRgb;
   using Context = SmoothContext<LevelInfo>;
 
-  CLevelDoublingProcessor<true, LevelInfo> cubicUpsampler;
-  CLevelDoublingProcessor<false, LevelInfo> linearUpsampler;
+  CLevelCubicUpsampler<LevelInfo> cubicUpsampler;
+  CLevelLinearUpsampler<LevelInfo> linearUpsampler;
 
   using CImageProcessor::PrepareFromParams;
 
@@ -154,8 +155,8 @@ class CImageSmoothProcessor : public CImageProcessor, public CImageSmoothFilter 
     return tile->GetNextLevelTile();
   }
 
-  static CBufferTile<LevelInfo>* Attach(CBufferImage<LevelInfo>* view, int32_t* buffer, int32_t width,
-                                        int32_t height, int32_t originX, int32_t originY) {
+  static CBufferTile<LevelInfo>* Attach(CBufferImage<LevelInfo>* view, int32_t* buffer, int32_t width, int32_t height,
+                                        int32_t originX, int32_t originY) {
     CBufferTile<LevelInfo>* tile = view->AttachBuffer(buffer, width, height, width * LevelInfo::kBytesPerPixel);
     tile->SetOrigin(originX, originY);
     return tile;
@@ -168,7 +169,7 @@ class CImageSmoothProcessor : public CImageProcessor, public CImageSmoothFilter 
     coarser->GetMarginExtents(margin, &offsetX, &offsetY, &width, &height);
     SmoothLevelBuffers<LevelInfo>& entry = context.levels[a + 1];
     if (!Fits(entry, width, height)) return nullptr;
-    return Attach(entry.levelResultView.get(), entry.levelResult.get(), width, height, offsetX, offsetY);
+    return Attach(entry.levelResultView.get(), entry.levelResult, width, height, offsetX, offsetY);
   }
 
   // Level 0 of a tile (S: source tile, D: destination block tile).
@@ -180,13 +181,13 @@ class CImageSmoothProcessor : public CImageProcessor, public CImageSmoothFilter 
     }
     SmoothLevelBuffers<LevelInfo>& entry0 = context.levels[0];
     if (!Fits(entry0, D->GetWidth(), D->GetHeight())) return;
-    CBufferTile<LevelInfo>* correction = Attach(entry0.upsampledResultView.get(), entry0.upsampledResult.get(),
-                                                D->GetWidth(), D->GetHeight(), D->GetOriginX(), D->GetOriginY());
+    CBufferTile<LevelInfo>* correction = Attach(entry0.upsampledResultView.get(), entry0.upsampledResult, D->GetWidth(),
+                                                D->GetHeight(), D->GetOriginX(), D->GetOriginY());
     CImageTile* N1 = CoarserTile(S, 0, context);
     CBufferTile<LevelInfo>* coarserResult = N1 ? AttachCoarserResult(N1, 0, context) : nullptr;
     if (coarserResult == nullptr) {
       // Without a coarser level nothing is smoothed: the tile is the plain conversion of its source.
-      std::fill_n(entry0.upsampledResult.get(), int64_t{D->GetWidth()} * D->GetHeight() * C, 0);
+      std::fill_n(entry0.upsampledResult, int64_t{D->GetWidth()} * D->GetHeight() * C, 0);
       ReconstructTile<EntryTile, LevelInfo, BlockInfo, kBlockSize>(S, correction, D, cancel);
       return;
     }
@@ -209,12 +210,13 @@ class CImageSmoothProcessor : public CImageProcessor, public CImageSmoothFilter 
     SmoothLevelBuffers<LevelInfo>& entry = context.levels[a];
     if (coarserResult == nullptr || !Fits(entry, O->GetWidth(), O->GetHeight())) {
       SmoothLeaf<LevelSourceTile>(a, S, O, 0, context, cancel);
+      LeaveUnsmoothed<LevelSourceTile>(a, S, O, context, cancel);
       return;
     }
-    CBufferTile<LevelInfo>* upsampledResult = Attach(entry.upsampledResultView.get(), entry.upsampledResult.get(),
+    CBufferTile<LevelInfo>* upsampledResult = Attach(entry.upsampledResultView.get(), entry.upsampledResult,
                                                      O->GetWidth(), O->GetHeight(), O->GetOriginX(), O->GetOriginY());
     CBufferTile<LevelInfo>* upsampledSource =
-        entry.upsampledSource ? Attach(entry.upsampledSourceView.get(), entry.upsampledSource.get(), O->GetWidth(),
+        entry.upsampledSource ? Attach(entry.upsampledSourceView.get(), entry.upsampledSource, O->GetWidth(),
                                        O->GetHeight(), O->GetOriginX(), O->GetOriginY())
                               : nullptr;
     SmoothLevel<LevelTile>(a + 1, N1, coarserResult, context, cancel);
@@ -223,7 +225,10 @@ class CImageSmoothProcessor : public CImageProcessor, public CImageSmoothFilter 
     UpsampleLevel(coarserResult, upsampledResult, a, context, cancel);
     if (Aborted(cancel)) return;
     // With no level below the coarser one its result is not used: the leaf's output stands.
-    if (CoarserTile(N1, a + 1, context) == nullptr || upsampledSource == nullptr) return;
+    if (CoarserTile(N1, a + 1, context) == nullptr || upsampledSource == nullptr) {
+      LeaveUnsmoothed<LevelSourceTile>(a, S, O, context, cancel);
+      return;
+    }
     UpsampleLevel(N1, upsampledSource, a, context, cancel);
     if (Aborted(cancel)) return;
     CImageTile* maskTile = nullptr;
@@ -231,6 +236,26 @@ class CImageSmoothProcessor : public CImageProcessor, public CImageSmoothFilter 
       if (CImage* mask = params.skinMask->GetSmoothingMask(-1)) maskTile = mask->GetTile(S->GetIndex());
     }
     Combine<LevelSourceTile>(a, S, upsampledSource, O, upsampledResult, maskTile, context, cancel);
+  }
+
+  // A level the leaf leaves untouched and no recombination writes (the level chain of a shallow pyramid stops
+  // early): its output must not keep what an earlier tile left there. At full size level 1's output is the
+  // residual added to the source, so it becomes 0; at reduced scale level 0's output is the tile itself, which
+  // becomes the plain conversion of the source.
+  template <class LevelSourceTile>
+  void LeaveUnsmoothed(int32_t a, CImageTile* S, CImageTile* O, Context& context, const CancelFlag* cancel) {
+    if (a > 1 - context.params.recursionScaleShift || Aborted(cancel)) return;
+    if (a >= 1) {
+      CLevelBufferPixels<LevelInfo> output(O);
+      for (int32_t y = 0; y < output.Height(); ++y) std::fill_n(output.Pixel(0, y), int64_t{output.Width()} * C, 0);
+      return;
+    }
+    SmoothLevelBuffers<LevelInfo>& entry0 = context.levels[0];
+    if (!Fits(entry0, O->GetWidth(), O->GetHeight())) return;
+    std::fill_n(entry0.upsampledResult, int64_t{O->GetWidth()} * O->GetHeight() * C, 0);
+    CBufferTile<LevelInfo>* zero = Attach(entry0.upsampledResultView.get(), entry0.upsampledResult, O->GetWidth(),
+                                          O->GetHeight(), O->GetOriginX(), O->GetOriginY());
+    ReconstructTile<LevelSourceTile, LevelInfo, BlockInfo, kBlockSize>(S, zero, O, cancel);
   }
 
   // The leaf of level a: edge levels, directions and the kernel from S into O, with leaf margin g. Levels
@@ -245,30 +270,29 @@ class CImageSmoothProcessor : public CImageProcessor, public CImageSmoothFilter 
     S->GetMarginExtents(e, &offsetX, &offsetY, &width, &height);
     if (!Fits(entry, width, height)) return;
     if (Aborted(cancel)) return;
-    EdgeLevelPass<LevelSourceTile, C>(S, params, entry.edgeLevelMap.get(), entry.upsampledResult.get(), e);
+    EdgeLevelPass<LevelSourceTile, C>(S, params, entry.edgeLevelMap, entry.upsampledResult, e);
     if (Aborted(cancel)) return;
-    EdgeDirectionPass<LevelSourceTile, C>(S, params, entry.edgeLevelMap.get(), entry.directionMap.get(),
-                                          entry.upsampledResult.get(), e);
+    EdgeDirectionPass<LevelSourceTile, C>(S, params, entry.edgeLevelMap, entry.directionMap, entry.upsampledResult, e);
     if (Aborted(cancel)) return;
     int32_t ox, oy;
     O->GetOffsetTo(*S, &ox, &oy);
     if (a == 0) {
       CBlockTilePixels<BlockInfo, kBlockSize> output(O);
-      DirectionalKernel<LevelSourceTile, C>(S, output, ox, oy, params, entry.directionMap.get(), a, e, cancel);
+      DirectionalKernel<LevelSourceTile, C>(S, output, ox, oy, params, entry.directionMap, a, e, cancel);
     } else {
       CLevelBufferPixels<LevelInfo> output(O);
-      DirectionalKernel<LevelSourceTile, C>(S, output, ox, oy, params, entry.directionMap.get(), a, e, cancel);
+      DirectionalKernel<LevelSourceTile, C>(S, output, ox, oy, params, entry.directionMap, a, e, cancel);
     }
   }
 
   void UpsampleLevel(CImageTile* source, CBufferTile<LevelInfo>* destination, int32_t a, Context& context,
                      const CancelFlag* cancel) {
     if (Aborted(cancel)) return;
-    auto* doubling = static_cast<LevelDoublingContext*>(context.levels[a].upsampleContext);
+    void* doubling = context.levels[a].upsampleContext;
     if (context.params.recursionScaleShift == 0 && a == 0) {
-      CLevelDoublingProcessor<false, LevelInfo>::Double(source, destination, doubling, cancel);
+      linearUpsampler.ProcessTile(source, destination, doubling, cancel);
     } else {
-      CLevelDoublingProcessor<true, LevelInfo>::Double(source, destination, doubling, cancel);
+      cubicUpsampler.ProcessTile(source, destination, doubling, cancel);
     }
   }
 
@@ -289,7 +313,7 @@ class CImageSmoothProcessor : public CImageProcessor, public CImageSmoothFilter 
     O->GetOffsetTo(*S, &xo, &yo);
     const int32_t margin = 6 + context.levels[a].extraMargin;
     const int32_t divisor = CombineBlendDivisor.load(std::memory_order_relaxed);
-    const uint8_t* map = context.levels[a].edgeLevelMap.get();
+    const uint8_t* map = context.levels[a].edgeLevelMap;
     auto run = [&](auto maskFormat, const auto& destination) {
       using Mask = typename decltype(maskFormat)::type;
       CombineLevel<LevelSourceTile, LevelInfo, Mask>(S, sourceDoubled, destination, resultDoubled, maskTile, params,

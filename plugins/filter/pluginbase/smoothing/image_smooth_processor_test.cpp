@@ -57,9 +57,10 @@ struct SmoothingRun {
   CProcessingParams params;
   bool alpha = false;
 
-  SmoothingRun(int32_t type, int32_t channels, int32_t shift, const std::function<void(int32_t, int32_t, int32_t*)>& fill,
-      const std::function<int32_t(int32_t, int32_t)>& maskValue = nullptr, int32_t width = 768,
-      int32_t height = 512, int32_t tileSize = 256, int levels = 7)
+  SmoothingRun(int32_t type, int32_t channels, int32_t shift,
+               const std::function<void(int32_t, int32_t, int32_t*)>& fill,
+               const std::function<int32_t(int32_t, int32_t)>& maskValue = nullptr, int32_t width = 768,
+               int32_t height = 512, int32_t tileSize = 256, int levels = 7)
       : alpha(channels == 4) {
     base = testing::MakeRgbImage(type, width, height, tileSize, fill, channels);
     pyramid = std::make_unique<CYCCImagePyramid>();
@@ -86,7 +87,7 @@ struct SmoothingRun {
                  : BlockValues<YCCT16Info, 128>(*block);
     }
     return dynamic_cast<CBlockImage<YCC16Info, 64>*>(block.get()) ? BlockValues<YCC16Info, 64>(*block)
-                                                                 : BlockValues<YCC16Info, 128>(*block);
+                                                                  : BlockValues<YCC16Info, 128>(*block);
   }
 
   // Working-space value of the source at image pixel (x, y) (a pyramid level is read tile by tile).
@@ -100,9 +101,10 @@ struct SmoothingRun {
       CImageTile* tile = source->GetTile(i);
       if (x >= tile->GetX0() && x < tile->GetX1() && y >= tile->GetY0() && y < tile->GetY1()) {
         const int channels = source->GetChannelCount();
-        const auto* row = reinterpret_cast<const int32_t*>(
-            tile->GetData() + int64_t{y - tile->GetY0()} *
-                                  static_cast<CImageTileInfo<YCC16Info, CImageTileBuffer<YCC16Info>>*>(tile)->GetRowStride());
+        const int32_t stride =
+            channels == 4 ? static_cast<CImageTileInfo<YCCT16Info, CImageTileBuffer<YCCT16Info>>*>(tile)->GetRowStride()
+                          : static_cast<CImageTileInfo<YCC16Info, CImageTileBuffer<YCC16Info>>*>(tile)->GetRowStride();
+        const auto* row = reinterpret_cast<const int32_t*>(tile->GetData() + int64_t{y - tile->GetY0()} * stride);
         return row[(x - tile->GetX0()) * channels + c];
       }
     }
@@ -112,7 +114,7 @@ struct SmoothingRun {
 
 void Noise(int32_t x, int32_t y, int32_t* rgb) {
   // A deterministic texture: a diagonal edge, soft gradients and pixel noise.
-  const uint32_t hash = static_cast<uint32_t>(x * 73856093) ^ static_cast<uint32_t>(y * 19349663);
+  const uint32_t hash = (static_cast<uint32_t>(x) * 73856093u) ^ (static_cast<uint32_t>(y) * 19349663u);
   const int32_t noise = static_cast<int32_t>(hash % 2001) - 1000;
   const int32_t edge = x + y > 600 ? 20000 : 0;
   rgb[0] = std::clamp(30000 + edge + noise + 10 * x, 0, 65535);
@@ -130,7 +132,8 @@ void Noise8(int32_t x, int32_t y, int32_t* rgb) {
 TEST(ImageSmoothProcessor, PrepareFromParamsRefusesBadInput) {
   SmoothingRun run(kImageTypeRgb16, 3, 0, Noise);
   auto prepare = [&](CImage* source, CImage* block, const CProcessingParams* params) {
-    void* context = run.processor->PrepareFromParams(source, block, &run.params.values, &run.params.definitions, params, 0);
+    void* context =
+        run.processor->PrepareFromParams(source, block, &run.params.values, &run.params.definitions, params, 0);
     const bool made = context != nullptr;
     run.processor->FreeContext(context);
     return made;
@@ -175,11 +178,14 @@ TEST(ImageSmoothProcessor, FlatImagesStayFlat) {
   for (const Case c : {Case{kImageTypeRgb16, 3, 0}, Case{kImageTypeRgb8, 3, 0}, Case{kImageTypeRgb16, 4, 0},
                        Case{kImageTypeRgb8, 3, 1}, Case{kImageTypeRgb8, 3, 2}, Case{kImageTypeRgb8, 4, 2}}) {
     const bool eight = c.type == kImageTypeRgb8;
-    SmoothingRun run(c.type, c.channels, c.shift, [&](int32_t, int32_t, int32_t* rgb) {
-      // Positive chroma: the pyramid levels of a flat image then hold exactly its value.
-      rgb[0] = eight ? 200 : 51234, rgb[1] = eight ? 100 : 25000, rgb[2] = eight ? 200 : 50000;
-      rgb[3] = eight ? 255 : 65535;
-    }, [](int32_t x, int32_t) { return x % 256; });
+    SmoothingRun run(
+        c.type, c.channels, c.shift,
+        [&](int32_t, int32_t, int32_t* rgb) {
+          // Positive chroma: the pyramid levels of a flat image then hold exactly its value.
+          rgb[0] = eight ? 200 : 51234, rgb[1] = eight ? 100 : 25000, rgb[2] = eight ? 200 : 50000;
+          rgb[3] = eight ? 255 : 65535;
+        },
+        [](int32_t x, int32_t) { return x % 256; });
     run.Smooth();
     const std::vector<uint16_t> values = run.Values();
     const size_t stride = static_cast<size_t>(c.channels);
@@ -267,6 +273,56 @@ TEST(ImageSmoothProcessor, MaskedOutPixelsKeepTheirValue) {
   }
 }
 
+TEST(ImageSmoothProcessor, ShallowPyramidsLeaveThePlainConversion) {
+  // With two or three levels at full size, or two from the source at half scale, level 1 (full size) or level 0
+  // (half scale) is never recombined: the tile must be the plain conversion of the source, whatever the context
+  // held from an earlier tile.
+  struct Case {
+    int32_t shift;
+    int levels;
+  };
+  for (const Case c : {Case{0, 2}, Case{0, 3}, Case{1, 3}}) {
+    SmoothingRun run(
+        kImageTypeRgb16, 3, c.shift, Noise, [](int32_t, int32_t) { return 65535; }, 768, 512, 256, c.levels);
+    void* context = run.processor->PrepareFromParams(run.source, run.block.get(), &run.params.values,
+                                                     &run.params.definitions, &run.params, 0);
+    // Whatever the buffers hold must not reach the tile.
+    for (auto& entry : static_cast<SmoothContext<YCC16Info>*>(context)->levels) {
+      const size_t values = static_cast<size_t>(entry.width) * entry.height * 3;
+      for (int32_t* buffer : {entry.levelResult, entry.upsampledResult, entry.upsampledSource}) {
+        if (buffer != nullptr) std::fill_n(buffer, values, 12345);
+      }
+    }
+    for (int32_t i = 0; i < run.source->GetTileCount(); ++i) {
+      run.processor->ProcessTile(run.source->GetTile(i), run.block->GetTile(i), context, nullptr);
+    }
+    run.processor->FreeContext(context);
+    const auto& blocks = static_cast<const CBlockImage<YCC16Info, 128>&>(*run.block);
+    for (int32_t y = 0; y < blocks.GetHeight(); y += 3) {
+      for (int32_t x = 0; x < blocks.GetWidth(); x += 3) {
+        for (int ch = 0; ch < 3; ++ch) {
+          const int32_t value = ch == 0 ? blocks.GetPixel(x, y)[0] : static_cast<int16_t>(blocks.GetPixel(x, y)[ch]);
+          ASSERT_EQ(value, run.SourceValue(x, y, ch)) << c.shift << " " << c.levels << " " << x << "," << y;
+        }
+      }
+    }
+  }
+}
+
+TEST(ImageSmoothProcessor, MaskIsReadAsTheFormatOfItsImage) {
+  // The half-scale instantiation expects 8-bit masks. A 16-bit mask of 4095 weighs 4095 >> 4 = 255, as an 8-bit
+  // mask of 15 does (16 x 15 + 15); read as 8 bits, its bytes 0xFF and 0x0F would weigh every other pixel 4095.
+  std::vector<uint16_t> results[2];
+  for (int sixteen = 0; sixteen < 2; ++sixteen) {
+    SmoothingRun run(kImageTypeRgb8, 3, 1, Noise8);
+    CTestMask mask(*run.source, sixteen == 1, [&](int32_t, int32_t) { return sixteen ? 4095 : 15; });
+    run.params.skinMask = &mask;
+    run.Smooth(2);
+    results[sixteen] = run.Values();
+  }
+  EXPECT_EQ(results[0], results[1]);
+}
+
 TEST(ImageSmoothProcessor, AbortLeavesTheTileUntouched) {
   for (int32_t shift : {0, 2}) {
     SmoothingRun run(kImageTypeRgb8, 3, shift, Noise8);
@@ -279,8 +335,8 @@ TEST(ImageSmoothProcessor, AbortLeavesTheTileUntouched) {
       }
     }
     const std::vector<uint16_t> before = run.Values();
-    void* context = run.processor->PrepareFromParams(run.source, blocks, &run.params.values,
-                                                     &run.params.definitions, &run.params, 0);
+    void* context = run.processor->PrepareFromParams(run.source, blocks, &run.params.values, &run.params.definitions,
+                                                     &run.params, 0);
     CancelFlag cancel{1};
     for (int32_t i = 0; i < run.source->GetTileCount(); ++i) {
       EXPECT_FALSE(run.processor->ProcessTile(run.source->GetTile(i), blocks->GetTile(i), context, &cancel));
@@ -293,9 +349,11 @@ TEST(ImageSmoothProcessor, AbortLeavesTheTileUntouched) {
 TEST(ImageSmoothProcessor, TilesNarrowerThanTheMargins) {
   // 128-pixel tiles are a single pixel wide seven levels down, far narrower than the margins of the passes; every
   // read stays on a tile and the result does not depend on the workers.
-  SmoothingRun single(kImageTypeRgb16, 3, 0, Noise, [](int32_t, int32_t) { return 65535; }, 512, 384, 128, 8);
+  SmoothingRun single(
+      kImageTypeRgb16, 3, 0, Noise, [](int32_t, int32_t) { return 65535; }, 512, 384, 128, 8);
   single.Smooth(1);
-  SmoothingRun threaded(kImageTypeRgb16, 3, 0, Noise, [](int32_t, int32_t) { return 65535; }, 512, 384, 128, 8);
+  SmoothingRun threaded(
+      kImageTypeRgb16, 3, 0, Noise, [](int32_t, int32_t) { return 65535; }, 512, 384, 128, 8);
   threaded.Smooth(8);
   EXPECT_EQ(single.Values(), threaded.Values());
 }
@@ -313,4 +371,3 @@ TEST(ImageSmoothProcessor, WorkingSpaceInstantiationIgnoresRgbTiles) {
 
 }  // namespace
 }  // namespace VLAPIEX
-

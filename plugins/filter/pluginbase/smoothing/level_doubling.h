@@ -14,81 +14,68 @@
 // same, while the tap tests use the extents. The last run row is processed twice, so the last even destination row
 // repeats the one above it.
 //
-// This is the smoothing's own pair of level-buffer doubling processors; the processor family of the same shape for
-// masks lives with the image processors.
+// These are the level-buffer members of the doubling processor family (processing/scale_up2_bicubic_processor.h):
+// the smoothing holds a cubic and a linear member of its level format and runs them per tile; this file gives
+// their pixel kernel.
 #pragma once
 
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <cstring>
-#include <memory>
-#include <new>
 
 #include "image/image.h"
 #include "image/image_tile_buffer.h"
 #include "image/image_tile_info.h"
 #include "processing/image_processor.h"
+#include "processing/scale_up2_bicubic_processor.h"
 #include "smoothing/buffer_image.h"
 #include "smoothing/neighbourhood_pixels.h"
 #include "smoothing/ycc_working_space.h"
 
 namespace VLAPIEX {
 
-// Per level and worker: the scratch of (largest width + 12) x (largest height + 12) level pixels of the image the
-// context was prepared for, and a flag byte the kernels do not read.
-struct LevelDoublingContext {
-  std::unique_ptr<int32_t[]> scratch;
-  int64_t scratchValues = 0;
-  uint8_t flag = 0;
-};
-
+// The doubling of one level buffer (or pyramid tile) into a level buffer tile. Returns true when it ran to the end,
+// false when it stopped for the stop flag or refused a destination larger than the context's scratch.
 template <bool Cubic, class Info>
-class CLevelDoublingProcessor : public CImageProcessor {
- public:
-  static constexpr int kChannels = Info::kChannels;
-  static constexpr int32_t kMargin = Cubic ? 2 : 1;
-  static constexpr int32_t kPitchExtra = Cubic ? 4 : 2;
-  using SourceTile = CImageTileInfo<Info, CImageTileBuffer<Info>>;
-
-  // The scratch is sized from the source image's largest tile and zeroed; flag from the first parameter byte.
-  void* Prepare(CImage* source, CImage*, const void* parameters) override {
-    auto* context = new LevelDoublingContext;
-    const int64_t width = (source ? source->GetMaxTileWidth() : 0) + 12;
-    const int64_t height = (source ? source->GetMaxTileHeight() : 0) + 12;
-    context->scratchValues = width * height * kChannels;
-    context->scratch.reset(new int32_t[static_cast<size_t>(context->scratchValues)]());
-    context->flag = parameters ? *static_cast<const uint8_t*>(parameters) : 0;
-    return context;
-  }
-
-  void FreeContext(void* context) override { delete static_cast<LevelDoublingContext*>(context); }
-
-  bool ProcessTile(CImageTile* source, CImageTile* destination, void* context, const CancelFlag* cancel) override {
-    return Double(source, static_cast<CBufferTile<Info>*>(destination), static_cast<LevelDoublingContext*>(context),
-                  cancel);
-  }
-
-  // Returns true when it ran to the end, false when it stopped for the cancel flag (or refused a destination
-  // larger than its scratch).
-  static bool Double(CImageTile* sourceTile, CBufferTile<Info>* destination, LevelDoublingContext* context,
+bool DoubleLevelTile(CImageTile* sourceTile, CBufferTile<Info>* destination, ScaleUp2Context& context,
                      const CancelFlag* cancel);
 
- private:
-  static bool Cancelled(const CancelFlag* cancel) {
-    return cancel != nullptr && cancel->load(std::memory_order_relaxed) != 0;
-  }
-  static int32_t Limit(int c, int32_t value) {
-    if constexpr (Cubic) return ClampChannel(c, value);
-    return value;
+template <int FlagA, int Linear, class Info>
+struct ScaleUp2Kernel<FlagA, Linear, CBufferTile<Info>, 1> {
+  static bool Run(CImageTile* source, CImageTile* destination, ScaleUp2Context& context, const CancelFlag* stop) {
+    return DoubleLevelTile<Linear == 0, Info>(source, static_cast<CBufferTile<Info>*>(destination), context, stop);
   }
 };
 
+// The smoothing's two members over level buffers of a working format.
+template <class Info>
+using CLevelCubicUpsampler = CScaleUp2BicubicProcessor<1, 0, CBufferTile<Info>, CBufferTile<Info>, 1>;
+template <class Info>
+using CLevelLinearUpsampler = CScaleUp2BicubicProcessor<0, 1, CBufferTile<Info>, CBufferTile<Info>, 1>;
+
+namespace detail {
+inline bool DoublingCancelled(const CancelFlag* cancel) {
+  return cancel != nullptr && cancel->load(std::memory_order_relaxed) != 0;
+}
+template <bool Cubic>
+inline int32_t DoublingLimit(int c, int32_t value) {
+  if constexpr (Cubic) return ClampChannel(c, value);
+  return value;
+}
+}  // namespace detail
+
 template <bool Cubic, class Info>
-bool CLevelDoublingProcessor<Cubic, Info>::Double(CImageTile* sourceTile, CBufferTile<Info>* destination,
-                                                  LevelDoublingContext* context, const CancelFlag* cancel) {
+bool DoubleLevelTile(CImageTile* sourceTile, CBufferTile<Info>* destination, ScaleUp2Context& context,
+                     const CancelFlag* cancel) {
+  using SourceTile = CImageTileInfo<Info, CImageTileBuffer<Info>>;
+  constexpr int kChannels = Info::kChannels;
+  constexpr int32_t kMargin = Cubic ? 2 : 1;
+  constexpr int32_t kPitchExtra = Cubic ? 4 : 2;
+  const auto Cancelled = detail::DoublingCancelled;
+  const auto Limit = detail::DoublingLimit<Cubic>;
   if (Cancelled(cancel)) return false;
-  if (sourceTile == nullptr || destination == nullptr || context == nullptr) return false;
+  if (sourceTile == nullptr || destination == nullptr || context.buffer == nullptr) return false;
   const int32_t Wd = destination->GetWidth(), Hd = destination->GetHeight();
   const int32_t Hs = sourceTile->GetHeight();
   const int32_t dx = destination->GetOriginX() / 2 - sourceTile->GetOriginX();
@@ -102,8 +89,9 @@ bool CLevelDoublingProcessor<Cubic, Info>::Double(CImageTile* sourceTile, CBuffe
 
   // Scratch rows 0 .. 2J + 4 of P pixels; the destination is refused when it does not fit.
   const int64_t P = int64_t{Wd} + kPitchExtra;
-  if ((2 * int64_t{J} + 5) * P * kChannels > context->scratchValues) return false;
-  int32_t* const scratch = context->scratch.get();
+  const int64_t capacity = (int64_t{context.width} + 12) * (int64_t{context.height} + 12) * kChannels;
+  if ((2 * int64_t{J} + 5) * P * kChannels > capacity) return false;
+  int32_t* const scratch = context.buffer;
   auto scratchPixel = [&](int64_t row, int64_t x) { return scratch + (row * P + x) * kChannels; };
   auto destinationPixel = [&](int32_t x, int32_t y) {
     return reinterpret_cast<int32_t*>(destination->RowAddress(y)) + int64_t{x} * kChannels;
@@ -118,34 +106,45 @@ bool CLevelDoublingProcessor<Cubic, Info>::Double(CImageTile* sourceTile, CBuffe
     const int32_t r = j < J ? rb + dy + j : re - 1;
     const int32_t Y = j < J ? 2 * (r - dy) : 2 * (re - dy);
     const bool rowWritten = Y >= 0 && Y < Hd;
-    const auto row = source.Row(r);
     int64_t lastScratchColumn = -1;
     int32_t lastWrittenColumn = -1;
-    for (int32_t c = firstColumn; c < endColumn; ++c) {
-      const int32_t X = 2 * (c - dx);
-      int32_t* even = scratchPixel(2 * int64_t{j}, X);
-      int32_t* odd = even + kChannels;
-      const bool cubicTaps = Cubic && cb <= c - 1 && c - 1 < ce && c + 2 < ce;
-      const bool twoTaps = c + 1 < ce;
-      for (int ch = 0; ch < kChannels; ++ch) {
-        const int32_t p0 = row.Get(c, ch);
-        int32_t h;
-        if (cubicTaps) {
-          h = 4 * (9 * (p0 + row.Get(c + 1, ch)) - row.Get(c - 1, ch) - row.Get(c + 2, ch));
-        } else if (twoTaps) {
-          h = 32 * (p0 + row.Get(c + 1, ch));
-        } else {
-          h = 64 * p0;
+    // The run over one source row; read(c, ch) gives channel ch of source column c.
+    auto run = [&](const auto& read) {
+      int32_t* destinationRow = rowWritten ? destinationPixel(0, Y) : nullptr;
+      for (int32_t c = firstColumn; c < endColumn; ++c) {
+        const int32_t X = 2 * (c - dx);
+        int32_t* even = scratchPixel(2 * int64_t{j}, X);
+        int32_t* odd = even + kChannels;
+        const bool cubicTaps = Cubic && cb <= c - 1 && c - 1 < ce && c + 2 < ce;
+        const bool twoTaps = c + 1 < ce;
+        for (int ch = 0; ch < kChannels; ++ch) {
+          const int32_t p0 = read(c, ch);
+          int32_t h;
+          if (cubicTaps) {
+            h = 4 * (9 * (p0 + read(c + 1, ch)) - read(c - 1, ch) - read(c + 2, ch));
+          } else if (twoTaps) {
+            h = 32 * (p0 + read(c + 1, ch));
+          } else {
+            h = 64 * p0;
+          }
+          even[ch] = 64 * p0;
+          odd[ch] = h;
+          if (destinationRow != nullptr) {
+            destinationRow[int64_t{X} * kChannels + ch] = Limit(ch, p0);
+            if (X + 1 < Wd) destinationRow[(int64_t{X} + 1) * kChannels + ch] = Limit(ch, h / 64);
+          }
         }
-        even[ch] = 64 * p0;
-        odd[ch] = h;
-        if (rowWritten) {
-          destinationPixel(X, Y)[ch] = Limit(ch, p0);
-          if (X + 1 < Wd) destinationPixel(X + 1, Y)[ch] = Limit(ch, h / 64);
-        }
+        lastScratchColumn = X + 1;
+        lastWrittenColumn = std::min(X + 1, Wd - 1);
       }
-      lastScratchColumn = X + 1;
-      lastWrittenColumn = std::min(X + 1, Wd - 1);
+    };
+    // Rows of a tile without neighbours on the run's sides are read straight from it (the level buffers always).
+    if (r >= 0 && r < Hs && firstColumn >= 0 && cb >= 0 && ce <= sourceTile->GetWidth()) {
+      const int32_t* sourceRow = reinterpret_cast<const int32_t*>(source.CentreRow(r, 0));
+      run([sourceRow](int32_t c, int ch) { return sourceRow[int64_t{c} * kChannels + ch]; });
+    } else {
+      const auto row = source.Row(r);
+      run([&row](int32_t c, int ch) { return row.Get(c, ch); });
     }
     // Columns the run does not reach (a destination reaching past the source's last column) repeat the last
     // column, so that no scratch or destination value depends on an earlier tile.

@@ -12,8 +12,8 @@
 namespace VLAPIEX {
 namespace {
 
-using Cubic = CLevelDoublingProcessor<true, YCC16Info>;
-using Linear = CLevelDoublingProcessor<false, YCC16Info>;
+using Cubic = CLevelCubicUpsampler<YCC16Info>;
+using Linear = CLevelLinearUpsampler<YCC16Info>;
 
 // A level buffer with its own storage, seen through a buffer image.
 template <class Info = YCC16Info>
@@ -23,33 +23,46 @@ struct Buffer {
   CBufferImage<Info> image;
   CBufferTile<Info>* tile;
   Buffer(int32_t w, int32_t h, int32_t fill = 0)
-      : width(w), height(h), data(static_cast<size_t>(w) * h * Info::kChannels, fill), image(w, h),
+      : width(w),
+        height(h),
+        data(static_cast<size_t>(w) * h * Info::kChannels, fill),
+        image(w, h),
         tile(image.AttachBuffer(data.data(), w, h, w * Info::kBytesPerPixel)) {}
   int32_t& At(int32_t x, int32_t y, int c) { return data[(static_cast<size_t>(y) * width + x) * Info::kChannels + c]; }
 };
 
-// A context sized for destinations up to w x h.
-template <class Processor>
+// A context sized for destinations up to w x h (room for four channels), and the doubling of one tile with it.
 struct Context {
-  Processor processor;
-  LevelDoublingContext* context;
+  CLevelCubicUpsampler<YCCT16Info> sizing;
+  void* context;
   Context(int32_t w, int32_t h) {
     CBufferImage<YCCT16Info> model(w, h);
-    context = static_cast<LevelDoublingContext*>(processor.Prepare(&model, &model, nullptr));
+    context = sizing.Prepare(&model, &model, nullptr);
   }
-  ~Context() { processor.FreeContext(context); }
+  ~Context() { sizing.FreeContext(context); }
 };
+
+template <class Processor, class Info>
+bool Double(Buffer<Info>& source, Buffer<Info>& destination, void* context, const CancelFlag* cancel = nullptr) {
+  Processor processor;
+  return processor.ProcessTile(source.tile, destination.tile, context, cancel);
+}
+template <class Processor, class Info>
+bool Double(CImageTile* source, Buffer<Info>& destination, void* context) {
+  Processor processor;
+  return processor.ProcessTile(source, destination.tile, context, nullptr);
+}
 
 TEST(LevelDoubling, SinglePixelWithoutNeighbours) {
   for (bool cubic : {true, false}) {
     Buffer<> source(1, 1, 0);
     source.At(0, 0, 0) = 1234, source.At(0, 0, 1) = -77, source.At(0, 0, 2) = 5;
     Buffer<> destination(2, 2, 99);
-    Context<Cubic> context(4, 4);
+    Context context(4, 4);
     if (cubic) {
-      ASSERT_TRUE(Cubic::Double(source.tile, destination.tile, context.context, nullptr));
+      ASSERT_TRUE(Double<Cubic>(source, destination, context.context));
     } else {
-      ASSERT_TRUE(Linear::Double(source.tile, destination.tile, context.context, nullptr));
+      ASSERT_TRUE(Double<Linear>(source, destination, context.context));
     }
     for (int32_t y = 0; y < 2; ++y) {
       for (int32_t x = 0; x < 2; ++x) {
@@ -69,8 +82,8 @@ TEST(LevelDoubling, LinearInBetweenTruncatesTowardZero) {
     Buffer<> source(2, 1);
     source.At(0, 0, 1) = c.a, source.At(1, 0, 1) = c.b;
     Buffer<> destination(4, 2);
-    Context<Linear> context(4, 4);
-    Linear::Double(source.tile, destination.tile, context.context, nullptr);
+    Context context(4, 4);
+    Double<Linear>(source, destination, context.context);
     EXPECT_EQ(destination.At(1, 0, 1), c.expected) << c.a << " " << c.b;
   }
 }
@@ -88,9 +101,9 @@ TEST(LevelDoubling, InteriorValuesAreTheSeparableKernels) {
   }
   const int32_t w[4] = {-1, 9, 9, -1};
   Buffer<> cubic(2 * Ws, 2 * Hs), linear(2 * Ws, 2 * Hs);
-  Context<Cubic> context(2 * Ws, 2 * Hs);
-  Cubic::Double(source.tile, cubic.tile, context.context, nullptr);
-  Linear::Double(source.tile, linear.tile, context.context, nullptr);
+  Context context(2 * Ws, 2 * Hs);
+  Double<Cubic>(source, cubic, context.context);
+  Double<Linear>(source, linear, context.context);
   for (int32_t y = 1; y + 2 < Hs; ++y) {
     for (int32_t x = 1; x + 2 < Ws; ++x) {
       for (int c = 0; c < 3; ++c) {
@@ -121,8 +134,8 @@ TEST(LevelDoubling, CubicKeepsAConstantEverywhere) {
     for (int32_t x = 0; x < 7; ++x) source.At(x, y, 0) = 3000, source.At(x, y, 1) = -1234, source.At(x, y, 2) = 17;
   }
   Buffer<> destination(14, 10, 555);
-  Context<Cubic> context(14, 10);
-  Cubic::Double(source.tile, destination.tile, context.context, nullptr);
+  Context context(14, 10);
+  Double<Cubic>(source, destination, context.context);
   for (int32_t y = 0; y < 10; ++y) {
     for (int32_t x = 0; x < 14; ++x) {
       EXPECT_EQ(destination.At(x, y, 0), 3000) << x << "," << y;
@@ -144,9 +157,9 @@ TEST(LevelDoubling, CubicClampsOvershootLinearPassesValuesThrough) {
   }
   Buffer<> destination(16, 8);
   Buffer<YCCT16Info> destinationT(16, 8);
-  Context<Cubic> context(16, 8);
-  Cubic::Double(source.tile, destination.tile, context.context, nullptr);
-  CLevelDoublingProcessor<true, YCCT16Info>::Double(sourceT.tile, destinationT.tile, context.context, nullptr);
+  Context context(16, 8);
+  Double<Cubic>(source, destination, context.context);
+  Double<CLevelCubicUpsampler<YCCT16Info>>(sourceT, destinationT, context.context);
   // The four-tap kernel overshoots on both sides of the step; the overshoot is clamped.
   EXPECT_EQ(destination.At(5, 0, 0), 0);  // between x = 2 and 3: (9 x 0 + 9 x 0 - 0 - 43983) / 16 < 0
   EXPECT_EQ(destination.At(9, 0, 0), kYccMaxY);
@@ -157,7 +170,7 @@ TEST(LevelDoubling, CubicClampsOvershootLinearPassesValuesThrough) {
   Buffer<> wild(2, 1);
   wild.At(0, 0, 0) = -500, wild.At(1, 0, 0) = 90000;
   Buffer<> out(4, 2);
-  Linear::Double(wild.tile, out.tile, context.context, nullptr);
+  Double<Linear>(wild, out, context.context);
   EXPECT_EQ(out.At(0, 0, 0), -500);
   EXPECT_EQ(out.At(2, 0, 0), 90000);
   EXPECT_EQ(out.At(1, 0, 0), 44750);
@@ -166,9 +179,9 @@ TEST(LevelDoubling, CubicClampsOvershootLinearPassesValuesThrough) {
 TEST(LevelDoubling, StopFlagOnEntryWritesNothing) {
   Buffer<> source(4, 4, 100);
   Buffer<> destination(8, 8, -1);
-  Context<Cubic> context(8, 8);
+  Context context(8, 8);
   CancelFlag cancel{1};
-  EXPECT_FALSE(Cubic::Double(source.tile, destination.tile, context.context, &cancel));
+  EXPECT_FALSE(Double<Cubic>(source, destination, context.context, &cancel));
   for (int32_t value : destination.data) EXPECT_EQ(value, -1);
 }
 
@@ -180,8 +193,8 @@ TEST(LevelDoubling, OffsetsFromOrigins) {
   }
   Buffer<> destination(8, 8);
   destination.tile->SetOrigin(-3, -3);
-  Context<Linear> context(8, 8);
-  Linear::Double(source.tile, destination.tile, context.context, nullptr);
+  Context context(8, 8);
+  Double<Linear>(source, destination, context.context);
   // Column and row -1 lie outside this neighbour-free source and read as its nearest pixel.
   EXPECT_EQ(destination.At(0, 0, 0), source.At(0, 0, 0));
   EXPECT_EQ(destination.At(2, 2, 0), source.At(0, 0, 0));
@@ -216,8 +229,8 @@ TEST(LevelDoubling, PyramidTileIntoAMarginBuffer) {
   // The finer tile is 16 x 16 with neighbours everywhere: its buffer reaches 6 beyond it, origin -6.
   Buffer<> destination(28, 28, -7);
   destination.tile->SetOrigin(-6, -6);
-  Context<Cubic> context(28, 28);
-  ASSERT_TRUE(Cubic::Double(centre, destination.tile, context.context, nullptr));
+  Context context(28, 28);
+  ASSERT_TRUE(Double<Cubic>(centre, destination, context.context));
   // dx = dy = -3: destination (0, 0) is source pixel (-3, -3), image (5, 5).
   EXPECT_EQ(destination.At(0, 0, 0), grid.Value(5, 5));
   EXPECT_EQ(destination.At(2, 0, 0), grid.Value(6, 5));

@@ -40,8 +40,8 @@ class CNeighbourhoodPixels {
     yEnd_ = centre.rowEnd;
     const int32_t overlapLeft = tile ? tile->GetOverlapLeft() : 0, overlapRight = tile ? tile->GetOverlapRight() : 0;
     const int32_t overlapTop = tile ? tile->GetOverlapTop() : 0, overlapBottom = tile ? tile->GetOverlapBottom() : 0;
-    static constexpr int kBands[CTileNeighbourhood::kEntryCount][2] = {
-        {1, 1}, {0, 0}, {1, 0}, {2, 0}, {2, 1}, {2, 2}, {1, 2}, {0, 2}, {0, 1}};
+    static constexpr int kBands[CTileNeighbourhood::kEntryCount][2] = {{1, 1}, {0, 0}, {1, 0}, {2, 0}, {2, 1},
+                                                                       {2, 2}, {1, 2}, {0, 2}, {0, 1}};
     for (int position = 0; position < CTileNeighbourhood::kEntryCount; ++position) {
       const CTileNeighbourhood::Entry& entry = neighbourhood_.entries[position];
       const int xBand = kBands[position][0], yBand = kBands[position][1];

@@ -25,7 +25,8 @@ std::unique_ptr<CImage> Reconstruct(CImage& source, std::vector<int32_t> correct
     correction.insert(correction.end(), correctionValue.begin(), correctionValue.end());
   }
   CBufferImage<LevelInfo> view(tile->GetWidth(), tile->GetHeight());
-  view.AttachBuffer(correction.data(), tile->GetWidth(), tile->GetHeight(), tile->GetWidth() * LevelInfo::kBytesPerPixel);
+  view.AttachBuffer(correction.data(), tile->GetWidth(), tile->GetHeight(),
+                    tile->GetWidth() * LevelInfo::kBytesPerPixel);
   ReconstructTile<Plain<SourceInfo>, LevelInfo, typename std::conditional_t<kAlpha, YCCT16Info, YCC16Info>, 128>(
       tile, view.GetBufferTile(), block->GetTile(0), cancel);
   return block;
@@ -40,22 +41,19 @@ std::vector<int32_t> Pixel(const CImage& block, int32_t x, int32_t y, int channe
 }
 
 TEST(ReconstructTile, ZeroCorrectionIsThePlainConversion) {
-  auto white16 = testing::MakeRgbImage(kImageTypeRgb16, 64, 64, 64, [](int32_t, int32_t, int32_t* rgb) {
-    rgb[0] = rgb[1] = rgb[2] = 65535;
-  });
+  auto white16 = testing::MakeRgbImage(kImageTypeRgb16, 64, 64, 64,
+                                       [](int32_t, int32_t, int32_t* rgb) { rgb[0] = rgb[1] = rgb[2] = 65535; });
   auto block = Reconstruct<RRGGBB16Info, YCC16Info>(*white16, {0, 0, 0});
   EXPECT_EQ(Pixel(*block, 10, 20, 3), (std::vector<int32_t>{43983, 8, 8}));
-  auto white8 = testing::MakeRgbImage(kImageTypeRgb8, 64, 64, 64, [](int32_t, int32_t, int32_t* rgb) {
-    rgb[0] = rgb[1] = rgb[2] = 255;
-  });
+  auto white8 = testing::MakeRgbImage(kImageTypeRgb8, 64, 64, 64,
+                                      [](int32_t, int32_t, int32_t* rgb) { rgb[0] = rgb[1] = rgb[2] = 255; });
   block = Reconstruct<RRGGBB8Info, YCC16Info>(*white8, {0, 0, 0});
   EXPECT_EQ(Pixel(*block, 63, 63, 3), (std::vector<int32_t>{43812, 8, 8}));
 }
 
 TEST(ReconstructTile, CorrectionIsClampedNotWrapped) {
-  auto grey = testing::MakeRgbImage(kImageTypeRgb16, 64, 64, 64, [](int32_t, int32_t, int32_t* rgb) {
-    rgb[0] = rgb[1] = rgb[2] = 30000;
-  });
+  auto grey = testing::MakeRgbImage(kImageTypeRgb16, 64, 64, 64,
+                                    [](int32_t, int32_t, int32_t* rgb) { rgb[0] = rgb[1] = rgb[2] = 30000; });
   auto block = Reconstruct<RRGGBB16Info, YCC16Info>(*grey, {-100000, 50000, -50000});
   EXPECT_EQ(Pixel(*block, 0, 0, 3), (std::vector<int32_t>{0, 22480, -22472}));
   block = Reconstruct<RRGGBB16Info, YCC16Info>(*grey, {100000, 7, -7});
@@ -75,18 +73,16 @@ TEST(ReconstructTile, EightBitAlphaIsStoredAsIs) {
 }
 
 TEST(ReconstructTile, WorkingSpaceSourcesClampT) {
-  auto ycct = testing::MakeYccImage<YCCT16Info>(64, 64, 64, 64, 0, [](int32_t x, int32_t, int c) {
-    return c == 3 ? (x < 32 ? -5 : 70000) : 1000;
-  });
+  auto ycct = testing::MakeYccImage<YCCT16Info>(
+      64, 64, 64, 64, 0, [](int32_t x, int32_t, int c) { return c == 3 ? (x < 32 ? -5 : 70000) : 1000; });
   auto block = Reconstruct<YCCT16Info, YCCT16Info>(*ycct, {1, 2, 3, 0});
   EXPECT_EQ(Pixel(*block, 0, 0, 4), (std::vector<int32_t>{1001, 1002, 1003, 0}));
   EXPECT_EQ(Pixel(*block, 40, 0, 4)[3], 65535);
 }
 
 TEST(ReconstructTile, AbortStopsAfterTheFirstRow) {
-  auto grey = testing::MakeRgbImage(kImageTypeRgb16, 64, 64, 64, [](int32_t, int32_t, int32_t* rgb) {
-    rgb[0] = rgb[1] = rgb[2] = 30000;
-  });
+  auto grey = testing::MakeRgbImage(kImageTypeRgb16, 64, 64, 64,
+                                    [](int32_t, int32_t, int32_t* rgb) { rgb[0] = rgb[1] = rgb[2] = 30000; });
   std::unique_ptr<CImage> block = testing::MakeBlockImage(*grey, false, 0);
   auto& blocks = static_cast<CBlockImage<YCC16Info, 128>&>(*block);
   for (int32_t y = 0; y < 64; ++y) {
@@ -97,15 +93,14 @@ TEST(ReconstructTile, AbortStopsAfterTheFirstRow) {
   view.AttachBuffer(correction.data(), 64, 64, 64 * 12);
   CancelFlag cancel{1};
   EXPECT_TRUE((ReconstructTile<Plain<RRGGBB16Info>, YCC16Info, YCC16Info, 128>(grey->GetTile(0), view.GetBufferTile(),
-                                                                              block->GetTile(0), &cancel)));
+                                                                               block->GetTile(0), &cancel)));
   EXPECT_NE(blocks.GetPixel(63, 0)[0], 7);
   EXPECT_EQ(blocks.GetPixel(0, 1)[0], 7);
 }
 
 TEST(ReconstructTile, WideTilesSpanBlockColumns) {
-  auto ramp = testing::MakeRgbImage(kImageTypeRgb16, 256, 64, 256, [](int32_t x, int32_t, int32_t* rgb) {
-    rgb[0] = rgb[1] = rgb[2] = x * 200;
-  });
+  auto ramp = testing::MakeRgbImage(kImageTypeRgb16, 256, 64, 256,
+                                    [](int32_t x, int32_t, int32_t* rgb) { rgb[0] = rgb[1] = rgb[2] = x * 200; });
   auto block = Reconstruct<RRGGBB16Info, YCC16Info>(*ramp, {0, 0, 0});
   const auto& blocks = static_cast<const CBlockImage<YCC16Info, 128>&>(*block);
   // Pixel 127 ends the first block column, pixel 128 starts the second.

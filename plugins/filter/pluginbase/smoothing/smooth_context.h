@@ -4,6 +4,7 @@
 // processing a tile allocates nothing. Each worker owns its context; nothing here is shared or locked.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "image/image.h"
 #include "processing/image_processor.h"
 #include "smoothing/buffer_image.h"
+#include "smoothing/scratch_buffer.h"
 #include "smoothing/smooth_filter_params.h"
 
 namespace VLAPIEX {
@@ -21,14 +23,15 @@ struct SmoothLevelBuffers {
 
   int32_t width = 0;   // W: level pixels per buffer row (largest tile width + border + 7)
   int32_t height = 0;  // H
-  // This level's result over its tile grown by the margin; the finer level doubles it (levels 1 and below).
-  std::unique_ptr<int32_t[]> levelResult;
+  // The buffers lie in the context's arena. This level's result over its tile grown by the margin; the finer
+  // level doubles it (levels 1 and below).
+  int32_t* levelResult = nullptr;
   // First the work buffer of the edge and direction passes, then the doubled result of the next coarser level.
-  std::unique_ptr<int32_t[]> upsampledResult;
+  int32_t* upsampledResult = nullptr;
   // The doubled source tile of the next coarser level (levels 1 and below; level 0 at reduced scale).
-  std::unique_ptr<int32_t[]> upsampledSource;
-  std::unique_ptr<uint8_t[]> edgeLevelMap;  // edge level 0..64 per channel
-  std::unique_ptr<uint8_t[]> directionMap;  // direction class 0..8 per channel
+  int32_t* upsampledSource = nullptr;
+  uint8_t* edgeLevelMap = nullptr;  // edge level 0..64 per channel
+  uint8_t* directionMap = nullptr;  // direction class 0..8 per channel
   std::unique_ptr<CBufferImage<LevelInfo>> levelResultView;
   std::unique_ptr<CBufferImage<LevelInfo>> upsampledResultView;
   std::unique_ptr<CBufferImage<LevelInfo>> upsampledSourceView;
@@ -38,6 +41,8 @@ struct SmoothLevelBuffers {
 
 template <class LevelInfo>
 struct SmoothContext {
+  // One zeroed block holding every level's buffers and maps, so that a worker touching them takes few page faults.
+  CScratchArena arena;
   std::vector<SmoothLevelBuffers<LevelInfo>> levels;
   SmoothFilterParams params;
   CImageProcessor* upsampler = nullptr;  // frees the level doubling contexts
@@ -50,6 +55,10 @@ constexpr int32_t LevelBufferBorder(int32_t entry) {
   return entry == 0 ? 12 : 16 + 6 * entry;
 }
 
+// Frees the level buffers, their views and doubling contexts, and the objects the block owns; null is ignored.
+template <class LevelInfo>
+void FreeSmoothContext(SmoothContext<LevelInfo>* context);
+
 // The context for a source image: a copy of the block and one entry per level of the source's pyramid from its own
 // level (one entry without a pyramid). The upsampler prepares each level's doubling context over that level's
 // buffer view, with a flag byte set when the block's matte is above 0.
@@ -59,25 +68,32 @@ SmoothContext<LevelInfo>* CreateSmoothContext(CImage* source, const SmoothFilter
   auto* context = new SmoothContext<LevelInfo>;
   context->params = params;
   context->upsampler = upsampler;
+  constexpr int C = LevelInfo::kChannels;
   const int32_t ownLevel = source ? source->GetLevelInPyramid() : 0;
+  // The levels and their sizes first, then one arena for all their buffers.
+  auto reserve = [context](size_t bytes) { return context->arena.Reserve(bytes); };
+  struct Layout {
+    size_t levelResult = SIZE_MAX, upsampledResult = 0, upsampledSource = SIZE_MAX, edgeLevelMap = 0, directionMap = 0;
+  };
+  std::vector<Layout> layouts;
   CImage* level = source;
   for (int32_t i = 0; level != nullptr; ++i) {
     SmoothLevelBuffers<LevelInfo> entry;
-    constexpr int C = LevelInfo::kChannels;
     entry.extraMargin = i == 0 ? 0 : 2;
     entry.width = level->GetMaxTileWidth() + LevelBufferBorder<LevelInfo>(i) + 7;
     entry.height = level->GetMaxTileHeight() + LevelBufferBorder<LevelInfo>(i) + 7;
     const size_t pixels = static_cast<size_t>(int64_t{entry.width} * entry.height);
-    entry.upsampledResult.reset(new int32_t[pixels * C]());
+    Layout layout;
+    layout.upsampledResult = reserve(pixels * C * sizeof(int32_t));
     entry.upsampledResultView = std::make_unique<CBufferImage<LevelInfo>>(entry.width, entry.height);
     if (i >= 1 || params.recursionScaleShift > 0) {
-      entry.upsampledSource.reset(new int32_t[pixels * C]());
+      layout.upsampledSource = reserve(pixels * C * sizeof(int32_t));
       entry.upsampledSourceView = std::make_unique<CBufferImage<LevelInfo>>(entry.width, entry.height);
     }
-    entry.edgeLevelMap.reset(new uint8_t[pixels * C]());
-    entry.directionMap.reset(new uint8_t[pixels * C]());
+    layout.edgeLevelMap = reserve(pixels * C);
+    layout.directionMap = reserve(pixels * C);
     if (i >= 1) {
-      entry.levelResult.reset(new int32_t[pixels * C]());
+      layout.levelResult = reserve(pixels * C * sizeof(int32_t));
       entry.levelResultView = std::make_unique<CBufferImage<LevelInfo>>(entry.width, entry.height);
     }
     const uint8_t matteFlag = params.matte > 0 ? 1 : 0;
@@ -85,8 +101,30 @@ SmoothContext<LevelInfo>* CreateSmoothContext(CImage* source, const SmoothFilter
       entry.upsampleContext =
           upsampler->Prepare(entry.upsampledResultView.get(), entry.upsampledResultView.get(), &matteFlag);
     }
+    const bool prepared = entry.upsampleContext != nullptr || upsampler == nullptr;
     context->levels.push_back(std::move(entry));
+    layouts.push_back(layout);
+    if (!prepared) {
+      FreeSmoothContext(context);
+      return nullptr;
+    }
     level = source->GetPyramid() != nullptr ? source->GetPyramidLevel(ownLevel + i + 1) : nullptr;
+  }
+  if (!context->arena.Allocate()) {
+    // Out of memory: no context rather than one that would write through a null buffer.
+    FreeSmoothContext(context);
+    return nullptr;
+  }
+  uint8_t* const base = context->arena.At(0);
+  for (size_t i = 0; i < layouts.size(); ++i) {
+    SmoothLevelBuffers<LevelInfo>& entry = context->levels[i];
+    const Layout& layout = layouts[i];
+    entry.upsampledResult = reinterpret_cast<int32_t*>(base + layout.upsampledResult);
+    entry.edgeLevelMap = base + layout.edgeLevelMap;
+    entry.directionMap = base + layout.directionMap;
+    if (layout.upsampledSource != SIZE_MAX)
+      entry.upsampledSource = reinterpret_cast<int32_t*>(base + layout.upsampledSource);
+    if (layout.levelResult != SIZE_MAX) entry.levelResult = reinterpret_cast<int32_t*>(base + layout.levelResult);
   }
   return context;
 }

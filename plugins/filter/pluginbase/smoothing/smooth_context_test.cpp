@@ -4,8 +4,8 @@
 
 #include <memory>
 
-#include "smoothing/image_smooth_processor.h"
 #include "processing/ycc_image_pyramid.h"
+#include "smoothing/image_smooth_processor.h"
 #include "smoothing/testing/smoothing_fixtures.h"
 
 namespace VLAPIEX {
@@ -13,7 +13,8 @@ namespace {
 
 std::unique_ptr<CImage> Grey(int32_t channels = 3) {
   return testing::MakeRgbImage(
-      kImageTypeRgb16, 300, 200, 128, [](int32_t, int32_t, int32_t* rgb) { rgb[0] = rgb[1] = rgb[2] = 1000; }, channels);
+      kImageTypeRgb16, 300, 200, 128, [](int32_t, int32_t, int32_t* rgb) { rgb[0] = rgb[1] = rgb[2] = 1000; },
+      channels);
 }
 
 TEST(SmoothContext, WithoutPyramidOneEntry) {

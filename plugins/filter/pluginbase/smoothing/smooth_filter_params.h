@@ -47,7 +47,7 @@ struct SmoothFilterParams {
   CImage* sourceImage = nullptr;
   CImage* sharpenPlane = nullptr;
   CImage* softenPlane = nullptr;
-  int64_t maskLayer = -1;  // -1: the common layer
+  int64_t maskLayer = -1;       // -1: the common layer
   int32_t smoothingAmount = 0;  // 0..128
   int32_t matte = 0;
   uint8_t enhancementsOn = 0;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "retouch/processing_params.h"
 
@@ -22,6 +23,11 @@ int32_t Interp(int64_t lowerWeight, int64_t lower, int64_t upperWeight, int64_t 
 
 void ReadSmoothSettings(const CSDKValueDataList& values, const CSDKValueList& definitions, SmoothSettings& settings,
                         SmoothSliders& sliders) {
+  const std::pair<FourCharCode, int32_t*> targets[] = {
+      {FourCC("stvB"), &settings.threshold},     {FourCC("stvM"), &sliders.sharpness},
+      {FourCC("stvN"), &sliders.fine},           {FourCC("stvO"), &sliders.medium},
+      {FourCC("stvP"), &sliders.large},          {FourCC("vlPs"), &settings.portraitSize},
+      {FourCC("vlPx"), &settings.portraitSizeEx}};
   for (const CSDKValueData& value : values) {
     const CSDKValue* definition = definitions.FindByKey(value.GetCode());
     if (definition == nullptr) continue;
@@ -31,14 +37,9 @@ void ReadSmoothSettings(const CSDKValueDataList& values, const CSDKValueList& de
       limited.SetCommonValue(std::clamp(limited.GetCommonValue(), definition->GetMin(), definition->GetMax()));
     }
     const int32_t scaled = GetScaledValue(limited, *definition, false, CSDKValueData::kCommonIndex);
-    const FourCharCode code = value.GetCode();
-    if (code == FourCC("stvB")) settings.threshold = scaled;
-    else if (code == FourCC("stvM")) sliders.sharpness = scaled;
-    else if (code == FourCC("stvN")) sliders.fine = scaled;
-    else if (code == FourCC("stvO")) sliders.medium = scaled;
-    else if (code == FourCC("stvP")) sliders.large = scaled;
-    else if (code == FourCC("vlPs")) settings.portraitSize = scaled;
-    else if (code == FourCC("vlPx")) settings.portraitSizeEx = scaled;
+    for (const auto& [code, field] : targets) {
+      if (value.GetCode() == code) *field = scaled;
+    }
   }
 }
 

@@ -1,14 +1,12 @@
-// Test fixtures of the smoothing: tiled source images filled from a function, a skin mask, the engine's parameter block from the
-// filter's built-in defaults, and a threaded run of the processor over every tile.
+// Test fixtures of the smoothing: tiled source images filled from a function, a skin mask, the engine's parameter block
+// from the filter's built-in defaults, and a threaded run of the processor over every tile.
 #pragma once
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <thread>
 #include <vector>
 
 #include "image/block_image.h"
@@ -16,10 +14,11 @@
 #include "image/image.h"
 #include "image/image_tile_info.h"
 #include "processing/image_processor.h"
+#include "processing/image_processor_thread_controller.h"
 #include "retouch/multi_layer_interface.h"
 #include "retouch/parameter_block.h"
-#include "smoothing/testing/default_processing_params.h"
 #include "retouch/processing_params.h"
+#include "smoothing/testing/default_processing_params.h"
 #include "smoothing/ycc_working_space.h"
 
 namespace VLAPIEX::testing {
@@ -136,27 +135,28 @@ inline std::unique_ptr<CImage> MakeBlockImage(CImage& source, bool alpha, int32_
   return block;
 }
 
-// Runs the processor over every tile pair with one context per worker; workers take tiles from a shared counter,
-// so which context serves which tile changes from run to run.
+// Runs the processor over every tile pair as the engine does: one context per worker prepared from the
+// parameter block, one work item per tile on an image-processor thread controller (contexts are lent to whichever
+// worker takes the next tile, so which context serves which tile changes from run to run).
 inline void RunOnWorkers(CImageProcessor& processor, CImage& source, CImage& destination,
                          const CProcessingParams& params, int workers) {
-  std::vector<void*> contexts;
+  CImageProcessorThreadController controller;
+  controller.SetMaxThreads(workers);
+  const int64_t job = controller.RegisterProcessor(&processor);
+  CImageProcessorThreadController::JobContexts* contexts = controller.FindJobContexts(job);
   for (int i = 0; i < workers; ++i) {
-    contexts.push_back(processor.PrepareFromParams(&source, &destination, &params.values, &params.definitions,
-                                                   &params, 0));
+    contexts->freeContexts.push_back(
+        processor.PrepareFromParams(&source, &destination, &params.values, &params.definitions, &params, 0));
   }
-  std::atomic<int32_t> next{0};
-  std::vector<std::thread> threads;
-  for (int i = 0; i < workers; ++i) {
-    threads.emplace_back([&, i] {
-      for (int32_t tile = next++; tile < source.GetTileCount(); tile = next++) {
-        processor.ProcessTile(source.GetTile(tile), destination.GetTile(tile), contexts[static_cast<size_t>(i)],
-                              nullptr);
-      }
-    });
+  for (int32_t i = 0; i < source.GetTileCount(); ++i) {
+    controller.EnqueueTile(job, source.GetTile(i), destination.GetTile(i), false, true);
   }
-  for (std::thread& thread : threads) thread.join();
-  for (void* context : contexts) processor.FreeContext(context);
+  if (workers == 1) {
+    controller.RunAllInline(false);
+  } else {
+    controller.Run(true, static_cast<uintptr_t>(job));
+  }
+  controller.EndJob(job);
 }
 
 // Every value of a block image, row by row, for comparisons.
