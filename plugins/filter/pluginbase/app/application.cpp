@@ -260,7 +260,7 @@ VLAPIEX::CImage* CApplication::GetSourceImage(bool /*destination*/, bool /*force
 
 VLAPIEX::CImage* CApplication::GetPreviewImage(int /*imageIndex*/) { return nullptr; }
 
-VLAPIEX::CImage* CApplication::MakeViewImage(VLAPIEX::CBlockImage* /*blockImage*/, const ImageRect& /*rect*/,
+VLAPIEX::CImage* CApplication::MakeViewImage(VLAPIEX::CImage* /*blockImage*/, const ImageRect& /*rect*/,
                                              int /*size*/) {
   return nullptr;
 }

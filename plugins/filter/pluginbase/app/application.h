@@ -22,7 +22,6 @@
 
 namespace VLAPIEX {
 class CImage;
-class CBlockImage;
 }  // namespace VLAPIEX
 
 // The interface through which the engine reads values from the application; it has no operations of its own.
@@ -111,7 +110,8 @@ class CApplication : public CImageFilterValueProvider {
   virtual VLAPIEX::CImage* GetSourceImage(bool destination, bool force8Bits, VLAPIEX::CImage* auxiliary,
                                           bool forceAlpha);
   virtual VLAPIEX::CImage* GetPreviewImage(int imageIndex);
-  virtual VLAPIEX::CImage* MakeViewImage(VLAPIEX::CBlockImage* blockImage, const ImageRect& rect, int size);
+  // The block image is passed as its image base: its pixel format and block size are the engine's choice.
+  virtual VLAPIEX::CImage* MakeViewImage(VLAPIEX::CImage* blockImage, const ImageRect& rect, int size);
   virtual void BeforeMainDialog() {}
   virtual void AfterMainDialog() {}
   virtual bool ShouldProcessImage() { return true; }
