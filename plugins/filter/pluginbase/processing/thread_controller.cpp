@@ -194,8 +194,11 @@ void CThreadController::Run(bool wait, uintptr_t key) {
   CTimer::Stop();
   ++waitingRuns_;
   while (hasWork()) {
+    const uint64_t reapedBefore = reapedCount_;
     Tick(key);
-    if (hasWork()) anyFinished_->Wait(kTickMilliseconds);
+    // A tick starts before it reaps, so the slots it just freed stay empty until the next tick: tick again at
+    // once after a reap instead of waiting for the next finish or the time-out.
+    if (hasWork() && reapedCount_ == reapedBefore) anyFinished_->Wait(kTickMilliseconds);
   }
   --waitingRuns_;
   if (timerWasRunning) Start(kTickMilliseconds);
@@ -255,6 +258,7 @@ bool CThreadController::ReapFinished(bool loop, uintptr_t key) {
     }
     std::unique_ptr<CThreadEntryStoppable> entry = std::move(*finished);
     runningEntries_.erase(finished);
+    ++reapedCount_;
     if (!entry->IsAbandoned()) {
       if (!entry->IsTransient()) doneEntries_.push_back(CThreadEntry(*entry));
       reaped = true;

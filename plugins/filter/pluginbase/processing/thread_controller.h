@@ -143,4 +143,5 @@ class CThreadController : public CTimer {
   // Signalled by every worker as it ends; shared with the workers so that it outlives the controller if need be.
   std::shared_ptr<vl::os::Event> anyFinished_;
   int waitingRuns_ = 0;
+  uint64_t reapedCount_ = 0;  // entries reaped so far, finished or abandoned
 };
