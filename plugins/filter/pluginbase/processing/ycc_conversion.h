@@ -39,10 +39,10 @@ constexpr YccValue RgbToYcc16Unclamped(int32_t r, int32_t g, int32_t b) {
           (2810 * b - 947 * r - 1862 * g + 4096) >> 13};
 }
 
-constexpr YccValue ClampYcc16(YccValue value) {
-  return {std::clamp(value.y, 0, kYccMaxY), std::clamp(value.c1, kYccMinChroma, kYccMaxChroma),
-          std::clamp(value.c2, kYccMinChroma, kYccMaxChroma)};
-}
+constexpr int32_t ClampY(int32_t y) { return std::clamp(y, 0, kYccMaxY); }
+constexpr int32_t ClampChroma(int32_t c) { return std::clamp(c, kYccMinChroma, kYccMaxChroma); }
+
+constexpr YccValue ClampYcc16(YccValue value) { return {ClampY(value.y), ClampChroma(value.c1), ClampChroma(value.c2)}; }
 
 // 16-bit R, G, B to Y, C1, C2, each limited to its working range.
 constexpr YccValue RgbToYcc16(int32_t r, int32_t g, int32_t b) { return ClampYcc16(RgbToYcc16Unclamped(r, g, b)); }

@@ -12,8 +12,6 @@
 
 namespace VLAPIEX {
 
-inline int32_t ClampY(int32_t y) { return std::clamp(y, 0, kYccMaxY); }
-inline int32_t ClampChroma(int32_t c) { return std::clamp(c, kYccMinChroma, kYccMaxChroma); }
 inline int32_t ClampT(int32_t t) { return std::clamp(t, 0, 65535); }
 // Clamp of working-space channel c (0 Y, 1 C1, 2 C2, 3 T).
 inline int32_t ClampChannel(int c, int32_t value) {
