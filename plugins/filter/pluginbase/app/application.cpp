@@ -6,7 +6,7 @@
 #include "app/preferences_file.h"
 #include "app/preset_file.h"
 #include "app/unique_counter.h"
-#include "controls/text_tables.h"
+#include "controls/base/text_tables.h"
 #include "platform/text/ascii.h"
 #include "platform/text/decimal.h"
 

@@ -3,11 +3,10 @@
 #include "app/application.h"
 #include "app/builtin_presets.h"
 #include "app/preference_table.h"
-#include "retouch/filter_parameter_table.h"
 
 void CVLApplicationMeta::DefineParameters() {
-  // Only the console attaches the meta object alone, so this is its edition of the table.
-  if (CApplication* owner = GetOwner()) DefineFilterParameterTable(*owner, FilterTableEdition::kConsole);
+  CApplication* owner = GetOwner();
+  if (owner && defineParameters_) defineParameters_(*owner);
 }
 
 void CVLApplicationMeta::DefinePreferences() {

@@ -7,13 +7,18 @@
 #include <string_view>
 
 #include "app/application_function.h"
-#include "app/sdk_value.h"
+#include "app/values/sdk_value.h"
 
 class CVLApplicationMeta : public CApplicationFunction {
  public:
-  explicit CVLApplicationMeta(CApplication* owner) : CApplicationFunction(owner) {}
+  // Appends a parameter table to the application's session.
+  using ParameterTableDefinition = void (*)(CApplication& application);
 
-  // The filter's parameter table, without preparing an engine's tables.
+  // The product hands in its parameter table when it makes the object: the application knows no table of its own.
+  CVLApplicationMeta(CApplication* owner, ParameterTableDefinition defineParameters)
+      : CApplicationFunction(owner), defineParameters_(defineParameters) {}
+
+  // The parameter table handed in, without preparing an engine's tables.
   void DefineParameters() override;
   void DefinePreferences() override;
   CApplicationDialog* CreateFilterPanel() override { return nullptr; }
@@ -29,4 +34,7 @@ class CVLApplicationMeta : public CApplicationFunction {
 
   // The first definition with the code in the owner's session parameters, or null.
   CSDKValue* FindParameter(FourCharCode code) const;
+
+ private:
+  ParameterTableDefinition defineParameters_;
 };

@@ -9,25 +9,41 @@ namespace {
 
 using ValueMap = CSDKValueData::ValueMap;
 
+// A product's parameter table of two rows; the second repeats the first code with another key.
+void DefineTwoRows(CApplication& application) {
+  for (const char16_t* key : {u"First", u"Second"}) {
+    application.AddParameter(CSDKValue(FourCC("tstA"), key, key, key, 0, 10, 5, 1, 100, 0, 1, -1, -1, key, false));
+  }
+}
+
 TEST(ApplicationMeta, AttachedAloneItDefinesTablesButNoWindowOrEngine) {
   vl::testing::ScopedSettingsRoot root;
   CApplication application;
-  auto* meta = new CVLApplicationMeta(&application);
+  auto* meta = new CVLApplicationMeta(&application, DefineTwoRows);
   ASSERT_TRUE(application.AttachFunction(meta));
-  EXPECT_EQ(application.GetSession()->GetParameters()->size(), 41u);
+  EXPECT_EQ(application.GetSession()->GetParameters()->size(), 2u);
   EXPECT_EQ(application.GetPreferences()->size(), 35u);
   EXPECT_EQ(application.GetImageFilter(), nullptr);
   EXPECT_EQ(meta->CreateFilterPanel(), nullptr);
   EXPECT_EQ(meta->GetErrorMessage(), u"");
   meta->SetErrorMessage(u"ignored");
   EXPECT_EQ(meta->GetErrorMessage(), u"");
-  EXPECT_EQ(meta->FindParameter(FourCC("stUM"))->GetXmlKey(), u"UseMask");
+  EXPECT_EQ(meta->FindParameter(FourCC("tstA"))->GetXmlKey(), u"First");
+  EXPECT_EQ(meta->FindParameter(FourCC("stUM")), nullptr);
   EXPECT_FALSE(application.ShowMainDialog());
+}
+
+TEST(ApplicationMeta, WithoutATableTheSessionHasNoParameters) {
+  vl::testing::ScopedSettingsRoot root;
+  CApplication application;
+  ASSERT_TRUE(application.AttachFunction(new CVLApplicationMeta(&application, nullptr)));
+  EXPECT_EQ(application.GetSession()->GetParameters()->size(), 0u);
+  EXPECT_EQ(application.GetPreferences()->size(), 35u);
 }
 
 TEST(ApplicationMeta, BuiltInPresets) {
   CApplication application;
-  CVLApplicationMeta meta(&application);
+  CVLApplicationMeta meta(&application, nullptr);
   meta.DefineBuiltInPresets(u"Generic Presets");
   const std::vector<CPreset>& presets = *application.GetPresets();
   ASSERT_EQ(presets.size(), 8u);

@@ -1,7 +1,7 @@
 #include "app/builtin_presets.h"
 
 #include "app/application.h"
-#include "controls/text_tables.h"
+#include "controls/base/text_tables.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <optional>
 #include <system_error>
 
-#include "controls/text_tables.h"
+#include "controls/base/text_tables.h"
 #include "platform/os/atomic_file.h"
 #include "platform/os/clock.h"
 #include "platform/os/physical_memory.h"

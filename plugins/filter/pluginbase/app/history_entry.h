@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "app/sdk_value_data.h"
-#include "app/sdk_value_list.h"
+#include "app/values/sdk_value_data.h"
+#include "app/values/sdk_value_list.h"
 
 class CHistoryValueData : public CSDKValueData {
  public:

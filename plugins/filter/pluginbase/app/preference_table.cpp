@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "app/application.h"
-#include "controls/text_tables.h"
+#include "controls/base/text_tables.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "app/application.h"
 #include "app/preferences_file.h"
-#include "app/xml_document.h"
+#include "app/values/xml_document.h"
 
 bool CPreferences::WriteXml(std::u16string& out) const {
   AppendDocumentStart(out, kPreferencesNamespace);

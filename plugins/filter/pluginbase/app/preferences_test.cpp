@@ -6,8 +6,8 @@
 #include "app/preference_table.h"
 #include "app/preferences_file.h"
 #include "app/testing/settings_root.h"
-#include "app/testing/value_table_golden.h"
-#include "app/xml_document.h"
+#include "app/values/testing/value_table_golden.h"
+#include "app/values/xml_document.h"
 #include "platform/text/ascii.h"
 
 namespace {

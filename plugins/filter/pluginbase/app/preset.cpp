@@ -2,7 +2,7 @@
 
 #include "app/application.h"
 #include "app/unique_counter.h"
-#include "app/xml_document.h"
+#include "app/values/xml_document.h"
 #include "platform/text/ascii.h"
 #include "platform/text/decimal.h"
 

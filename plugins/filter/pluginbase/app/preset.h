@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/sdk_value_list.h"
+#include "app/values/sdk_value_list.h"
 
 class CApplication;
 

@@ -5,7 +5,7 @@
 #include "app/application.h"
 #include "app/preferences_file.h"
 #include "app/preset.h"
-#include "app/text_helpers.h"
+#include "app/values/text_helpers.h"
 #include "platform/text/ascii.h"
 
 namespace {

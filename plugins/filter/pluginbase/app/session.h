@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "app/history.h"
-#include "app/sdk_value_list.h"
+#include "app/values/sdk_value_list.h"
 
 class CApplication;
 

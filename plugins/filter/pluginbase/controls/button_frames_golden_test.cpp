@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/application.h"
-#include "app/four_char_code.h"
+#include "app/values/four_char_code.h"
 #include "app/preference_table.h"
 #include "controls/dpi_scale.h"
 #include "controls/generic_dialog.h"

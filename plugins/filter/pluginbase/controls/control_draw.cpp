@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "app/application.h"
-#include "app/four_char_code.h"
+#include "app/values/four_char_code.h"
 #include "controls/generic_control.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/application.h"
-#include "app/four_char_code.h"
+#include "app/values/four_char_code.h"
 #include "controls/drawing_test_control.h"
 #include "controls/win_control_dc.h"
 #include "platform/gfx/device_context.h"

@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "controls/generic_control.h"
-#include "controls/repeat_timer.h"
+#include "controls/base/repeat_timer.h"
 
 // State bits of CGenericButton::ComputeState.
 inline constexpr unsigned kButtonEnabled = 1;

@@ -15,7 +15,7 @@
 #include "controls/native_window.h"
 #include "controls/process_module.h"
 #include "controls/push_button.h"
-#include "controls/text_tables.h"
+#include "controls/base/text_tables.h"
 #include "controls/tooltip_renderer.h"
 #include "platform/gfx/display.h"
 #include "platform/text/text_format.h"

@@ -15,10 +15,10 @@
 #include <vector>
 
 #include "app/application_dialog.h"
-#include "app/four_char_code.h"
-#include "app/sdk_value.h"
+#include "app/values/four_char_code.h"
+#include "app/values/sdk_value.h"
 #include "controls/generic_container.h"
-#include "controls/timer.h"
+#include "controls/base/timer.h"
 
 class CGenericDialog;
 class CFilterParamGroup;

@@ -16,7 +16,7 @@
 #include "platform/ui/shell_open.h"
 #include "controls/filter_param_group.h"
 #include "controls/push_button.h"
-#include "controls/text_tables.h"
+#include "controls/base/text_tables.h"
 #include "controls/toolkit_services.h"
 #include "platform/gfx/display.h"
 #include "platform/ui/headless_backend.h"

@@ -12,8 +12,8 @@
 
 #include "controls/generic_dialog.h"
 #include "controls/push_button.h"
-#include "controls/text_tables.h"
-#include "controls/timer.h"
+#include "controls/base/text_tables.h"
+#include "controls/base/timer.h"
 #include "platform/gfx/display.h"
 #include "platform/gfx/image_decode.h"
 #include "platform/gfx/surface.h"

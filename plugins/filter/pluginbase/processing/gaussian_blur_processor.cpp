@@ -3,8 +3,8 @@
 
 #include <cmath>
 
-#include "app/four_char_code.h"
-#include "app/sdk_value_list.h"
+#include "app/values/four_char_code.h"
+#include "app/values/sdk_value_list.h"
 
 namespace VLAPIEX {
 

@@ -7,8 +7,8 @@
 #include <random>
 #include <vector>
 
-#include "app/four_char_code.h"
-#include "app/sdk_value_list.h"
+#include "app/values/four_char_code.h"
+#include "app/values/sdk_value_list.h"
 #include "image/virtual_image.h"
 #include "processing/testing/image_fixtures.h"
 

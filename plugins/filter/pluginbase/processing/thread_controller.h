@@ -24,7 +24,7 @@
 #include <memory>
 #include <vector>
 
-#include "controls/timer.h"
+#include "controls/base/timer.h"
 #include "platform/os/event.h"
 #include "processing/thread_entry.h"
 #include "processing/thread_handler.h"

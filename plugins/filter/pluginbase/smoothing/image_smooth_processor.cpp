@@ -7,22 +7,8 @@
 
 namespace VLAPIEX {
 
-template class CImageSmoothProcessor<CSmoothPlainTile<M16_Info>, CSmoothPlainTile<YCC16Info>,
-                                     CSmoothPlainTile<RRGGBB16Info>, CBlockTile<YCC16Info, 128>>;
-template class CImageSmoothProcessor<CSmoothPlainTile<M16_Info>, CSmoothPlainTile<YCCT16Info>,
-                                     CSmoothPlainTile<RRGGBBAA16Info>, CBlockTile<YCCT16Info, 128>>;
-template class CImageSmoothProcessor<CSmoothPlainTile<M8_Info>, CSmoothPlainTile<YCC16Info>,
-                                     CSmoothPlainTile<RRGGBB8Info>, CBlockTile<YCC16Info, 128>>;
-template class CImageSmoothProcessor<CSmoothPlainTile<M8_Info>, CSmoothPlainTile<YCCT16Info>,
-                                     CSmoothPlainTile<RRGGBBAA8Info>, CBlockTile<YCCT16Info, 128>>;
-template class CImageSmoothProcessor<CSmoothPlainTile<M8_Info>, CSmoothPlainTile<YCC16Info>,
-                                     CSmoothPlainTile<YCC16Info>, CBlockTile<YCC16Info, 128>>;
-template class CImageSmoothProcessor<CSmoothPlainTile<M8_Info>, CSmoothPlainTile<YCC16Info>,
-                                     CSmoothPlainTile<YCC16Info>, CBlockTile<YCC16Info, 64>>;
-template class CImageSmoothProcessor<CSmoothPlainTile<M8_Info>, CSmoothPlainTile<YCCT16Info>,
-                                     CSmoothPlainTile<YCCT16Info>, CBlockTile<YCCT16Info, 128>>;
-template class CImageSmoothProcessor<CSmoothPlainTile<M8_Info>, CSmoothPlainTile<YCCT16Info>,
-                                     CSmoothPlainTile<YCCT16Info>, CBlockTile<YCCT16Info, 64>>;
+#define VL_SMOOTH_PROCESSOR_DEFINITION(name, ...) template class VL_SMOOTH_PROCESSOR_TYPE(__VA_ARGS__);
+VL_SMOOTH_PROCESSOR_INSTANTIATIONS(VL_SMOOTH_PROCESSOR_DEFINITION)
 
 int32_t SmoothingAmountFromPercent(int32_t percent) {
   const double amount = std::sqrt(static_cast<double>(std::clamp(percent, 0, 100))) * 128.0 / std::sqrt(100.0);
@@ -35,13 +21,18 @@ void BuildSmoothFilterParams(SmoothFilterParams& block, const CProcessingParams&
   const CSDKValueDataList& valueList = values ? *values : params.values;
   const CSDKValueList& definitionList = definitions ? *definitions : params.definitions;
   block.smoothingAmount = SmoothingAmountFromPercent(params.smoothing);
-  block.scaleShift = block.recursionScaleShift = std::clamp(params.scaleShift, 0, 2);
   block.skinMask = params.skinMask;
-  block.portraitSizeExCurrent = GetScaledParameterValue(FourCC("vlPx"), valueList, definitionList, true, -1);
   block.blendThroughSkinMask = params.blendThroughSkinMask != 0 ? 1 : 0;
+  BuildSmoothLevels(block, valueList, definitionList, params.levelRecords, params.scaleShift, reduceLevels);
+}
+
+void BuildSmoothLevels(SmoothFilterParams& block, const CSDKValueDataList& values, const CSDKValueList& definitions,
+                       const SmoothingSettings& levelRecords, int32_t scaleShift, int32_t reduceLevels) {
+  block.scaleShift = block.recursionScaleShift = std::clamp(scaleShift, 0, 2);
+  block.portraitSizeExCurrent = GetScaledParameterValue(FourCC("vlPx"), values, definitions, true, -1);
   SmoothSettings settings;
-  SetupSmoothingFromParameters(valueList, definitionList, &block, params.levelRecords, reduceLevels, &settings);
-  BuildLevelStrengthTables(block, UsableLevelCount(params.levelRecords), 11);
+  SetupSmoothingFromParameters(values, definitions, &block, levelRecords, reduceLevels, &settings);
+  BuildLevelStrengthTables(block, UsableLevelCount(levelRecords), SmoothFilterParams::kRunEntries);
 }
 
 CImageProcessor* CreateImageSmoothProcessor(int32_t sourceType, bool hasAlpha, int32_t scaleShift) {

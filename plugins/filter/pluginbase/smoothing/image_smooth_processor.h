@@ -26,8 +26,9 @@
 #include "image/image_tile_buffer.h"
 #include "image/image_tile_info.h"
 #include "processing/image_processor.h"
-#include "retouch/multi_layer_interface.h"
-#include "retouch/processing_params.h"
+#include "retouch/params/multi_layer_interface.h"
+#include "retouch/params/processing_params.h"
+#include "retouch/params/smoothing_globals.h"
 #include "smoothing/block_tile_pixels.h"
 #include "smoothing/combine_level.h"
 #include "smoothing/directional_kernel.h"
@@ -39,7 +40,6 @@
 #include "smoothing/smooth_context.h"
 #include "smoothing/smooth_filter_params.h"
 #include "smoothing/smooth_settings.h"
-#include "smoothing/smoothing_globals.h"
 
 namespace VLAPIEX {
 
@@ -55,6 +55,11 @@ struct SmoothPrepareRecord {
 // values and definitions may be null, in which case the record's own lists are read.
 void BuildSmoothFilterParams(SmoothFilterParams& block, const CProcessingParams& params,
                              const CSDKValueDataList* values, const CSDKValueList* definitions, int32_t reduceLevels);
+
+// What both preparations share: the scale shifts (0..2), the portrait size of this run, the header from the
+// values and the level strength tables.
+void BuildSmoothLevels(SmoothFilterParams& block, const CSDKValueDataList& values, const CSDKValueList& definitions,
+                       const SmoothingSettings& levelRecords, int32_t scaleShift, int32_t reduceLevels);
 
 // The smoothing amount of the block, 0..128, from the Smoothing amount 0..100 (square-root law).
 int32_t SmoothingAmountFromPercent(int32_t percent);
@@ -107,13 +112,8 @@ class CImageSmoothProcessor : public CImageProcessor, public CImageSmoothFilter 
     const CSDKValueList noDefinitions;
     const CSDKValueDataList& valueList = values ? *values : noValues;
     const CSDKValueList& definitionList = definitions ? *definitions : noDefinitions;
-    block->portraitSizeExCurrent = GetScaledParameterValue(FourCC("vlPx"), valueList, definitionList, true, -1);
-    SmoothSettings smoothSettings;
-    SetupSmoothingFromParameters(valueList, definitionList, block.get(), record.levelRecords, reduceLevels,
-                                 &smoothSettings);
-    BuildLevelStrengthTables(*block, UsableLevelCount(record.levelRecords), 11);
     block->smoothingAmount = std::clamp(record.smoothingAmount, 0, 128);
-    block->scaleShift = block->recursionScaleShift = std::min<int32_t>(record.scaleShift, 2);
+    BuildSmoothLevels(*block, valueList, definitionList, record.levelRecords, record.scaleShift, reduceLevels);
     return Prepare(source, blockImage, block.get());
   }
 
@@ -341,40 +341,26 @@ class CImageSmoothProcessor : public CImageProcessor, public CImageSmoothFilter 
 template <class Info>
 using CSmoothPlainTile = CImageTileInfo<Info, CImageTileBuffer<Info>>;
 
-// The eight instantiations (skin mask, level, source, output block tile).
-using CSmoothProcessorRgb16 = CImageSmoothProcessor<CSmoothPlainTile<M16_Info>, CSmoothPlainTile<YCC16Info>,
-                                                    CSmoothPlainTile<RRGGBB16Info>, CBlockTile<YCC16Info, 128>>;
-using CSmoothProcessorRgba16 = CImageSmoothProcessor<CSmoothPlainTile<M16_Info>, CSmoothPlainTile<YCCT16Info>,
-                                                     CSmoothPlainTile<RRGGBBAA16Info>, CBlockTile<YCCT16Info, 128>>;
-using CSmoothProcessorRgb8 = CImageSmoothProcessor<CSmoothPlainTile<M8_Info>, CSmoothPlainTile<YCC16Info>,
-                                                   CSmoothPlainTile<RRGGBB8Info>, CBlockTile<YCC16Info, 128>>;
-using CSmoothProcessorRgba8 = CImageSmoothProcessor<CSmoothPlainTile<M8_Info>, CSmoothPlainTile<YCCT16Info>,
-                                                    CSmoothPlainTile<RRGGBBAA8Info>, CBlockTile<YCCT16Info, 128>>;
-using CSmoothProcessorYccHalf = CImageSmoothProcessor<CSmoothPlainTile<M8_Info>, CSmoothPlainTile<YCC16Info>,
-                                                      CSmoothPlainTile<YCC16Info>, CBlockTile<YCC16Info, 128>>;
-using CSmoothProcessorYccQuarter = CImageSmoothProcessor<CSmoothPlainTile<M8_Info>, CSmoothPlainTile<YCC16Info>,
-                                                         CSmoothPlainTile<YCC16Info>, CBlockTile<YCC16Info, 64>>;
-using CSmoothProcessorYcctHalf = CImageSmoothProcessor<CSmoothPlainTile<M8_Info>, CSmoothPlainTile<YCCT16Info>,
-                                                       CSmoothPlainTile<YCCT16Info>, CBlockTile<YCCT16Info, 128>>;
-using CSmoothProcessorYcctQuarter = CImageSmoothProcessor<CSmoothPlainTile<M8_Info>, CSmoothPlainTile<YCCT16Info>,
-                                                          CSmoothPlainTile<YCCT16Info>, CBlockTile<YCCT16Info, 64>>;
+// The eight instantiations, written once: name, skin mask, level, source and output block tile (format and size).
+// The list gives the aliases here and the explicit instantiations in the source; other files only declare them.
+#define VL_SMOOTH_PROCESSOR_INSTANTIATIONS(X)                    \
+  X(Rgb16, M16_Info, YCC16Info, RRGGBB16Info, YCC16Info, 128)     \
+  X(Rgba16, M16_Info, YCCT16Info, RRGGBBAA16Info, YCCT16Info, 128) \
+  X(Rgb8, M8_Info, YCC16Info, RRGGBB8Info, YCC16Info, 128)        \
+  X(Rgba8, M8_Info, YCCT16Info, RRGGBBAA8Info, YCCT16Info, 128)   \
+  X(YccHalf, M8_Info, YCC16Info, YCC16Info, YCC16Info, 128)       \
+  X(YccQuarter, M8_Info, YCC16Info, YCC16Info, YCC16Info, 64)     \
+  X(YcctHalf, M8_Info, YCCT16Info, YCCT16Info, YCCT16Info, 128)   \
+  X(YcctQuarter, M8_Info, YCCT16Info, YCCT16Info, YCCT16Info, 64)
 
-extern template class CImageSmoothProcessor<CSmoothPlainTile<M16_Info>, CSmoothPlainTile<YCC16Info>,
-                                            CSmoothPlainTile<RRGGBB16Info>, CBlockTile<YCC16Info, 128>>;
-extern template class CImageSmoothProcessor<CSmoothPlainTile<M16_Info>, CSmoothPlainTile<YCCT16Info>,
-                                            CSmoothPlainTile<RRGGBBAA16Info>, CBlockTile<YCCT16Info, 128>>;
-extern template class CImageSmoothProcessor<CSmoothPlainTile<M8_Info>, CSmoothPlainTile<YCC16Info>,
-                                            CSmoothPlainTile<RRGGBB8Info>, CBlockTile<YCC16Info, 128>>;
-extern template class CImageSmoothProcessor<CSmoothPlainTile<M8_Info>, CSmoothPlainTile<YCCT16Info>,
-                                            CSmoothPlainTile<RRGGBBAA8Info>, CBlockTile<YCCT16Info, 128>>;
-extern template class CImageSmoothProcessor<CSmoothPlainTile<M8_Info>, CSmoothPlainTile<YCC16Info>,
-                                            CSmoothPlainTile<YCC16Info>, CBlockTile<YCC16Info, 128>>;
-extern template class CImageSmoothProcessor<CSmoothPlainTile<M8_Info>, CSmoothPlainTile<YCC16Info>,
-                                            CSmoothPlainTile<YCC16Info>, CBlockTile<YCC16Info, 64>>;
-extern template class CImageSmoothProcessor<CSmoothPlainTile<M8_Info>, CSmoothPlainTile<YCCT16Info>,
-                                            CSmoothPlainTile<YCCT16Info>, CBlockTile<YCCT16Info, 128>>;
-extern template class CImageSmoothProcessor<CSmoothPlainTile<M8_Info>, CSmoothPlainTile<YCCT16Info>,
-                                            CSmoothPlainTile<YCCT16Info>, CBlockTile<YCCT16Info, 64>>;
+#define VL_SMOOTH_PROCESSOR_TYPE(mask, level, source, block, blockSize) \
+  CImageSmoothProcessor<CSmoothPlainTile<mask>, CSmoothPlainTile<level>, CSmoothPlainTile<source>, \
+                        CBlockTile<block, blockSize>>
+#define VL_SMOOTH_PROCESSOR_ALIAS(name, ...) using CSmoothProcessor##name = VL_SMOOTH_PROCESSOR_TYPE(__VA_ARGS__);
+#define VL_SMOOTH_PROCESSOR_EXTERN(name, ...) extern template class VL_SMOOTH_PROCESSOR_TYPE(__VA_ARGS__);
+
+VL_SMOOTH_PROCESSOR_INSTANTIATIONS(VL_SMOOTH_PROCESSOR_ALIAS)
+VL_SMOOTH_PROCESSOR_INSTANTIATIONS(VL_SMOOTH_PROCESSOR_EXTERN)
 
 // Picks the instantiation: a 16-bit RGB source (type 2) gets the 16-bit one (with or without alpha) at any scale
 // shift; any other source type chooses by scale shift: 0 the 8-bit RGB(A) one, 1 the working-space one with

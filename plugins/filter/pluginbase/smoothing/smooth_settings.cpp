@@ -4,7 +4,7 @@
 #include <cmath>
 #include <utility>
 
-#include "retouch/processing_params.h"
+#include "retouch/params/processing_params.h"
 
 namespace VLAPIEX {
 

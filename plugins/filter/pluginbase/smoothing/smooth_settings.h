@@ -11,7 +11,7 @@
 
 #include <cstdint>
 
-#include "app/sdk_value_list.h"
+#include "app/values/sdk_value_list.h"
 #include "smoothing/smooth_filter_params.h"
 
 struct SmoothingSettings;

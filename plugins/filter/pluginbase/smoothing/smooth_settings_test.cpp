@@ -6,8 +6,8 @@
 #include <memory>
 #include <vector>
 
-#include "retouch/engine_parameter_table.h"
-#include "retouch/processing_params.h"
+#include "retouch/params/engine_parameter_table.h"
+#include "retouch/params/processing_params.h"
 
 namespace VLAPIEX {
 namespace {

@@ -1,25 +1,19 @@
 #include "smoothing/testing/default_processing_params.h"
 
-#include "app/application.h"
-#include "retouch/filter_parameter_table.h"
-#include "retouch/parameter_block.h"
+#include "retouch/params/filter_parameter_table.h"
+#include "retouch/params/parameter_block.h"
+#include "retouch/params/testing/engine_pass.h"
 
 namespace VLAPIEX::testing {
 
 CProcessingParams DefaultProcessingParams(int32_t width, int32_t height, int32_t scaleShift,
                                           const std::function<void(CSDKValueList&)>& change) {
-  CApplication application;
-  DefineFilterParameterTable(application);
-  CSDKValueList values = *application.GetSession()->GetParameters();
+  CSDKValueList values = FilterParameterDefaults();
   if (change) change(values);
   SmoothingSettings levels;
   BuildLevelThresholdTable(levels);
   EngineSettings settings;
-  EnginePassFacts pass;
-  pass.hasMask = true;
-  pass.sourceWidth = width;
-  pass.sourceHeight = height;
-  pass.scaleShift = scaleShift;
+  const EnginePassFacts pass = vl::testing::PassWithMask(width, height, scaleShift);
   CProcessingParams block;
   CSDKValueList definitions;
   CSDKValueDataList engineValues;

@@ -1,12 +1,11 @@
-// The engine's parameter block for the filter's built-in defaults, for tests. Kept apart from the image fixtures
-// because the application's header declares the block image in a form of its own.
+// The engine's parameter block for the filter's built-in defaults, for tests.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 
-#include "app/sdk_value_list.h"
-#include "retouch/processing_params.h"
+#include "app/values/sdk_value_list.h"
+#include "retouch/params/processing_params.h"
 
 namespace VLAPIEX::testing {
 

@@ -15,9 +15,9 @@
 #include "image/image_tile_info.h"
 #include "processing/image_processor.h"
 #include "processing/image_processor_thread_controller.h"
-#include "retouch/multi_layer_interface.h"
-#include "retouch/parameter_block.h"
-#include "retouch/processing_params.h"
+#include "retouch/params/multi_layer_interface.h"
+#include "retouch/params/parameter_block.h"
+#include "retouch/params/processing_params.h"
 #include "smoothing/testing/default_processing_params.h"
 #include "smoothing/ycc_working_space.h"
 

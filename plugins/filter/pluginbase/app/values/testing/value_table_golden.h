@@ -1,0 +1,45 @@
+// For tests: a table of definitions as text, one line per value with every attribute tab-separated, compared line
+// by line with a golden file in testdata/.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/values/sdk_value_list.h"
+#include "platform/text/utf.h"
+
+namespace vl::testing {
+
+inline std::string DefinitionLine(const CSDKValue& value) {
+  using vl::text::Utf16ToUtf8;
+  std::ostringstream line;
+  std::string choices, linked;
+  for (const std::u16string& choice : value.GetChoices()) choices += (choices.empty() ? "" : "|") + Utf16ToUtf8(choice);
+  for (FourCharCode code : value.GetLinkedCodes()) linked += (linked.empty() ? "" : "|") + Utf16ToUtf8(FourCCToText(code));
+  line << Utf16ToUtf8(FourCCToText(value.GetCode())) << '\t' << value.GetLevel() << '\t'
+       << Utf16ToUtf8(FourCCToText(value.GetParentGroup())) << '\t' << Utf16ToUtf8(value.GetName()) << '\t'
+       << Utf16ToUtf8(value.GetDisplayName()) << '\t' << Utf16ToUtf8(value.GetDescription()) << '\t' << value.GetMin()
+       << '\t' << value.GetMax() << '\t' << value.GetDefault() << '\t' << value.GetStep() << '\t' << value.GetScale()
+       << '\t' << value.GetKind() << '\t' << Utf16ToUtf8(value.GetXmlKey()) << '\t' << "0x" << std::uppercase
+       << std::hex << value.GetFlags() << std::dec << '\t' << choices << '\t' << linked << '\t' << value.GetReserved()
+       << '\t' << (value.GetPerIndexFlag() ? 1 : 0) << '\t' << value.GetValueAt(-1);
+  return line.str();
+}
+
+inline void ExpectMatchesGolden(const CSDKValueList& list, const char* goldenName) {
+  const char* folder = std::getenv("VL_TESTDATA");
+  ASSERT_NE(folder, nullptr);
+  std::ifstream golden(std::string(folder) + "/" + goldenName);
+  ASSERT_TRUE(golden.good()) << goldenName;
+  std::vector<std::string> expected;
+  for (std::string line; std::getline(golden, line);) expected.push_back(line);
+  ASSERT_EQ(list.size(), expected.size());
+  for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(DefinitionLine(list.Items()[i]), expected[i]) << "row " << i + 1;
+}
+
+}  // namespace vl::testing

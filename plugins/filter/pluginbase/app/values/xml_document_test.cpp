@@ -1,0 +1,66 @@
+#include "app/values/xml_document.h"
+
+#include <gtest/gtest.h>
+
+#include "app/values/text_helpers.h"
+
+namespace {
+
+TEST(XmlDocument, ExtractElement) {
+  struct Case {
+    std::u16string_view document;
+    std::u16string_view prefix, name;
+    bool found;
+    std::u16string_view text;
+  };
+  const Case cases[] = {
+      {u"<hwv:Name>Soft</hwv:Name>", u"hwv", u"Name", true, u"Soft"},
+      {u"<hwv:Name><![CDATA[A&B]]></hwv:Name>", u"hwv", u"Name", true, u"A&B"},
+      {u"<hwv:Name>&amp;</hwv:Name>", u"hwv", u"Name", true, u"&amp;"},
+      {u"<hwv:Name> x<![CDATA[in]]>y </hwv:Name>", u"hwv", u"Name", true, u"in"},
+      {u"<hwv:Name>]]><![CDATA[in]]></hwv:Name>", u"hwv", u"Name", true, u"]]><![CDATA[in]]>"},
+      {u"<hwv:Name><![CDATA[open</hwv:Name>", u"hwv", u"Name", true, u"<![CDATA[open"},
+      {u"<hwv:Name></hwv:Name>", u"hwv", u"Name", true, u""},
+      {u"<Name>plain</Name>", u"", u"Name", true, u"plain"},
+      {u"</hwv:Name><hwv:Name>x", u"hwv", u"Name", false, u""},
+      {u"<hwv:Name>x", u"hwv", u"Name", false, u""},
+      {u"<hwv:Name a=\"1\">x</hwv:Name>", u"hwv", u"Name", false, u""},
+      {u"<hwv:Name>a</hwv:Name><hwv:Name>b</hwv:Name>", u"hwv", u"Name", true, u"a"},
+  };
+  for (const Case& c : cases) {
+    std::u16string out = u"unchanged";
+    EXPECT_EQ(XmlExtractElement(out, c.document, c.prefix, c.name), c.found);
+    EXPECT_EQ(out, c.found ? std::u16string(c.text) : u"unchanged");
+  }
+}
+
+TEST(XmlDocument, TextElementsCannotEndTheirSectionEarly) {
+  std::u16string out;
+  AppendTextElement(out, u"Description", u"a]]>b]]]>c");
+  EXPECT_EQ(out, u"<hwv:Description><![CDATA[a]] >b]]] >c]]></hwv:Description>\r\n");
+  std::u16string read;
+  ASSERT_TRUE(XmlExtractElement(read, out, u"hwv", u"Description"));
+  EXPECT_EQ(read, u"a]] >b]]] >c");
+}
+
+TEST(TextHelpers, NumbersJoinsAndSuffixes) {
+  struct Case {
+    int64_t value;
+    int width;
+    std::u16string_view expected;
+  };
+  const Case cases[] = {{42, 0, u"42"},  {-42, 0, u"-42"}, {42, 5, u"00042"},
+                        {-42, 5, u"-0042"}, {12345, 3, u"12345"}, {0, 0, u"0"}};
+  for (const Case& c : cases) {
+    std::u16string text = u"#";
+    AppendNumber(text, c.value, c.width);
+    EXPECT_EQ(text, u"#" + std::u16string(c.expected));
+  }
+  EXPECT_EQ(ConcatString(u"Velourette 3", u"PluginUsersGuide.pdf"), u"Velourette 3PluginUsersGuide.pdf");
+  EXPECT_TRUE(WStringEndsWith(u"a/LastUsed.xml", u"LastUsed.xml"));
+  EXPECT_TRUE(WStringEndsWith(u"abc", u""));
+  EXPECT_FALSE(WStringEndsWith(u"lastused.xml", u"LastUsed.xml"));
+  EXPECT_FALSE(WStringEndsWith(u"xml", u".xml"));
+}
+
+}  // namespace

@@ -1,0 +1,176 @@
+#include "retouch/params/engine_parameter_table.h"
+
+#include <initializer_list>
+
+namespace {
+
+struct EngineRow {
+  FourCharCode code;
+  const char16_t* name;
+  const char16_t* displayName;  // null: the name
+  const char16_t* description;  // null: the display name
+  const char16_t* xmlKey;
+  int32_t min, max, defaultValue, scale, kind, level;
+  FourCharCode group;
+  int32_t flags;
+  std::initializer_list<const char16_t*> choices;
+};
+
+}  // namespace
+
+void DefineEngineParameters(CSDKValueList& definitions, CSDKValueDataList& values) {
+  const EngineRow rows[] = {
+      {FourCC("gb01"),
+       u"Radius",
+       u"Gaussian Filter Radius",
+       nullptr,
+       u"GaussianFilterRadius",
+       0,
+       100,
+       5,
+       128,
+       0,
+       1,
+       -1,
+       0,
+       {}},
+      // "Strenght" is the key stored documents use.
+      {FourCC("gb02"),
+       u"Strength",
+       u"Unsharp Mask Strength",
+       nullptr,
+       u"UnsharpMaskStrenght",
+       0,
+       100,
+       0,
+       1024,
+       0,
+       1,
+       -1,
+       0,
+       {}},
+      {FourCC("gb04"),
+       u"Suppression",
+       u"Halo Suppression",
+       nullptr,
+       u"HaloSuppression",
+       0,
+       100,
+       0,
+       100,
+       0,
+       1,
+       -1,
+       0,
+       {}},
+      {FourCC("gb03"), u"Threshold", nullptr, nullptr, u"Threshold", 0, 100, 0, 100, 0, 1, -1, 0, {}},
+      {FourCC("stvN"), u"Fine", u"FineDetailSmoothing", nullptr, u"Fine", -20, 20, 0, 100, 2, 2, 2, 0, {}},
+      {FourCC("stvO"), u"Medium", u"MediumDetailSmoothing", nullptr, u"Medium", -20, 20, 0, 100, 2, 2, 2, 0, {}},
+      {FourCC("stvP"), u"Large", u"LargeDetailSmoothing", nullptr, u"Large", -20, 20, 0, 100, 2, 2, 2, 0, {}},
+      {FourCC("stvB"), u"Threshold", nullptr, nullptr, u"Threshold", 0, 100, 20, 160, 0, 2, 2, 0, {}},
+      {FourCC("vlPs"),
+       u"PortraitSize",
+       nullptr,
+       nullptr,
+       u"PortraitSize",
+       0,
+       2,
+       0,
+       100,
+       4,
+       2,
+       2,
+       0x800000,
+       {u"Small", u"Medium", u"Large"}},
+      {FourCC("vlPx"), u"VL Size Ex", nullptr, nullptr, u"VL Size Ex", 0, 100, 100, 192, 1, 2, 3, 0, {}},
+      {FourCC("vlSo"),
+       u"Opacity",
+       u"SkinColorMaskOpacity",
+       nullptr,
+       u"SkinColorOpacity",
+       0,
+       100,
+       100,
+       128,
+       1,
+       2,
+       3,
+       0,
+       {}},
+      {FourCC("vlHw"), u"Fuzziness", nullptr, nullptr, u"SkinColorHueFuzziness", 0, 100, 100, 128, 1, 2, 3, 0, {}},
+      {FourCC("vlSh"), u"Hue", u"SkinColorMaskHue", nullptr, u"SkinColorHue", 0, 200, 100, 7680, 0, 2, 3, 0, {}},
+      {FourCC("vlSs"),
+       u"Saturation",
+       u"SkinColorMaskSaturation",
+       nullptr,
+       u"SkinColorSaturation",
+       0,
+       100,
+       50,
+       57344,
+       0,
+       2,
+       3,
+       0,
+       {}},
+      {FourCC("vlSt"),
+       u"Luminance",
+       u"SkinColorMaskLuminance",
+       u"",
+       u"SkinColorTone",
+       0,
+       100,
+       70,
+       57344,
+       0,
+       2,
+       3,
+       0,
+       {}},
+      {FourCC("vlSr"),
+       u"Latitude",
+       u"SkinColorMaskLatitude",
+       nullptr,
+       u"SkinColorLatitude",
+       0,
+       100,
+       50,
+       57344,
+       0,
+       2,
+       3,
+       0,
+       {}},
+      {FourCC("vlSa"),
+       u"Skin_Color_Mask_Matte",
+       nullptr,
+       nullptr,
+       u"SkinColorMaskMatte",
+       0,
+       2,
+       0,
+       100,
+       4,
+       2,
+       3,
+       0xb90000,
+       {u"None", u"White", u"Black"}},
+      {FourCC("stvM"), u"Sharpness", nullptr, nullptr, u"Sharpness", 0, 40, 0, 200, 0, 2, 4, 0, {}},
+      {FourCC("rgBl"), u"Softness", nullptr, nullptr, u"Softness", 0, 40, 0, 100, 0, 2, 4, 0, {}},
+      {FourCC("vlHu"), u"Tint_", u"SkinColorTint", u"Skin Color Tint", u"Tint_", -20, 20, 0, 200, 2, 2, 4, 0, {}},
+      {FourCC("st4X"), u"Brightness", nullptr, nullptr, u"Brightness", -20, 20, 0, 400, 2, 2, 4, 0, {}},
+      {FourCC("st4W"), u"Contrast", nullptr, nullptr, u"Contrast", -20, 20, 0, 1200, 2, 2, 4, 0, {}},
+  };
+  definitions.Clear();
+  values.Clear();
+  for (const EngineRow& row : rows) {
+    const char16_t* displayName = row.displayName ? row.displayName : row.name;
+    const char16_t* description = row.description ? row.description : displayName;
+    CSDKValue definition(row.code, row.name, displayName, description, row.min, row.max, row.defaultValue, 1, row.scale,
+                         row.kind, row.level, row.group, -1, row.xmlKey, false);
+    for (const char16_t* choice : row.choices) definition.AddChoice(choice);
+    if (row.flags != 0) definition.SetFlags(row.flags);
+    definitions.Append(definition);
+  }
+  for (const CSDKValue& definition : definitions) values.Append(CSDKValueData(definition));
+}

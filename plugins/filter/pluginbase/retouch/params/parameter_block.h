@@ -1,0 +1,40 @@
+// How the image engine turns the user's values into what its processors consume, once per pass: the derived
+// EngineSettings, the engine-internal parameter table with its values, and the processing parameter record.
+// The engine's own ReadParameters and BuildParameterBlock hand these functions the facts of their pass.
+//
+// Values from presets and scripts arrive unchecked; every value is limited to its definition's range before it is
+// read, so that out-of-range numbers cannot overflow the arithmetic of the processors.
+#pragma once
+
+#include <cstdint>
+
+#include "app/values/sdk_value_list.h"
+#include "retouch/params/processing_params.h"
+
+// What the engine knows about the pass besides the values.
+struct EnginePassFacts {
+  bool hasMask = false;     // the engine made its skin mask; values are not read before
+  int32_t sourceWidth = 0;  // the engine's source image, at its own scale
+  int32_t sourceHeight = 0;
+  int32_t scaleShift = 0;  // 0 full size, 1 half, 2 quarter
+  bool finalRender = false;
+  int32_t destinationChannels = 3;
+  // The session's parameters, for the output options vlMk, vlMt and pdOu; null reads them as 0.
+  const CSDKValueList* sessionParameters = nullptr;
+};
+
+// The automatic portrait size of a source: 20 for small images up to 100 for very large ones.
+int32_t AutomaticPortraitSize(int32_t width, int32_t height, int32_t scaleShift);
+
+// Reads the settings from the values at the value index. False, changing nothing, when the list is empty or the
+// engine has no mask yet.
+bool ReadEngineParameters(EngineSettings& settings, const CSDKValueList& values, ValueIndex index,
+                          const EnginePassFacts& pass);
+
+// Builds the pass's parameter block: reads the settings from a copy of the engine's values (a failed read keeps
+// the previous settings), defines the internal table into definitions and values, sets the process-wide blend
+// divisor of the smoothing and fills the record. Source and destination are left null; the engine sets them, the
+// images and the scale shift when it queues the stages that need them.
+void BuildParameterBlock(CProcessingParams& block, EngineSettings& settings, const SmoothingSettings& levelRecords,
+                         const CSDKValueList& engineValues, ValueIndex index, const EnginePassFacts& pass,
+                         CSDKValueList& definitions, CSDKValueDataList& values);
