@@ -425,7 +425,6 @@ void CGenericControl::SetCursorPickerPlus() { SetResourceCursor(140); }
 void CGenericControl::SetCursorPickerRing() { SetResourceCursor(141); }
 
 void CGenericControl::NotifyDescendants(bool) {}
-bool CGenericControl::ReservedQuery() { return false; }
 void CGenericControl::OnFocusChanged(bool) {}
 void CGenericControl::OnDialogClick() {}
 

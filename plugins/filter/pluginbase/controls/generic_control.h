@@ -206,7 +206,6 @@ class CGenericControl : public CControlActionHandler {
   virtual void SetCursorPickerRing();
 
   virtual void NotifyDescendants(bool flag);
-  virtual bool ReservedQuery();
   virtual void OnFocusChanged(bool gained);
   virtual void OnDialogClick();
 
