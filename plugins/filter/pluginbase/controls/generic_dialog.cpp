@@ -221,7 +221,7 @@ void CGenericDialog::MoveIfOnScreen(int x, int y) {
   }
 }
 
-void CGenericDialog::SetSizeLimits(int minimumWidth, int minimumHeight, int, int) {
+void CGenericDialog::SetSizeLimits(int minimumWidth, int minimumHeight) {
   minimumWidth_ = minimumWidth;
   minimumHeight_ = minimumHeight;
 }
