@@ -30,7 +30,7 @@ TEST(TextTables, TextsKeepTheirControlCharactersQuotesAndSpaces) {
       {T7[31], u"Same\nLayer"},
       {T7[32], u"New\nLayer"},
       {T7[33], u"Output\nMask"},
-      {T7[110], u"%s\r\nPlease re-start the Hushweave fiter."},
+      {T7[110], u"%s\r\nPlease re-start the Hushweave filter."},
       {T7[111], u" Beta "},
       {T7[107], u" from "},
       {T7[215], u"Auto-switch to \"Expand Mask Color\""},
