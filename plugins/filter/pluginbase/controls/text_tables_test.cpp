@@ -32,6 +32,7 @@ TEST(TextTables, TextsKeepTheirControlCharactersQuotesAndSpaces) {
       {T7[33], u"Output\nMask"},
       {T7[110], u"%s\r\nPlease re-start the Hushweave filter."},
       {T7[111], u" Beta "},
+      {T7[129], u"Copyright (c) Quillmoren.\rAll rights reserved."},
       {T7[107], u" from "},
       {T7[215], u"Auto-switch to \"Expand Mask Color\""},
       {T7[216], u"Center-Weighted \"Auto Mask\""},
@@ -40,14 +41,6 @@ TEST(TextTables, TextsKeepTheirControlCharactersQuotesAndSpaces) {
       {T8[94], u"Document"},
   };
   for (const Case& c : cases) EXPECT_EQ(std::u16string_view(c.entry), c.expected);
-}
-
-TEST(TextTables, LegalNoticeHasAnOwnerLineAndARightsLine) {
-  const std::u16string_view notice = T7[129];
-  const size_t lineBreak = notice.find(u'\r');
-  ASSERT_NE(lineBreak, std::u16string_view::npos);
-  EXPECT_GT(lineBreak, 0u);
-  EXPECT_LT(lineBreak + 1, notice.size());
 }
 
 }  // namespace
