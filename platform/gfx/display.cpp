@@ -35,8 +35,6 @@ int LogicalDpi() {
 void SetDesktopDpi(int dpi) { desktopDpi.store(dpi > 0 ? dpi : 0); }
 void SetLogicalDpiOverride(int dpi) { dpiOverride.store(dpi > 0 ? dpi : 0); }
 
-bool VisualStylesAvailable() { return false; }
-
 void SetDisplayProfile(MonitorId monitor, DisplayProfile profile) {
   ProfileRegistry& registry = Registry();
   std::lock_guard lock(registry.mutex);

@@ -1,5 +1,5 @@
-// What the drawing layer knows about the screen: the logical DPI the toolkit scales its layout by, whether
-// visual styles (themed frames) exist, and the ICC profile of each display, which the window backend supplies.
+// What the drawing layer knows about the screen: the logical DPI the toolkit scales its layout by and the ICC
+// profile of each display, which the window backend supplies.
 #pragma once
 
 #include <cstdint>
@@ -14,9 +14,6 @@ namespace vl::gfx {
 int LogicalDpi();
 void SetDesktopDpi(int dpi);         // 0 forgets it
 void SetLogicalDpiOverride(int dpi); // 0 removes the override
-
-// Themed frames of the platform: there are none here, so the toolkit's own fallback drawing always runs.
-bool VisualStylesAvailable();
 
 // A display as the colour management sees it: an id chosen by the window backend and the display's ICC profile
 // (empty when the display has none, which means no correction).

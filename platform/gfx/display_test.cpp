@@ -16,8 +16,6 @@ TEST(DisplayTest, LogicalDpiPrefersTheOverrideThenTheDesktop) {
   EXPECT_EQ(LogicalDpi(), 96);
 }
 
-TEST(DisplayTest, VisualStylesAreNeverAvailable) { EXPECT_FALSE(VisualStylesAvailable()); }
-
 TEST(DisplayTest, DisplayProfilesAreKeptByMonitorAndRemovedWhenEmpty) {
   SetDisplayProfile(7, DisplayProfile{"seven", {1, 2, 3}});
   SetDisplayProfile(3, DisplayProfile{"three", {4}});

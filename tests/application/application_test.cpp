@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <vector>
 
 #include "tests/application/application_doubles.h"
 #include "app/testing/settings_root.h"
@@ -298,12 +299,23 @@ TEST(ImageDataProvider, NeutralDefaults) {
   EXPECT_EQ(colour, 7);
 }
 
-TEST(MemoryAllocator, AllocatesAndFrees) {
+TEST(MemoryAllocator, BlocksHoldTheirWholeSizeSideBySide) {
+  // The host keeps several tile buffers from one allocator at once: each must be a block of its own.
   CGenericMemoryAllocator allocator;
-  void* block = allocator.Allocate(1024);
-  ASSERT_NE(block, nullptr);
-  static_cast<uint8_t*>(block)[1023] = 1;
-  allocator.Free(block);
+  const uint32_t sizes[] = {1, 1024, 4096, 100000};
+  std::vector<uint8_t*> blocks;
+  for (uint32_t size : sizes) {
+    auto* block = static_cast<uint8_t*>(allocator.Allocate(size));
+    ASSERT_NE(block, nullptr) << size;
+    std::fill(block, block + size, static_cast<uint8_t>(blocks.size() + 1));
+    blocks.push_back(block);
+  }
+  for (size_t n = 0; n < blocks.size(); ++n) {
+    const uint8_t mark = static_cast<uint8_t>(n + 1);
+    EXPECT_TRUE(std::all_of(blocks[n], blocks[n] + sizes[n], [mark](uint8_t byte) { return byte == mark; }))
+        << "block of " << sizes[n] << " overwritten";
+  }
+  for (uint8_t* block : blocks) allocator.Free(block);
   allocator.Free(nullptr);
 }
 

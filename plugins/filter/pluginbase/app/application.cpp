@@ -14,7 +14,7 @@ CApplication* TheApplication = nullptr;
 
 namespace {
 
-std::u16string_view ProductTitle() { return T7[0]; }  // "Velourette 3"
+std::u16string_view ProductTitle() { return T7[Text7::kProductName]; }
 
 // The run-status file lies in the older product folder "Velorette", where earlier installations look for it.
 bool MakeEndStatusPath(CGenericFile& file) {
@@ -66,7 +66,7 @@ void CApplication::ShowAbout() {
   if (!about) return;
   CApplicationDialog* previous = window_;
   window_ = about;
-  about->DoModal(nullptr, std::u16string(T7[131]), true);  // "About Velourette 3"
+  about->DoModal(nullptr, std::u16string(T7[Text7::kAboutTitle]), true);
   window_ = previous;
   delete about;
 }
@@ -149,7 +149,7 @@ void CApplication::ShowPreferences() {
 
 void CApplication::LoadPresets(bool withBuiltIns) {
   presets_.clear();
-  if (withBuiltIns && function_) function_->DefineBuiltInPresets(T7[103]);  // "Generic Presets"
+  if (withBuiltIns && function_) function_->DefineBuiltInPresets(T7[Text7::kGenericPresets]);
   std::vector<std::u16string> paths;
   CPresetFile::ListPresetFiles(*this, paths);
   for (const std::u16string& path : paths) {

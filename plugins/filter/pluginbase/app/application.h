@@ -59,7 +59,6 @@ class CApplication : public CImageFilterValueProvider {
   virtual bool IsSilent() const { return silent_; }
   virtual void SetSilent(bool silent) { silent_ = silent; }
   virtual int32_t GetEndStatus() const { return endStatus_; }
-  virtual int32_t& GetEndStatusRef() { return endStatus_; }
   virtual void SetEndStatus(int32_t status) { endStatus_ = status; }
 
   // Hosts free their own records first; see the destruction order in the source.

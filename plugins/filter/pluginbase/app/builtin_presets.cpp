@@ -43,8 +43,8 @@ void DefineBuiltInPresetTable(CApplication& application, std::u16string_view gro
       values.Append(CSDKValueData(record.code, static_cast<int32_t>(record.value)));
       continue;
     }
-    // Names are T7 237..244, descriptions T7 245..252.
-    CPreset preset(&application, T7[237 + presetNumber], group, T7[245 + presetNumber], &values);
+    CPreset preset(&application, T7[Text7::kBuiltInPresetNames + presetNumber], group,
+                   T7[Text7::kBuiltInPresetDescriptions + presetNumber], &values);
     preset.SetBuiltIn(true);
     preset.SetId(record.value);
     application.GetPresets()->push_back(std::move(preset));

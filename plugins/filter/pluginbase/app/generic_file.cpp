@@ -48,8 +48,8 @@ const char16_t* OrDefault(const char16_t* text, const char16_t* fallback) {
 bool CGenericFile::MakePath(const char16_t* subfolder, const char16_t* name, const char16_t* ext,
                             const char16_t* maker, const char16_t* product, const char16_t* version) {
   if (!subfolder) return false;
-  product = OrDefault(product, T7[2]);  // "VL3"
-  version = OrDefault(version, T7[1]);  // "3.0"
+  product = OrDefault(product, T7[Text7::kProductCode]);
+  version = OrDefault(version, T7[Text7::kVersion]);
   maker = OrDefault(maker, kDefaultMaker);
   const std::optional<std::filesystem::path> appData = vl::os::RoamingAppDataFolder();
   if (!appData) return false;

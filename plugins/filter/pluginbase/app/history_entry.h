@@ -19,7 +19,6 @@ class CHistoryValueData : public CSDKValueData {
       : CSDKValueData(newValue), previousValue_(previousValue), name_(name), groupName_(groupName) {}
 
   virtual int32_t GetPreviousValue() const { return previousValue_; }
-  virtual int32_t& PreviousValueRef() { return previousValue_; }
   virtual void SetPreviousValue(int32_t value) { previousValue_ = value; }
   virtual const std::u16string& GetName() const { return name_; }
   virtual void SetName(std::u16string_view text) { name_ = text; }

@@ -295,14 +295,10 @@ void ControlDraw::StateBoxColors(COLORREF& fill, COLORREF& frame, bool enabled, 
 }
 
 int ControlDraw::GetTheme() { return theme_; }
-int* ControlDraw::ThemeRef() { return &theme_; }
 void ControlDraw::SetTheme(int theme) { theme_ = theme; }
 int ControlDraw::GetBrightness() { return brightness_; }
-int* ControlDraw::BrightnessRef() { return &brightness_; }
 void ControlDraw::SetBrightness(int brightness) { brightness_ = brightness; }
 int ControlDraw::GetPreviewBackground() { return previewBackground_; }
-int* ControlDraw::PreviewBackgroundRef() { return &previewBackground_; }
 void ControlDraw::SetPreviewBackground(int value) { previewBackground_ = value; }
 int ControlDraw::GetThumbnailBackground() { return thumbnailBackground_; }
-int* ControlDraw::ThumbnailBackgroundRef() { return &thumbnailBackground_; }
 void ControlDraw::SetThumbnailBackground(int value) { thumbnailBackground_ = value; }

@@ -142,16 +142,12 @@ class ControlDraw {
 
   // Theme values: 0 dark ("Black") or 1 light ("Silver"); brightness, preview and thumbnail background 0..100.
   virtual int GetTheme();
-  virtual int* ThemeRef();
   virtual void SetTheme(int theme);
   virtual int GetBrightness();
-  virtual int* BrightnessRef();
   virtual void SetBrightness(int brightness);
   virtual int GetPreviewBackground();
-  virtual int* PreviewBackgroundRef();
   virtual void SetPreviewBackground(int value);
   virtual int GetThumbnailBackground();
-  virtual int* ThumbnailBackgroundRef();
   virtual void SetThumbnailBackground(int value);
 
  protected:

@@ -13,23 +13,7 @@ class CFilterParamGroup : public CGenericContainer {
   // A new group inside this one, appended; null when refused.
   CFilterParamGroup* AddGroup(const char16_t* caption);
 
-  int GetLook() { return look_; }
-  void SetLook(int look) { look_ = look; }
-  int GetLeadOffset() { return leadOffset_; }
-  void SetLeadOffset(int offset) { leadOffset_ = offset; }
-  int GetSpacing() { return spacing_; }
-  void SetSpacing(int spacing) { spacing_ = spacing; }
-  int GetFrameInset() { return frameInset_; }
-  void SetFrameInset(int inset) { frameInset_ = inset; }
-  int GetFarInset() { return farInset_; }
-  void SetFarInset(int inset) { farInset_ = inset; }
-  int GetDirection() { return direction_; }
   void SetDirection(int direction) { direction_ = direction; }
-  bool IsFramed() { return framed_; }
-  void SetFramed(bool framed) { framed_ = framed; }
-  bool HasContentInset() { return contentInset_; }
-  void SetContentInset(bool inset) { contentInset_ = inset; }
-  bool IsExpanded() { return expanded_; }
   // 0 unless the group is framed and has a caption text; then by look: 26, 22, 26 (32 with caption buttons),
   // 0, 56, 48.
   int GetCaptionHeight();

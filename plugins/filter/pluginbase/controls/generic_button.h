@@ -25,19 +25,14 @@ class CGenericButton : public CGenericControl, public CTimerRepeatable {
   ~CGenericButton() override;
 
   virtual int GetFrameKind() { return frameKind_; }
-  virtual int& FrameKindRef() { return frameKind_; }
   virtual void SetFrameKind(int kind) { frameKind_ = kind; }
   virtual int GetDrawMode() { return drawMode_; }
-  virtual int& DrawModeRef() { return drawMode_; }
   virtual void SetDrawMode(int mode) { drawMode_ = mode; }
   virtual bool GetAutoRepeat() { return autoRepeat_; }
-  virtual bool& AutoRepeatRef() { return autoRepeat_; }
   virtual void SetAutoRepeat(bool repeat) { autoRepeat_ = repeat; }
   virtual int GetImageLayout() { return imageLayout_; }
-  virtual int& ImageLayoutRef() { return imageLayout_; }
   virtual void SetImageLayout(int layout) { imageLayout_ = layout; }
   virtual COLORREF GetTextColor() { return textColor_; }
-  virtual COLORREF& TextColorRef() { return textColor_; }
   virtual void SetTextColor(COLORREF color) { textColor_ = color; }
   // The button is its dialog's captured control.
   virtual bool IsPressed();

@@ -425,42 +425,30 @@ void CGenericControl::SetCursorPickerPlus() { SetResourceCursor(140); }
 void CGenericControl::SetCursorPickerRing() { SetResourceCursor(141); }
 
 void CGenericControl::NotifyDescendants(bool) {}
-bool CGenericControl::ReservedQuery() { return false; }
 void CGenericControl::OnFocusChanged(bool) {}
 void CGenericControl::OnDialogClick() {}
 
 int CGenericControl::GetHAlign() { return hAlign_; }
-int& CGenericControl::HAlignRef() { return hAlign_; }
 void CGenericControl::SetHAlign(int value) { hAlign_ = value; }
 int CGenericControl::GetVAlign() { return vAlign_; }
-int& CGenericControl::VAlignRef() { return vAlign_; }
 void CGenericControl::SetVAlign(int value) { vAlign_ = value; }
 int CGenericControl::GetWidth() { return width_; }
-int& CGenericControl::WidthRef() { return width_; }
 void CGenericControl::SetWidth(int value) { width_ = value; }
 int CGenericControl::GetHeight() { return height_; }
-int& CGenericControl::HeightRef() { return height_; }
 void CGenericControl::SetHeight(int value) { height_ = value; }
 int CGenericControl::GetMargin() { return margin_; }
-int& CGenericControl::MarginRef() { return margin_; }
 void CGenericControl::SetMargin(int value) { margin_ = value; }
 int CGenericControl::GetPadding() { return padding_; }
-int& CGenericControl::PaddingRef() { return padding_; }
 void CGenericControl::SetPadding(int value) { padding_ = value; }
 int CGenericControl::GetLeft() { return left_; }
-int& CGenericControl::LeftRef() { return left_; }
 void CGenericControl::SetLeft(int value) { left_ = value; }
 int CGenericControl::GetTop() { return top_; }
-int& CGenericControl::TopRef() { return top_; }
 void CGenericControl::SetTop(int value) { top_ = value; }
 int CGenericControl::GetRight() { return right_; }
-int& CGenericControl::RightRef() { return right_; }
 void CGenericControl::SetRight(int value) { right_ = value; }
 int CGenericControl::GetBottom() { return bottom_; }
-int& CGenericControl::BottomRef() { return bottom_; }
 void CGenericControl::SetBottom(int value) { bottom_ = value; }
 POINT CGenericControl::GetScrollOrigin() { return scrollOrigin_; }
-POINT& CGenericControl::ScrollOriginRef() { return scrollOrigin_; }
 void CGenericControl::SetScrollOrigin(POINT origin) { scrollOrigin_ = origin; }
 bool CGenericControl::GetExtraFlag1() { return extraFlag1_; }
 void CGenericControl::SetExtraFlag1(bool value) { extraFlag1_ = value; }

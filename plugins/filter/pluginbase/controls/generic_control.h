@@ -206,43 +206,31 @@ class CGenericControl : public CControlActionHandler {
   virtual void SetCursorPickerRing();
 
   virtual void NotifyDescendants(bool flag);
-  virtual bool ReservedQuery();
   virtual void OnFocusChanged(bool gained);
   virtual void OnDialogClick();
 
   // Layout properties.
   virtual int GetHAlign();
-  virtual int& HAlignRef();
   virtual void SetHAlign(int value);
   virtual int GetVAlign();
-  virtual int& VAlignRef();
   virtual void SetVAlign(int value);
   virtual int GetWidth();
-  virtual int& WidthRef();
   virtual void SetWidth(int value);
   virtual int GetHeight();
-  virtual int& HeightRef();
   virtual void SetHeight(int value);
   virtual int GetMargin();
-  virtual int& MarginRef();
   virtual void SetMargin(int value);
   virtual int GetPadding();
-  virtual int& PaddingRef();
   virtual void SetPadding(int value);
   virtual int GetLeft();
-  virtual int& LeftRef();
   virtual void SetLeft(int value);
   virtual int GetTop();
-  virtual int& TopRef();
   virtual void SetTop(int value);
   virtual int GetRight();
-  virtual int& RightRef();
   virtual void SetRight(int value);
   virtual int GetBottom();
-  virtual int& BottomRef();
   virtual void SetBottom(int value);
   virtual POINT GetScrollOrigin();
-  virtual POINT& ScrollOriginRef();
   virtual void SetScrollOrigin(POINT origin);
   virtual bool GetExtraFlag1();
   virtual void SetExtraFlag1(bool value);

@@ -221,7 +221,7 @@ void CGenericDialog::MoveIfOnScreen(int x, int y) {
   }
 }
 
-void CGenericDialog::SetSizeLimits(int minimumWidth, int minimumHeight, int, int) {
+void CGenericDialog::SetSizeLimits(int minimumWidth, int minimumHeight) {
   minimumWidth_ = minimumWidth;
   minimumHeight_ = minimumHeight;
 }
@@ -356,7 +356,7 @@ void CGenericDialog::JoinButtonBar(CPushButton* button) {
 }
 
 COKButton* CGenericDialog::AddOkButton() {
-  COKButton* button = ButtonParent()->AddOkButton(T7[141]);
+  COKButton* button = ButtonParent()->AddOkButton(T7[Text7::kOk]);
   if (!button) return nullptr;
   JoinButtonBar(button);
   button->SetDefault(true);
@@ -365,7 +365,7 @@ COKButton* CGenericDialog::AddOkButton() {
 }
 
 CCancelButton* CGenericDialog::AddCancelButton() {
-  CCancelButton* button = ButtonParent()->AddCancelButton(T7[142]);
+  CCancelButton* button = ButtonParent()->AddCancelButton(T7[Text7::kCancel]);
   if (!button) return nullptr;
   JoinButtonBar(button);
   cancelButton_ = button;
@@ -562,9 +562,9 @@ HWND CGenericDialog::CreateDialogWindow(CGenericDialog* owner, int showCommand, 
   const HWND window = vl::ui::CreateDialogIndirectParam(dialogTemplate, ownerWindow, &HushweaveProc,
                                                         reinterpret_cast<intptr_t>(dialog));
   if (vl::ui::IsNone(window)) {
-    std::u16string message = vl::text::Printf(T7[110], vl::ui::ErrorText(vl::ui::LastError()));
+    std::u16string message = vl::text::Printf(T7[Text7::kRestartAfterError], vl::ui::ErrorText(vl::ui::LastError()));
     if (message.size() > 999) message.resize(999);
-    vl::ui::MessageBox(HWND::None, message, T7[0], vl::ui::MB_OK | vl::ui::MB_ICONINFORMATION);
+    vl::ui::MessageBox(HWND::None, message, T7[Text7::kProductName], vl::ui::MB_OK | vl::ui::MB_ICONINFORMATION);
     return HWND::None;
   }
   vl::ui::SetWindowText(window, hasTitle ? title : u"");

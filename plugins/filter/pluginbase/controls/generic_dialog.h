@@ -92,8 +92,7 @@ class CGenericDialog : public CGenericContainer, public CApplicationDialog {
   virtual void RelayoutContent(int width, int height) { (void)width, (void)height; }
   virtual void SetClientSize(int width, int height, bool fit);
   virtual void MoveIfOnScreen(int x, int y);
-  // The two further arguments have no effect.
-  virtual void SetSizeLimits(int minimumWidth, int minimumHeight, int unused1 = 0, int unused2 = 0);
+  virtual void SetSizeLimits(int minimumWidth, int minimumHeight);
   virtual void Close(int result);
   virtual void OnInitDialog();
   // Runs the dialog in its own message loop; true only when it ended with OK (result 1).

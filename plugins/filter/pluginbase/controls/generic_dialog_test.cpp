@@ -63,8 +63,8 @@ class DialogTest : public controls_testing::ScriptedDialogTest {
   // A dialog with OK and Cancel buttons at known places.
   void WithButtons(TestDialog& dialog) {
     dialog.build = [this](TestDialog& d) {
-      ok_ = Add<COKButton>(d, T7[141], RECT{100, 100, 190, 122});
-      cancel_ = Add<CCancelButton>(d, T7[142], RECT{200, 100, 290, 122});
+      ok_ = Add<COKButton>(d, T7[Text7::kOk], RECT{100, 100, 190, 122});
+      cancel_ = Add<CCancelButton>(d, T7[Text7::kCancel], RECT{200, 100, 290, 122});
     };
   }
 
@@ -242,7 +242,7 @@ TEST_F(DialogTest, AModelessDialogDropsEscapeAndEnterAndTheModalOneKeepsRunning)
   TabButton* mainField = nullptr;
   popup.build = [&](TestDialog& d) { popupField = Add<TabButton>(d, u"item", RECT{5, 5, 95, 27}); };
   main.build = [&](TestDialog& d) {
-    ok_ = Add<COKButton>(d, T7[141], RECT{100, 100, 190, 122});
+    ok_ = Add<COKButton>(d, T7[Text7::kOk], RECT{100, 100, 190, 122});
     mainField = Add<TabButton>(d, u"main field", RECT{10, 10, 100, 32});
   };
   bool popupOpenAfterKeys = false;
@@ -362,7 +362,7 @@ TEST_F(DialogTest, ADialogWhoseWindowCannotBeMadeReportsIt) {
   EXPECT_FALSE(dialog.DoModal(nullptr, u"Test", false));
   ASSERT_EQ(Backend().MessageBoxes().size(), 1u);
   const vl::ui::MessageBoxRequest& box = Backend().MessageBoxes()[0];
-  EXPECT_EQ(box.title, T7[0]);
+  EXPECT_EQ(box.title, T7[Text7::kProductName]);
   EXPECT_NE(box.text.find(u"headless"), std::u16string::npos) << "the system's error text";
   EXPECT_NE(box.text.find(u"Please re-start"), std::u16string::npos);
   EXPECT_EQ(box.type & vl::ui::MB_ICONINFORMATION, vl::ui::MB_ICONINFORMATION);

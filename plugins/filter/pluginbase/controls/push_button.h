@@ -12,7 +12,6 @@ class CPushButton : public CGenericButton {
   virtual bool IsDefault() { return default_; }
   virtual void SetDefault(bool isDefault) { default_ = isDefault; }
   virtual int GetIntegerProperty() { return integerProperty_; }
-  virtual int& IntegerPropertyRef() { return integerProperty_; }
   virtual void SetIntegerProperty(int value) { integerProperty_ = value; }
 
   // A default button without the focus draws a softer focus ring.

@@ -29,14 +29,24 @@ TEST(BufferAllocator, UnregisteredRecordIsLeftAlone) {
 }
 
 TEST(BufferAllocator, GrowingScratchBuffer) {
+  // The drawing's scratch buffer grows by freeing the old record and registering a larger one: the registry
+  // holds one record throughout, and each new buffer has the asked size, all of it usable.
+  const int before = RegisteredBufferCount();
   RegisteredBuffer* scratch = AllocateRegisteredBuffer(16);
   for (int32_t size : {64, 1024, 4096}) {
     FreeRegisteredBuffer(scratch);
+    EXPECT_EQ(RegisteredBufferCount(), before);
     scratch = AllocateRegisteredBuffer(size);
     ASSERT_NE(scratch, nullptr);
-    scratch->buffer[size - 1] = 0;
+    EXPECT_EQ(scratch->byteCount, size);
+    EXPECT_EQ(RegisteredBufferCount(), before + 1);
+    for (int32_t i = 0; i < size; ++i) scratch->buffer[i] = static_cast<uint8_t>(i * 7 + size);
+    for (int32_t i = 0; i < size; ++i) {
+      ASSERT_EQ(scratch->buffer[i], static_cast<uint8_t>(i * 7 + size)) << size << " at " << i;
+    }
   }
   FreeRegisteredBuffer(scratch);
+  EXPECT_EQ(RegisteredBufferCount(), before);
 }
 
 TEST(BufferAllocator, NegativeCountsGiveNothing) {

@@ -150,7 +150,7 @@ bool CImage::CommitGrid(const std::vector<int32_t>& columnEnds, const std::vecto
                       static_cast<int32_t>(columnEnds.size()), static_cast<int32_t>(rowEnds.size()));
 }
 
-bool CImage::BuildPresetTileLayout(int preset, int /*reserved1*/, int /*reserved2*/, bool view) {
+bool CImage::BuildPresetTileLayout(int preset, bool view) {
   const int32_t width = width_, height = height_;
   if (width <= 0 || height <= 0) return false;
   int32_t g, f, c;
@@ -164,8 +164,6 @@ bool CImage::BuildPresetTileLayout(int preset, int /*reserved1*/, int /*reserved
   const std::vector<int32_t> rowEnds = PresetCuts(height, f, c);
   return CommitGrid(columnEnds, rowEnds, view);
 }
-
-bool CImage::BuildPresetTileLayout(int preset, bool view) { return BuildPresetTileLayout(preset, 0, 0, view); }
 
 bool CImage::BuildTileLayout(int32_t tileWidth, int32_t tileHeight, bool view) {
   if (width_ <= 0 || height_ <= 0 || tileWidth <= 0 || tileHeight <= 0) return false;

@@ -53,7 +53,6 @@ class CImage {
 
   // Layouts (see image.cpp): each appends its new tiles and returns true, or returns false and changes nothing.
   // Preset 0: 480-pixel tiles widened by 96; 1: 768 widened by 192; 2: 1024 widened by 256 (host images).
-  virtual bool BuildPresetTileLayout(int preset, int reserved1, int reserved2, bool view);
   virtual bool BuildPresetTileLayout(int preset, bool view);
   // Regular grid of tileWidth x tileHeight; a remainder below half a tile joins the last tile.
   virtual bool BuildTileLayout(int32_t tileWidth, int32_t tileHeight, bool view);

@@ -2,10 +2,49 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdlib>
+#include <new>
 #include <vector>
 
 #include "image/generic_image.h"
 #include "image/image_pyramid.h"
+
+// Heap blocks held by this test binary. The image core allocates tiles, tile pixels and whole-image buffers
+// straight from the heap, so counting the blocks is how a test sees that deleting an image gave them all back.
+namespace {
+std::atomic<long> liveHeapBlocks{0};
+
+void* CountedAllocate(std::size_t size) noexcept {
+  void* block = std::malloc(size == 0 ? 1 : size);
+  if (block != nullptr) ++liveHeapBlocks;
+  return block;
+}
+
+void CountedFree(void* block) noexcept {
+  if (block == nullptr) return;
+  --liveHeapBlocks;
+  std::free(block);
+}
+
+void* ThrowingAllocate(std::size_t size) {
+  void* block = CountedAllocate(size);
+  if (block == nullptr) throw std::bad_alloc();
+  return block;
+}
+}  // namespace
+
+// Every form the image code and the library use, so that none of them bypasses the count.
+void* operator new(std::size_t size) { return ThrowingAllocate(size); }
+void* operator new[](std::size_t size) { return ThrowingAllocate(size); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return CountedAllocate(size); }
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return CountedAllocate(size); }
+void operator delete(void* block) noexcept { CountedFree(block); }
+void operator delete[](void* block) noexcept { CountedFree(block); }
+void operator delete(void* block, std::size_t) noexcept { CountedFree(block); }
+void operator delete[](void* block, std::size_t) noexcept { CountedFree(block); }
+void operator delete(void* block, const std::nothrow_t&) noexcept { CountedFree(block); }
+void operator delete[](void* block, const std::nothrow_t&) noexcept { CountedFree(block); }
 
 namespace VLAPIEX {
 namespace {
@@ -388,15 +427,23 @@ TEST(ImageTiles, PyramidLevels) {
 }
 
 TEST(ImageTiles, DeletingThroughTheBaseFreesTilesAndOwnedBuffer) {
-  // Run under the sanitizers: any leak or double free of tiles, tile data or the buffer is reported.
+  // Under the sanitizers a double free is reported as well.
+  const long before = liveHeapBlocks.load();
   CImage* owned = new CGenericImage<CImageTileInfo<YCC16Info, CImageTileBuffer<YCC16Info>>>();
   owned->SetFormat(kImageTypeYcc, 3, 48);
   owned->SetSize(300, 300);
   ASSERT_TRUE(owned->BuildTileLayout(128, 128, false));
+  ASSERT_EQ(owned->GetTileCount(), 4);
+  // The image, the tile list, and each tile with its own pixels.
+  EXPECT_GE(liveHeapBlocks.load() - before, 1 + 1 + 2 * 4);
   delete owned;
+  EXPECT_EQ(liveHeapBlocks.load(), before) << "tiles, tile pixels or the image left behind";
+
   CImage* viewed = new CImage(kImageTypeRgb16, 300, 300, 3, false);
+  ASSERT_TRUE(viewed->OwnsBuffer());
   ASSERT_TRUE(viewed->BuildPresetTileLayout(2, true));
   delete viewed;
+  EXPECT_EQ(liveHeapBlocks.load(), before) << "view tiles or the owned whole-image buffer left behind";
 }
 
 }  // namespace

@@ -123,8 +123,4 @@ bool VisitPixelFormat(int32_t typeCode, int channelCount, Visitor&& visitor) {
   }
 }
 
-inline bool IsPixelFormat(int32_t typeCode, int channelCount) {
-  return VisitPixelFormat(typeCode, channelCount, [](auto) {});
-}
-
 }  // namespace VLAPIEX

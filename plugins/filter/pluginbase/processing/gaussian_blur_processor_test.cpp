@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <memory>
 #include <random>
@@ -19,19 +20,32 @@ using testing::Fill;
 using testing::MakeTiledImage;
 using testing::Pixel;
 
+// The coefficient set built from the recursion's poles instead of from the expanded polynomials the processor
+// uses. With w = 1/z the recursion's denominator b0 - b1 w - b2 w^2 - b3 w^3 is, up to a factor that the ratios
+// drop, (m0 + q (1 - w)) ((m1 + q (1 - w))^2 + m2^2), with one real pole m0 and the pair m1 +- i m2. The
+// expanded polynomials are this product rounded to six digits, so the two sets agree to about 1e-5.
+std::array<double, 4> CoefficientsFromThePoles(double q) {
+  constexpr double m0 = 1.16680, m1 = 1.10783, m2 = 1.40586;
+  const double real = m0 + q, pairCentre = m1 + q;
+  // The pair's quadratic in w, lowest power first, then the product with the real factor real - q w.
+  const double pair[3] = {pairCentre * pairCentre + m2 * m2, -2 * pairCentre * q, q * q};
+  const double denominator[4] = {real * pair[0], real * pair[1] - q * pair[0], real * pair[2] - q * pair[1],
+                                 -q * pair[2]};
+  const double b0 = denominator[0];
+  // The gain at w = 1 is one: B is what the recursion leaves for the input sample.
+  return {-denominator[1] / b0, -denominator[2] / b0, -denominator[3] / b0, m0 * (m1 * m1 + m2 * m2) / b0};
+}
+
 // The blur written plainly from its recurrence: rows forward then backward, then columns forward then backward,
 // each run starting its state from the run's first sample, results rounded and limited, the state unlimited.
+// Bit-exact comparison needs the processor's own coefficient set; CoefficientSetsFollowFromThePoles checks it.
 std::vector<int32_t> ReferenceBlur(std::vector<int32_t> data, int32_t width, int32_t height, double radius,
                                    bool eightBit) {
   if (radius < 0.5) return data;
-  const double sigma = radius * 0.25 * 4095 / 4095;
-  const double q = sigma >= 2.5 ? 0.98711 * sigma - 0.9633 : 3.97156 - 4.14554 * std::sqrt(1 - 0.26891 * sigma);
-  const double b0 = 1.57825 + 2.44413 * q + 1.4281 * q * q + 0.422205 * q * q * q;
-  const double b1 = 2.44413 * q + 2.85619 * q * q + 1.26661 * q * q * q;
-  const double b2 = -(1.4281 * q * q + 1.26661 * q * q * q);
-  const double b3 = 0.422205 * q * q * q;
+  double set[4];
+  GaussianCoefficients(radius * 0.25 * 4095 / 4095, set);
   const auto fixed = [](double value) { return static_cast<int64_t>(value * 2147483648.0); };
-  const int64_t c1 = fixed(b1 / b0), c2 = fixed(b2 / b0), c3 = fixed(b3 / b0), cB = fixed(1 - (b1 + b2 + b3) / b0);
+  const int64_t c1 = fixed(set[0]), c2 = fixed(set[1]), c3 = fixed(set[2]), cB = fixed(set[3]);
   const int shift = eightBit ? 22 : 14;
   const int64_t maximum = eightBit ? 255 : 65535;
   const auto run = [&](int32_t start, int32_t step, int32_t count) {
@@ -119,6 +133,59 @@ void ExpectMatchesReference(int mode, double radius, int32_t threads, int32_t wi
                                        << ", at " << i % width << "," << i / width;
   }
   EXPECT_EQ(Plane<Info>(*source), original);
+}
+
+TEST(GaussianBlur, CoefficientSetsFollowFromThePoles) {
+  struct Case {
+    double sigma;
+    double q;  // the design's fitted line at sigma (0.98711 sigma - 0.9633 from 2.5 on), worked out by hand
+  };
+  // Both fitted lines, each near the switch at 2.5, and sigma 0, where the formula still runs (no identity set).
+  const Case cases[] = {{0, -0.17398}, {0.5, 0.114771}, {1.5, 0.769456}, {2.49, 1.588635},
+                        {2.5, 1.504475}, {6, 4.95936}, {32, 30.62422}};
+  for (const Case& c : cases) {
+    double set[4];
+    GaussianCoefficients(c.sigma, set);
+    const std::array<double, 4> derived = CoefficientsFromThePoles(c.q);
+    for (int t = 0; t < 4; ++t) EXPECT_NEAR(set[t], derived[t], 2e-5) << "sigma " << c.sigma << ", coefficient " << t;
+  }
+}
+
+TEST(GaussianBlur, AnImpulseSpreadsLikeTheGaussianOfARadiusQuarter) {
+  // Forward and backward over a long line in double precision: the gain is one and the spread is sigma. The
+  // approximation's spread runs up to a quarter wider than sigma, never narrower.
+  for (double sigma : {0.5, 1.0, 1.5, 3.0, 8.0, 32.0}) {
+    double set[4];
+    GaussianCoefficients(sigma, set);
+    std::vector<double> line(4001, 0.0);
+    line[2000] = 1.0;
+    const auto run = [&](int32_t first, int32_t step) {
+      double s1 = line[static_cast<size_t>(first)], s2 = s1, s3 = s1;
+      for (int32_t i = first; i >= 0 && i < static_cast<int32_t>(line.size()); i += step) {
+        const double filtered = set[3] * line[static_cast<size_t>(i)] + set[0] * s1 + set[1] * s2 + set[2] * s3;
+        s3 = s2;
+        s2 = s1;
+        s1 = filtered;
+        line[static_cast<size_t>(i)] = filtered;
+      }
+    };
+    run(0, 1);
+    run(static_cast<int32_t>(line.size()) - 1, -1);
+    double sum = 0, mean = 0, spread = 0;
+    for (size_t i = 0; i < line.size(); ++i) {
+      sum += line[i];
+      mean += line[i] * static_cast<double>(i);
+    }
+    mean /= sum;
+    for (size_t i = 0; i < line.size(); ++i) {
+      const double offset = static_cast<double>(i) - mean;
+      spread += line[i] * offset * offset;
+    }
+    const double deviation = std::sqrt(spread / sum);
+    EXPECT_NEAR(sum, 1.0, 1e-9) << sigma;
+    EXPECT_GE(deviation, sigma) << sigma;
+    EXPECT_LE(deviation, 1.25 * sigma) << sigma;
+  }
 }
 
 TEST(GaussianBlur, MatchesTheRecurrenceAcrossBlockSizesThreadsAndStripes) {

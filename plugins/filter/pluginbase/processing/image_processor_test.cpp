@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <set>
 #include <vector>
 
 #include "image/generic_image.h"
@@ -185,10 +186,14 @@ TEST(ImageProcessor, PreparationFormsForwardToPrepare) {
   EXPECT_EQ(processor.prepared, 6);
 }
 
-TEST(ImageProcessor, EmptyContextIsNeverNull) {
-  void* context = CImageProcessor::PrepareEmptyContext();
-  EXPECT_NE(context, nullptr);
-  CImageProcessor::FreeEmptyContext(context);
+TEST(ImageProcessor, EmptyContextsAreBlocksOfTheirOwn) {
+  // A threaded run prepares one context per worker and frees each on its own: a shared block would be freed
+  // twice, and a null one is refused by the kernels that check their context.
+  std::vector<void*> contexts;
+  for (int worker = 0; worker < 4; ++worker) contexts.push_back(CImageProcessor::PrepareEmptyContext());
+  for (void* context : contexts) EXPECT_NE(context, nullptr);
+  EXPECT_EQ(std::set<void*>(contexts.begin(), contexts.end()).size(), contexts.size());
+  for (void* context : contexts) CImageProcessor::FreeEmptyContext(context);
 }
 
 // A kernel written against the typed-tile interface: inverts an 8-bit mask, reading the stop flag every 8 rows.

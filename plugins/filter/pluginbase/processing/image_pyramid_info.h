@@ -119,7 +119,6 @@ class CImagePyramidInfo : public CImagePyramid {
   // Refills every level from the one below it by half-size averaging (levels 1 to 4 on worker threads when
   // threaded, the small ones on the calling thread), or by picking when the pyramid is set to nearest.
   void BuildLevelsAverage(bool threaded, bool onlyDirty) { member_->buildAverage(*this, threaded, onlyDirty); }
-  void BuildLevelsNearest() { member_->buildNearest(*this); }
   void BuildLevels() override { BuildLevelsAverage(true, false); }
 
   // Recomputes the levels above fromLevel, each from the one below it by bilinear scaling at 512 (level 1 from a
@@ -143,7 +142,6 @@ class CImagePyramidInfo : public CImagePyramid {
   // The operations that depend on the format of the image a pyramid was made from.
   struct Member {
     void (*buildAverage)(CImagePyramidInfo&, bool threaded, bool onlyDirty);
-    void (*buildNearest)(CImagePyramidInfo&);
     void (*update)(CImagePyramidInfo&, bool onlyDirty, int fromLevel);
     void (*updateNearest)(CImagePyramidInfo&, bool onlyDirty, int fromLevel);
   };
@@ -226,7 +224,6 @@ class CImagePyramidInfo : public CImagePyramid {
 
   template <class SourceTile, class MemberLevelTile>
   static constexpr Member kMember = {&Steps<SourceTile, MemberLevelTile>::BuildAverage,
-                                     &Steps<SourceTile, MemberLevelTile>::BuildNearest,
                                      &Steps<SourceTile, MemberLevelTile>::Update,
                                      &Steps<SourceTile, MemberLevelTile>::UpdateNearest};
 

@@ -190,14 +190,33 @@ TEST(ScaleDownBilinear, TileBordersLeaveNoSeams) {
 }
 
 TEST(ScaleDownBilinear, SmallScalesOverManySmallTilesStayInsideTheImage) {
-  // Neighbours narrower than the margin: every read stays inside a tile (run under the address sanitizer).
-  for (int32_t scale : {17, 5, 1}) {
-    auto source = MakeTiledImage<RRGGBB8Info>(90, 50, 8, 8);
+  // Tiles one pixel narrower than the margin, each giving one destination pixel: the neighbours cannot supply
+  // the whole margin, every read must stay inside a tile (the address sanitizer reports one that does not), and
+  // what the small tiles give is what one tile over the same pixels gives. Scales and tile sizes are powers of
+  // two, as in TileBordersLeaveNoSeams, so that both layouts round to the same destination.
+  struct Case {
+    int32_t scale, tileSize;
+  };
+  for (const Case& c : {Case{16, 64}, Case{8, 128}, Case{4, 256}}) {
+    ASSERT_LT(c.tileSize, bilinear_kernels::Margin(c.scale));
+    auto source = MakeTiledImage<RRGGBB8Info>(4 * c.tileSize, 3 * c.tileSize, c.tileSize, c.tileSize);
     FillRandom<RRGGBB8Info>(*source, 5);
-    auto destination = MakeImageLike<RRGGBB8Info>(*source, scale);
-    ASSERT_NE(destination, nullptr);
-    CScaleDownBilinearProcessor<CPlainTile<RRGGBB8Info>, CPlainTile<RRGGBB8Info>> processor;
-    processor.RunSequential(source.get(), destination.get(), &scale, false);
+    auto whole = MakeTiledImage<RRGGBB8Info>(4 * c.tileSize, 3 * c.tileSize, 4 * c.tileSize, 3 * c.tileSize);
+    Fill<RRGGBB8Info>(*whole, [&](int32_t x, int32_t y, int ch) { return Pixel<RRGGBB8Info>(*source, x, y, ch); });
+    auto fromTiles = Scale<RRGGBB8Info>(*source, c.scale);
+    auto fromWhole = Scale<RRGGBB8Info>(*whole, c.scale);
+    ASSERT_EQ(fromTiles->GetWidth(), 4) << c.scale;
+    ASSERT_EQ(fromTiles->GetHeight(), 3) << c.scale;
+    ASSERT_EQ(fromWhole->GetWidth(), 4) << c.scale;
+    ASSERT_EQ(fromWhole->GetHeight(), 3) << c.scale;
+    for (int32_t y = 0; y < 3; ++y) {
+      for (int32_t x = 0; x < 4; ++x) {
+        for (int ch = 0; ch < 3; ++ch) {
+          EXPECT_EQ(Pixel<RRGGBB8Info>(*fromTiles, x, y, ch), Pixel<RRGGBB8Info>(*fromWhole, x, y, ch))
+              << "scale " << c.scale << " at " << x << "," << y;
+        }
+      }
+    }
   }
 }
 

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <memory>
@@ -18,6 +19,7 @@ namespace {
 
 using ::testing::ElementsAre;
 using ::testing::UnorderedElementsAre;
+using ::testing::UnorderedElementsAreArray;
 
 // A work item that can be held on its worker thread until the test releases it (or its stop flag is set).
 struct FakeItem : CThreadObject {
@@ -390,20 +392,40 @@ TEST_F(ThreadController, ObserversAreAddedOnceAndAllAskedDespiteAVeto) {
 }
 
 // Controllers stopped and destroyed while their workers are still ending: the workers' last signals must not
-// touch freed entries or controllers.
+// touch freed entries or controllers, and every started item's end is still reported.
 TEST_F(ThreadController, StoppingAndDestroyingRightAfterStartIsSafe) {
   for (int round = 0; round < 50; ++round) {
     std::vector<std::unique_ptr<FakeItem>> items;
+    RecordingObserver watcher;  // outlives the controller, whose destructor still notifies it
     auto busy = std::make_unique<RecordingController>();
+    busy->AddObserver(&watcher);
     busy->SetMaxThreads(4);
     for (int i = 0; i < 8; ++i) {
       items.push_back(std::make_unique<FakeItem>(1 + i % 3, "i" + std::to_string(i), i % 2 == 0));
       busy->AddEntry(items.back().get(), false, round % 2 == 0);
     }
     busy->OnTimer();
-    if (round % 3 == 0) busy->Stop(busy->GetRunningData(0, CThreadController::kNoKey));
+    std::string stopped;  // Stop waits for its worker but reports no end
+    if (round % 3 == 0) {
+      auto* first = static_cast<FakeItem*>(busy->GetRunningData(0, CThreadController::kNoKey));
+      ASSERT_NE(first, nullptr) << "round " << round;
+      stopped = first->name;
+      busy->Stop(first);
+    }
     busy->StopAll();
+    const std::vector<std::string> ran = busy->RanNames();
     busy.reset();
+
+    std::vector<std::string> started;
+    for (const std::string& event : watcher.events) {
+      if (event.rfind("start ", 0) == 0) started.push_back(event.substr(6));
+    }
+    ASSERT_FALSE(started.empty()) << "round " << round;
+    EXPECT_THAT(ran, UnorderedElementsAreArray(started)) << "round " << round << ": every worker ran to its end";
+    for (const std::string& name : started) {
+      EXPECT_EQ(std::count(watcher.events.begin(), watcher.events.end(), "finish " + name), name == stopped ? 0 : 1)
+          << "round " << round << ": " << name;
+    }
   }
 }
 

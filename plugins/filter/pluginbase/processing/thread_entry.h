@@ -31,7 +31,6 @@ class CThreadEntry {
   CThreadObject* GetData() const { return data_; }
   void SetData(CThreadObject* data) { data_ = data; }
   const std::shared_ptr<vl::os::Event>& GetEvent() const { return completionEvent_; }
-  std::shared_ptr<vl::os::Event>& GetEventRef() { return completionEvent_; }
   void SetEventHandle(std::shared_ptr<vl::os::Event> event) { completionEvent_ = std::move(event); }
   bool IsFinished() const { return finished_; }
   void SetFinished(bool finished) { finished_ = finished; }

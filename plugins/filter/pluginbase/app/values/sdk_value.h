@@ -57,22 +57,16 @@ class CSDKValue : public CSDKValueData {
   ~CSDKValue() override = default;
 
   virtual int32_t GetMin() const { return min_; }
-  virtual int32_t& MinRef() { return min_; }
   virtual void SetMin(int32_t value) { min_ = value; }
   virtual int32_t GetMax() const { return max_; }
-  virtual int32_t& MaxRef() { return max_; }
   virtual void SetMax(int32_t value) { max_ = value; }
   virtual int32_t GetStep() const { return step_; }
-  virtual int32_t& StepRef() { return step_; }
   virtual void SetStep(int32_t value) { step_ = value; }
   virtual int32_t GetScale() const { return scale_; }
-  virtual int32_t& ScaleRef() { return scale_; }
   virtual void SetScale(int32_t value) { scale_ = value; }
   virtual int32_t GetDefault() const { return default_; }
-  virtual int32_t& DefaultRef() { return default_; }
   virtual void SetDefault(int32_t value) { default_ = value; }
   virtual int32_t GetKind() const { return kind_; }
-  virtual int32_t& KindRef() { return kind_; }
   virtual void SetKind(int32_t value) { kind_ = value; }
 
   virtual const std::u16string& GetName() const { return name_; }
@@ -85,16 +79,12 @@ class CSDKValue : public CSDKValueData {
   virtual void SetDescription(std::u16string_view text) { description_ = text; }
 
   virtual int32_t GetLevel() const { return level_; }
-  virtual int32_t& LevelRef() { return level_; }
   virtual void SetLevel(int32_t value) { level_ = value; }
   virtual FourCharCode GetParentGroup() const { return parentGroup_; }
-  virtual FourCharCode& ParentGroupRef() { return parentGroup_; }
   virtual void SetParentGroup(FourCharCode value) { parentGroup_ = value; }
   virtual int64_t GetReserved() const { return reserved_; }
-  virtual int64_t& ReservedRef() { return reserved_; }
   virtual void SetReserved(int64_t value) { reserved_ = value; }
   virtual int32_t GetFlags() const { return flags_; }
-  virtual int32_t& FlagsRef() { return flags_; }
   // Replaces the whole word: the last call wins.
   virtual void SetFlags(int32_t value) { flags_ = value; }
   virtual bool GetPerIndexFlag() const { return perIndex_; }

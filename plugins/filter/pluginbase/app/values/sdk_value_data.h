@@ -32,10 +32,8 @@ class CSDKValueData {
   virtual ~CSDKValueData() = default;
 
   virtual FourCharCode GetCode() const { return code_; }
-  virtual FourCharCode& CodeRef() { return code_; }
   virtual void SetCode(FourCharCode code) { code_ = code; }
   virtual ValueIndex GetIndex() const { return index_; }
-  virtual ValueIndex& IndexRef() { return index_; }
   virtual void SetIndex(ValueIndex index) { index_ = index; }
 
   // Copies code, current index and both maps.
@@ -68,7 +66,6 @@ class CSDKValueData {
 
   virtual const ValueEntryList* GetCurrentEntries() const { return GetEntriesAt(index_); }
   virtual const ValueEntryList* GetCommonEntries() const { return GetEntriesAt(kCommonIndex); }
-  virtual EntryMap& EntryMapRef() { return entries_; }
   // The list of the index; without one: null for -1, else the common list.
   virtual const ValueEntryList* GetEntriesAt(ValueIndex index) const;
   virtual void AddEntry(int64_t entry) { AddEntryAt(index_, entry); }

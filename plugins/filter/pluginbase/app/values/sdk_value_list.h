@@ -46,7 +46,6 @@ class CSDKValueDataList : public TSDKValueList<CSDKValueData> {
   virtual ~CSDKValueDataList() = default;
 
   virtual int64_t GetId() const { return id_; }
-  virtual int64_t& IdRef() { return id_; }
   virtual void SetId(int64_t id) { id_ = id; }
   // Appends one value element per value that the group mask selects (mask 0: all). A value whose code has no
   // definition is always written. Always true.

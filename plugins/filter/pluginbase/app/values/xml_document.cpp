@@ -9,7 +9,7 @@ constexpr std::u16string_view kCDataStart = u"<![CDATA[";
 constexpr std::u16string_view kCDataEnd = u"]]>";
 
 // The description element is named by the text table ("Document"), so that it reads rdf:Document.
-std::u16string_view DescriptionElement() { return T8[94]; }
+std::u16string_view DescriptionElement() { return T8[Text8::kDocument]; }
 
 void AppendTag(std::u16string& out, std::u16string_view prefix, std::u16string_view name, bool closing) {
   out += closing ? u"</" : u"<";

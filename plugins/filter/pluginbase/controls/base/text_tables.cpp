@@ -119,7 +119,7 @@ const char16_t* const T7[kT7Count] = {
     /* 107 */ u" from ",
     /* 108 */ u" to ",
     /* 109 */ u"Multiple Group Changes",
-    /* 110 */ u"%s\r\nPlease re-start the Hushweave fiter.",
+    /* 110 */ u"%s\r\nPlease re-start the Hushweave filter.",
     /* 111 */ u" Beta ",
     /* 112 */ u" (build ",
     /* 113 */ kCheckForUpdates,

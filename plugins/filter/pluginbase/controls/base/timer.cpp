@@ -14,8 +14,6 @@ CTimer::~CTimer() {
 
 uintptr_t CTimer::GetId() const { return id_.load(); }
 
-std::atomic<uintptr_t>& CTimer::IdRef() { return id_; }
-
 void CTimer::SetId(uintptr_t id) { id_.store(id); }
 
 void CTimer::Start(uint32_t milliseconds) {

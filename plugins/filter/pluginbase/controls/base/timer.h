@@ -19,7 +19,6 @@ class CTimer {
   // The thread-timer id; 0 while the timer does not run. The id is atomic because TimerProc on another thread
   // compares it while this timer's own thread starts or stops it.
   virtual uintptr_t GetId() const;
-  virtual std::atomic<uintptr_t>& IdRef();
   virtual void SetId(uintptr_t id);
   virtual ~CTimer();
   // Starts ticking every `milliseconds` on the calling thread; a running timer keeps its interval. When the
