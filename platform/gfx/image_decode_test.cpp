@@ -13,12 +13,14 @@
 namespace vl::gfx {
 namespace {
 
+// Checked writes: a fixture offset past the end throws instead of scribbling, and the visible bound keeps GCC 12
+// at -O3 from reporting a write into a copied vector as an overflow (-Wstringop-overflow, a false positive).
 void Put16(std::vector<std::uint8_t>& bytes, size_t offset, unsigned value) {
-  bytes[offset] = value & 0xFF;
-  bytes[offset + 1] = value >> 8 & 0xFF;
+  bytes.at(offset) = value & 0xFF;
+  bytes.at(offset + 1) = value >> 8 & 0xFF;
 }
 void Put32(std::vector<std::uint8_t>& bytes, size_t offset, std::uint32_t value) {
-  for (int i = 0; i < 4; ++i) bytes[offset + i] = value >> (8 * i) & 0xFF;
+  for (size_t i = 0; i < 4; ++i) bytes.at(offset + i) = value >> (8 * i) & 0xFF;
 }
 
 // A bitmap file: file header, 40-byte info header, palette, rows as given (already padded).

@@ -31,23 +31,34 @@ DecimalParse ParseDecimalPrefix(std::u16string_view text) {
 
 int32_t ParseDecimal(std::u16string_view text) { return ParseDecimalPrefix(text).value; }
 
-std::u16string FormatUnsigned(uint64_t value) {
+namespace {
+
+// The sign goes into the digit buffer rather than in front of a finished string: GCC 12 at -O3 reports a
+// "literal" + string concatenation as a possibly overlapping copy (-Wrestrict), a false positive that -Werror
+// would turn into a failed build.
+std::u16string FormatMagnitude(uint64_t magnitude, bool negative) {
+  // 20 digits hold any 64-bit value, one more place holds the sign.
   char16_t digits[24];
   size_t count = 0;
   do {
-    digits[count++] = static_cast<char16_t>(u'0' + value % 10);
-    value /= 10;
-  } while (value != 0);
+    digits[count++] = static_cast<char16_t>(u'0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude != 0);
+  if (negative) digits[count++] = u'-';
   std::u16string out;
   out.reserve(count);
   while (count > 0) out.push_back(digits[--count]);
   return out;
 }
 
+}  // namespace
+
+std::u16string FormatUnsigned(uint64_t value) { return FormatMagnitude(value, false); }
+
 std::u16string FormatInteger(int64_t value) {
-  if (value >= 0) return FormatUnsigned(static_cast<uint64_t>(value));
+  if (value >= 0) return FormatMagnitude(static_cast<uint64_t>(value), false);
   // Negate in unsigned arithmetic so that INT64_MIN does not overflow.
-  return u"-" + FormatUnsigned(0 - static_cast<uint64_t>(value));
+  return FormatMagnitude(0 - static_cast<uint64_t>(value), true);
 }
 
 }  // namespace vl::text

@@ -43,9 +43,15 @@ size_t ParseSpec(std::u16string_view format, size_t i, Spec& spec) {
 }
 
 std::string NarrowSpec(const Spec& spec, const char* length) {
-  std::string out = "%" + spec.flags;
+  // Appended piece by piece: GCC 12 at -O3 takes "literal" + string for a possibly overlapping copy
+  // (-Wrestrict, a false positive).
+  std::string out(1, '%');
+  out += spec.flags;
   if (spec.width >= 0) out += std::to_string(spec.width);
-  if (spec.precision >= 0) out += "." + std::to_string(spec.precision);
+  if (spec.precision >= 0) {
+    out.push_back('.');
+    out += std::to_string(spec.precision);
+  }
   out += length;
   out.push_back(spec.conversion);
   return out;

@@ -39,6 +39,14 @@ struct FakeItem : CThreadObject {
   std::shared_ptr<vl::os::Event> gate;
 };
 
+// Built by appending: GCC 12 at -O3 reports "k" + std::to_string(n) as a possibly overlapping copy (-Wrestrict,
+// a false positive).
+std::string ItemName(char prefix, uintptr_t number) {
+  std::string name(1, prefix);
+  name += std::to_string(number);
+  return name;
+}
+
 struct WorkRecord {
   std::string name;
   std::thread::id thread;
@@ -172,7 +180,7 @@ TEST_F(ThreadController, KeysAreServedByPriorityThenByAscendingKey) {
   controller.SetHandlerPriority(9, 1);  // a second priority: served once, at the first position
   std::vector<std::unique_ptr<FakeItem>> items;
   for (uintptr_t key : {4, 9, 3, 5, 7}) {
-    items.push_back(std::make_unique<FakeItem>(key, "k" + std::to_string(key)));
+    items.push_back(std::make_unique<FakeItem>(key, ItemName('k', key)));
     controller.AddEntry(items.back().get(), false, true);
   }
   controller.RunAllInline(false);
@@ -305,7 +313,7 @@ TEST_F(ThreadController, AWaitingRunFinishesItsKeyWithinTheMaximum) {
   controller.SetMaxThreads(3);
   std::vector<std::unique_ptr<FakeItem>> items;
   for (int i = 0; i < 24; ++i) {
-    items.push_back(std::make_unique<FakeItem>(1 + i % 2, "i" + std::to_string(i)));
+    items.push_back(std::make_unique<FakeItem>(1 + i % 2, ItemName('i', i)));
     controller.AddEntry(items.back().get(), false, true);
   }
   controller.Run(true, 2);
@@ -336,7 +344,7 @@ TEST_F(ThreadController, TheTimerAdvancesTheWorkOnTheOwningThreadsMessageLoop) {
     controller.SetMaxThreads(2);
     std::vector<std::unique_ptr<FakeItem>> items;
     for (int i = 0; i < 6; ++i) {
-      items.push_back(std::make_unique<FakeItem>(1, "i" + std::to_string(i)));
+      items.push_back(std::make_unique<FakeItem>(1, ItemName('i', i)));
       controller.AddEntry(items.back().get(), false, true);
     }
     controller.Run(false, CThreadController::kNoKey);
@@ -401,7 +409,7 @@ TEST_F(ThreadController, StoppingAndDestroyingRightAfterStartIsSafe) {
     busy->AddObserver(&watcher);
     busy->SetMaxThreads(4);
     for (int i = 0; i < 8; ++i) {
-      items.push_back(std::make_unique<FakeItem>(1 + i % 3, "i" + std::to_string(i), i % 2 == 0));
+      items.push_back(std::make_unique<FakeItem>(1 + i % 3, ItemName('i', i), i % 2 == 0));
       busy->AddEntry(items.back().get(), false, round % 2 == 0);
     }
     busy->OnTimer();

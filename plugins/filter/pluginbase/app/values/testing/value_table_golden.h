@@ -19,8 +19,15 @@ inline std::string DefinitionLine(const CSDKValue& value) {
   using vl::text::Utf16ToUtf8;
   std::ostringstream line;
   std::string choices, linked;
-  for (const std::u16string& choice : value.GetChoices()) choices += (choices.empty() ? "" : "|") + Utf16ToUtf8(choice);
-  for (FourCharCode code : value.GetLinkedCodes()) linked += (linked.empty() ? "" : "|") + Utf16ToUtf8(FourCCToText(code));
+  // Separators are appended on their own: "literal" + string trips GCC 12's -Wrestrict false positive at -O3.
+  for (const std::u16string& choice : value.GetChoices()) {
+    if (!choices.empty()) choices += '|';
+    choices += Utf16ToUtf8(choice);
+  }
+  for (FourCharCode code : value.GetLinkedCodes()) {
+    if (!linked.empty()) linked += '|';
+    linked += Utf16ToUtf8(FourCCToText(code));
+  }
   line << Utf16ToUtf8(FourCCToText(value.GetCode())) << '\t' << value.GetLevel() << '\t'
        << Utf16ToUtf8(FourCCToText(value.GetParentGroup())) << '\t' << Utf16ToUtf8(value.GetName()) << '\t'
        << Utf16ToUtf8(value.GetDisplayName()) << '\t' << Utf16ToUtf8(value.GetDescription()) << '\t' << value.GetMin()
