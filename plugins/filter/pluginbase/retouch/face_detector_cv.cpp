@@ -24,6 +24,7 @@ bool ReadClassifier(const std::string& text, cv::CascadeClassifier& classifier) 
     storage.release();
     if (read && !classifier.empty()) return true;
   } catch (...) {
+    // OpenCV throws on text it cannot parse: a cascade that does not read, like any other.
   }
   classifier = cv::CascadeClassifier();
   return false;
