@@ -1,0 +1,129 @@
+// Filling the skin-tone histogram and reading the five settings out of it.
+#include "retouch/skin_tone_histogram.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <numeric>
+
+SkinHsl SkinSampleHsl(int32_t red, int32_t green, int32_t blue) {
+  const int32_t high = std::max({red, green, blue});
+  const int32_t low = std::min({red, green, blue});
+  const int32_t spread = high - low;
+  SkinHsl hsl;
+  hsl.lightness = (high + low) >> 1;
+  if (hsl.lightness != 0 && spread != 0) {
+    // Lightness above half divides by the distance to white, so that saturation stays within 16 bits.
+    const int32_t divisor = hsl.lightness <= 32767 ? hsl.lightness : 65535 - hsl.lightness;
+    hsl.saturation = static_cast<int32_t>(int64_t{spread} * 32768 / divisor);
+  }
+  if (spread != 0) {
+    // 10922 = 65536 / 6: a sixth of the circle per primary; red is tested before green.
+    if (high == red) {
+      hsl.hue = (green - blue) * 10922 / spread + (green < blue ? 65535 : 0);
+    } else if (high == green) {
+      hsl.hue = (blue - red) * 10922 / spread + 21845;
+    } else {
+      hsl.hue = (red - green) * 10922 / spread + 43690;
+    }
+  }
+  return hsl;
+}
+
+CSkinToneHistogram::CSkinToneHistogram() : cells_(kCells, 0) {}
+
+void CSkinToneHistogram::Start(bool centreWeighted, int32_t centreX, int32_t centreY, int32_t radius) {
+  std::fill(cells_.begin(), cells_.end(), 0);
+  centreWeighted_ = centreWeighted;
+  centreX_ = centreX;
+  centreY_ = centreY;
+  radius_ = radius;
+}
+
+bool CSkinToneHistogram::AddSample(int32_t red, int32_t green, int32_t blue, int32_t x, int32_t y) {
+  const SkinHsl hsl = SkinSampleHsl(red, green, blue);
+  const int32_t hueBin = std::min(hsl.hue, 65535) >> 8;
+  if (hueBin >= 32) return false;
+  const int32_t saturationBin = std::min(hsl.saturation, 65535) >> 8;
+  const int32_t luminanceBin = std::min(255, static_cast<int32_t>(hsl.lightness / 255.0 + 0.5));
+  const int32_t cell = hueBin * 1024 + (saturationBin >> 3) * 32 + (luminanceBin >> 3);
+
+  double weight = 1.0;
+  if (centreWeighted_) {
+    const double dx = x - centreX_, dy = y - centreY_;
+    const double distance = std::sqrt(dx * dx + dy * dy);
+    // A region without extent is all centre.
+    double falloff = 1.0;
+    if (radius_ > 0) falloff = 1.0 - 2.0 * std::min(static_cast<double>(radius_), distance) / (3.0 * radius_);
+    // The last hue bin, at the yellow end of the range, counts for less.
+    if (hueBin > 30) falloff *= (32 - hueBin) / 30.0;
+    const double luminance = (luminanceBin >> 3) / 32.0;
+    weight = luminance * luminance * falloff;
+  }
+  cells_[static_cast<size_t>(cell)] += static_cast<int64_t>(weight * kSampleScale * kSampleScale * kSampleScale);
+  return true;
+}
+
+AutoSkinToneResult CSkinToneHistogram::Evaluate(bool faceRegion, int32_t latitudeFloor) const {
+  // Heaviest first; cells of equal weight (the empty ones above all) keep their index order.
+  std::vector<int32_t> order(kCells);
+  std::iota(order.begin(), order.end(), 0);
+  std::stable_sort(order.begin(), order.end(),
+                   [this](int32_t a, int32_t b) { return cells_[static_cast<size_t>(a)] > cells_[static_cast<size_t>(b)]; });
+
+  int32_t lowHue = INT_MAX, highHue = INT_MIN, lowSaturation = INT_MAX, highSaturation = INT_MIN;
+  int32_t lowLuminance = INT_MAX, highLuminance = INT_MIN;
+  double sum = 0, hueSum = 0, saturationSum = 0, luminanceSum = 0;
+  for (int32_t i = 0; i < kVisitedCells; ++i) {
+    const int32_t index = order[static_cast<size_t>(i)];
+    const int32_t hue = index / 1024, saturation = (index / 32) % 32, luminance = index % 32;
+    int64_t weight = cells_[static_cast<size_t>(index)];
+    // Hues at either end of the skin range count less, dark samples there least; the further from bin 16 the
+    // less a cell weighs, down to nothing at bin 0.
+    if (hue < 6) {
+      const int64_t dark = (128 - luminance) * weight / 128;
+      weight = dark + (weight - dark) * hue / 6;
+    } else if (hue > 26) {
+      const int64_t dark = (128 - luminance) * weight / 128;
+      weight = dark + (weight - dark) * (32 - hue) / 6;
+    }
+    weight -= int64_t{(16 - hue) * (16 - hue)} * weight / 256;
+    if (i < kSpreadCells) {
+      lowHue = std::min(lowHue, hue), highHue = std::max(highHue, hue);
+      lowSaturation = std::min(lowSaturation, saturation), highSaturation = std::max(highSaturation, saturation);
+      lowLuminance = std::min(lowLuminance, luminance), highLuminance = std::max(highLuminance, luminance);
+    }
+    sum += static_cast<double>(weight);
+    hueSum += static_cast<double>(weight * hue);
+    saturationSum += static_cast<double>(weight * saturation);
+    luminanceSum += static_cast<double>(weight * luminance);
+  }
+  if (sum > 0) {
+    hueSum /= sum;
+    saturationSum /= sum;
+    luminanceSum /= sum;
+  }
+
+  AutoSkinToneResult result;
+  // Bins of 8 units of the 256-step scales, brought to the parameters' 0..200 and 0..100.
+  result.hue = static_cast<int32_t>(hueSum * 200 * 128 / 3840);
+  result.saturation = static_cast<int32_t>(saturationSum * 8 * 100 / 255);
+  result.luminance = std::min(100, static_cast<int32_t>((luminanceSum + 0.5) * 8 * 100 / 255));
+
+  const int32_t hueSpread = (highHue - lowHue) * 25600 / 19200;
+  const float spread = std::max({static_cast<float>(hueSpread), (highSaturation - lowSaturation) / 2.0f,
+                                 static_cast<float>(highLuminance - lowLuminance)});
+  int32_t latitude = std::min(100, static_cast<int32_t>(2.0f * spread));
+  if (faceRegion) latitude += (100 - latitude) / 4;
+  latitude = std::max(latitude, latitudeFloor);
+  result.latitude = latitude;
+
+  result.fuzziness = 100;
+  if (!faceRegion && hueSpread < latitude / 2) {
+    const int32_t edge = latitude / 10;
+    const auto fuzziness = static_cast<int32_t>(static_cast<float>(hueSpread - edge) * 100.0f /
+                                                static_cast<float>(latitude / 2 - edge));
+    result.fuzziness = std::clamp(fuzziness, 20, 100);
+  }
+  return result;
+}

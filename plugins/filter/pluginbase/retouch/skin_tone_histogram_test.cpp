@@ -1,0 +1,156 @@
+// The skin-tone histogram: the 16-bit HSL of a sample, the cell and weight it adds, and the five settings read
+// from the cells, on samples whose statistics can be worked out by hand.
+#include "retouch/skin_tone_histogram.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Rgb {
+  int32_t red, green, blue;
+};
+
+// 8-bit colours as 16-bit samples.
+Rgb Rgb8(int32_t red, int32_t green, int32_t blue) { return {red << 8, green << 8, blue << 8}; }
+
+// A warm skin colour: hue 4095 (bin 15), saturation 27307 (bin 13 of 32), lightness 40960 (bin 20 of 32).
+const Rgb kSkin = Rgb8(200, 150, 120);
+constexpr int32_t kSkinCell = 15 * 1024 + 13 * 32 + 20;
+
+TEST(SkinSampleHsl, ConvertsLikeTheMaskKernels) {
+  struct Case {
+    const char* name;
+    Rgb rgb;
+    SkinHsl hsl;
+  };
+  const Case cases[] = {
+      {"grey", {30000, 30000, 30000}, {0, 0, 30000}},
+      {"black", {0, 0, 0}, {0, 0, 0}},
+      {"16-bit white", {65535, 65535, 65535}, {0, 0, 65535}},
+      {"8-bit white", Rgb8(255, 255, 255), {0, 0, 65280}},
+      // Lightness above half divides by its distance to white.
+      {"skin", kSkin, {4095, 27307, 40960}},
+      {"green highest", {10000, 50000, 30000}, {27306, 43690, 30000}},
+      {"blue highest", {20000, 10000, 60000}, {45874, 53656, 35000}},
+      // Red highest with blue above green wraps round to the top of the circle (towards zero).
+      {"magenta side of red", {60000, 10000, 20000}, {63351, 53656, 35000}},
+      // Red and green equal: red is tested first ((G - B) / d, not (B - R) / d + 21845 = 10923).
+      {"red equals green", {50000, 50000, 10000}, {10922, 43690, 30000}},
+      // Saturation can reach 65536 at full chroma; the histogram clamps it.
+      {"full chroma", {65534, 0, 0}, {0, 65536, 32767}},
+  };
+  for (const Case& c : cases) {
+    const SkinHsl hsl = SkinSampleHsl(c.rgb.red, c.rgb.green, c.rgb.blue);
+    EXPECT_EQ(hsl.hue, c.hsl.hue) << c.name;
+    EXPECT_EQ(hsl.saturation, c.hsl.saturation) << c.name;
+    EXPECT_EQ(hsl.lightness, c.hsl.lightness) << c.name;
+  }
+}
+
+TEST(SkinToneHistogram, SamplesAddTheirWeightToTheirCell) {
+  // A bright skin sample in luminance bin 31 (hue bin 28) and one in hue bin 31, both at full saturation.
+  const Rgb bright{65535, 64000, 61000};
+  constexpr int32_t kBrightCell = 28 * 1024 + 31 * 32 + 31;
+  const Rgb yellowish{65535, 64300, 61000};
+  constexpr int32_t kYellowishCell = 31 * 1024 + 31 * 32 + 31;
+  struct Case {
+    const char* name;
+    bool centreWeighted;
+    Rgb rgb;
+    int32_t x, y;
+    int32_t cell;
+    int64_t weight;
+  };
+  // Centre (100, 100), radius 40.
+  const Case cases[] = {
+      {"unweighted", false, kSkin, 3, 7, kSkinCell, 1000000},
+      {"unweighted bright", false, bright, 100, 100, kBrightCell, 1000000},
+      // (31/32)^2 x 1,000,000 at the centre, a third of it at the radius and beyond.
+      {"at the centre", true, bright, 100, 100, kBrightCell, 938476},
+      {"at the radius", true, bright, 124, 132, kBrightCell, 312825},
+      {"beyond the radius", true, bright, 0, 0, kBrightCell, 312825},
+      // Half-way: 1 - 2 x 20 / 120 = 2/3.
+      {"half-way", true, bright, 100, 120, kBrightCell, 625651},
+      // Hue bin 31 weighs (32 - 31) / 30 as much.
+      {"last hue bin", true, yellowish, 100, 100, kYellowishCell, 31282},
+      {"last hue bin unweighted", false, yellowish, 100, 100, kYellowishCell, 1000000},
+      // Luminance bin 20: (20/32)^2.
+      {"skin at the centre", true, kSkin, 100, 100, kSkinCell, 390625},
+  };
+  for (const Case& c : cases) {
+    CSkinToneHistogram histogram;
+    histogram.Start(c.centreWeighted, 100, 100, 40);
+    EXPECT_TRUE(histogram.AddSample(c.rgb.red, c.rgb.green, c.rgb.blue, c.x, c.y)) << c.name;
+    EXPECT_EQ(histogram.GetCell(c.cell), c.weight) << c.name;
+    EXPECT_TRUE(histogram.AddSample(c.rgb.red, c.rgb.green, c.rgb.blue, c.x, c.y)) << c.name;
+    EXPECT_EQ(histogram.GetCell(c.cell), 2 * c.weight) << c.name;
+  }
+}
+
+TEST(SkinToneHistogram, HuesBeyondOrangeAreNotCounted) {
+  const Rgb others[] = {Rgb8(40, 90, 200), Rgb8(30, 200, 40), Rgb8(200, 200, 20), Rgb8(200, 20, 120)};
+  for (const Rgb& rgb : others) {
+    CSkinToneHistogram histogram;
+    histogram.Start(false, 0, 0, 0);
+    EXPECT_FALSE(histogram.AddSample(rgb.red, rgb.green, rgb.blue, 0, 0)) << rgb.red << " " << rgb.green;
+    for (int32_t cell = 0; cell < CSkinToneHistogram::kCells; ++cell) ASSERT_EQ(histogram.GetCell(cell), 0);
+  }
+}
+
+TEST(SkinToneHistogram, WithoutRadiusEverySampleIsAtTheCentre) {
+  CSkinToneHistogram histogram;
+  histogram.Start(true, 0, 0, 0);
+  ASSERT_TRUE(histogram.AddSample(kSkin.red, kSkin.green, kSkin.blue, 5, 5));
+  EXPECT_EQ(histogram.GetCell(kSkinCell), 390625);
+}
+
+TEST(SkinToneHistogram, StartEmptiesTheCells) {
+  CSkinToneHistogram histogram;
+  histogram.Start(false, 0, 0, 0);
+  histogram.AddSample(kSkin.red, kSkin.green, kSkin.blue, 0, 0);
+  histogram.Start(false, 0, 0, 0);
+  EXPECT_EQ(histogram.GetCell(kSkinCell), 0);
+}
+
+TEST(SkinToneHistogram, SettingsComeFromTheHeaviestCells) {
+  // Cells that no sample reached keep their index order after the heavy ones, so the spreads of the first 5,000
+  // cells always include hue bins 0 to 4 and every saturation and luminance bin.
+  const Rgb darkSkin = Rgb8(85, 75, 74);  // hue bin 3, saturation bin 2, luminance bin 10
+  const Rgb yellowish = Rgb8(255, 186, 0);  // hue bin 31, saturation bin 31, luminance bin 16
+  const Rgb sky = Rgb8(90, 150, 230);
+  struct Case {
+    const char* name;
+    std::vector<std::pair<Rgb, int>> samples;
+    bool faceRegion;
+    int32_t floor;
+    AutoSkinToneResult expected;
+  };
+  const Case cases[] = {
+      // One cell: its bins are the means; hue spread 15 bins -> 20, latitude 2 x 31 (the luminance spread).
+      {"one colour", {{kSkin, 4}}, false, 40, {100, 40, 64, 62, 56}},
+      // In a face region the latitude gains a quarter of its distance to 100 and the fuzziness is 100.
+      {"one colour in a face", {{kSkin, 4}}, true, 60, {100, 40, 64, 71, 100}},
+      {"a floor above the spread", {{kSkin, 4}}, false, 80, {100, 40, 64, 80, 37}},
+      // Nothing skin-coloured: all cells weigh 0.
+      {"sky", {{sky, 10}}, false, 40, {0, 0, 1, 62, 20}},
+      {"no samples in a face", {}, true, 60, {0, 0, 1, 71, 100}},
+      // The last hue bin gives a hue above the parameter's 200.
+      {"last hue bin", {{yellowish, 1}}, false, 40, {206, 97, 51, 82, 100}},
+      // Hue bin 3 is reshaped towards its dark share and then loses (16 - 3)^2 / 256 of it: 326,569 against
+      // 996,094 for the skin cell.
+      {"two colours", {{darkSkin, 1}, {kSkin, 1}}, false, 40, {80, 32, 56, 62, 56}},
+      {"two colours three to one", {{darkSkin, 3}, {kSkin, 1}}, false, 40, {60, 23, 48, 62, 56}},
+  };
+  for (const Case& c : cases) {
+    CSkinToneHistogram histogram;
+    histogram.Start(false, 0, 0, 0);
+    for (const auto& [rgb, count] : c.samples) {
+      for (int i = 0; i < count; ++i) histogram.AddSample(rgb.red, rgb.green, rgb.blue, 0, 0);
+    }
+    const AutoSkinToneResult result = histogram.Evaluate(c.faceRegion, c.floor);
+    EXPECT_EQ(result, c.expected) << c.name << ": " << result.hue << ", " << result.saturation << ", "
+                                  << result.luminance << ", " << result.latitude << ", " << result.fuzziness;
+  }
+}
+
+}  // namespace
