@@ -93,6 +93,10 @@ void CFilterPresetButton::OnClick(POINT point) {
 }
 
 void CFilterPresetButton::Paint(ControlDraw& draw) {
-  SetTextColor(IsChecked() ? draw.ForegroundColor() : kNoTextColor);
+  // The round and rounded faces fill with the text colour property and draw the text in its inverse; the other
+  // faces would draw that inverse on their own light checked face, which the light theme leaves unreadable.
+  const int frameKind = GetFrameKind();
+  const bool filledFace = frameKind == 3 || frameKind == 4;
+  SetTextColor(IsChecked() && filledFace ? draw.ForegroundColor() : kNoTextColor);
   CGenericButton::Paint(draw);
 }

@@ -44,7 +44,7 @@ class CFilterPresetButton : public CFilterCheckbox {
   // With a preset: selects it in the dialog's preset selector, applies it to the session and tells the dialog;
   // then the check-box click.
   void OnClick(POINT point) override;
-  // The plain button face, its text in the theme's foreground while checked.
+  // The plain button face; while checked, a filled face (frame kinds 3 and 4) takes the theme's foreground.
   void Paint(ControlDraw& draw) override;
 
  private:
