@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "controls/recording_draw_test_support.h"
 #include "controls/value_holder.h"
 #include "platform/ui/virtual_keys.h"
 
@@ -119,6 +120,101 @@ TEST(ValueEditBoxTest, OneSharedCaretTimerLivesWhileABoxExists) {
   }
   EXPECT_EQ(CValueEditBox::SharedTimer(), nullptr);
   EXPECT_EQ(CValueEditBox::BoxCount(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// An owner whose focus the test sets.
+class FocusOwner : public CGenericControl {
+ public:
+  bool HasFocus() override { return focused; }
+  bool focused = false;
+};
+
+TEST(ValueEditBoxTest, AutoShowsOnlyWhileTheBoxIsNotEdited) {
+  struct Case {
+    bool showAuto;
+    int32_t value;
+    bool focused;
+    bool enabled;
+    const char16_t* shown;
+  };
+  const Case cases[] = {
+      {true, 0, false, true, u"Auto"}, {true, 0, true, true, u"0"},   {true, 3, false, true, u"3"},
+      {false, 0, false, true, u"0"},   {true, 0, true, false, u"Auto"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.showAuto << " " << c.value << " " << c.focused << " " << c.enabled);
+    int32_t value = c.value;
+    FocusOwner owner;
+    owner.focused = c.focused;
+    owner.Enable(c.enabled);
+    CValueHolder holder(&value, 0);
+    CValueEditBox box(&owner, &holder);
+    box.SetShowAuto(c.showAuto);
+    box.SetRect(RECT{10, 0, 50, 26});
+    controls_testing::RecordingDraw draw;
+    box.Paint(draw);
+    ASSERT_FALSE(draw.texts.empty());
+    EXPECT_EQ(draw.texts[0].text, c.shown);
+    EXPECT_EQ(draw.texts[0].rect, (RECT{12, 2, 48, 24})) << "inset by 2, right-aligned";
+    EXPECT_EQ(draw.texts[0].alignment, 2);
+  }
+}
+
+TEST(ValueEditBoxTest, TheMouseSetsTheCaretAndDragsASelectionByTheLastPaintsBoundaries) {
+  int32_t value = 1234;
+  FocusOwner owner;
+  owner.focused = true;
+  CValueHolder holder(&value, 0);
+  holder.SetRawMax(100000);
+  CValueEditBox box(&owner, &holder);
+  box.SetRect(RECT{10, 0, 50, 26});
+  controls_testing::RecordingDraw draw;
+  box.Paint(draw);
+  // Characters are 6 wide, right-aligned at 48: boundaries 24, 30, 36, 42, 48.
+  struct Case {
+    int x;
+    int index;
+  };
+  for (const Case& c : {Case{10, 0}, Case{23, 0}, Case{24, 1}, Case{29, 1}, Case{30, 2}, Case{47, 4}, Case{60, 4}}) {
+    EXPECT_EQ(box.CharIndexAt(c.x), c.index) << c.x;
+  }
+  box.OnMouseDown(POINT{31, 5});
+  EXPECT_EQ(box.GetCaret(), 2);
+  EXPECT_EQ(box.GetAnchor(), -1);
+  box.OnMouseMove(POINT{45, 5});
+  EXPECT_EQ(box.GetCaret(), 4);
+  EXPECT_EQ(box.GetAnchor(), 2);
+  box.OnMouseUp(POINT{45, 5});
+  box.OnMouseMove(POINT{10, 5});
+  EXPECT_EQ(box.GetCaret(), 4) << "no selection drag after the release";
+
+  draw.texts.clear();
+  draw.lines.clear();
+  box.Paint(draw);
+  ASSERT_EQ(draw.texts.size(), 2u);
+  EXPECT_EQ(draw.texts[1].text, u"34") << "the selected characters drawn over the selection";
+  EXPECT_EQ(draw.texts[1].rect.left, 36);
+  ASSERT_EQ(draw.lines.size(), 1u);
+  EXPECT_EQ(draw.lines[0], (RECT{47, 0, 47, 25})) << "the caret one pixel before its boundary";
+
+  EXPECT_TRUE(box.OnKeyDown('9'));
+  EXPECT_EQ(value, 12) << "a selection that starts past the first character and leaves 2 or 3 characters keeps "
+                          "that length: the digit is cut off again";
+  value = 1234;
+  box.OnMouseDown(POINT{20, 5});
+  box.OnMouseMove(POINT{31, 5});
+  EXPECT_EQ(box.GetAnchor(), 0);
+  EXPECT_TRUE(box.OnKeyDown('9'));
+  EXPECT_EQ(value, 934) << "a selection from the first character is replaced by the digit";
+
+  box.OnMouseDown(POINT{31, 5});
+  box.OnMouseMove(POINT{45, 5});
+  box.OnMouseMove(POINT{31, 5});
+  EXPECT_EQ(box.GetAnchor(), -1) << "dragging back to the anchor drops the selection";
 }
 
 }  // namespace
