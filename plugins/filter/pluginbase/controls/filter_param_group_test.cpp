@@ -8,6 +8,7 @@
 #include "controls/component_test_support.h"
 #include "controls/dialog_test_support.h"
 #include "controls/push_button.h"
+#include "controls/recording_draw_test_support.h"
 #include "platform/gfx/golden_image.h"
 
 namespace {
@@ -106,6 +107,60 @@ TEST(FilterParamGroupTest, PlacesChildrenInsideTheFrameBelowTheCaptionAndButtons
 
   group.SetExpanded(false);
   EXPECT_EQ(group.GetLayoutHeight(), 32) << "a collapsed group measures its caption only";
+}
+
+TEST(FilterParamGroupTest, TheArrowBoxSitsAtTheBandsLeftByLook) {
+  struct Case {
+    int look;
+    bool framed;
+    RECT arrowBox;
+    const char16_t* text;
+  };
+  const Case cases[] = {
+      {0, true, RECT{0, 1, 25, 26}, u"Skin"},   {1, true, RECT{0, 0, 22, 22}, u"Skin"},
+      {2, true, RECT{10, 1, 35, 26}, u"Skin"},  {4, true, RECT{10, 1, 65, 56}, u"SKIN"},
+      {5, true, RECT{0, 0, 24, 48}, u"SKIN"},   {3, true, RECT{}, nullptr},
+      {0, false, RECT{}, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "look " << c.look << " framed " << c.framed);
+    CFilterParamGroup group(nullptr, u"Skin");
+    group.SetLook(c.look);
+    group.SetFramed(c.framed);
+    group.SetCollapsible(true);
+    group.SetRect(RECT{0, 0, 200, 100});
+    controls_testing::RecordingDraw draw;
+    group.Paint(draw);
+    EXPECT_EQ(group.GetArrowBox(), c.arrowBox);
+    if (c.text) {
+      ASSERT_EQ(draw.texts.size(), 1u);
+      EXPECT_EQ(draw.texts[0].text, c.text);
+      EXPECT_EQ(draw.texts[0].rect.left, c.arrowBox.right) << "the text follows the arrow box";
+      ASSERT_EQ(draw.polygons.size(), 1u);
+      EXPECT_EQ(draw.polygons[0][0].y, draw.polygons[0][1].y) << "expanded: a down-pointing triangle";
+    } else {
+      EXPECT_TRUE(draw.texts.empty());
+    }
+  }
+}
+
+TEST(FilterParamGroupTest, APendingToggleDrawsTheStateItWillReach) {
+  CFilterParamGroup group(nullptr, u"Skin");
+  group.SetCollapsible(true);
+  group.SetRect(RECT{0, 0, 200, 100});
+  controls_testing::RecordingDraw first;
+  group.Paint(first);
+  group.OnLButtonUp(POINT{12, 12});
+  ASSERT_TRUE(group.IsTogglePending());
+  controls_testing::RecordingDraw pending;
+  group.Paint(pending);
+  ASSERT_EQ(pending.polygons.size(), 1u);
+  EXPECT_EQ(pending.polygons[0][0].x, pending.polygons[0][1].x) << "collapsed: a right-pointing triangle";
+  EXPECT_TRUE(group.IsExpanded());
+  group.OnLButtonUp(POINT{24, 25});
+  EXPECT_FALSE(group.IsTogglePending()) << "a second click cancels";
+  group.OnLButtonUp(POINT{25, 12});
+  EXPECT_FALSE(group.IsTogglePending()) << "the arrow box's right edge is outside";
 }
 
 class GroupWindowsTest : public controls_testing::ScriptedDialogTest {};

@@ -48,7 +48,9 @@ class RecordingDraw final : public ControlDraw {
   void DrawEllipse(const RECT&, COLORREF) override {}
   void FillEllipse(const RECT& rect, COLORREF, bool, bool) override { ellipses.push_back(rect); }
   void DrawThemedImage(const RECT&, int, int) override {}
-  void FillPolygon(const POINT*, int, COLORREF) override {}
+  void FillPolygon(const POINT* points, int count, COLORREF) override {
+    polygons.emplace_back(points, points + count);
+  }
   void DrawPolyline(const POINT*, int, COLORREF) override {}
   void DrawPolygonSmooth(const POINT*, int, COLORREF) override {}
   void DrawPolygon(const POINT*, int, COLORREF) override {}
@@ -74,6 +76,7 @@ class RecordingDraw final : public ControlDraw {
   std::vector<Fill> fills;
   std::vector<RECT> lines;
   std::vector<RECT> ellipses;
+  std::vector<std::vector<POINT>> polygons;
 };
 
 }  // namespace controls_testing
