@@ -102,6 +102,27 @@ TEST(FilterTrackBarTest, StepsClampResetAndReportOnce) {
   }
 }
 
+TEST(FilterSliderTest, EnablingAndMouseInputNeedTheEnableAllowedFlag) {
+  CSDKValue definition = Definition(0, 100, 0);
+  NoticeDialog dialog;
+  auto* slider = AddBound<CFilterSlider>(dialog, definition, 0, RECT{0, 0, 300, 26});
+  slider->SetEnableAllowed(false);
+  slider->Enable(true);
+  EXPECT_FALSE(slider->IsEnabled());
+  slider->OnLButtonDown(POINT{157, 13});
+  EXPECT_EQ(definition.GetValue(), 0);
+  EXPECT_FALSE(slider->IsDragging());
+  slider->SetEnableAllowed(true);
+  slider->Enable(true);
+  EXPECT_TRUE(slider->IsEnabled());
+  slider->OnLButtonDown(POINT{157, 13});
+  EXPECT_EQ(definition.GetValue(), 50);
+  EXPECT_TRUE(slider->IsDragging());
+  slider->OnLButtonUp(POINT{157, 13});
+  EXPECT_FALSE(slider->IsDragging());
+  EXPECT_EQ(dialog.notices, 1);
+}
+
 TEST(FilterTrackBarTest, UndoAndRedoFollowTheDialog) {
   CSDKValue definition = Definition(0, 100, 0);
   NoticeDialog dialog;
