@@ -187,7 +187,8 @@ void EnsureLayerInstalled() {
   std::call_once(once, [] {
     Registry& registry = Registry::Get();
     registry.AddClass(std::make_shared<ClassRecord>(ClassRecord{u"BUTTON", &ButtonClassProc, CS_DBLCLKS, 0}));
-    registry.AddClass(std::make_shared<ClassRecord>(ClassRecord{u"STATIC", &StaticClassProc, 0, 0}));
+    // Statics report double clicks too: a group toggles on a double click on its caption.
+    registry.AddClass(std::make_shared<ClassRecord>(ClassRecord{u"STATIC", &StaticClassProc, CS_DBLCLKS, 0}));
     SetWindowDispatcher([](const Message& message) -> intptr_t {
       if (!IsWindow(message.window)) return 0;
       const intptr_t result = SendMessage(message.window, message.message, message.wParam, message.lParam);

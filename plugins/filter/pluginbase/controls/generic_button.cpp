@@ -212,7 +212,9 @@ void CGenericButton::PaintImage(ControlDraw& draw, const RECT& box) {
     if (enabled) {
       if (textColor_ != kNoTextColor) {
         color = textColor_ ^ 0xFFFFFFu;
-      } else if ((hot && frameKind_ == 4) || (frameKind_ == 3 && pressed && checked)) {
+      } else if ((hot && frameKind_ == 4) || (frameKind_ == 3 && checked)) {
+        // A checked round button is filled with the foreground colour: its text takes the background's, which
+        // contrasts in both themes.
         color = GetBackgroundColor(draw);
       } else if (checked && !pressed) {
         color = GetBackgroundColor(draw) ^ 0xFFFFFFu;

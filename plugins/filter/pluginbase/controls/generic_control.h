@@ -242,6 +242,11 @@ class CGenericControl : public CControlActionHandler {
   virtual void SetActionHandler(CControlActionHandler* handler);
 
   // Not in the table of operations.
+  // Sets the text and redraws the control.
+  void SetTextAndRedraw(const char16_t* text) {
+    SetText(text);
+    Invalidate(true, false);
+  }
   CGenericContainer* GetParent() const { return parent_; }
   CGenericControl* GetNextSibling() const { return nextSibling_; }
   void SetNextSibling(CGenericControl* sibling) { nextSibling_ = sibling; }

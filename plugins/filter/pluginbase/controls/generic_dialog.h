@@ -194,6 +194,9 @@ class CGenericDialog : public CGenericContainer, public CApplicationDialog {
   void SetFilterWindowFlag(bool flag) { filterWindowFlag_ = flag; }
   // The next native control id of the dialog's child windows (from 1000, never reused).
   int TakeNativeControlId() { return nextNativeControlId_++; }
+  // The number of collapse bits the dialog's collapsible groups have taken so far. Kept per dialog, so that two
+  // groups of one dialog never share a stored bit when another group is destroyed in between.
+  int& CollapseBitCounterRef() { return collapseBitCounter_; }
   // The shared window procedure's part of the initialisation: ready flag, then the pending values in order.
   void MarkReadyAndReplayPending();
   // Stores the window as the dialog window and as the control's native window.
@@ -242,6 +245,7 @@ class CGenericDialog : public CGenericContainer, public CApplicationDialog {
   bool filterWindowFlag_ = false;
   std::set<int32_t> pending_;
   int nextNativeControlId_ = 1000;
+  int collapseBitCounter_ = 0;
   CFilterParamGroup* rootGroup_ = nullptr;
   bool redrawOnResize_ = false;
   CApplication* application_ = nullptr;

@@ -90,6 +90,19 @@ class CSDKValue : public CSDKValueData {
   virtual bool GetPerIndexFlag() const { return perIndex_; }
   virtual void SetPerIndexFlag(bool value) { perIndex_ = value; }
 
+  // External storage: while set, GetValue and SetValue use only that int (not owned), so that a control can
+  // edit a plain int through the definition's range and texts.
+  virtual int32_t* GetValueStorage() const { return storage_; }
+  virtual void SetValueStorage(int32_t* storage) { storage_ = storage; }
+  int32_t GetValue() const override { return storage_ ? *storage_ : CSDKValueData::GetValue(); }
+  void SetValue(int32_t value) override {
+    if (storage_) {
+      *storage_ = value;
+    } else {
+      CSDKValueData::SetValue(value);
+    }
+  }
+
   // Sets the current-index value and the common value to the default.
   virtual void ResetToDefault() { SetValue(GetDefault()); }
   using CSDKValueData::Assign;
@@ -121,6 +134,7 @@ class CSDKValue : public CSDKValueData {
   int64_t reserved_ = -1;
   int32_t flags_ = 0;
   bool perIndex_ = false;
+  int32_t* storage_ = nullptr;
   std::vector<FourCharCode> linkedCodes_;
   std::vector<std::u16string> choices_;
 };

@@ -37,6 +37,19 @@ TEST(SDKValue, ResetToDefaultSetsCurrentAndCommonValue) {
   EXPECT_EQ(value.GetCommonValue(), 80);
 }
 
+TEST(SDKValue, ExternalStorageTakesReadsAndWritesWhileSet) {
+  CSDKValue value(FourCC("prBl"), u"Brightness", u"Brightness", u"Brightness", 0, 100, 80, 1, 100, 0, 0, -1, -1,
+                  u"", false);
+  int32_t storage = 7;
+  value.SetValueStorage(&storage);
+  EXPECT_EQ(value.GetValue(), 7);
+  value.SetValue(12);
+  EXPECT_EQ(storage, 12);
+  EXPECT_EQ(value.GetCommonValue(), 80) << "the value's own entries stay untouched";
+  value.SetValueStorage(nullptr);
+  EXPECT_EQ(value.GetValue(), 80);
+}
+
 TEST(SDKValue, AssignCopiesEveryDefinitionField) {
   CSDKValue source(FourCC("vlMs"), u"Mask", u"Mask", u"Mask", 0, 10, 0, 1, 100, 0, 2, 3, -1, u"SkinColorMask", true);
   source.AddChoice(u"One");
