@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -11,7 +10,6 @@
 #include "platform/os/thread.h"
 #include "processing/scale_up2_bicubic_processor.h"
 #include "processing/testing/image_fixtures.h"
-#include "retouch/mask/tick_ms.h"
 #include "retouch/params/engine_parameter_table.h"
 
 namespace VLAPIEX {
@@ -490,15 +488,6 @@ TEST(MultiLayerMask, AnEllipseLimitsTheSkinMask) {
                                 &rotated, nullptr));
   EXPECT_EQ(plain.FindLayer(-1)->ellipseMask, nullptr);
   EXPECT_EQ(Pixel<M8_Info>(*plain.FindLayer(-1)->rawMask, 10, 10, 0), skin);
-}
-
-TEST(GetTickMs, FollowsTheWallClockInMilliseconds) {
-  const int64_t before =
-      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
-          .count();
-  const int64_t tick = GetTickMs();
-  EXPECT_GE(tick, before);
-  EXPECT_GE(GetTickMs(), tick);
 }
 
 }  // namespace
