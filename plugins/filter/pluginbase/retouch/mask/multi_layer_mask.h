@@ -74,12 +74,10 @@ class CMultiLayerMask final : public CMultiLayerInterface {
   using MaskInfo = typename MaskTile::InfoType;
   using MaskSample = typename MaskInfo::Sample;
   static_assert(CellShift == 1 || CellShift == 2, "views have cells of 64 or 32 pixels at mask resolution");
-  static constexpr int kCellShift = CellShift;
-  static constexpr int kBlockSize = BlockSize;
   static constexpr int32_t kFullScale = kIs8BitFormat<MaskInfo> ? 255 : 65535;
-  // Whole-image views: cells of 128 >> CellShift pixels at mask resolution, twice that at twice the size.
+  // Whole-image views at mask resolution (cells of 128 >> CellShift pixels); the twice-size masks' views have
+  // cells twice that size.
   using MaskView = CVirtualImage<MaskInfo, CellShift>;
-  using ScaledMaskView = CVirtualImage<MaskInfo, CellShift - 1>;
   using ViewTile = typename MaskView::TileType;
   // Mode 1 never lets a value fall below the blurred value; mode 0 is the plain blur.
   using SmoothingBlur = CGaussianBlurProcessor<1, MaskTile, ViewTile, ViewTile, BlockSize, 1>;
