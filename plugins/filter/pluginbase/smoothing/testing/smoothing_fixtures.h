@@ -15,6 +15,7 @@
 #include "image/image_tile_info.h"
 #include "processing/image_processor.h"
 #include "processing/image_processor_thread_controller.h"
+#include "retouch/params/mask_layer.h"
 #include "retouch/params/multi_layer_interface.h"
 #include "retouch/params/parameter_block.h"
 #include "retouch/params/processing_params.h"
@@ -123,9 +124,27 @@ class CTestMask final : public CMultiLayerInterface {
     }
   }
   CImage* GetSmoothingMask(int64_t layerId) override { return layerId == -1 ? &image_ : nullptr; }
+  // The smoothing reads nothing else of the mask.
+  bool UpdateLayer(int64_t, CImage*, CImage*, const CSDKValueDataList*, const CSDKValueList*, int32_t, bool,
+                   const MaskEllipse*, CImageProcessorThreadController*) override {
+    return false;
+  }
+  MaskLayer* FindLayer(int64_t) override { return nullptr; }
+  void RemoveLayer(int64_t) override {}
+  int64_t GetDefaultLayerId() const override { return -1; }
+  CImage* GetEnhancementMask(int64_t) override { return nullptr; }
+  CImage* GetSmoothingMaskScaled(int64_t) override { return nullptr; }
+  CImage* GetEnhancementMaskScaled(int64_t) override { return nullptr; }
+  CImage* GetSmoothingMaskView(int64_t) override { return nullptr; }
+  CImage* GetEnhancementMaskView(int64_t) override { return nullptr; }
+  CSDKValueDataList* GetLayerValues(int64_t) override { return nullptr; }
+  CSDKValueList* GetLayerDefinitions(int64_t) override { return nullptr; }
+  MaskEllipse* GetLayerEllipse(int64_t) override { return nullptr; }
+  const LayerMap& GetLayers() const override { return layers_; }
 
  private:
   CImage image_;
+  LayerMap layers_;
 };
 
 // The block image the smoothing writes, laid out over a source image.

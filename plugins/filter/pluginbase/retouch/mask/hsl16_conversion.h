@@ -1,0 +1,56 @@
+// The 16-bit HSL conversion of every skin-colour computation, and the skin membership of a pixel under a
+// skin-colour tone mask. All arithmetic is 32-bit integer; 65536 hue units are a full turn (0 red, 21845 green,
+// 43690 blue). The skin-tone estimate and the mask display compute the same values through these functions.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+
+#include "image/color_tone_mask.h"
+
+namespace VLAPIEX {
+
+struct Hsl16 {
+  int32_t hue = 0;
+  int32_t saturation = 0;
+  int32_t lightness = 0;
+  int32_t maxPlusMin = 0;  // max + min of the channels, 0..131070: the lightness table is indexed by its top bits
+};
+
+// r, g, b on 0..65535 (8-bit channels multiplied by 256).
+constexpr Hsl16 RgbToHsl16(int32_t r, int32_t g, int32_t b) {
+  const int32_t high = std::max({r, g, b});
+  const int32_t low = std::min({r, g, b});
+  Hsl16 hsl;
+  hsl.maxPlusMin = high + low;
+  hsl.lightness = hsl.maxPlusMin >> 1;
+  const int32_t d = high - low;
+  const int32_t l = hsl.lightness;
+  if (l != 0 && d != 0) {
+    // The unsigned test takes L = 1..32767 as the lower half; d x 32768 stays below 2^31.
+    hsl.saturation = static_cast<uint32_t>(l - 1) <= 32766u ? d * 32768 / l : d * 32768 / (65535 - l);
+  }
+  if (d != 0) {
+    if (high == r) {
+      hsl.hue = (g - b) * 10922 / d;
+      if (g < b) hsl.hue += 65535;
+    } else if (high == g) {
+      hsl.hue = (b - r) * 10922 / d + 21845;
+    } else {
+      hsl.hue = (r - g) * 10922 / d + 43690;
+    }
+  }
+  if (static_cast<uint32_t>(hsl.hue) > 65535u) hsl.hue = 65535;
+  if (static_cast<uint32_t>(hsl.saturation) > 65535u) hsl.saturation = 65535;
+  return hsl;
+}
+
+// min(hue[H >> 8], saturation[S >> 8], luminance[(max + min) >> 9]) of the tone mask's tables, 0..65535.
+inline int32_t SkinMembership(const CColorToneMask& toneMask, const Hsl16& hsl) {
+  const int32_t hue = toneMask.GetEntry(CColorToneMask::kHueTable, hsl.hue >> 8);
+  const int32_t saturation = toneMask.GetEntry(CColorToneMask::kSaturationTable, hsl.saturation >> 8);
+  const int32_t luminance = toneMask.GetEntry(CColorToneMask::kLuminanceTable, hsl.maxPlusMin >> 9);
+  return std::min({hue, saturation, luminance});
+}
+
+}  // namespace VLAPIEX

@@ -1,0 +1,63 @@
+#include "retouch/mask/hsl16_conversion.h"
+
+#include <gtest/gtest.h>
+
+namespace VLAPIEX {
+namespace {
+
+TEST(Hsl16Conversion, HueSaturationAndLightnessOfSyntheticPixels) {
+  struct Case {
+    const char* name;
+    int32_t r, g, b;
+    int32_t hue, saturation, lightness;
+  };
+  const Case cases[] = {
+      {"black", 0, 0, 0, 0, 0, 0},
+      {"16-bit white", 65535, 65535, 65535, 0, 0, 65535},
+      {"8-bit white", 65280, 65280, 65280, 0, 0, 65280},
+      {"grey", 30000, 30000, 30000, 0, 0, 30000},
+      // L = 32767 divides by L, L = 32768 by 65535 - L (both 32767 here, the other divisor would give 32768).
+      {"L 32767", 49151, 16383, 16383, 0, 32769, 32767},
+      {"L 32768", 49152, 16384, 16384, 0, 32769, 32768},
+      // 65535 x 32768 / 32767 exceeds the range and is clamped.
+      {"red towards blue", 65535, 0, 32768, 60074, 65535, 32767},
+      {"red towards green", 65535, 32768, 0, 5461, 65535, 32767},
+      {"red and green tie: the red branch", 65535, 65535, 0, 10922, 65535, 32767},
+      {"green towards red", 32768, 65535, 0, 16384, 65535, 32767},
+      {"green", 0, 65535, 0, 21845, 65535, 32767},
+      {"blue towards green", 0, 32768, 65535, 38229, 65535, 32767},
+      {"blue", 0, 0, 65535, 43690, 65535, 32767},
+      {"8-bit skin (200, 20, 10)", 51200, 5120, 2560, 574, 59294, 26880},
+  };
+  for (const Case& c : cases) {
+    const Hsl16 hsl = RgbToHsl16(c.r, c.g, c.b);
+    EXPECT_EQ(hsl.hue, c.hue) << c.name;
+    EXPECT_EQ(hsl.saturation, c.saturation) << c.name;
+    EXPECT_EQ(hsl.lightness, c.lightness) << c.name;
+  }
+}
+
+TEST(Hsl16Conversion, MembershipIsTheSmallestOfTheThreeCurves) {
+  CColorToneMask toneMask;
+  toneMask.Reset();
+  toneMask.Build(3072, 28672, 40140, 28672, 128);
+  struct Case {
+    int32_t r, g, b;
+    int hueIndex, saturationIndex, lightnessIndex;
+  };
+  const Case cases[] = {
+      {30000, 30000, 30000, 0, 0, 117},         // grey: hue[0], saturation[0], luminance[L >> 8]
+      {51200, 5120, 2560, 2, 231, 105},         // (max + min) >> 9 = 53760 >> 9
+      {65535, 65535, 65535, 0, 0, 255},
+      {0, 0, 65535, 170, 255, 127},
+  };
+  for (const Case& c : cases) {
+    const int32_t expected = std::min({toneMask.GetEntry(CColorToneMask::kHueTable, c.hueIndex),
+                                       toneMask.GetEntry(CColorToneMask::kSaturationTable, c.saturationIndex),
+                                       toneMask.GetEntry(CColorToneMask::kLuminanceTable, c.lightnessIndex)});
+    EXPECT_EQ(SkinMembership(toneMask, RgbToHsl16(c.r, c.g, c.b)), expected) << c.r << "," << c.g << "," << c.b;
+  }
+}
+
+}  // namespace
+}  // namespace VLAPIEX
