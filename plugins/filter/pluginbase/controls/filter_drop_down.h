@@ -18,7 +18,6 @@ class CFilterDropDown : public CFilterParameterButton {
                   CValueDropDownBox* box = nullptr);
 
   int GetFrameKind() override { return frameKind_; }
-  int& FrameKindRef() override { return frameKind_; }
   void SetFrameKind(int kind) override { frameKind_ = kind; }
 
   // Forwarded to the box; without one nothing happens and the count is 0.

@@ -170,7 +170,7 @@ TEST(FilterDropDownTest, PlacementAndALabelOnlyWithText) {
   EXPECT_NE(overInt.GetCaptionLabel(), nullptr) << "over an int there is always a caption label";
   overInt.SetFrameKind(4);
   EXPECT_EQ(overInt.GetFrameKind(), 4);
-  EXPECT_EQ(overInt.CGenericButton::FrameKindRef(), 0) << "the drop-down keeps its own frame kind";
+  EXPECT_EQ(overInt.CGenericButton::GetFrameKind(), 0) << "the drop-down keeps its own frame kind";
 }
 
 TEST(FilterDropDownTest, AClickOnTheBoxOpensTheListAndReports) {

@@ -39,7 +39,6 @@ class CValueDropDownBox : public CValueComponent {
 
   // 1 a button face, 4 a gradient face, other kinds the state face of that style.
   virtual int GetFrameKind() { return frameKind_; }
-  virtual int& FrameKindRef() { return frameKind_; }
   virtual void SetFrameKind(int kind) { frameKind_ = kind; }
   virtual int GetInset() { return inset_; }
   virtual void SetInset(int inset) { inset_ = inset; }
