@@ -199,6 +199,9 @@ void EnsureLayerInstalled() {
   });
   RegisterDialogClass();
   RegisterTooltipClass();
+  RegisterEditClass();
+  RegisterProgressClass();
+  RegisterRichTextClass();
   InstallPaintSource(MessageQueue::Current());
 }
 
