@@ -152,6 +152,11 @@ void CFolderChooserDialog::CreateWindows(bool visible) {
   ShowPage();
 }
 
+void CFolderChooserDialog::EnableChildren(bool enabled) {
+  CGenericDialog::EnableChildren(enabled);
+  if (enabled) ShowPage();
+}
+
 bool CFolderChooserDialog::HandleAction(CGenericControl* sender, intptr_t parameter, int kind) {
   if (kind == kUpCommand) {
     if (folder_.has_parent_path() && folder_.parent_path() != folder_) Navigate(folder_.parent_path());

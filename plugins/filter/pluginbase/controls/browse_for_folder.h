@@ -42,6 +42,8 @@ class CFolderChooserDialog : public CGenericDialog {
   void BuildContent() override;
   void CreateWindows(bool visible) override;
   bool HandleAction(CGenericControl* sender, intptr_t parameter, int kind) override;
+  // Activation enables every control again: the page buttons then take their state from the page.
+  void EnableChildren(bool enabled) override;
   // OK takes the folder typed into the path box when it exists, else the current folder.
   bool CanAcceptOk() override;
 

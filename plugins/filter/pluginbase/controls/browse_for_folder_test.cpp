@@ -7,7 +7,15 @@
 #include <filesystem>
 #include <functional>
 
+#include "app/application.h"
+#include "app/preference_table.h"
+#include "app/values/four_char_code.h"
 #include "controls/dialog_test_support.h"
+#include "controls/dpi_scale.h"
+#include "controls/shared_fonts.h"
+#include "platform/gfx/display.h"
+#include "platform/gfx/golden_image.h"
+#include "platform/ui/window_paint.h"
 #include "controls/push_button.h"
 #include "controls/text_box.h"
 #include "platform/text/utf.h"
@@ -129,6 +137,51 @@ TEST_F(BrowseForFolderDialogTest, ManyFoldersComeAPageAtATime) {
   EXPECT_EQ(first.size(), 10u);
   EXPECT_EQ(second, (std::vector<std::u16string>{u"f20", u"f21"}));
   EXPECT_EQ(path, FolderPathWithSeparator(root_ / "many" / "f21"));
+}
+
+TEST_F(BrowseForFolderDialogTest, GoldenImagesInBothThemes) {
+  struct Case {
+    int theme;
+    int dpi;
+    const char* name;
+  };
+  const Case cases[] = {
+      {0, 96, "controls/folder_chooser_dark_96"},
+      {0, 144, "controls/folder_chooser_dark_144"},
+      {1, 96, "controls/folder_chooser_light_96"},
+      {1, 144, "controls/folder_chooser_light_144"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CApplication application;
+    DefinePreferenceTable(application);
+    application.GetPreferences()->FindByKey(FourCC("prTm"))->SetValue(c.theme);
+    CApplication* previous = TheApplication;
+    TheApplication = &application;
+    vl::gfx::SetLogicalDpiOverride(c.dpi);
+    DeleteSharedFonts();
+    vl::gfx::Surface shot;
+    std::u16string path = Text(root_);
+    Step(10, [&] {
+      CFolderChooserDialog* chooser = OpenChooser();
+      ASSERT_NE(chooser, nullptr);
+      // The temporary folder's name changes from run to run: the picture shows a fixed one.
+      vl::ui::SetWindowText(chooser->GetPathBox()->GetHwnd(), u"/home/retoucher/Presets");
+    });
+    Step(10, [&] {
+      CFolderChooserDialog* chooser = OpenChooser();
+      shot = vl::ui::CaptureWindow(chooser->GetDialogHwnd());
+      HeadlessBackend::Click(chooser->GetCancelButton()->GetHwnd());
+    });
+    BrowseForFolder(path, nullptr, u"Preset Location");
+    vl::gfx::SetLogicalDpiOverride(96);
+    DeleteSharedFonts();
+    DpiScaleX = DpiScaleY = 1.0f;
+    TheApplication = previous;
+    ASSERT_TRUE(shot.IsValid());
+    const vl::gfx::testing::GoldenResult result = vl::gfx::testing::CompareWithGolden(shot, c.name);
+    EXPECT_TRUE(result.matches) << result.message;
+  }
 }
 
 }  // namespace
