@@ -131,6 +131,9 @@ const void* CTabBar::GetTabText(int index, bool wantData) {
 
 void CTabBar::CreateWindows(bool visible) {
   CGenericContainer::CreateWindows(visible);
+  // The window becomes a tool of the dialog's tooltip only with a tooltip of its own: a bar without one starts
+  // with its first tab's, and the mouse then switches it tab by tab.
+  for (int i = 0; i < GetTabCount() && tooltip_.empty(); ++i) tooltip_ = GetTab(i)->GetTooltip(POINT{0, 0});
   CreateNativeWindow();
   if (visible) Refresh();
   SetRect(rect_);

@@ -13,6 +13,7 @@
 #include "platform/gfx/display.h"
 #include "platform/gfx/golden_image.h"
 #include "platform/ui/headless_backend.h"
+#include "platform/ui/tooltip.h"
 #include "platform/ui/window_paint.h"
 
 namespace {
@@ -195,6 +196,38 @@ TEST_F(TabBarDialogTest, ClicksSelectTabsAndCloseButtonsAskToClose) {
     }
     EXPECT_FALSE(bar->GetTab(0)->CloseButton().GetPressedFlag());
   }
+}
+
+TEST_F(TabBarDialogTest, EachTabShowsItsOwnTooltip) {
+  TabDialog dialog;
+  CTabBar* bar = nullptr;
+  dialog.build = [&](TabDialog& d) {
+    bar = d.AddTabBar();
+    bar->AddTab(u"First", nullptr, u"first tip", false);
+    bar->AddTab(u"Second", nullptr, u"second tip", false);
+    bar->SetRect(RECT{0, 0, 400, 35});
+  };
+  std::u16string overFirst, overSecond;
+  Step(10, [&] {
+    bar->Invalidate(true, false);
+    const RECT first = bar->GetTab(0)->GetRect();
+    HeadlessBackend::MoveTo(bar->GetHwnd(), vl::ui::Point{first.left + 5, first.top + 10});
+  });
+  Step(1100, [&] {
+    overFirst = vl::ui::ShownTooltipText(dialog.GetTooltipHwnd());
+    HeadlessBackend::MoveTo(dialog.GetDialogHwnd(), vl::ui::Point{300, 300});
+  });
+  Step(100, [&] {
+    const RECT second = bar->GetTab(1)->GetRect();
+    HeadlessBackend::MoveTo(bar->GetHwnd(), vl::ui::Point{second.left + 5, second.top + 10});
+  });
+  Step(1100, [&] {
+    overSecond = vl::ui::ShownTooltipText(dialog.GetTooltipHwnd());
+    dialog.EndWithCancel();
+  });
+  dialog.DoModal(nullptr, u"Tabs", false);
+  EXPECT_EQ(overFirst, u"first tip");
+  EXPECT_EQ(overSecond, u"second tip");
 }
 
 vl::gfx::Surface PaintTabs(int theme, int dpi) {
