@@ -134,10 +134,13 @@ int CContextMenu::Track(CGenericControl* control, POINT point) {
   const HWND window = control->HasNativeWindow() ? control->GetHwnd() : control->GetDialogHwnd();
   const POINT screen =
       vl::ui::ClientToScreen(window, POINT{LogicalToDeviceX(point.x), LogicalToDeviceY(point.y)});
+  // The theme's look holds a shared font that may be released later: it lasts only while this menu shows.
+  const vl::ui::MenuLook previousLook = vl::ui::GetMenuLook();
   ApplyTheme(control);
   const int chosen =
       vl::ui::TrackPopupMenuEx(menu_, vl::ui::TPM_RETURNCMD | vl::ui::TPM_NONOTIFY, screen.x, screen.y,
                                control->GetDialogHwnd());
+  vl::ui::SetMenuLook(previousLook);
   if (CGenericDialog* dialog = control->GetDialog()) {
     if (vl::ui::GetCapture() == dialog->GetDialogHwnd()) vl::ui::ReleaseCapture();
     dialog->SetCapturedControl(nullptr);
