@@ -286,7 +286,10 @@ bool IsDialogMessage(WindowHandle dialog, const Message& message) {
     switch (message.wParam) {
       case VK_TAB:
         if (!wantsAll && !(code & DLGC_WANTTAB)) {
-          const WindowHandle next = NextTabItem(dialog, GetFocus(), GetKeyState(VK_SHIFT) < 0);
+          // Tab moves the focus only among the items of the window that has it.
+          const WindowHandle focus = GetFocus();
+          if (focus != dialog && !IsChild(dialog, focus)) return true;
+          const WindowHandle next = NextTabItem(dialog, focus, GetKeyState(VK_SHIFT) < 0);
           if (!IsNone(next)) SetFocus(next);
           return true;
         }

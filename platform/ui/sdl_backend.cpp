@@ -261,7 +261,10 @@ bool SdlBackend::CreateTopLevel(WindowHandle window) {
   if ((style & WS_CAPTION) != WS_CAPTION) flags |= SDL_WINDOW_BORDERLESS | SDL_WINDOW_SKIP_TASKBAR;
   if (style & WS_THICKFRAME) flags |= SDL_WINDOW_RESIZABLE;
   if (exStyle & WS_EX_TOPMOST) flags |= SDL_WINDOW_ALWAYS_ON_TOP;
-  if ((exStyle & WS_EX_TOOLWINDOW) && (exStyle & WS_EX_NOACTIVATE)) flags |= SDL_WINDOW_TOOLTIP;
+  // Pop-ups that never take the activation: tooltips let the pointer through, menus take it.
+  if ((exStyle & WS_EX_TOOLWINDOW) && (exStyle & WS_EX_NOACTIVATE)) {
+    flags |= (exStyle & WS_EX_TRANSPARENT) ? SDL_WINDOW_TOOLTIP : SDL_WINDOW_POPUP_MENU;
+  }
   SDL_Window* sdlWindow = SDL_CreateWindow(Utf8(GetWindowText(window)).c_str(), rect.left, rect.top,
                                            std::max(1, rect.Width()), std::max(1, rect.Height()), flags);
   if (!sdlWindow) {

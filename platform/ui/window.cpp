@@ -200,6 +200,9 @@ void EnsureLayerInstalled() {
   });
   RegisterDialogClass();
   RegisterTooltipClass();
+  RegisterEditClass();
+  RegisterProgressClass();
+  RegisterRichTextClass();
   InstallPaintSource(MessageQueue::Current());
 }
 

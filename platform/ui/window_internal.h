@@ -98,6 +98,10 @@ void ForgetWindowInInputState(WindowHandle window);
 void EnsureLayerInstalled();
 void RegisterTooltipClass();
 void RegisterDialogClass();
+// The native control classes: the edit box, the progress bar and the read-only rich text.
+void RegisterEditClass();
+void RegisterProgressClass();
+void RegisterRichTextClass();
 // The pointer is now over `window` (None: over no window of the program).
 void PointerOver(WindowHandle window);
 // The backend's window system moved or sized a top-level window by itself (the user dragged its frame).

@@ -8,6 +8,9 @@
 
 class COKButton;
 class CCancelButton;
+class CCopyToClipboardButton;
+class CFilterLabel;
+class CTabBar;
 
 // Layout directions of LayoutChildren.
 inline constexpr int kLayoutDown = 0;
@@ -52,6 +55,11 @@ class CGenericContainer : public CGenericControl {
   // An OK or Cancel push button with this container as parent, added as a child; null when refused.
   COKButton* AddOkButton(const char16_t* text);
   CCancelButton* AddCancelButton(const char16_t* text);
+  // A label, a copy button and a tab bar with this container as parent, added as the last child; null when
+  // refused.
+  CFilterLabel* AddFilterLabel(const char16_t* text);
+  CCopyToClipboardButton* AddCopyToClipboardButton(const char16_t* text);
+  CTabBar* AddTabBar();
 
  protected:
   CGenericControl* capturedControl_ = nullptr;

@@ -735,7 +735,8 @@ void CGenericDialog::RunModalLoop() {
         const auto key = static_cast<uint32_t>(message.wParam);
         if (message.message == WM_SYSKEYDOWN && key == VK_MENU) OnAltDown();
         if (key == VK_TAB) {
-          MoveFocus(IsShiftDown());
+          // The window the key came from keeps it: a modeless pop-up moves its own focus.
+          target->MoveFocus(IsShiftDown());
           handleByDefault = false;
           break;
         }

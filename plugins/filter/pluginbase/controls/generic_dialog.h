@@ -174,6 +174,8 @@ class CGenericDialog : public CGenericContainer, public CApplicationDialog {
 
   CDialogControlCollection& Controls() { return controls_; }
   const std::vector<CGenericControl*>& GetButtons() const { return buttons_; }
+  // Records a button made elsewhere as one of the button bar's, laid out with OK and Cancel.
+  void AddBarButton(CGenericControl* button) { buttons_.push_back(button); }
   CGenericControl* GetOkButton() const { return okButton_; }
   CGenericControl* GetCancelButton() const { return cancelButton_; }
   int GetResult() const { return result_; }
