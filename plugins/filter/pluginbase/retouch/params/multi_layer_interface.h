@@ -18,6 +18,10 @@ class CMultiLayerInterface {
   // The feathered mask that limits the smoothing, at mask resolution (M8_Info or M16_Info values, the source's
   // tile layout), or null when no layer has the id.
   virtual CImage* GetSmoothingMask(int64_t layerId) = 0;
+  // The feathered mask that limits the enhancements at the size they are applied at (M8_Info or M16_Info values,
+  // the target's tile layout): the twice-size mask when the layer has one, else the mask-resolution one; null when
+  // no layer has the id.
+  virtual CImage* GetEnhancementMaskScaled(int64_t layerId) = 0;
 };
 
 }  // namespace VLAPIEX
