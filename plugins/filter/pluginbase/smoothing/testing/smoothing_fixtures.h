@@ -123,6 +123,7 @@ class CTestMask final : public CMultiLayerInterface {
     }
   }
   CImage* GetSmoothingMask(int64_t layerId) override { return layerId == -1 ? &image_ : nullptr; }
+  CImage* GetEnhancementMaskScaled(int64_t layerId) override { return layerId == -1 ? &image_ : nullptr; }
 
  private:
   CImage image_;
