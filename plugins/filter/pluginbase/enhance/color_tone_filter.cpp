@@ -34,9 +34,9 @@ int32_t Mean(int64_t a, int64_t b) { return static_cast<int32_t>((a + b) >> 1); 
 // The values of the 24 knots from the seven sector values.
 void HueKnotValues(const int32_t (&v)[7], double (&y)[kHueKnots]) {
   const int64_t v1 = v[0], v2 = v[1], v3 = v[2], v4 = v[3], v5 = v[4], v6 = v[5], v7 = v[6];
-  const int64_t values[kHueKnots] = {v7, Mean(v1, v7), v1, v1, v2, v3, v3, Mean(v3, v4), v4, v4, Mean(v4, v5), v5,
-                                     v5, Mean(v5, v6), v6, v6, Mean(v6, v7), v7, v7, Mean(v1, v7), v1, v1,
-                                     Mean(v1, v3), v3};
+  const int64_t values[kHueKnots] = {v7, Mean(v1, v7), v1, v1, v2,           v3, v3, Mean(v3, v4), v4,
+                                     v4, Mean(v4, v5), v5, v5, Mean(v5, v6), v6, v6, Mean(v6, v7), v7,
+                                     v7, Mean(v1, v7), v1, v1, Mean(v1, v3), v3};
   for (int i = 0; i < kHueKnots; ++i) y[i] = static_cast<double>(values[i]);
 }
 

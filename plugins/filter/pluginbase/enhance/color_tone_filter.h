@@ -50,8 +50,8 @@ class CColorToneFilter : public CGenericSpline, public CSmoothFilterObject {
 
   // Fills the hue table from the seven hue values and the saturation table from the seven saturation values, one
   // value per sector of the hue circle (see the source for the knots). False when a table is missing.
-  bool BuildHueCurves(int32_t v1, int32_t v2, int32_t v3, int32_t v4, int32_t v5, int32_t v6, int32_t v7,
-                      int32_t u1, int32_t u2, int32_t u3, int32_t u4, int32_t u5, int32_t u6, int32_t u7);
+  bool BuildHueCurves(int32_t v1, int32_t v2, int32_t v3, int32_t v4, int32_t v5, int32_t v6, int32_t v7, int32_t u1,
+                      int32_t u2, int32_t u3, int32_t u4, int32_t u5, int32_t u6, int32_t u7);
   // Fills the tone table from a contrast and a brightness amount. False when the table is missing.
   bool BuildToneCurves(int32_t contrast, int32_t brightness);
 

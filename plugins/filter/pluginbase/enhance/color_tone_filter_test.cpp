@@ -48,17 +48,35 @@ struct ReferenceSpline {
 };
 
 ReferenceSpline HueReference(const std::vector<int32_t>& v) {
-  const double degrees[] = {-40, -10, 19.9, 20.1, 50, 79.9, 80.1, 110, 139.9, 140.1, 170, 199.9,
+  const double degrees[] = {-40,   -10, 19.9,  20.1,  50,  79.9,  80.1,  110, 139.9, 140.1, 170, 199.9,
                             200.1, 230, 269.9, 270.1, 300, 329.9, 330.1, 360, 389.9, 390.1, 420, 449.9};
   std::vector<double> x;
   for (double g : degrees) x.push_back(g * 65536 / 360);
   const auto V = [&](int i) { return v[i - 1]; };
-  const std::vector<double> y = {
-      double(V(7)),   double((V(1) + V(7)) >> 1), double(V(1)), double(V(1)), double(V(2)),
-      double(V(3)),   double(V(3)),               double((V(3) + V(4)) >> 1), double(V(4)), double(V(4)),
-      double((V(4) + V(5)) >> 1), double(V(5)),   double(V(5)), double((V(5) + V(6)) >> 1), double(V(6)),
-      double(V(6)),   double((V(6) + V(7)) >> 1), double(V(7)), double(V(7)), double((V(1) + V(7)) >> 1),
-      double(V(1)),   double(V(1)),               double((V(1) + V(3)) >> 1), double(V(3))};
+  const std::vector<double> y = {double(V(7)),
+                                 double((V(1) + V(7)) >> 1),
+                                 double(V(1)),
+                                 double(V(1)),
+                                 double(V(2)),
+                                 double(V(3)),
+                                 double(V(3)),
+                                 double((V(3) + V(4)) >> 1),
+                                 double(V(4)),
+                                 double(V(4)),
+                                 double((V(4) + V(5)) >> 1),
+                                 double(V(5)),
+                                 double(V(5)),
+                                 double((V(5) + V(6)) >> 1),
+                                 double(V(6)),
+                                 double(V(6)),
+                                 double((V(6) + V(7)) >> 1),
+                                 double(V(7)),
+                                 double(V(7)),
+                                 double((V(1) + V(7)) >> 1),
+                                 double(V(1)),
+                                 double(V(1)),
+                                 double((V(1) + V(3)) >> 1),
+                                 double(V(3))};
   return ReferenceSpline(x, y, 0, 0);
 }
 
@@ -68,8 +86,8 @@ struct Built {
     EXPECT_TRUE(filter.Allocate());
     EXPECT_TRUE(filter.BuildToneCurves(contrast, brightness));
     const int32_t t = tint, m = warmth * 128;
-    EXPECT_TRUE(filter.BuildHueCurves(2 * t / 3, t, 2 * t / 3, t / 2, 0, 0, t / 2, m / 60, m / 60, m / 40, m / 80, 0,
-                                      0, m / 80));
+    EXPECT_TRUE(filter.BuildHueCurves(2 * t / 3, t, 2 * t / 3, t / 2, 0, 0, t / 2, m / 60, m / 60, m / 40, m / 80, 0, 0,
+                                      m / 80));
   }
 };
 

@@ -39,24 +39,26 @@ inline int32_t SharpenLuminance(int32_t y, int32_t b1, int32_t sharpenAmount, co
 // Half the pixel and 127/256 of the blurred copy: a flat area comes out one 256th darker.
 inline int32_t SoftenLuminance(int32_t y, int32_t b2) { return (y * 128 + b2 * 127) >> 8; }
 
+// R, G, B in 0..65535: every product below stays inside 32 bits (65535 x 32768 < 2^31), and the divisions are
+// 32-bit ones, which cost the kernels far less than 64-bit ones.
 inline Hsl16Value RgbToHsl16(int32_t r, int32_t g, int32_t b) {
   const int32_t M = std::max({r, g, b});
   const int32_t N = std::min({r, g, b});
   const int32_t L = (M + N) >> 1;
   if (M == N) return {0, 0, L};
-  const int64_t range = M - N;
-  int64_t S = 0;
+  const int32_t range = M - N;
+  int32_t S = 0;
   if (L != 0) S = L <= 32767 ? (range * 32768) / L : (range * 32768) / (65535 - L);
-  int64_t H;
+  int32_t H;
   if (M == r) {
-    H = (int64_t{g - b} * 10922) / range;
+    H = ((g - b) * 10922) / range;
     if (g < b) H += 65535;
   } else if (M == g) {
-    H = (int64_t{b - r} * 10922) / range + 21845;
+    H = ((b - r) * 10922) / range + 21845;
   } else {
-    H = (int64_t{r - g} * 10922) / range + 43690;
+    H = ((r - g) * 10922) / range + 43690;
   }
-  return {static_cast<int32_t>(std::min<int64_t>(H, 65535)), static_cast<int32_t>(std::min<int64_t>(S, 65535)), L};
+  return {std::min(H, 65535), std::min(S, 65535), L};
 }
 
 // The curves applied to a pixel whose h, s and l lie in 0..65535. The hue wraps at 65535, not 65536.

@@ -31,13 +31,13 @@ TEST(SharpenLuminance, DifferencesAgainstTheBlurredCopy) {
     int32_t y, b1, amount, expected;
   };
   const Case cases[] = {
-      {30000, 30000, 332, 30000},                  // no difference, no change
-      {30000, 29999, 20, 30000},                   // (1 x 20 x 20) >> 9 = 0
-      {30000, 30001, 20, 30000 - 12},              // (-400) >> 9 = -1: a small darkening still moves
-      {30000, 29000, 64, 30000 + curve[2500]},     // (1000 x 64 x 20) >> 9 = 2500
-      {30000, 31000, 64, 30000 - curve[2500]},     // -1280000 >> 9 = -2500
-      {43983, 0, 332, 43983 + 20479},              // |G| = 570,404 is bounded to the last entry
-      {0, 65535, 332, -20479},                     // and so is a large negative G
+      {30000, 30000, 332, 30000},               // no difference, no change
+      {30000, 29999, 20, 30000},                // (1 x 20 x 20) >> 9 = 0
+      {30000, 30001, 20, 30000 - 12},           // (-400) >> 9 = -1: a small darkening still moves
+      {30000, 29000, 64, 30000 + curve[2500]},  // (1000 x 64 x 20) >> 9 = 2500
+      {30000, 31000, 64, 30000 - curve[2500]},  // -1280000 >> 9 = -2500
+      {43983, 0, 332, 43983 + 20479},           // |G| = 570,404 is bounded to the last entry
+      {0, 65535, 332, -20479},                  // and so is a large negative G
   };
   for (const Case& c : cases) {
     EXPECT_EQ(SharpenLuminance(c.y, c.b1, c.amount, curve), c.expected) << c.y << " " << c.b1 << " " << c.amount;
@@ -55,12 +55,12 @@ TEST(RgbToHsl16, HueSectorsSaturationAndLightness) {
     Hsl16Value expected;
   };
   const Case cases[] = {
-      {20000, 20000, 20000, {0, 0, 20000}},      // grey: no hue, no saturation
+      {20000, 20000, 20000, {0, 0, 20000}},  // grey: no hue, no saturation
       {0, 0, 0, {0, 0, 0}},
-      {65535, 0, 0, {0, 65535, 32767}},          // 65535 x 32768 / 32767 = 65537, capped
+      {65535, 0, 0, {0, 65535, 32767}},  // 65535 x 32768 / 32767 = 65537, capped
       {0, 65535, 0, {21845, 65535, 32767}},
       {0, 0, 65535, {43690, 65535, 32767}},
-      {65535, 0, 100, {65519, 65535, 32767}},    // red above blue: -16 wraps by 65535
+      {65535, 0, 100, {65519, 65535, 32767}},  // red above blue: -16 wraps by 65535
       {40000, 30000, 20000, {5461, 21845, 30000}},
       {60000, 50000, 40000, {5461, 42186, 50000}},  // L above 32767: divided by 65535 - L
   };
@@ -86,11 +86,11 @@ TEST(ApplyColorTone, CurvesWrapHueAndClampSaturationAndLightness) {
     Hsl16Value in, expected;
   };
   const Case cases[] = {
-      {{65000, 100, 500}, {465, 100, 500}},        // 66000 wraps by 65535, not 65536
-      {{10, 100, 500}, {65445, 100, 500}},         // -90 wraps up
+      {{65000, 100, 500}, {465, 100, 500}},  // 66000 wraps by 65535, not 65536
+      {{10, 100, 500}, {65445, 100, 500}},   // -90 wraps up
       {{30000, 40000, 60000}, {30070, 65535, 65535}},
       {{20000, 40000, 100}, {20000, 0, 0}},
-      {{5, 12345, 777}, {5, 12345, 777}},          // flat entries leave the pixel as it is
+      {{5, 12345, 777}, {5, 12345, 777}},  // flat entries leave the pixel as it is
   };
   for (const Case& c : cases) {
     const Hsl16Value out = ApplyColorTone(c.in, tables);

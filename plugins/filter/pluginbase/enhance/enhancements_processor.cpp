@@ -67,8 +67,8 @@ SmoothFilterParams* PrepareEnhancementContext(const CProcessingParams* params, C
 }
 
 SmoothFilterParams* CopyEnhancementContext(const SmoothFilterParams* block) {
-  SmoothFilterParams* context = block != nullptr ? new (std::nothrow) SmoothFilterParams(*block)
-                                                 : new (std::nothrow) SmoothFilterParams;
+  SmoothFilterParams* context =
+      block != nullptr ? new (std::nothrow) SmoothFilterParams(*block) : new (std::nothrow) SmoothFilterParams;
   if (context != nullptr) context->ownsFilters = 0;
   return context;
 }

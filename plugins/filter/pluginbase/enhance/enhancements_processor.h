@@ -69,8 +69,7 @@ inline void KernelArea(const CBlockTileIterator& work, int32_t blockSize, const 
 // The typed tile of an image at an index, when the image has expectedTiles tiles of that class and the tile
 // holds at least width x height pixels; else null.
 template <class Info>
-CPlainTile<Info>* TypedTile(const CImage* image, int32_t index, int32_t expectedTiles, int32_t width,
-                            int32_t height) {
+CPlainTile<Info>* TypedTile(const CImage* image, int32_t index, int32_t expectedTiles, int32_t width, int32_t height) {
   if (image == nullptr || image->GetTileCount() != expectedTiles) return nullptr;
   if (image->GetTypeCode() != Info::kTypeCode || image->GetChannelCount() != Info::kChannels) return nullptr;
   auto* tile = dynamic_cast<CPlainTile<Info>*>(image->GetTile(index));
@@ -150,8 +149,7 @@ class CEnhancementsProcessor : public CImageProcessor, public CImageSmoothFilter
                         enhancement_tiles::PlaneBlocks<kBlockSize>(softenPlane, index, tiles, width, height).image;
     CImageTile* sharpenTile = sharpen ? sharpenPlane->GetTile(index) : nullptr;
     CImageTile* softenTile = soften ? softenPlane->GetTile(index) : nullptr;
-    CImageTile* selection =
-        enhancement_tiles::TypedTile<M8_Info>(params.hostMaskImage, index, tiles, width, height);
+    CImageTile* selection = enhancement_tiles::TypedTile<M8_Info>(params.hostMaskImage, index, tiles, width, height);
     const bool tone = ContextToneTables(params).tone != nullptr;
     const bool S = selection != nullptr;
 
@@ -198,16 +196,16 @@ class CEnhancementsProcessor : public CImageProcessor, public CImageSmoothFilter
                                  const SmoothFilterParams& p, const CancelFlag* stop) {
     return Run<true, false, true, false>(w, b1, b2, o, a, p, stop);
   }
-  static bool EnhanceTileSharpenSelection(CImageTile* w, CImageTile* b1, CImageTile* b2, CImageTile* o,
-                                          CImageTile* a, const SmoothFilterParams& p, const CancelFlag* stop) {
+  static bool EnhanceTileSharpenSelection(CImageTile* w, CImageTile* b1, CImageTile* b2, CImageTile* o, CImageTile* a,
+                                          const SmoothFilterParams& p, const CancelFlag* stop) {
     return Run<true, false, true, true>(w, b1, b2, o, a, p, stop);
   }
   static bool EnhanceTileSoften(CImageTile* w, CImageTile* b1, CImageTile* b2, CImageTile* o, CImageTile* a,
                                 const SmoothFilterParams& p, const CancelFlag* stop) {
     return Run<false, true, true, false>(w, b1, b2, o, a, p, stop);
   }
-  static bool EnhanceTileSoftenSelection(CImageTile* w, CImageTile* b1, CImageTile* b2, CImageTile* o,
-                                         CImageTile* a, const SmoothFilterParams& p, const CancelFlag* stop) {
+  static bool EnhanceTileSoftenSelection(CImageTile* w, CImageTile* b1, CImageTile* b2, CImageTile* o, CImageTile* a,
+                                         const SmoothFilterParams& p, const CancelFlag* stop) {
     return Run<false, true, true, true>(w, b1, b2, o, a, p, stop);
   }
   static bool EnhanceTileSharpenSoften(CImageTile* w, CImageTile* b1, CImageTile* b2, CImageTile* o, CImageTile* a,
@@ -215,8 +213,7 @@ class CEnhancementsProcessor : public CImageProcessor, public CImageSmoothFilter
     return Run<true, true, true, false>(w, b1, b2, o, a, p, stop);
   }
   static bool EnhanceTileSharpenSoftenSelection(CImageTile* w, CImageTile* b1, CImageTile* b2, CImageTile* o,
-                                                CImageTile* a, const SmoothFilterParams& p,
-                                                const CancelFlag* stop) {
+                                                CImageTile* a, const SmoothFilterParams& p, const CancelFlag* stop) {
     return Run<true, true, true, true>(w, b1, b2, o, a, p, stop);
   }
 
@@ -233,8 +230,7 @@ class CEnhancementsProcessor : public CImageProcessor, public CImageSmoothFilter
     const int32_t tiles = working->GetOwner()->GetTileCount();
     const auto blocksOf = [&](CImageTile* tile) {
       if (tile == nullptr || tile->GetOwner() == nullptr) return CBlockTileIterator();
-      return enhancement_tiles::PlaneBlocks<kBlockSize>(tile->GetOwner(), tile->GetIndex(), tiles, in.width,
-                                                        in.height);
+      return enhancement_tiles::PlaneBlocks<kBlockSize>(tile->GetOwner(), tile->GetIndex(), tiles, in.width, in.height);
     };
     if constexpr (kSharpen) {
       in.sharpen = blocksOf(sharpenTile);
@@ -251,22 +247,21 @@ class CEnhancementsProcessor : public CImageProcessor, public CImageSmoothFilter
       if (in.tables.tone == nullptr) return false;
       if (params.blendThroughSkinMask && params.skinMask != nullptr) {
         CImage* mask = params.skinMask->GetEnhancementMaskScaled(params.maskLayer);
-        in.mask = enhancement_tiles::TypedTile<MaskInfo>(mask, output->GetIndex(),
-                                                         output->GetOwner() ? output->GetOwner()->GetTileCount() : 0,
-                                                         in.width, in.height);
+        in.mask = enhancement_tiles::TypedTile<MaskInfo>(
+            mask, output->GetIndex(), output->GetOwner() ? output->GetOwner()->GetTileCount() : 0, in.width, in.height);
       }
     }
     if constexpr (kSelection) {
       if (selectionTile == nullptr) return false;
-      in.selection = enhancement_tiles::TypedTile<M8_Info>(selectionTile->GetOwner(), selectionTile->GetIndex(),
-                                                           tiles, in.width, in.height);
+      in.selection = enhancement_tiles::TypedTile<M8_Info>(selectionTile->GetOwner(), selectionTile->GetIndex(), tiles,
+                                                           in.width, in.height);
       if (in.selection == nullptr) return false;
     }
     if (kSelection || in.mask != nullptr) {
       const CImage* source = params.sourceImage;
       const int32_t sourceTiles = source != nullptr ? source->GetTileCount() : 0;
-      in.source = enhancement_tiles::TypedTile<SourceInfo>(source, output->GetIndex(), sourceTiles, in.width,
-                                                           in.height);
+      in.source =
+          enhancement_tiles::TypedTile<SourceInfo>(source, output->GetIndex(), sourceTiles, in.width, in.height);
       if (in.source == nullptr) return false;
     }
     return RunEnhancementKernel<Formats, kSharpen, kSoften, kTone, kSelection>(in, stop);
@@ -274,19 +269,19 @@ class CEnhancementsProcessor : public CImageProcessor, public CImageSmoothFilter
 };
 
 // The eight members: name, skin mask, source, working blocks (format, size), output.
-#define VL_ENHANCEMENTS_PROCESSOR_INSTANTIATIONS(X)                       \
-  X(Rgb16, M16_Info, RRGGBB16Info, YCC16Info, 128, RRGGBB16Info)         \
-  X(Rgba16, M16_Info, RRGGBBAA16Info, YCCT16Info, 128, RRGGBBAA16Info)   \
-  X(Rgb8, M8_Info, RRGGBB8Info, YCC16Info, 128, RRGGBB8Info)             \
-  X(Rgba8, M8_Info, RRGGBBAA8Info, YCCT16Info, 128, RRGGBBAA8Info)       \
-  X(YccHalf, M8_Info, YCC16Info, YCC16Info, 128, RRGGBB8Info)            \
-  X(YcctHalf, M8_Info, YCCT16Info, YCCT16Info, 128, RRGGBBAA8Info)       \
-  X(YccQuarter, M8_Info, YCC16Info, YCC16Info, 64, RRGGBB8Info)          \
+#define VL_ENHANCEMENTS_PROCESSOR_INSTANTIATIONS(X)                    \
+  X(Rgb16, M16_Info, RRGGBB16Info, YCC16Info, 128, RRGGBB16Info)       \
+  X(Rgba16, M16_Info, RRGGBBAA16Info, YCCT16Info, 128, RRGGBBAA16Info) \
+  X(Rgb8, M8_Info, RRGGBB8Info, YCC16Info, 128, RRGGBB8Info)           \
+  X(Rgba8, M8_Info, RRGGBBAA8Info, YCCT16Info, 128, RRGGBBAA8Info)     \
+  X(YccHalf, M8_Info, YCC16Info, YCC16Info, 128, RRGGBB8Info)          \
+  X(YcctHalf, M8_Info, YCCT16Info, YCCT16Info, 128, RRGGBBAA8Info)     \
+  X(YccQuarter, M8_Info, YCC16Info, YCC16Info, 64, RRGGBB8Info)        \
   X(YcctQuarter, M8_Info, YCCT16Info, YCCT16Info, 64, RRGGBBAA8Info)
 
-#define VL_ENHANCEMENTS_PROCESSOR_TYPE(mask, source, work, blockSize, output)                        \
-  CEnhancementsProcessor<CPlainTile<mask>, CPlainTile<source>, CBlockTile<work, blockSize>, \
-                         CPlainTile<output>, CBlockTile<Y_16Info, blockSize>>
+#define VL_ENHANCEMENTS_PROCESSOR_TYPE(mask, source, work, blockSize, output)                                   \
+  CEnhancementsProcessor<CPlainTile<mask>, CPlainTile<source>, CBlockTile<work, blockSize>, CPlainTile<output>, \
+                         CBlockTile<Y_16Info, blockSize>>
 #define VL_ENHANCEMENTS_PROCESSOR_ALIAS(name, ...) \
   using CEnhancementsProcessor##name = VL_ENHANCEMENTS_PROCESSOR_TYPE(__VA_ARGS__);
 #define VL_ENHANCEMENTS_PROCESSOR_EXTERN(name, ...) extern template class VL_ENHANCEMENTS_PROCESSOR_TYPE(__VA_ARGS__);

@@ -48,40 +48,48 @@ void OffsetPlanes(Run& run) {
 template <class Processor>
 class EnhancementsMember : public ::testing::Test {};
 
-using Members = ::testing::Types<CEnhancementsProcessorRgb16, CEnhancementsProcessorRgba16, CEnhancementsProcessorRgb8,
-                                 CEnhancementsProcessorRgba8, CEnhancementsProcessorYccHalf,
-                                 CEnhancementsProcessorYcctHalf, CEnhancementsProcessorYccQuarter,
-                                 CEnhancementsProcessorYcctQuarter>;
+using Members =
+    ::testing::Types<CEnhancementsProcessorRgb16, CEnhancementsProcessorRgba16, CEnhancementsProcessorRgb8,
+                     CEnhancementsProcessorRgba8, CEnhancementsProcessorYccHalf, CEnhancementsProcessorYcctHalf,
+                     CEnhancementsProcessorYccQuarter, CEnhancementsProcessorYcctQuarter>;
 TYPED_TEST_SUITE(EnhancementsMember, Members);
 
-TYPED_TEST(EnhancementsMember, WithEnhancementsOffTilesAreThePlainConversion) {
+TYPED_TEST(EnhancementsMember, WithEnhancementsOffOrNothingToDoTilesAreThePlainConversion) {
   using Run = EnhanceRun<TypeParam>;
-  Run run(300, 200, 128, Colors<Run>);
-  AllEnhancements(run.params);
-  run.params.enhancementsOn = 0;
-  // Not read by the conversion: a mask that would hold every pixel back to the source.
-  run.template SetMask<typename Run::MaskInfo>([](int32_t, int32_t) { return 0; });
-  OffsetPlanes(run);
-  run.RunSequential();
-  for (int32_t y = 0; y < run.height; ++y) {
-    for (int32_t x = 0; x < run.width; ++x) {
-      const uint16_t* w = run.WorkingAt(x, y);
-      const Rgb16Value rgb = Ycc16ToRgb16(w[0], static_cast<int16_t>(w[1]), static_cast<int16_t>(w[2]));
-      const int32_t expected[3] = {rgb.r, rgb.g, rgb.b};
-      int32_t source[3];
-      run.Original(x, y, source);
-      for (int c = 0; c < 3; ++c) {
-        const int32_t value = run.Out(x, y, c);
-        ASSERT_EQ(value, Run::kSixteen ? expected[c] : Narrow16To8(expected[c])) << x << "," << y;
-        // Every 8-bit colour survives the way into the working space and back.
-        if (!Run::kSixteen && !Run::kYccSource) {
-          ASSERT_EQ(value, source[c]) << x << "," << y;
+  for (const bool nothingToDo : {false, true}) {
+    Run run(300, 200, 128, Colors<Run>);
+    AllEnhancements(run.params);
+    if (nothingToDo) {
+      // Enhancements on, but every amount 0 and neither sharpness nor softness.
+      run.params.warmth = run.params.tint = run.params.brightness = run.params.contrast = 0;
+      run.params.sharpenOn = run.params.softenOn = 0;
+    } else {
+      run.params.enhancementsOn = 0;
+    }
+    // Not read by the conversion: a mask that would hold every pixel back to the source.
+    run.template SetMask<typename Run::MaskInfo>([](int32_t, int32_t) { return 0; });
+    OffsetPlanes(run);
+    run.RunSequential();
+    for (int32_t y = 0; y < run.height; ++y) {
+      for (int32_t x = 0; x < run.width; ++x) {
+        const uint16_t* w = run.WorkingAt(x, y);
+        const Rgb16Value rgb = Ycc16ToRgb16(w[0], static_cast<int16_t>(w[1]), static_cast<int16_t>(w[2]));
+        const int32_t expected[3] = {rgb.r, rgb.g, rgb.b};
+        int32_t source[3];
+        run.Original(x, y, source);
+        for (int c = 0; c < 3; ++c) {
+          const int32_t value = run.Out(x, y, c);
+          ASSERT_EQ(value, Run::kSixteen ? expected[c] : Narrow16To8(expected[c])) << x << "," << y;
+          // Every 8-bit colour survives the way into the working space and back.
+          if (!Run::kSixteen && !Run::kYccSource) {
+            ASSERT_EQ(value, source[c]) << x << "," << y;
+          }
         }
-      }
-      if constexpr (Run::kHasAlpha) {
-        ASSERT_EQ(run.Out(x, y, 3), Run::kSixteen ? w[3] : NarrowTransparency(w[3])) << x << "," << y;
-        if (!Run::kYccSource) {
-          ASSERT_EQ(run.Out(x, y, 3), testing::Pixel<typename Run::SourceInfo>(*run.source, x, y, 3));
+        if constexpr (Run::kHasAlpha) {
+          ASSERT_EQ(run.Out(x, y, 3), Run::kSixteen ? w[3] : NarrowTransparency(w[3])) << x << "," << y;
+          if (!Run::kYccSource) {
+            ASSERT_EQ(run.Out(x, y, 3), testing::Pixel<typename Run::SourceInfo>(*run.source, x, y, 3));
+          }
         }
       }
     }
@@ -164,9 +172,9 @@ TYPED_TEST(EnhancementsMember, TransparencyPassesThroughEveryKernel) {
     struct Case {
       bool enhancements, sharpen, soften, selection;
     };
-    for (const Case c : {Case{false, false, false, false}, Case{false, false, false, true},
-                         Case{true, false, false, false}, Case{true, true, false, true}, Case{true, false, true, false},
-                         Case{true, true, true, true}}) {
+    for (const Case c :
+         {Case{false, false, false, false}, Case{false, false, false, true}, Case{true, false, false, false},
+          Case{true, true, false, true}, Case{true, false, true, false}, Case{true, true, true, true}}) {
       Run run(300, 200, 128, Colors<Run>);
       AllEnhancements(run.params);
       run.params.enhancementsOn = c.enhancements;
@@ -269,9 +277,7 @@ struct Prepared {
   const CColorToneFilter* Filter() const { return static_cast<const CColorToneFilter*>(context->colorToneFilter); }
 };
 
-bool SameTable(const int32_t* a, const int32_t* b) {
-  return std::equal(a, a + CColorToneFilter::kTableSize, b);
-}
+bool SameTable(const int32_t* a, const int32_t* b) { return std::equal(a, a + CColorToneFilter::kTableSize, b); }
 
 TEST(EnhancementsPrepare, ColourToneFilterOnlyWhenThereIsSomethingToDo) {
   CImage source(kImageTypeRgb16, 64, 64, 3, false);
@@ -285,9 +291,9 @@ TEST(EnhancementsPrepare, ColourToneFilterOnlyWhenThereIsSomethingToDo) {
       {1, 0, 0, 0, 0, 0, 0, 0, false, false},      // nothing to do
       {1, 0, 0, 0, 0, 0, 1, 0, true, true},        // sharpness alone: flat curves
       {1, 0, 0, 0, 0, 0, 0, 1, true, true},
-      {1, 1, 0, 0, 20, 0, 0, 0, false, false},     // a matte is shown instead
+      {1, 1, 0, 0, 20, 0, 0, 0, false, false},  // a matte is shown instead
       {1, 0, 0, 5, 0, 0, 0, 0, true, false},
-      {1, 0, 0, 0, 0, -1, 0, 0, false, false},     // -1 halves to 0: nothing left to do
+      {1, 0, 0, 0, 0, -1, 0, 0, false, false},  // -1 halves to 0: nothing left to do
   };
   for (const Case& c : cases) {
     CProcessingParams params;
@@ -305,10 +311,11 @@ TEST(EnhancementsPrepare, ColourToneFilterOnlyWhenThereIsSomethingToDo) {
     EXPECT_EQ(prepared.context->ownsFilters, c.filter ? 1 : 0);
     if (c.filter) {
       const CColorToneFilter* filter = prepared.Filter();
-      const bool flat = std::all_of(filter->GetToneTable(), filter->GetToneTable() + 65536, [](int32_t v) { return v == 0; }) &&
-                        std::all_of(filter->GetHueTable(), filter->GetHueTable() + 65536, [](int32_t v) { return v == 0; }) &&
-                        std::all_of(filter->GetSaturationTable(), filter->GetSaturationTable() + 65536,
-                                    [](int32_t v) { return v == 0; });
+      const bool flat =
+          std::all_of(filter->GetToneTable(), filter->GetToneTable() + 65536, [](int32_t v) { return v == 0; }) &&
+          std::all_of(filter->GetHueTable(), filter->GetHueTable() + 65536, [](int32_t v) { return v == 0; }) &&
+          std::all_of(filter->GetSaturationTable(), filter->GetSaturationTable() + 65536,
+                      [](int32_t v) { return v == 0; });
       EXPECT_EQ(flat, c.flat) << c.tint << " " << c.contrast;
     }
   }
@@ -317,7 +324,7 @@ TEST(EnhancementsPrepare, ColourToneFilterOnlyWhenThereIsSomethingToDo) {
 TEST(EnhancementsPrepare, AmountsReachTheCurvesHalvedNegativeContrastAndLimited) {
   CImage source(kImageTypeRgb16, 64, 64, 3, false);
   struct Case {
-    int32_t warmth, tint, brightness, contrast;                  // in the record
+    int32_t warmth, tint, brightness, contrast;                      // in the record
     int32_t curveWarmth, curveTint, curveBrightness, curveContrast;  // what the curves are built from
   };
   const Case cases[] = {
@@ -448,7 +455,8 @@ TEST(EnhancementKernels, SharpeningMovesOnlyWhereTheBlurDiffersAndNeedsItsPlane)
   const std::vector<int32_t> brighter = run(2000, true, true);
   const std::vector<int32_t> darker = run(-2000, true, true);
   int64_t up = 0, down = 0;
-  for (size_t i = 0; i < unsharpened.size(); ++i) up += brighter[i] - unsharpened[i], down += darker[i] - unsharpened[i];
+  for (size_t i = 0; i < unsharpened.size(); ++i)
+    up += brighter[i] - unsharpened[i], down += darker[i] - unsharpened[i];
   EXPECT_GT(up, 0);
   EXPECT_LT(down, 0);
 }
@@ -475,7 +483,8 @@ TEST(EnhancementKernels, EightBitChannelsReach256BeforeTheBlendAnd255AfterTheCla
   };
   // White through flat curves is 65535, i.e. 256 at 8 bits, blended with a black source.
   for (const Case c : {Case{128, 129}, Case{255, 255}, Case{0, 1}}) {
-    Rgb8Run run(256, 128, 128, [](int32_t, int32_t, int32_t rgba[4]) { rgba[0] = rgba[1] = rgba[2] = 0, rgba[3] = 255; });
+    Rgb8Run run(256, 128, 128,
+                [](int32_t, int32_t, int32_t rgba[4]) { rgba[0] = rgba[1] = rgba[2] = 0, rgba[3] = 255; });
     run.SetWorking([](int32_t, int32_t, int32_t v[4]) { v[0] = 45000, v[1] = v[2] = 0; });
     run.params.sharpenOn = 1;  // flat curves
     run.SetPlanes([](int32_t, int32_t, int32_t& b1, int32_t& b2) { b1 = 45000, b2 = 0; });
@@ -513,7 +522,7 @@ TEST(EnhancementKernels, SideImagesThatDoNotFitCountAsAbsent) {
       // The fake mask answers a layer the context does not ask for.
       const int64_t layer = 3;
       void* context = run->processor.PrepareFromParams(run->working.get(), run->output.get(), nullptr, nullptr,
-                                                      &run->params, run->source.get(), &layer);
+                                                       &run->params, run->source.get(), &layer);
       for (int32_t i = 0; i < run->working->GetTileCount(); ++i) {
         run->processor.ProcessTile(run->working->GetTile(i), run->output->GetTile(i), context, nullptr);
       }
@@ -558,7 +567,8 @@ TEST(EnhancementKernels, SmoothedOrCopiedRgba8KeepsItsTransparency) {
     int32_t changed = 0;
     for (int32_t y = 0; y < run.height; ++y) {
       for (int32_t x = 0; x < run.width; ++x) {
-        ASSERT_EQ(run.Out(x, y, 3), testing::Pixel<RRGGBBAA8Info>(*run.source, x, y, 3)) << smooth << " " << x << "," << y;
+        ASSERT_EQ(run.Out(x, y, 3), testing::Pixel<RRGGBBAA8Info>(*run.source, x, y, 3))
+            << smooth << " " << x << "," << y;
         changed += run.Out(x, y, 0) != testing::Pixel<RRGGBBAA8Info>(*run.source, x, y, 0);
       }
     }

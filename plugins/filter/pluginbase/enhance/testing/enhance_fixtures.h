@@ -25,7 +25,8 @@ namespace VLAPIEX::testing {
 class CFakeSkinMask final : public CMultiLayerInterface {
  public:
   template <class MaskInfo>
-  static std::unique_ptr<CFakeSkinMask> Make(const CImage& model, const std::function<int32_t(int32_t, int32_t)>& value) {
+  static std::unique_ptr<CFakeSkinMask> Make(const CImage& model,
+                                             const std::function<int32_t(int32_t, int32_t)>& value) {
     auto mask = std::make_unique<CFakeSkinMask>();
     auto image = MakeImageLike<MaskInfo>(model);
     Fill<MaskInfo>(*image, [&](int32_t x, int32_t y, int) { return value(x, y); });
@@ -125,9 +126,9 @@ struct EnhanceRun {
       if constexpr (SourceInfo::kChannels == 3) values[3] = 65535;
     } else {
       const int32_t k = kSixteen ? 1 : 256;
-      const YccValue ycc = RgbToYcc16(Pixel<SourceInfo>(*source, x, y, kRed) * k,
-                                      Pixel<SourceInfo>(*source, x, y, kGreen) * k,
-                                      Pixel<SourceInfo>(*source, x, y, kBlue) * k);
+      const YccValue ycc =
+          RgbToYcc16(Pixel<SourceInfo>(*source, x, y, kRed) * k, Pixel<SourceInfo>(*source, x, y, kGreen) * k,
+                     Pixel<SourceInfo>(*source, x, y, kBlue) * k);
       values[0] = ycc.y, values[1] = ycc.c1, values[2] = ycc.c2;
       values[3] = SourceInfo::kChannels == 4 ? Pixel<SourceInfo>(*source, x, y, 3) * k : 65535;
     }
