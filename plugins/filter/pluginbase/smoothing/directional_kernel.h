@@ -11,7 +11,7 @@
 //
 // Forms: RGB level 0 (R, G, B as stored, bins from R, results converted to the working space), working-space
 // level 0 and working-space pyramid levels; results are clamped to the working ranges. A fourth channel (alpha or
-// T) is never smoothed and passes through.
+// T) is never smoothed and passes through as T, on the 16-bit scale (8-bit alpha times 256).
 #pragma once
 
 #include <atomic>
@@ -130,7 +130,7 @@ bool DirectionalKernel(CImageTile* sourceTile, Output& output, int32_t ox, int32
     values[0] = ClampY(values[0]);
     values[1] = ClampChroma(values[1]);
     values[2] = ClampChroma(values[2]);
-    if constexpr (kSourceChannels == 4) values[3] = Traits::kIsRgb ? Z[3] : ClampT(Z[3]);
+    if constexpr (kSourceChannels == 4) values[3] = Traits::kIsRgb ? Z[3] * Traits::kRgbScale : ClampT(Z[3]);
     output.Write(x + ox, y + oy, values);
   };
 

@@ -1,7 +1,8 @@
 // Tile reconstruction, the last step of a full-size tile: every source pixel converted to the working space, plus
 // the correction that the coarser levels produced (the doubled masked residual of level 1), clamped and stored
-// into the destination block tile. T, where the output has it, is the source's alpha as stored (RGBA sources) or
-// the source's T clamped to 0..65535; the correction never touches it.
+// into the destination block tile. T, where the output has it, carries the 16-bit scale like the plain copy's: the
+// source's alpha widened to 16 bits (RGBA sources) or the source's T clamped to 0..65535; the correction never
+// touches it.
 #pragma once
 
 #include <algorithm>
@@ -42,7 +43,7 @@ bool ReconstructTile(CImageTile* sourceTile, CImageTile* correctionTile, CImageT
       values[2] = ClampChannel64(2, int64_t{values[2]} + delta[2]);
       if constexpr (kOut == 4 && Info::kChannels == 4) {
         const int32_t t = channels[3][x * kStep];
-        values[3] = SmoothPixelTraits<Info>::kIsRgb ? t : ClampT(t);
+        values[3] = SmoothPixelTraits<Info>::kIsRgb ? t * SmoothPixelTraits<Info>::kRgbScale : ClampT(t);
       } else if constexpr (kOut == 4) {
         values[3] = 0;
       }

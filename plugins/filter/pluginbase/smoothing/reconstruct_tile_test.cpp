@@ -60,7 +60,7 @@ TEST(ReconstructTile, CorrectionIsClampedNotWrapped) {
   EXPECT_EQ(Pixel(*block, 0, 0, 3)[0], 43983);
 }
 
-TEST(ReconstructTile, EightBitAlphaIsStoredAsIs) {
+TEST(ReconstructTile, EightBitAlphaTakesTheSixteenBitScale) {
   auto rgba = testing::MakeRgbImage(
       kImageTypeRgb8, 64, 64, 64,
       [](int32_t, int32_t, int32_t* rgb) {
@@ -69,7 +69,8 @@ TEST(ReconstructTile, EightBitAlphaIsStoredAsIs) {
       },
       4);
   auto block = Reconstruct<RRGGBBAA8Info, YCCT16Info>(*rgba, {0, 0, 0, 5000});
-  EXPECT_EQ(Pixel(*block, 3, 3, 4)[3], 200);
+  // Like the plain copy into the working image: 200 x 256, so that every later stage reads one scale.
+  EXPECT_EQ(Pixel(*block, 3, 3, 4)[3], 51200);
 }
 
 TEST(ReconstructTile, WorkingSpaceSourcesClampT) {

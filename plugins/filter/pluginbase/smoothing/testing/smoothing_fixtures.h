@@ -17,6 +17,7 @@
 #include "processing/image_processor_thread_controller.h"
 #include "retouch/params/mask_layer.h"
 #include "retouch/params/multi_layer_interface.h"
+#include "retouch/params/testing/fixed_mask_layers.h"
 #include "retouch/params/parameter_block.h"
 #include "retouch/params/processing_params.h"
 #include "smoothing/testing/default_processing_params.h"
@@ -107,10 +108,11 @@ inline void RgbPixelToYcc(const CImage& image, int32_t x, int32_t y, int32_t out
 }
 
 // The skin mask of layer -1: a mask image with the layout of a model image, values from a function.
-class CTestMask final : public CMultiLayerInterface {
+class CTestMask final : public vl::testing::CFixedMaskLayers {
  public:
   CTestMask(const CImage& model, bool sixteenBit, const std::function<int32_t(int32_t, int32_t)>& value)
-      : image_(sixteenBit ? kImageTypeMask16 : kImageTypeMask8, model.GetWidth(), model.GetHeight(), 1, true) {
+      : CFixedMaskLayers(&image_, &image_),
+        image_(sixteenBit ? kImageTypeMask16 : kImageTypeMask8, model.GetWidth(), model.GetHeight(), 1, true) {
     CImage::RescaleTileLayout(&image_, &model, 1024, 1024, true);
     for (int32_t y = 0; y < model.GetHeight(); ++y) {
       uint8_t* row = image_.GetBuffer() + int64_t{y} * image_.GetRowStride();
@@ -123,28 +125,9 @@ class CTestMask final : public CMultiLayerInterface {
       }
     }
   }
-  CImage* GetSmoothingMask(int64_t layerId) override { return layerId == -1 ? &image_ : nullptr; }
-  // The smoothing reads nothing else of the mask.
-  bool UpdateLayer(int64_t, CImage*, CImage*, const CSDKValueDataList*, const CSDKValueList*, int32_t, bool,
-                   const MaskEllipse*, CImageProcessorThreadController*) override {
-    return false;
-  }
-  MaskLayer* FindLayer(int64_t) override { return nullptr; }
-  void RemoveLayer(int64_t) override {}
-  int64_t GetDefaultLayerId() const override { return -1; }
-  CImage* GetEnhancementMask(int64_t) override { return nullptr; }
-  CImage* GetSmoothingMaskScaled(int64_t) override { return nullptr; }
-  CImage* GetEnhancementMaskScaled(int64_t) override { return nullptr; }
-  CImage* GetSmoothingMaskView(int64_t) override { return nullptr; }
-  CImage* GetEnhancementMaskView(int64_t) override { return nullptr; }
-  CSDKValueDataList* GetLayerValues(int64_t) override { return nullptr; }
-  CSDKValueList* GetLayerDefinitions(int64_t) override { return nullptr; }
-  MaskEllipse* GetLayerEllipse(int64_t) override { return nullptr; }
-  const LayerMap& GetLayers() const override { return layers_; }
 
  private:
   CImage image_;
-  LayerMap layers_;
 };
 
 // The block image the smoothing writes, laid out over a source image.

@@ -1,0 +1,118 @@
+// The per-pixel steps of the enhancement kernels, in the order a kernel applies them: sharpen and soften the
+// luminance against its blurred copies, (convert to RGB: processing/ycc_conversion.h), RGB to 16-bit hue,
+// saturation and lightness, the colour-tone curves, back to RGB, and the blends with the unprocessed pixel.
+//
+// Everything but the way back from HSL is integer arithmetic whose shifts and roundings the output depends on; the
+// way back is double precision and truncated.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+
+#include "enhance/sharpen_curve.h"
+#include "processing/ycc_conversion.h"
+
+namespace VLAPIEX {
+
+struct Hsl16Value {
+  int32_t h;
+  int32_t s;
+  int32_t l;
+};
+
+// The three curves a kernel reads (the filter's spare table is never read).
+struct ColorToneTables {
+  const int32_t* hue = nullptr;
+  const int32_t* saturation = nullptr;
+  const int32_t* tone = nullptr;
+};
+
+// Y moved by the sharpening response of its difference to the blurred copy b1. The product is shifted
+// arithmetically, so a small negative difference still moves the pixel while the same positive one may not.
+inline int32_t SharpenLuminance(int32_t y, int32_t b1, int32_t sharpenAmount, const int32_t* curve) {
+  const int32_t d = y - b1;
+  const int64_t g = (int64_t{d} * sharpenAmount * 20) >> 9;
+  const int32_t c = SharpenResponse(curve, g);
+  return d >= 0 ? y + c : y - c;
+}
+
+// Half the pixel and 127/256 of the blurred copy: a flat area comes out one 256th darker.
+inline int32_t SoftenLuminance(int32_t y, int32_t b2) { return (y * 128 + b2 * 127) >> 8; }
+
+// R, G, B in 0..65535: every product below stays inside 32 bits (65535 x 32768 < 2^31), and the divisions are
+// 32-bit ones, which cost the kernels far less than 64-bit ones.
+inline Hsl16Value RgbToHsl16(int32_t r, int32_t g, int32_t b) {
+  const int32_t M = std::max({r, g, b});
+  const int32_t N = std::min({r, g, b});
+  const int32_t L = (M + N) >> 1;
+  if (M == N) return {0, 0, L};
+  const int32_t range = M - N;
+  int32_t S = 0;
+  if (L != 0) S = L <= 32767 ? (range * 32768) / L : (range * 32768) / (65535 - L);
+  int32_t H;
+  if (M == r) {
+    H = ((g - b) * 10922) / range;
+    if (g < b) H += 65535;
+  } else if (M == g) {
+    H = ((b - r) * 10922) / range + 21845;
+  } else {
+    H = ((r - g) * 10922) / range + 43690;
+  }
+  return {std::min(H, 65535), std::min(S, 65535), L};
+}
+
+// The curves applied to a pixel whose h, s and l lie in 0..65535. The hue wraps at 65535, not 65536.
+inline Hsl16Value ApplyColorTone(Hsl16Value in, const ColorToneTables& tables) {
+  const int64_t l = int64_t{in.l} + tables.tone[in.l];
+  const int64_t s = ((int64_t{tables.saturation[in.h] >> 3} + 1024) * in.s) >> 10;
+  int64_t h = int64_t{in.h} + tables.hue[in.h];
+  if (h > 65535) h -= 65535;
+  if (h < 0) h += 65535;
+  return {static_cast<int32_t>(h), static_cast<int32_t>(std::clamp<int64_t>(s, 0, 65535)),
+          static_cast<int32_t>(std::clamp<int64_t>(l, 0, 65535))};
+}
+
+namespace detail {
+inline double HueToChannel(double p, double q, double t) {
+  if (t < 1.0 / 6.0) return p + (q - p) * 6.0 * t;
+  if (t < 1.0 / 2.0) return q;
+  if (t < 2.0 / 3.0) return p + (q - p) * 6.0 * (2.0 / 3.0 - t);
+  return p;
+}
+}  // namespace detail
+
+// 16-bit HSL back to 16-bit R, G, B (each truncated from channel x 65535).
+inline Rgb16Value Hsl16ToRgb16(Hsl16Value hsl) {
+  const double l = hsl.l / 65535.0;
+  if (hsl.s == 0) {
+    const auto v = static_cast<int32_t>(l * 65535.0);
+    return {v, v, v};
+  }
+  const double h = hsl.h / 65535.0;
+  const double s = hsl.s / 65535.0;
+  const double q = l < 0.5 ? l * (1.0 + s) : l + s - l * s;
+  const double p = 2.0 * l - q;
+  double tR = h + 1.0 / 3.0;
+  if (tR > 1.0) tR -= 1.0;
+  double tB = h - 1.0 / 3.0;
+  if (tB < 0.0) tB += 1.0;
+  return {static_cast<int32_t>(detail::HueToChannel(p, q, tR) * 65535.0),
+          static_cast<int32_t>(detail::HueToChannel(p, q, h) * 65535.0),
+          static_cast<int32_t>(detail::HueToChannel(p, q, tB) * 65535.0)};
+}
+
+// The skin-mask weight (0..4095) of a mask value. An 8-bit 0 still gives 15: the masked effect never vanishes.
+inline int32_t SkinWeight16(int32_t m) { return m >> 4; }
+inline int32_t SkinWeight8(int32_t m) { return (m * 256 + 255) >> 4; }
+
+// v and the unprocessed o (both at the output depth) mixed by a 12-bit weight.
+inline int32_t SkinBlend(int32_t v, int32_t o, int32_t w) { return (v * w + o * (4095 - w) + 2047) >> 12; }
+
+// v and o mixed by the host's 8-bit selection weight, rounded to nearest over 255 so that a pixel outside the
+// selection (0) keeps o exactly and one fully inside (255) takes v exactly.
+inline int32_t SelectionBlend(int32_t v, int32_t o, int32_t a) { return (v * a + o * (255 - a) + 127) / 255; }
+
+// The transparency of an 8-bit output from T, which carries the 16-bit scale (an 8-bit alpha times 256).
+inline int32_t NarrowTransparency(int32_t t) { return std::min((t + 127) >> 8, 255); }
+
+}  // namespace VLAPIEX
