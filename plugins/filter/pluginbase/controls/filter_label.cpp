@@ -2,6 +2,7 @@
 #include "controls/filter_label.h"
 
 #include "controls/control_draw.h"
+#include "controls/generic_container.h"
 #include "controls/native_window.h"
 
 CFilterLabel::CFilterLabel(CGenericContainer* parent, const char16_t* text) : CGenericControl(parent, text) {
@@ -28,4 +29,8 @@ void CFilterLabel::Paint(ControlDraw& draw) {
   draw.DrawTextInRect(text_, GetFontKind(), paint, IsEnabled() ? draw.ForegroundColor() : draw.PaletteColor3(),
                       GetStyleValue(), wordWrap_);
   draw.EndBuffer();
+}
+
+CFilterLabel* CGenericContainer::AddFilterLabel(const char16_t* text) {
+  return static_cast<CFilterLabel*>(AddChild(new CFilterLabel(this, text)));
 }

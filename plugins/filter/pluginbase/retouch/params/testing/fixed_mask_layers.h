@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "retouch/params/mask_layer.h"
 #include "retouch/params/multi_layer_interface.h"
 
 namespace vl::testing {
