@@ -35,6 +35,29 @@ function(vl_library name)
   set_property(GLOBAL APPEND PROPERTY VL_LIBRARIES ${name})
 endfunction()
 
+# GoogleTest's header is about four fifths of what a test file compiles, so every test binary takes it from one
+# precompiled copy. GCC uses the copy only when the code model (-fPIE, hence a program of its own) and the macros
+# defined on the command line are those it was made with: -pthread is given to every test binary because the
+# pkg-config flags of SDL and glib bring it (and _REENTRANT) to some of them and not to others.
+function(vl_test_compile_flags target)
+  target_compile_options(${target} PRIVATE -pthread)
+  # A test binary whose flags still differ compiles the header itself: slower, and said by a warning, not a failure.
+  target_compile_options(${target} PRIVATE -Wno-error=invalid-pch)
+endfunction()
+
+function(vl_test_precompiled_header)
+  if(TARGET vl_test_pch)
+    return()
+  endif()
+  set(source ${PROJECT_BINARY_DIR}/vl_test_pch.cpp)
+  file(CONFIGURE OUTPUT ${source} CONTENT "int main() { return 0; }\n")
+  add_executable(vl_test_pch EXCLUDE_FROM_ALL ${source})
+  target_link_libraries(vl_test_pch PRIVATE GTest::gtest Threads::Threads)
+  vl_target_warnings(vl_test_pch)
+  vl_test_compile_flags(vl_test_pch)
+  target_precompile_headers(vl_test_pch PRIVATE <gtest/gtest.h>)
+endfunction()
+
 # vl_tests(<name> SOURCES ... [DEPS ...]): a GoogleTest binary whose cases ctest runs one by one.
 function(vl_tests name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
@@ -44,6 +67,9 @@ function(vl_tests name)
     ${PROJECT_SOURCE_DIR}
     ${PROJECT_SOURCE_DIR}/plugins/filter/pluginbase)
   vl_target_warnings(${name})
+  vl_test_compile_flags(${name})
+  vl_test_precompiled_header()
+  target_precompile_headers(${name} REUSE_FROM vl_test_pch)
   set(environment "VL_TESTDATA=${PROJECT_SOURCE_DIR}/testdata" "VL_TEST_OUTPUT=${PROJECT_BINARY_DIR}/test-output")
   # The discovered tests get their environment through `env` as the test launcher: a list given to
   # gtest_discover_tests' ENVIRONMENT property is split into separate properties, so only its first variable
