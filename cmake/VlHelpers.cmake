@@ -41,6 +41,9 @@ endfunction()
 # pkg-config flags of SDL and glib bring it (and _REENTRANT) to some of them and not to others.
 function(vl_test_compile_flags target)
   target_compile_options(${target} PRIVATE -pthread)
+  # Line tables are all a failing test's backtrace needs; full debug information nearly doubles the compile time of
+  # a test file. A Debug build keeps it.
+  target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo>:-g1>)
   # A test binary whose flags still differ compiles the header itself: slower, and said by a warning, not a failure.
   target_compile_options(${target} PRIVATE -Wno-error=invalid-pch)
 endfunction()
