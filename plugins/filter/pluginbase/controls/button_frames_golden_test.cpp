@@ -12,6 +12,7 @@
 #include "platform/gfx/golden_image.h"
 #include "platform/ui/headless_backend.h"
 #include "platform/ui/window_paint.h"
+#include "controls/testing/golden_themes.h"
 
 namespace {
 
@@ -104,25 +105,7 @@ vl::gfx::Surface PaintFrames(int theme, int dpi) {
 }
 
 TEST(ButtonFramesGoldenTest, EveryFrameKindAndStateInBothThemes) {
-  struct Case {
-    int theme;
-    int dpi;
-    const char* name;
-  };
-  const Case cases[] = {
-      {0, 96, "controls/button_frames_dark_96"},
-      {0, 144, "controls/button_frames_dark_144"},
-      {1, 96, "controls/button_frames_light_96"},
-      {1, 144, "controls/button_frames_light_144"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    const vl::gfx::Surface shot = PaintFrames(c.theme, c.dpi);
-    ASSERT_TRUE(shot.IsValid());
-    EXPECT_EQ(shot.Width(), (6 + kCellWidth * 9) * c.dpi / 96);
-    const vl::gfx::testing::GoldenResult result = vl::gfx::testing::CompareWithGolden(shot, c.name);
-    EXPECT_TRUE(result.matches) << result.message;
-  }
+  controls_testing::ExpectGoldenInBothThemes("button_frames", PaintFrames, 6 + kCellWidth * 9);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "controls/push_button.h"
 #include "controls/recording_draw_test_support.h"
 #include "platform/gfx/golden_image.h"
+#include "controls/testing/golden_themes.h"
 
 namespace {
 
@@ -413,17 +414,6 @@ TEST_F(GroupClickTest, ClicksOutsideTheArrowAndOnPlainGroupsDoNothingButADoubleC
 }
 
 TEST(FilterParamGroupGoldenTest, EveryLookExpandedAndCollapsedInBothThemes) {
-  struct Case {
-    int theme;
-    int dpi;
-    const char* name;
-  };
-  const Case cases[] = {
-      {0, 96, "controls/param_groups_dark_96"},
-      {0, 144, "controls/param_groups_dark_144"},
-      {1, 96, "controls/param_groups_light_96"},
-      {1, 144, "controls/param_groups_light_144"},
-  };
   auto build = [](CGenericDialog& d) {
     for (int look = 0; look < 6; ++look) {
       for (int state = 0; state < 2; ++state) {
@@ -439,13 +429,9 @@ TEST(FilterParamGroupGoldenTest, EveryLookExpandedAndCollapsedInBothThemes) {
       }
     }
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    const vl::gfx::Surface shot = controls_testing::PaintDialog(c.theme, c.dpi, 6 + 6 * 130, 206, build);
-    ASSERT_TRUE(shot.IsValid());
-    const vl::gfx::testing::GoldenResult result = vl::gfx::testing::CompareWithGolden(shot, c.name);
-    EXPECT_TRUE(result.matches) << result.message;
-  }
+  controls_testing::ExpectGoldenInBothThemes("param_groups", [&](int theme, int dpi) {
+    return controls_testing::PaintDialog(theme, dpi, 6 + 6 * 130, 206, build);
+  });
 }
 
 }  // namespace

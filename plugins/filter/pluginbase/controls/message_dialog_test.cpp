@@ -14,6 +14,7 @@
 #include "platform/ui/clipboard.h"
 #include "platform/ui/headless_backend.h"
 #include "platform/ui/window_paint.h"
+#include "controls/testing/golden_themes.h"
 
 namespace {
 
@@ -203,25 +204,7 @@ vl::gfx::Surface PaintMessage(int theme, int dpi) {
 }
 
 TEST(MessageDialogGoldenTest, AWarningWithTwoButtonsAndCopyInBothThemes) {
-  struct Case {
-    int theme;
-    int dpi;
-    const char* name;
-  };
-  const Case cases[] = {
-      {0, 96, "controls/message_dialog_dark_96"},
-      {0, 144, "controls/message_dialog_dark_144"},
-      {1, 96, "controls/message_dialog_light_96"},
-      {1, 144, "controls/message_dialog_light_144"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    const vl::gfx::Surface shot = PaintMessage(c.theme, c.dpi);
-    ASSERT_TRUE(shot.IsValid());
-    EXPECT_EQ(shot.Width(), 450 * c.dpi / 96);
-    const vl::gfx::testing::GoldenResult result = vl::gfx::testing::CompareWithGolden(shot, c.name);
-    EXPECT_TRUE(result.matches) << result.message;
-  }
+  controls_testing::ExpectGoldenInBothThemes("message_dialog", PaintMessage, 450);
 }
 
 }  // namespace

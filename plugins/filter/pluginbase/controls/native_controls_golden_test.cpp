@@ -24,6 +24,7 @@
 #include "platform/ui/virtual_keys.h"
 #include "platform/ui/window_focus.h"
 #include "platform/ui/window_paint.h"
+#include "controls/testing/golden_themes.h"
 
 namespace {
 
@@ -140,34 +141,12 @@ vl::gfx::Surface PaintNativeControls(HeadlessBackend&) {
   return shot;
 }
 
-struct GoldenCase {
-  int theme;
-  int dpi;
-  const char* suffix;
-};
-
-constexpr GoldenCase kCases[] = {{0, 96, "dark_96"}, {0, 144, "dark_144"}, {1, 96, "light_96"}, {1, 144, "light_144"}};
-
 TEST(NativeControlsGoldenTest, ContextMenuInBothThemes) {
-  for (const GoldenCase& c : kCases) {
-    const std::string name = std::string("controls/context_menu_") + c.suffix;
-    SCOPED_TRACE(name);
-    const vl::gfx::Surface shot = InTheme(c.theme, c.dpi, PaintMenu);
-    ASSERT_TRUE(shot.IsValid());
-    const vl::gfx::testing::GoldenResult result = vl::gfx::testing::CompareWithGolden(shot, name);
-    EXPECT_TRUE(result.matches) << result.message;
-  }
+  controls_testing::ExpectGoldenInBothThemes("context_menu", [](int theme, int dpi) { return InTheme(theme, dpi, PaintMenu); });
 }
 
 TEST(NativeControlsGoldenTest, EditBoxesProgressStaticBoxAndRichTextInBothThemes) {
-  for (const GoldenCase& c : kCases) {
-    const std::string name = std::string("controls/native_controls_") + c.suffix;
-    SCOPED_TRACE(name);
-    const vl::gfx::Surface shot = InTheme(c.theme, c.dpi, PaintNativeControls);
-    ASSERT_TRUE(shot.IsValid());
-    const vl::gfx::testing::GoldenResult result = vl::gfx::testing::CompareWithGolden(shot, name);
-    EXPECT_TRUE(result.matches) << result.message;
-  }
+  controls_testing::ExpectGoldenInBothThemes("native_controls", [](int theme, int dpi) { return InTheme(theme, dpi, PaintNativeControls); });
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "controls/filter_track_bar.h"
 #include "platform/gfx/golden_image.h"
 #include "platform/ui/window_focus.h"
+#include "controls/testing/golden_themes.h"
 
 namespace {
 
@@ -33,19 +34,7 @@ Control* Place(CGenericDialog& dialog, Control* control, RECT rect) {
 }
 
 TEST(ParameterControlsGoldenTest, EveryFamilyInItsStatesInBothThemes) {
-  struct Case {
-    int theme;
-    int dpi;
-    const char* name;
-  };
-  const Case cases[] = {
-      {0, 96, "controls/parameter_controls_dark_96"},
-      {0, 144, "controls/parameter_controls_dark_144"},
-      {1, 96, "controls/parameter_controls_light_96"},
-      {1, 144, "controls/parameter_controls_light_144"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
+  controls_testing::ExpectGoldenInBothThemes("parameter_controls", [](int theme, int dpi) {
     Definitions definitions;
     CFilterSlider* focused = nullptr;
     // Disabled once the windows exist: showing the dialog enables its controls.
@@ -102,11 +91,8 @@ TEST(ParameterControlsGoldenTest, EveryFamilyInItsStatesInBothThemes) {
       vl::ui::SetFocus(focused->GetHwnd());
       for (CGenericControl* control : disabled) control->Enable(false);
     };
-    const vl::gfx::Surface shot = controls_testing::PaintDialog(c.theme, c.dpi, 618, 244, build, prepare);
-    ASSERT_TRUE(shot.IsValid());
-    const vl::gfx::testing::GoldenResult result = vl::gfx::testing::CompareWithGolden(shot, c.name);
-    EXPECT_TRUE(result.matches) << result.message;
-  }
+    return controls_testing::PaintDialog(theme, dpi, 618, 244, build, prepare);
+  });
 }
 
 }  // namespace

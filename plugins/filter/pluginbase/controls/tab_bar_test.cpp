@@ -15,6 +15,7 @@
 #include "platform/ui/headless_backend.h"
 #include "platform/ui/tooltip.h"
 #include "platform/ui/window_paint.h"
+#include "controls/testing/golden_themes.h"
 
 namespace {
 
@@ -272,24 +273,7 @@ vl::gfx::Surface PaintTabs(int theme, int dpi) {
 }
 
 TEST(TabBarGoldenTest, PlainClosableAndDisabledBarsInBothThemes) {
-  struct Case {
-    int theme;
-    int dpi;
-    const char* name;
-  };
-  const Case cases[] = {
-      {0, 96, "controls/tab_bar_dark_96"},
-      {0, 144, "controls/tab_bar_dark_144"},
-      {1, 96, "controls/tab_bar_light_96"},
-      {1, 144, "controls/tab_bar_light_144"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    const vl::gfx::Surface shot = PaintTabs(c.theme, c.dpi);
-    ASSERT_TRUE(shot.IsValid());
-    const vl::gfx::testing::GoldenResult result = vl::gfx::testing::CompareWithGolden(shot, c.name);
-    EXPECT_TRUE(result.matches) << result.message;
-  }
+  controls_testing::ExpectGoldenInBothThemes("tab_bar", PaintTabs);
 }
 
 }  // namespace
