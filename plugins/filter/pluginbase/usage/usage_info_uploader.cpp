@@ -152,7 +152,10 @@ void CUsageInfoUploader::OnSessionOpen(bool uploadAllowed) {
   // Nothing leaves the machine without the user's consent and the service's settings.
   if (uploadAllowed && service_.CanUpload()) StartUpload(false);
   HandOverWhenAnswered();
-  LogSessionOpen(*currentLogPath_, notYetSynced_);
+  // Only the uploader's first session drops what an earlier run left in the pending log (its upload never got an
+  // answer); a later session of the same uploader must not drop the records of the sessions before it.
+  LogSessionOpen(*currentLogPath_, notYetSynced_ && !sessionOpened_);
+  sessionOpened_ = true;
 }
 
 void CUsageInfoUploader::OnSessionClose(int code) {

@@ -96,6 +96,7 @@ class CUsageInfoUploader final : public CUsageInfoUploaderBase {
   std::u16string pendingLogPath_;
   std::u16string uploadSourcePath_;
   bool notYetSynced_ = true;
+  bool sessionOpened_ = false;
 };
 
 // The group text of the service's report answer as a 32-bit integer: leading blanks and a sign accepted, digits up
