@@ -1,5 +1,5 @@
 // The usage-statistics uploader as the application drives it: a session of event records in the local log, and
-// the upload of the pending log on one background thread. The usage-statistics subsystem implements it.
+// the upload of the ready log on one background thread. The usage-statistics subsystem implements it.
 #pragma once
 
 #include <map>
@@ -12,8 +12,8 @@ class CUsageInfoUploaderBase {
  public:
   // Waits for the upload thread when it is still running.
   virtual ~CUsageInfoUploaderBase() = default;
-  // Uploads the pending log on the background thread when uploadAllowed (the user accepted data collection) and
-  // waits for it, then appends the session-start record.
+  // Starts the upload of the ready log on the background thread when uploadAllowed (the user accepted data
+  // collection), without waiting for it, then appends the session-start record.
   virtual void OnSessionOpen(bool uploadAllowed) = 0;
   // Appends the session-end record with the code.
   virtual void OnSessionClose(int code) = 0;
