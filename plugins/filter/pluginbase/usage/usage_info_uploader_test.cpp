@@ -182,6 +182,8 @@ TEST_F(UsageInfoUploaderTest, AnsweredGroupHandsPendingRecordsOverToTheReadyLog)
   uploader.OnSessionOpen(true);  // no consent needed to record; one hand-over only
   EXPECT_EQ(Summary(Ready()),
             (std::vector<std::string>{"open", "vl_synced gid=5", "vl_abt btn=pref", "close 1", "open"}));
+  // The second session uploads again in the background.
+  uploader.WaitForUploadThread();
   EXPECT_EQ(server.Requests().size(), 4u);
 }
 
