@@ -1,5 +1,8 @@
 #include "app/values/xml_document.h"
 
+#include <algorithm>
+#include <cstddef>
+
 #include "app/values/text_helpers.h"
 #include "controls/base/text_tables.h"
 
@@ -19,6 +22,51 @@ void AppendTag(std::u16string& out, std::u16string_view prefix, std::u16string_v
   }
   out += name;
   out += u'>';
+}
+
+// The first needle at or after from that is not inside a CDATA section: user texts are written as CDATA and may
+// hold anything, tags included. A section start without an end is plain text, as it always was.
+size_t FindOutsideCData(std::u16string_view text, std::u16string_view needle, size_t from) {
+  constexpr size_t npos = std::u16string_view::npos;
+  for (size_t position = from; position <= text.size();) {
+    size_t cdataAt = text.find(kCDataStart, position);
+    const size_t cdataEnd = cdataAt == npos ? npos : text.find(kCDataEnd, cdataAt + kCDataStart.size());
+    if (cdataEnd == npos) cdataAt = npos;
+    const std::u16string_view plain = text.substr(position, cdataAt == npos ? npos : cdataAt - position);
+    const size_t found = plain.find(needle);
+    if (found != npos) return position + found;
+    if (cdataAt == npos) break;
+    position = cdataEnd + kCDataEnd.size();
+  }
+  return npos;
+}
+
+// The content between an opening tag at or after from and the first closing tag after it, both outside CDATA.
+bool FindElement(std::u16string_view document, std::u16string_view prefix, std::u16string_view name, size_t from,
+                 bool closingAfterOpening, std::u16string_view& content, size_t& end) {
+  std::u16string open, close;
+  AppendTag(open, prefix, name, false);
+  AppendTag(close, prefix, name, true);
+  const size_t openAt = FindOutsideCData(document, open, from);
+  if (openAt == std::u16string_view::npos) return false;
+  const size_t contentStart = openAt + open.size();
+  const size_t closeAt = FindOutsideCData(document, close, closingAfterOpening ? contentStart : from);
+  if (closeAt == std::u16string_view::npos || closeAt < contentStart) return false;
+  content = document.substr(contentStart, closeAt - contentStart);
+  end = closeAt + close.size();
+  return true;
+}
+
+void AssignElementText(std::u16string& out, std::u16string_view content) {
+  const size_t cdataAt = content.find(kCDataStart);
+  const size_t cdataEnd = content.find(kCDataEnd);
+  if (cdataAt != std::u16string_view::npos && cdataEnd != std::u16string_view::npos &&
+      cdataEnd >= cdataAt + kCDataStart.size()) {
+    const size_t textStart = cdataAt + kCDataStart.size();
+    out.assign(content.substr(textStart, cdataEnd - textStart));
+  } else {
+    out.assign(content);
+  }
 }
 
 }  // namespace
@@ -51,6 +99,7 @@ void AppendNumberElement(std::u16string& out, std::u16string_view name, int32_t 
 void AppendTextElement(std::u16string& out, std::u16string_view name, std::u16string_view text) {
   AppendTag(out, kValuePrefix, name, false);
   out += kCDataStart;
+  const size_t sectionStart = out.size();
   for (size_t start = 0;;) {
     const size_t end = text.find(kCDataEnd, start);
     if (end == std::u16string_view::npos) {
@@ -61,6 +110,8 @@ void AppendTextElement(std::u16string& out, std::u16string_view name, std::u16st
     out += u"]] >";
     start = end + kCDataEnd.size();
   }
+  // A U+0000 would end the document when it is read back as text.
+  out.erase(std::remove(out.begin() + static_cast<std::ptrdiff_t>(sectionStart), out.end(), u'\0'), out.end());
   out += kCDataEnd;
   AppendTag(out, kValuePrefix, name, true);
   out += kLineEnd;
@@ -68,23 +119,19 @@ void AppendTextElement(std::u16string& out, std::u16string_view name, std::u16st
 
 bool XmlExtractElement(std::u16string& out, std::u16string_view document, std::u16string_view prefix,
                        std::u16string_view name) {
-  std::u16string open, close;
-  AppendTag(open, prefix, name, false);
-  AppendTag(close, prefix, name, true);
-  const size_t openAt = document.find(open);
-  const size_t closeAt = document.find(close);
-  if (openAt == std::u16string_view::npos || closeAt == std::u16string_view::npos) return false;
-  const size_t contentStart = openAt + open.size();
-  if (closeAt < contentStart) return false;
-  const std::u16string_view content = document.substr(contentStart, closeAt - contentStart);
-  const size_t cdataAt = content.find(kCDataStart);
-  const size_t cdataEnd = content.find(kCDataEnd);
-  if (cdataAt != std::u16string_view::npos && cdataEnd != std::u16string_view::npos &&
-      cdataEnd >= cdataAt + kCDataStart.size()) {
-    const size_t textStart = cdataAt + kCDataStart.size();
-    out.assign(content.substr(textStart, cdataEnd - textStart));
-  } else {
-    out.assign(content);
-  }
+  std::u16string_view content;
+  size_t end = 0;
+  if (!FindElement(document, prefix, name, 0, false, content, end)) return false;
+  AssignElementText(out, content);
+  return true;
+}
+
+bool XmlExtractNextElement(std::u16string& out, std::u16string_view document, std::u16string_view prefix,
+                           std::u16string_view name, size_t& position) {
+  std::u16string_view content;
+  size_t end = 0;
+  if (!FindElement(document, prefix, name, position, true, content, end)) return false;
+  AssignElementText(out, content);
+  position = end;
   return true;
 }
