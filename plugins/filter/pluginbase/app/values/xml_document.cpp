@@ -27,16 +27,19 @@ void AppendTag(std::u16string& out, std::u16string_view prefix, std::u16string_v
 // The first needle at or after from that is not inside a CDATA section: user texts are written as CDATA and may
 // hold anything, tags included. A section start without an end is plain text, as it always was.
 size_t FindOutsideCData(std::u16string_view text, std::u16string_view needle, size_t from) {
+  // Every character is looked at a bounded number of times, so a long document costs linear time however often a
+  // running position asks again.
   constexpr size_t npos = std::u16string_view::npos;
-  for (size_t position = from; position <= text.size();) {
-    size_t cdataAt = text.find(kCDataStart, position);
-    const size_t cdataEnd = cdataAt == npos ? npos : text.find(kCDataEnd, cdataAt + kCDataStart.size());
-    if (cdataEnd == npos) cdataAt = npos;
-    const std::u16string_view plain = text.substr(position, cdataAt == npos ? npos : cdataAt - position);
-    const size_t found = plain.find(needle);
-    if (found != npos) return position + found;
-    if (cdataAt == npos) break;
+  size_t position = from;
+  size_t found = text.find(needle, position);
+  while (found != npos) {
+    const size_t cdataBefore = text.substr(position, found - position).find(kCDataStart);
+    if (cdataBefore == npos) return found;
+    const size_t cdataAt = position + cdataBefore;
+    const size_t cdataEnd = text.find(kCDataEnd, cdataAt + kCDataStart.size());
+    if (cdataEnd == npos) return found;
     position = cdataEnd + kCDataEnd.size();
+    if (position > found) found = text.find(needle, position);
   }
   return npos;
 }
