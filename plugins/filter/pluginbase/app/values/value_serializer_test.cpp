@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
 #include "app/values/sdk_value_list.h"
 #include "app/values/xml_document.h"
 #include "platform/text/utf.h"
@@ -143,6 +148,28 @@ TEST(ValueSerializer, LongSequencesReadEveryItem) {
   const CSDKValueData value = Read(definition, Sequence(FourCC("stvB"), items));
   EXPECT_EQ(value.GetValueMap().size(), static_cast<size_t>(kItems) + 1);
   EXPECT_EQ(value.GetValueAt(kItems), kItems);
+}
+
+TEST(ValueSerializer, RegressionDocumentsReadEveryItemAndWriteBackEqual) {
+  const CSDKValue definition = CSDKValue(FourCC("stvB"), u"n", u"n", u"n", 0, 100, 3, 1, 100, 0, 2, 2, -1, u"", true);
+  const auto path = std::filesystem::path(std::getenv("VL_TESTDATA")) / "regressions" / "value_serializer" /
+                    "long_sequence.xml";
+  std::ifstream file(path, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  std::u16string document;
+  for (size_t i = 0; i + 1 < bytes.size(); i += 2)
+    document.push_back(static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
+                                             static_cast<unsigned char>(bytes[i + 1]) << 8));
+  bool read = false;
+  const CSDKValueData value = Read(definition, document, &read);
+  ASSERT_TRUE(read);
+  EXPECT_EQ(value.GetValueMap().size(), 10001u);
+  EXPECT_EQ(value.GetValue(), 5);
+  EXPECT_EQ(value.GetValueAt(1), 1);
+  EXPECT_EQ(value.GetValueAt(5050), 50);
+  EXPECT_EQ(value.GetValueAt(9999), 99);
+  EXPECT_EQ(value.GetValueAt(10000), 0);
+  EXPECT_TRUE(Read(definition, Write(value)).Equals(value));
 }
 
 TEST(ValueSerializer, TheXmlKeyIsOnlyAFallback) {
