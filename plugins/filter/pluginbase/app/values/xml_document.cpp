@@ -102,19 +102,21 @@ void AppendNumberElement(std::u16string& out, std::u16string_view name, int32_t 
 void AppendTextElement(std::u16string& out, std::u16string_view name, std::u16string_view text) {
   AppendTag(out, kValuePrefix, name, false);
   out += kCDataStart;
-  const size_t sectionStart = out.size();
+  // A U+0000 would end the document when it is read back as text. It goes first: leaving it out can join a
+  // "]]>" that the section must not hold.
+  std::u16string kept(text);
+  kept.erase(std::remove(kept.begin(), kept.end(), u'\0'), kept.end());
+  const std::u16string_view rest = kept;
   for (size_t start = 0;;) {
-    const size_t end = text.find(kCDataEnd, start);
+    const size_t end = rest.find(kCDataEnd, start);
     if (end == std::u16string_view::npos) {
-      out += text.substr(start);
+      out += rest.substr(start);
       break;
     }
-    out += text.substr(start, end - start);
+    out += rest.substr(start, end - start);
     out += u"]] >";
     start = end + kCDataEnd.size();
   }
-  // A U+0000 would end the document when it is read back as text.
-  out.erase(std::remove(out.begin() + static_cast<std::ptrdiff_t>(sectionStart), out.end(), u'\0'), out.end());
   out += kCDataEnd;
   AppendTag(out, kValuePrefix, name, true);
   out += kLineEnd;

@@ -71,6 +71,13 @@ TEST(XmlDocument, TextElementsLeaveOutNullCharacters) {
   std::u16string out;
   AppendTextElement(out, u"Name", std::u16string_view(u"a\0b\0", 4));
   EXPECT_EQ(out, u"<hwv:Name><![CDATA[ab]]></hwv:Name>\r\n");
+  // Without its U+0000 the text holds "]]>", which must not end the section.
+  out.clear();
+  AppendTextElement(out, u"Name", std::u16string_view(u"a]\0]>b", 6));
+  EXPECT_EQ(out, u"<hwv:Name><![CDATA[a]] >b]]></hwv:Name>\r\n");
+  std::u16string read;
+  ASSERT_TRUE(XmlExtractElement(read, out, u"hwv", u"Name"));
+  EXPECT_EQ(read, u"a]] >b");
 }
 
 TEST(XmlDocument, ElementsInSequence) {
