@@ -14,10 +14,21 @@
 
 namespace {
 
+// One file per process, removed when the process ends.
+struct InputFile {
+  InputFile()
+      : path(std::filesystem::temp_directory_path() /
+             ("vl_fuzz_settings_file_" + std::to_string(::getpid()) + ".xml")) {}
+  ~InputFile() {
+    std::error_code error;
+    std::filesystem::remove(path, error);
+  }
+  std::filesystem::path path;
+};
+
 const std::filesystem::path& InputPath() {
-  static const std::filesystem::path path =
-      std::filesystem::temp_directory_path() / ("vl_fuzz_settings_file_" + std::to_string(::getpid()) + ".xml");
-  return path;
+  static const InputFile file;
+  return file.path;
 }
 
 }  // namespace
