@@ -14,6 +14,15 @@ function(vl_configure_flags)
     add_library(vl_sanitizer_suppressions OBJECT ${PROJECT_SOURCE_DIR}/cmake/sanitizer_suppressions.cpp)
     link_libraries(vl_sanitizer_suppressions)
   endif()
+  if(VL_FUZZ)
+    if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+      message(FATAL_ERROR "VL_FUZZ needs clang: configure with -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++")
+    endif()
+    # Coverage for the fuzzer in every library; the engine's main is linked into the fuzz targets alone.
+    add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer
+                        -fno-sanitize-recover=undefined)
+    add_link_options(-fsanitize=address,undefined)
+  endif()
 endfunction()
 
 function(vl_target_warnings target)

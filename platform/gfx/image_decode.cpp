@@ -23,6 +23,10 @@ cairo_status_t ReadPngBytes(void* closure, unsigned char* data, unsigned int len
   return CAIRO_STATUS_SUCCESS;
 }
 
+std::uint32_t ReadBigEndian32(std::span<const std::uint8_t> bytes, size_t offset) {
+  return std::uint32_t(bytes[offset]) << 24 | bytes[offset + 1] << 16 | bytes[offset + 2] << 8 | bytes[offset + 3];
+}
+
 std::uint32_t Read32(std::span<const std::uint8_t> bytes, size_t offset) {
   return bytes[offset] | bytes[offset + 1] << 8 | bytes[offset + 2] << 16 | std::uint32_t(bytes[offset + 3]) << 24;
 }
@@ -34,14 +38,44 @@ std::uint16_t Read16(std::span<const std::uint8_t> bytes, size_t offset) {
 constexpr std::uint32_t kCompressionRgb = 0;
 constexpr std::uint32_t kCompressionBitFields = 3;
 constexpr int kMaxSide = 16384;
+constexpr std::uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+// Length, type and CRC around each chunk's data.
+constexpr size_t kChunkOverhead = 12;
+constexpr std::uint32_t kMaxChunkLength = 0x7FFFFFFF;
+
+bool ChunkTypeIs(std::span<const std::uint8_t> bytes, size_t chunk, const char (&type)[5]) {
+  return std::memcmp(bytes.data() + chunk + 4, type, 4) == 0;
+}
 
 }  // namespace
 
-Surface DecodePng(std::span<const std::uint8_t> bytes) {
-  static constexpr std::uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-  if (bytes.size() < sizeof kSignature || std::memcmp(bytes.data(), kSignature, sizeof kSignature) != 0) {
-    return Surface();
+bool CheckPngChunks(std::span<const std::uint8_t> bytes) {
+  if (bytes.size() < sizeof kPngSignature || std::memcmp(bytes.data(), kPngSignature, sizeof kPngSignature) != 0) {
+    return false;
   }
+  size_t chunk = sizeof kPngSignature;
+  bool first = true;
+  while (bytes.size() - chunk >= kChunkOverhead) {
+    const std::uint32_t length = ReadBigEndian32(bytes, chunk);
+    if (length > kMaxChunkLength || bytes.size() - chunk - kChunkOverhead < length) return false;
+    if (first) {
+      if (!ChunkTypeIs(bytes, chunk, "IHDR") || length != 13) return false;
+      const std::uint32_t width = ReadBigEndian32(bytes, chunk + 8);
+      const std::uint32_t height = ReadBigEndian32(bytes, chunk + 12);
+      if (width == 0 || height == 0 || width > kMaxSide || height > kMaxSide) return false;
+      first = false;
+    } else if (ChunkTypeIs(bytes, chunk, "IEND")) {
+      return true;
+    }
+    chunk += kChunkOverhead + length;
+  }
+  return false;
+}
+
+Surface DecodePng(std::span<const std::uint8_t> bytes) {
+  // The decoder believes the lengths and the size it reads and allocates for them before it finds out that the
+  // data is not there: a few bytes could ask for gigabytes.
+  if (!CheckPngChunks(bytes)) return Surface();
   PngReader reader{bytes};
   return Surface::Adopt(cairo_image_surface_create_from_png_stream(ReadPngBytes, &reader));
 }

@@ -9,6 +9,10 @@
 
 namespace vl::gfx {
 
+// Whether the bytes are a PNG whose chunks all lie inside the data (each at most 2^31 - 1 bytes long), beginning
+// with an image header of 1 to 16384 pixels a side and ending with the end chunk. DecodePng decodes nothing else.
+bool CheckPngChunks(std::span<const std::uint8_t> bytes);
+
 // A PNG as ARGB32 (premultiplied), or RGB24 when it has no transparency.
 Surface DecodePng(std::span<const std::uint8_t> bytes);
 

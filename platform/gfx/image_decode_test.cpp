@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <initializer_list>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -12,6 +14,11 @@
 
 namespace vl::gfx {
 namespace {
+
+std::vector<std::uint8_t> ReadBytes(const std::filesystem::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  return std::vector<std::uint8_t>((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+}
 
 // Checked writes: a fixture offset past the end throws instead of scribbling, and the visible bound keeps GCC 12
 // at -O3 from reporting a write into a copied vector as an overflow (-Wstringop-overflow, a false positive).
@@ -125,6 +132,75 @@ TEST(ImageDecodeTest, PngRoundTripKeepsPixelsAndTransparency) {
 
   EXPECT_FALSE(DecodePng(std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + bytes.size() / 2)).IsValid());
   EXPECT_FALSE(DecodePng(std::vector<std::uint8_t>{1, 2, 3}).IsValid());
+  EXPECT_TRUE(CheckPngChunks(bytes));
+  EXPECT_TRUE(CheckPngChunks(ReadBytes(std::filesystem::path(std::getenv("VL_TESTDATA")) / "portrait.png")));
+}
+
+std::vector<std::uint8_t> Chunk(const char (&type)[5], const std::vector<std::uint8_t>& data) {
+  std::vector<std::uint8_t> chunk;
+  for (int shift = 24; shift >= 0; shift -= 8) chunk.push_back(static_cast<std::uint8_t>(data.size() >> shift));
+  for (int i = 0; i < 4; ++i) chunk.push_back(static_cast<std::uint8_t>(type[i]));
+  for (std::uint8_t byte : data) chunk.push_back(byte);
+  for (int i = 0; i < 4; ++i) chunk.push_back(0);  // the CRC: the chunk walk does not look at it
+  return chunk;
+}
+
+std::vector<std::uint8_t> Header(std::uint32_t width, std::uint32_t height) {
+  std::vector<std::uint8_t> data;
+  for (std::uint32_t side : {width, height}) {
+    for (int shift = 24; shift >= 0; shift -= 8) data.push_back(static_cast<std::uint8_t>(side >> shift));
+  }
+  for (std::uint8_t byte : {8, 6, 0, 0, 0}) data.push_back(byte);
+  return Chunk("IHDR", data);
+}
+
+std::vector<std::uint8_t> Png(std::initializer_list<std::vector<std::uint8_t>> chunks) {
+  std::vector<std::uint8_t> bytes = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  for (const auto& chunk : chunks) {
+    for (std::uint8_t byte : chunk) bytes.push_back(byte);
+  }
+  return bytes;
+}
+
+TEST(ImageDecodeTest, PngChunksMustLieInsideTheDataAndTheImageWithinTheSideLimit) {
+  const std::vector<std::uint8_t> data = {1, 2, 3};
+  std::vector<std::uint8_t> lengthPastEnd = Chunk("tEXt", data);
+  lengthPastEnd[3] = 4;
+  std::vector<std::uint8_t> hugeLength = Chunk("zTXt", data);
+  hugeLength[0] = 0x80;
+  const struct {
+    const char* what;
+    std::vector<std::uint8_t> bytes;
+    bool accepted;
+  } cases[] = {
+      {"smallest", Png({Header(1, 1), Chunk("IDAT", data), Chunk("IEND", {})}), true},
+      {"largest", Png({Header(16384, 16384), Chunk("IEND", {})}), true},
+      {"trailing bytes", Png({Header(1, 1), Chunk("IEND", {}), {0, 0, 0}}), true},
+      {"too wide", Png({Header(16385, 1), Chunk("IEND", {})}), false},
+      {"too tall", Png({Header(1, 16385), Chunk("IEND", {})}), false},
+      {"no width", Png({Header(0, 1), Chunk("IEND", {})}), false},
+      {"side above 2^31", Png({Header(0x80000001u, 1), Chunk("IEND", {})}), false},
+      {"length one past the end", Png({Header(1, 1), lengthPastEnd, Chunk("IEND", {})}), false},
+      {"length of 2^31", Png({Header(1, 1), hugeLength, Chunk("IEND", {})}), false},
+      {"no end chunk", Png({Header(1, 1), Chunk("IDAT", data)}), false},
+      {"header not first", Png({Chunk("tEXt", data), Header(1, 1), Chunk("IEND", {})}), false},
+      {"short header", Png({Chunk("IHDR", data), Chunk("IEND", {})}), false},
+      {"signature only", Png({}), false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(CheckPngChunks(c.bytes), c.accepted) << c.what;
+}
+
+// Each of these once made the decoder allocate gigabytes or return an image past the side limit.
+TEST(ImageDecodeTest, RegressionPngsAreRefused) {
+  const std::filesystem::path folder = std::filesystem::path(std::getenv("VL_TESTDATA")) / "regressions" / "png";
+  int files = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    const std::vector<std::uint8_t> bytes = ReadBytes(entry.path());
+    EXPECT_FALSE(CheckPngChunks(bytes)) << entry.path();
+    EXPECT_FALSE(DecodePng(bytes).IsValid()) << entry.path();
+    ++files;
+  }
+  EXPECT_GE(files, 5);
 }
 
 }  // namespace

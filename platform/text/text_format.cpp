@@ -1,6 +1,8 @@
 #include "platform/text/text_format.h"
 
+#include <cmath>
 #include <cstdio>
+#include <limits>
 #include <string>
 
 #include "platform/text/utf.h"
@@ -69,6 +71,28 @@ std::u16string FormatNumber(const std::string& narrowSpec, T value) {
   return Utf8ToUtf16(large);
 }
 
+// A double given to an integer conversion is truncated and held to the range of the conversion: the bare cast is
+// undefined outside it. 2^63 and 2^64 are exact doubles, so the comparisons decide without rounding.
+int64_t SaturateToInt64(double value) {
+  if (value >= 9223372036854775808.0) return std::numeric_limits<int64_t>::max();
+  if (value < -9223372036854775808.0) return std::numeric_limits<int64_t>::min();
+  return static_cast<int64_t>(value);
+}
+
+uint64_t SaturateToUint64(double value) {
+  if (value >= 18446744073709551616.0) return std::numeric_limits<uint64_t>::max();
+  if (!(value > -1.0)) return 0;
+  return static_cast<uint64_t>(value);
+}
+
+// NaN and the infinities have no integer value; they read as %f writes them, under the same flags and width.
+std::u16string FormatNonFinite(const Spec& spec, double value) {
+  Spec asFloat = spec;
+  asFloat.precision = -1;
+  asFloat.conversion = 'f';
+  return FormatNumber(NarrowSpec(asFloat, ""), value);
+}
+
 std::u16string Pad(std::u16string text, const Spec& spec) {
   if (spec.width > 0 && text.size() < static_cast<size_t>(spec.width)) {
     const std::u16string padding(spec.width - text.size(), u' ');
@@ -86,7 +110,10 @@ std::u16string FormatOne(const Spec& spec, const FormatArg& arg) {
       if (auto* s = std::get_if<int64_t>(&value)) number = *s;
       else if (auto* u = std::get_if<uint64_t>(&value)) number = static_cast<int64_t>(*u);
       else if (auto* c = std::get_if<char16_t>(&value)) number = *c;
-      else if (auto* d = std::get_if<double>(&value)) number = static_cast<int64_t>(*d);
+      else if (auto* d = std::get_if<double>(&value)) {
+        if (!std::isfinite(*d)) return FormatNonFinite(spec, *d);
+        number = SaturateToInt64(*d);
+      }
       return FormatNumber(NarrowSpec(spec, "ll"), static_cast<long long>(number));
     }
     case 'u':
@@ -97,7 +124,10 @@ std::u16string FormatOne(const Spec& spec, const FormatArg& arg) {
       if (auto* s = std::get_if<int64_t>(&value)) number = static_cast<uint64_t>(*s);
       else if (auto* u = std::get_if<uint64_t>(&value)) number = *u;
       else if (auto* c = std::get_if<char16_t>(&value)) number = *c;
-      else if (auto* d = std::get_if<double>(&value)) number = static_cast<uint64_t>(*d);
+      else if (auto* d = std::get_if<double>(&value)) {
+        if (!std::isfinite(*d)) return FormatNonFinite(spec, *d);
+        number = SaturateToUint64(*d);
+      }
       return FormatNumber(NarrowSpec(spec, "ll"), static_cast<unsigned long long>(number));
     }
     case 'f':

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 
@@ -67,6 +68,21 @@ TEST_F(PresetManagementTest, ListingOrderAndExclusions) {
   std::vector<std::string> names;
   for (const std::u16string& path : paths) names.push_back(std::filesystem::path(Utf16ToUtf8(path)).filename());
   EXPECT_EQ(names, (std::vector<std::string>{"a.hwv", "B.xml", "lastused.xml"}));
+}
+
+// A FIFO in the settings folder has no writer: opening it as a stream would wait for ever.
+TEST_F(PresetManagementTest, FifosNamedLikeSettingsFilesAreSkippedWithoutBlocking) {
+  WritePreset("Mine_alpha.xml", u"alpha", u"Mine", 12);
+  for (const char* name : {"Pipe.xml", "Pipe.hwv", "LastUsed.xml", "Preferences.xml"})
+    ASSERT_EQ(::mkfifo((Settings() / name).c_str(), 0600), 0) << name;
+  std::vector<std::u16string> paths;
+  CPresetFile::ListPresetFiles(application_, paths);
+  ASSERT_EQ(paths.size(), 1u);
+  EXPECT_EQ(std::filesystem::path(Utf16ToUtf8(paths[0])).filename(), "Mine_alpha.xml");
+  application_.LoadPreferences();
+  application_.LoadPresets(false);
+  EXPECT_EQ(Names(Presets()), (std::vector<std::string>{"alpha"}));
+  application_.GetSession()->LoadLastUsed();
 }
 
 TEST_F(PresetManagementTest, BuiltInsComeFirstThenUserPresetsInPathOrder) {

@@ -147,6 +147,7 @@ TEST_F(PresetTest, EightBitFilesAreReadTheSecondTime) {
 TEST_F(PresetTest, FileNamesReplaceWhatAFileNameCannotHold) {
   EXPECT_EQ(PresetFileName(u"My/Group", u"a\"b*c:d<e>f?g\\h|i"), u"My_Group_a_b_c_d_e_f_g_h_i");
   EXPECT_EQ(PresetFileName(u"..", u".."), u".._..");
+  EXPECT_EQ(PresetFileName(u"g\u0001", std::u16string_view(u"a\0b\tc\u001f\u007f\u00e9", 8)), u"g__a_b_c_\u007f\u00e9");
 }
 
 TEST_F(PresetTest, SavingWithoutOverwriteKeepsAnExistingFile) {
@@ -156,6 +157,50 @@ TEST_F(PresetTest, SavingWithoutOverwriteKeepsAnExistingFile) {
   ASSERT_TRUE(file.Save(preset, false, false));
   EXPECT_FALSE(file.Save(preset, false, false));
   EXPECT_TRUE(file.Save(preset, false, true));
+}
+
+// Documents that once read the wrong name, description or values, or lost the document's rest on writing.
+TEST_F(PresetTest, RegressionDocumentsReadAndWriteBackIntact) {
+  const struct {
+    const char* file;
+    std::u16string name;
+    std::u16string description;
+    int32_t value;
+  } cases[] = {
+      {"tags_inside_cdata.xml", u"a</hwv:Name><hwv:Name>b",
+       u"<hwv:VM_1937012290><rdf:Seq><rdf:_1>-1,77</rdf:_1></rdf:Seq></hwv:VM_1937012290>\r\n", 12},
+      {"null_in_name_and_description.xml", std::u16string(u"a\0b", 3), std::u16string(1, u'\0'), 12},
+      {"null_joins_section_end.xml", u"n", std::u16string(u"a]\0]>b", 6), 12},
+  };
+  const auto folder = std::filesystem::path(std::getenv("VL_TESTDATA")) / "regressions" / "preset";
+  for (const auto& c : cases) {
+    const std::string bytes = ReadFileBytes(folder / c.file);
+    std::u16string document;
+    for (size_t i = 0; i + 1 < bytes.size(); i += 2)
+      document.push_back(static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
+                                               static_cast<unsigned char>(bytes[i + 1]) << 8));
+    CPreset preset(&application_);
+    ASSERT_TRUE(preset.ReadXml(document, Definitions())) << c.file;
+    EXPECT_EQ(preset.GetName(), c.name) << c.file;
+    EXPECT_EQ(preset.GetDescription(), c.description) << c.file;
+    EXPECT_EQ(preset.FindByKey(FourCC("stvB"))->GetValue(), c.value) << c.file;
+
+    // Written to its file and loaded as the application loads it, the preset keeps its values and texts (less
+    // the U+0000 that a file cannot hold).
+    preset.SetFilePath(u"");
+    CPresetFile file;
+    ASSERT_TRUE(file.Save(preset, false, true)) << c.file;
+    CPreset loaded(&application_);
+    loaded.SetFilePath(file.GetPath());
+    ASSERT_TRUE(CPresetFile().Load(loaded, false)) << c.file;
+    std::u16string name = c.name, description = c.description;
+    std::erase(name, u'\0');
+    std::erase(description, u'\0');
+    if (description == u"a]]>b") description = u"a]] >b";  // a section cannot hold "]]>"
+    EXPECT_EQ(loaded.GetName(), name) << c.file;
+    EXPECT_EQ(loaded.GetDescription(), description) << c.file;
+    EXPECT_EQ(loaded.FindByKey(FourCC("stvB"))->GetValue(), c.value) << c.file;
+  }
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 #include "app/generic_file.h"
 
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <system_error>
 
@@ -9,6 +8,7 @@
 #include "platform/os/atomic_file.h"
 #include "platform/os/clock.h"
 #include "platform/os/physical_memory.h"
+#include "platform/os/regular_file.h"
 #include "platform/os/thread.h"
 #include "platform/os/user_folders.h"
 #include "platform/text/ascii.h"
@@ -71,7 +71,8 @@ void CGenericFile::ListFiles(std::vector<std::u16string>& list, std::u16string_v
   std::u16string suffix = u".";
   suffix += ext;
   for (const std::filesystem::directory_entry& entry : entries) {
-    if (entry.is_directory(error)) continue;
+    // A FIFO, device or socket named like a preset is no preset: reading it would block or never end.
+    if (!entry.is_regular_file(error)) continue;
     const std::u16string name = FromFileSystemPath(entry.path().filename());
     if (ext != u"*" && !vl::text::EndsWithIgnoreAsciiCase(name, suffix)) continue;
     std::u16string path = path_;
@@ -93,18 +94,7 @@ bool CGenericFile::Write(std::u16string_view text) const {
 
 bool CGenericFile::ReadBytes(std::string& bytes) const {
   if (path_.empty()) return false;
-  const std::filesystem::path path = ToFileSystemPath(path_);
-  std::error_code error;
-  if (std::filesystem::is_directory(path, error)) return false;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  in.seekg(0, std::ios::end);
-  const std::streamoff size = in.tellg();
-  if (size < 0 || size > kMaxReadBytes) return false;
-  in.seekg(0, std::ios::beg);
-  bytes.resize(static_cast<size_t>(size));
-  in.read(bytes.data(), size);
-  return in.gcount() == size;
+  return vl::os::ReadRegularFile(ToFileSystemPath(path_), kMaxReadBytes, bytes);
 }
 
 bool CGenericFile::ReadText(std::u16string& out) const {

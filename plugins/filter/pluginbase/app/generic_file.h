@@ -35,12 +35,14 @@ class CGenericFile {
   virtual bool MakePath(const char16_t* subfolder, const char16_t* name = nullptr, const char16_t* ext = nullptr,
                         const char16_t* maker = nullptr, const char16_t* product = nullptr,
                         const char16_t* version = nullptr);
-  // Appends the full path of every file (not folder) of the folder named by the path whose extension is ext,
-  // compared without letter case; ext "*" takes every file. Enumeration order; the list is not cleared.
+  // Appends the full path of every regular file (no folder, FIFO, device or socket) of the folder named by the
+  // path whose extension is ext, compared without letter case; ext "*" takes every file. Enumeration order; the
+  // list is not cleared.
   virtual void ListFiles(std::vector<std::u16string>& list, std::u16string_view ext) const;
   // Replaces the file by the text as UTF-16LE. False when the file could not be written completely.
   virtual bool Write(std::u16string_view text) const;
   // The file as 8-bit text up to its first zero byte, one character per byte (bytes above 0x7F as Latin-1).
+  // Both readers take regular files only: a FIFO or device in the file's place is refused without blocking.
   virtual bool ReadText(std::u16string& out) const;
   // The file as UTF-16LE up to its first zero character; an odd last byte is dropped, a byte-order mark kept.
   virtual bool ReadUnicodeText(std::u16string& out) const;

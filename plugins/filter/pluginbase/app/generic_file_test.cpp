@@ -1,6 +1,7 @@
 #include "app/generic_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 
@@ -128,6 +129,22 @@ TEST(GenericFile, RefusesToReadHugeFiles) {
   std::u16string out;
   EXPECT_FALSE(file.ReadText(out));
   EXPECT_FALSE(file.ReadUnicodeText(out));
+}
+
+TEST(GenericFile, FifosAreNeitherListedNorRead) {
+  ScopedSettingsRoot root;
+  const auto folder = root.Root() / "fifo";
+  WriteFileBytes(folder / "a.xml", "x");
+  const auto fifo = folder / "Preferences.xml";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  std::vector<std::u16string> list;
+  CGenericFile(Utf8ToUtf16(folder.string())).ListFiles(list, u"xml");
+  EXPECT_EQ(list, std::vector<std::u16string>{Utf8ToUtf16((folder / "a.xml").string())});
+  CGenericFile file(Utf8ToUtf16(fifo.string()));
+  std::u16string out = u"unchanged";
+  EXPECT_FALSE(file.ReadUnicodeText(out));
+  EXPECT_FALSE(file.ReadText(out));
+  EXPECT_EQ(out, u"unchanged");
 }
 
 TEST(GenericFile, ExistsAndDelete) {

@@ -1,5 +1,6 @@
 #include "app/json_object.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cwctype>
 #include <stdexcept>
@@ -62,6 +63,7 @@ class Parser {
 
   bool ParseObject(object& out, int depth);
   size_t Position() const { return position_; }
+  void AddChild(object& parent, std::u16string_view key, object child);
 
  private:
   bool AtEnd() const { return position_ >= text_.size(); }
@@ -72,7 +74,17 @@ class Parser {
 
   std::u16string_view text_;
   size_t position_ = 0;
+  size_t members_ = 0;
+  bool tooManyMembers_ = false;
 };
+
+void Parser::AddChild(object& parent, std::u16string_view key, object child) {
+  if (++members_ > kMaxParseMembers) {
+    tooManyMembers_ = true;
+    return;
+  }
+  parent.AddChild(key, std::move(child));
+}
 
 bool Parser::ReadString(std::u16string& token) {
   token = u"\"";
@@ -173,9 +185,9 @@ bool Parser::ParseObject(object& out, int depth) {
       if (!token.empty()) {
         object leaf;
         leaf.value_ = token;
-        out.AddChild(StripQuotes(key), std::move(leaf));
+        AddChild(out, StripQuotes(key), std::move(leaf));
       }
-      return true;
+      return !tooManyMembers_;
     }
     return key.empty() && token.empty();
   };
@@ -225,7 +237,8 @@ bool Parser::ParseObject(object& out, int depth) {
         if (!ParseObject(nested, depth + 1)) return false;
         if (AtEnd()) return Fail();  // the nested object never closed
         // An empty nested object is dropped.
-        if (!nested.children_.empty() || !nested.value_.empty()) out.AddChild(StripQuotes(key), std::move(nested));
+        if (!nested.children_.empty() || !nested.value_.empty()) AddChild(out, StripQuotes(key), std::move(nested));
+        if (tooManyMembers_) return Fail();
         valueClosed = true;
         break;
       }
@@ -242,11 +255,14 @@ bool Parser::ParseObject(object& out, int depth) {
 }
 
 object::object(object&& other) noexcept
-    : children_(std::exchange(other.children_, {})), value_(std::exchange(other.value_, {})) {}
+    : children_(std::exchange(other.children_, {})),
+      index_(std::exchange(other.index_, {})),
+      value_(std::exchange(other.value_, {})) {}
 
 object& object::operator=(object&& other) noexcept {
   if (this != &other) {
     children_ = std::exchange(other.children_, {});
+    index_ = std::exchange(other.index_, {});
     value_ = std::exchange(other.value_, {});
   }
   return *this;
@@ -256,24 +272,34 @@ object object::Parse(std::u16string_view text, ParseStatus& status) {
   status.error = 0;
   object result;
   Parser parser(text);
-  if (!parser.ParseObject(result, 1)) {
+  // A text past the limit is refused at the first character beyond it, before anything is built from it.
+  if (text.size() > kMaxParseLength || !parser.ParseObject(result, 1)) {
     status.error = 1;
-    status.position = static_cast<int64_t>(std::min(parser.Position(), text.size()));
+    status.position = static_cast<int64_t>(text.size() > kMaxParseLength ? kMaxParseLength
+                                                                          : std::min(parser.Position(), text.size()));
     result.Clear();
     result.Assign(text);
   }
   return result;
 }
 
+object::Member* object::Find(std::u16string_view key) {
+  const auto found = index_.find(std::u16string(key));
+  return found == index_.end() ? nullptr : &children_[found->second];
+}
+
+const object::Member* object::Find(std::u16string_view key) const {
+  const auto found = index_.find(std::u16string(key));
+  return found == index_.end() ? nullptr : &children_[found->second];
+}
+
 object& object::operator[](std::u16string_view key) {
-  for (Member& member : children_)
-    if (member.first == key) return member.second;
-  return children_.emplace_back(std::u16string(key), object()).second;
+  if (Member* member = Find(key)) return member->elements.front();
+  return AddChild(key, object());
 }
 
 object object::at(std::u16string_view key) const {
-  for (const Member& member : children_)
-    if (member.first == key) return member.second;
+  if (const Member* member = Find(key)) return member->elements.front();
   throw std::out_of_range("util::json::object::array::at() : key not found");
 }
 
@@ -288,29 +314,36 @@ void object::Insert(const std::pair<std::u16string, std::u16string>& keyAndText)
 
 void object::Clear() {
   children_.clear();
+  index_.clear();
   value_.clear();
 }
 
 size_t object::CountChildren(std::u16string_view key) const {
-  size_t count = 0;
-  for (const Member& member : children_) count += member.first == key ? 1 : 0;
-  return count;
+  const Member* member = Find(key);
+  return member ? member->elements.size() : 0;
+}
+
+std::vector<std::pair<std::u16string_view, const object*>> object::GetChildren() const {
+  std::vector<std::pair<std::u16string_view, const object*>> children;
+  for (const Member& member : children_) {
+    for (const object& element : member.elements) children.emplace_back(member.key, &element);
+  }
+  return children;
 }
 
 object& object::AddChild(std::u16string_view key, object child) {
   // After the last child with the same key, so that an array keeps document order even when keys interleave.
-  auto insertAt = children_.end();
-  for (auto it = children_.begin(); it != children_.end(); ++it)
-    if (it->first == key) insertAt = it + 1;
-  return children_.emplace(insertAt, std::u16string(key), std::move(child))->second;
+  if (Member* member = Find(key)) return member->elements.emplace_back(std::move(child));
+  Member& member = children_.emplace_back();
+  member.key.assign(key);
+  index_.emplace(member.key, children_.size() - 1);
+  return member.elements.emplace_back(std::move(child));
 }
 
-void object::AppendMember(std::u16string& out, std::u16string_view key) const {
-  std::vector<const object*> elements;
-  for (const Member& member : children_)
-    if (member.first == key) elements.push_back(&member.second);
+void object::AppendMember(std::u16string& out, const Member& member) const {
+  const std::deque<object>& elements = member.elements;
   out += u'"';
-  AppendEscaped(out, key);
+  AppendEscaped(out, member.key);
   out += u"\":";
   auto appendElement = [&out](const object& element) {
     if (!element.children_.empty()) {
@@ -333,26 +366,20 @@ void object::AppendMember(std::u16string& out, std::u16string_view key) const {
     out += u'[';
     for (size_t i = 0; i < elements.size(); ++i) {
       if (i > 0) out += u',';
-      appendElement(*elements[i]);
+      appendElement(elements[i]);
     }
     out += u']';
   } else {
-    appendElement(*elements.front());
+    appendElement(elements.front());
   }
 }
 
 std::u16string object::ToString() const {
   if (children_.empty()) return std::u16string(StripQuotes(value_));
   std::u16string out = u"{";
-  std::vector<std::u16string_view> keys;
-  for (const Member& member : children_) {
-    bool seen = false;
-    for (std::u16string_view key : keys) seen = seen || key == member.first;
-    if (!seen) keys.push_back(member.first);
-  }
-  for (size_t i = 0; i < keys.size(); ++i) {
+  for (size_t i = 0; i < children_.size(); ++i) {
     if (i > 0) out += u',';
-    AppendMember(out, keys[i]);
+    AppendMember(out, children_[i]);
   }
   out += u'}';
   return out;

@@ -2,7 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <stdexcept>
+
+#include "platform/text/utf.h"
 
 namespace {
 
@@ -138,6 +144,88 @@ TEST(JsonObject, AccessCopiesAndMoves) {
   EXPECT_EQ(moved.CountChildren(u"a"), 2u);
   moved.Clear();
   EXPECT_EQ(moved.ToString(), u"");
+}
+
+TEST(JsonObject, InterleavedKeysKeepTheirElementsInDocumentOrder) {
+  const object parsed = Parse(u"{\"a\":1,\"b\":2,\"a\":{\"x\":3},\"c\":4,\"b\":5,\"a\":6}");
+  EXPECT_EQ(parsed.ToString(), u"{\"a\":[1,{\"x\":3},6],\"b\":[2,5],\"c\":4}");
+  std::u16string order;
+  for (const auto& [key, child] : parsed.GetChildren()) order += std::u16string(key) + child->ToString() + u";";
+  EXPECT_EQ(order, u"a1;a{\"x\":3};a6;b2;b5;c4;");
+  EXPECT_EQ(parsed.CountChildren(u"a"), 3u);
+  EXPECT_EQ(parsed.CountChildren(u"missing"), 0u);
+
+  object built;
+  object& first = built.AddChild(u"k", object());
+  first.Assign(u"1");
+  built[u"other"].Assign(u"true");
+  built.AddChild(u"k", object()).Assign(u"2");
+  EXPECT_EQ(first.GetValue(), u"\"1\"");
+  EXPECT_EQ(built.ToString(), u"{\"k\":[\"1\",\"2\"],\"other\":true}");
+  object copy = built;
+  copy.AddChild(u"k", object()).Assign(u"3");
+  EXPECT_EQ(copy.at(u"k").GetValue(), u"\"1\"");
+  EXPECT_EQ(copy.CountChildren(u"k"), 3u);
+  EXPECT_EQ(built.CountChildren(u"k"), 2u);
+  copy.Clear();
+  copy[u"k"].Assign(u"new");
+  EXPECT_EQ(copy.ToString(), u"{\"k\":\"new\"}");
+}
+
+// Answers come from the network: a text or a member count past the limits fails cleanly, keeping the text.
+TEST(JsonObject, AnswersBeyondTheLimitsAreRefused) {
+  auto members = [](size_t count, bool nested) {
+    std::u16string text = u"{";
+    for (size_t i = 0; i < count; ++i) {
+      if (i > 0) text += u',';
+      text += nested && i == 0 ? u"\"o\":{\"x\":1}" : u"\"" + std::u16string(1, u'a' + i % 3) + u"\":1";
+    }
+    return text + u"}";
+  };
+  auto padded = [](size_t length) {
+    std::u16string text = u"{\"a\":1}";
+    text.resize(length, u' ');
+    return text;
+  };
+  const struct {
+    std::u16string text;
+    bool accepted;
+    int64_t position;
+  } cases[] = {
+      {members(util::json::kMaxParseMembers, false), true, 0},
+      // Stopped where the member past the limit is added: at the closing brace after it.
+      {members(util::json::kMaxParseMembers + 1, false), false, 1 + 6 * 10000 + 5},
+      {members(util::json::kMaxParseMembers - 1, true), true, 0},  // the nested object and its member
+      {members(util::json::kMaxParseMembers, true), false, 1 + 12 + 6 * 9998 + 5},
+      {padded(util::json::kMaxParseLength), true, 0},
+      {padded(util::json::kMaxParseLength + 1), false, static_cast<int64_t>(util::json::kMaxParseLength)},
+  };
+  for (const auto& c : cases) {
+    ParseStatus status;
+    const object parsed = object::Parse(c.text, status);
+    EXPECT_EQ(status.error, c.accepted ? 0 : 1) << c.text.size();
+    if (c.accepted) continue;
+    EXPECT_EQ(status.position, c.position) << c.text.size();
+    EXPECT_TRUE(parsed.GetChildren().empty());
+    EXPECT_EQ(parsed.ToString(), c.text);
+  }
+}
+
+TEST(JsonObject, RegressionAnswersFailCleanly) {
+  const auto folder = std::filesystem::path(std::getenv("VL_TESTDATA")) / "regressions" / "json";
+  int files = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    std::ifstream file(entry.path(), std::ios::binary);
+    std::stringstream bytes;
+    bytes << file.rdbuf();
+    const std::u16string text = vl::text::Utf8ToUtf16(bytes.str());
+    ParseStatus status;
+    const object parsed = object::Parse(text, status);
+    EXPECT_EQ(status.error, 1) << entry.path();
+    EXPECT_EQ(parsed.ToString(), text) << entry.path();
+    ++files;
+  }
+  EXPECT_GE(files, 1);
 }
 
 }  // namespace

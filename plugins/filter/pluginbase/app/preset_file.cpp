@@ -35,7 +35,10 @@ bool TakenByAnotherPreset(CApplication* application, const CPreset& preset, cons
 std::u16string PresetFileName(std::u16string_view group, std::u16string_view name) {
   std::u16string fileName = ConcatString(ConcatString(group, u"_"), name);
   for (char16_t& character : fileName) {
-    if (std::u16string_view(u"\"*/:<>?\\|").find(character) != std::u16string_view::npos) character = u'_';
+    // Control characters too: U+0000 would end the path early, so the file would land under another name.
+    if (character < 0x20 || std::u16string_view(u"\"*/:<>?\\|").find(character) != std::u16string_view::npos) {
+      character = u'_';
+    }
   }
   return fileName;
 }

@@ -70,10 +70,13 @@ bool CValueSerializer::Read(const std::u16string& document) {
   std::u16string sequence;
   if (XmlExtractElement(sequence, document, kValuePrefix, ElementName(u"VM_", code))) {
     std::optional<int32_t> commonItem;
+    // Items are numbered in document order; each is looked for after the one before, so a long sequence is read in
+    // one pass.
+    size_t position = 0;
     for (int itemNumber = 1;; ++itemNumber) {
       std::u16string item, name = u"_";
       AppendNumber(name, itemNumber);
-      if (!XmlExtractElement(item, sequence, kRdfPrefix, name)) break;
+      if (!XmlExtractNextElement(item, sequence, kRdfPrefix, name, position)) break;
       const size_t comma = item.find(u',');
       if (comma == std::u16string::npos) continue;
       const int32_t index = vl::text::ParseDecimal(std::u16string_view(item).substr(0, comma));

@@ -2,7 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
 #include "app/values/sdk_value_list.h"
+#include "app/values/xml_document.h"
+#include "platform/text/utf.h"
 
 namespace {
 
@@ -115,6 +122,54 @@ TEST(ValueSerializer, ItemQuirks) {
                              u"<hwv:V_1937012290>8</hwv:V_1937012290></root>")
                 .GetValue(),
             7);
+}
+
+TEST(ValueSerializer, ElementsInsideATextAreNotValues) {
+  const CSDKValue definition = Definition(FourCC("stvB"), 0, 100, 3);
+  std::u16string document;
+  AppendTextElement(document, u"Description",
+                    Sequence(FourCC("stvB"), u"<rdf:_1>-1,77</rdf:_1>") + u"<hwv:V_1937012290>66</hwv:V_1937012290>");
+  bool read = true;
+  EXPECT_EQ(Read(definition, document, &read).GetValue(), 3);
+  EXPECT_FALSE(read);
+  document += Sequence(FourCC("stvB"), u"<rdf:_1>-1,12</rdf:_1>");
+  EXPECT_EQ(Read(definition, document).GetValue(), 12);
+}
+
+TEST(ValueSerializer, LongSequencesReadEveryItem) {
+  const CSDKValue definition = CSDKValue(FourCC("stvB"), u"n", u"n", u"n", 0, 1'000'000, 0, 1, 100, 0, 2, 2, -1, u"",
+                                         true);
+  std::u16string items;
+  constexpr int kItems = 50'000;
+  for (int i = 1; i <= kItems; ++i) {
+    const std::u16string number = vl::text::Utf8ToUtf16(std::to_string(i));
+    items += u"<rdf:_" + number + u">" + number + u"," + number + u"</rdf:_" + number + u">";
+  }
+  const CSDKValueData value = Read(definition, Sequence(FourCC("stvB"), items));
+  EXPECT_EQ(value.GetValueMap().size(), static_cast<size_t>(kItems) + 1);
+  EXPECT_EQ(value.GetValueAt(kItems), kItems);
+}
+
+TEST(ValueSerializer, RegressionDocumentsReadEveryItemAndWriteBackEqual) {
+  const CSDKValue definition = CSDKValue(FourCC("stvB"), u"n", u"n", u"n", 0, 100, 3, 1, 100, 0, 2, 2, -1, u"", true);
+  const auto path = std::filesystem::path(std::getenv("VL_TESTDATA")) / "regressions" / "value_serializer" /
+                    "long_sequence.xml";
+  std::ifstream file(path, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  std::u16string document;
+  for (size_t i = 0; i + 1 < bytes.size(); i += 2)
+    document.push_back(static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
+                                             static_cast<unsigned char>(bytes[i + 1]) << 8));
+  bool read = false;
+  const CSDKValueData value = Read(definition, document, &read);
+  ASSERT_TRUE(read);
+  EXPECT_EQ(value.GetValueMap().size(), 10001u);
+  EXPECT_EQ(value.GetValue(), 5);
+  EXPECT_EQ(value.GetValueAt(1), 1);
+  EXPECT_EQ(value.GetValueAt(5050), 50);
+  EXPECT_EQ(value.GetValueAt(9999), 99);
+  EXPECT_EQ(value.GetValueAt(10000), 0);
+  EXPECT_TRUE(Read(definition, Write(value)).Equals(value));
 }
 
 TEST(ValueSerializer, TheXmlKeyIsOnlyAFallback) {

@@ -3,6 +3,7 @@
 // does not parse XML: it searches for tag strings in plain text, which keeps it tolerant of anything around them.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -21,11 +22,17 @@ void AppendDocumentEnd(std::u16string& out);
 // <hwv:name>value</hwv:name> and CR LF.
 void AppendNumberElement(std::u16string& out, std::u16string_view name, int32_t value);
 // <hwv:name><![CDATA[text]]></hwv:name> and CR LF. A "]]>" inside the text would end the section early, so it is
-// written as "]] >".
+// written as "]] >"; U+0000 is left out.
 void AppendTextElement(std::u16string& out, std::u16string_view name, std::u16string_view text);
 
 // The text of the first element prefix:name of the document (name alone with an empty prefix): the first opening
-// and the first closing tag, the content between them, and of that the first CDATA section when there is one.
-// Entities are not decoded. False, and out unchanged, when either tag is missing or the closing tag comes first.
+// and the first closing tag, the content between them, and of that the first CDATA section when there is one. Tags
+// inside CDATA sections are text, never tags. Entities are not decoded. False, and out unchanged, when either tag is
+// missing or the closing tag comes first.
 bool XmlExtractElement(std::u16string& out, std::u16string_view document, std::u16string_view prefix,
                        std::u16string_view name);
+
+// The same for the first element at or after position whose closing tag follows its opening tag; position moves past
+// the closing tag, so that a sequence of elements is read in one pass.
+bool XmlExtractNextElement(std::u16string& out, std::u16string_view document, std::u16string_view prefix,
+                           std::u16string_view name, size_t& position);

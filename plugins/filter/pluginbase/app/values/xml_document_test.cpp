@@ -43,6 +43,56 @@ TEST(XmlDocument, TextElementsCannotEndTheirSectionEarly) {
   EXPECT_EQ(read, u"a]] >b]]] >c");
 }
 
+TEST(XmlDocument, AnyTextReadsBackAmongOtherElements) {
+  const std::u16string_view texts[] = {
+      u"plain",
+      u"a</hwv:Name>b",
+      u"<hwv:Name>inner</hwv:Name>",
+      u"<hwv:VM_1937012290><rdf:Seq><rdf:_1>-1,7</rdf:_1></rdf:Seq></hwv:VM_1937012290>",
+      u"<![CDATA[nested",
+      u"",
+  };
+  for (std::u16string_view text : texts) {
+    std::u16string document;
+    AppendTextElement(document, u"Name", text);
+    AppendTextElement(document, u"Group", text);
+    AppendNumberElement(document, u"ID", 7);
+    std::u16string name, group, id;
+    ASSERT_TRUE(XmlExtractElement(name, document, u"hwv", u"Name"));
+    ASSERT_TRUE(XmlExtractElement(group, document, u"hwv", u"Group"));
+    ASSERT_TRUE(XmlExtractElement(id, document, u"hwv", u"ID"));
+    EXPECT_EQ(name, text);
+    EXPECT_EQ(group, text);
+    EXPECT_EQ(id, u"7");
+  }
+}
+
+TEST(XmlDocument, TextElementsLeaveOutNullCharacters) {
+  std::u16string out;
+  AppendTextElement(out, u"Name", std::u16string_view(u"a\0b\0", 4));
+  EXPECT_EQ(out, u"<hwv:Name><![CDATA[ab]]></hwv:Name>\r\n");
+  // Without its U+0000 the text holds "]]>", which must not end the section.
+  out.clear();
+  AppendTextElement(out, u"Name", std::u16string_view(u"a]\0]>b", 6));
+  EXPECT_EQ(out, u"<hwv:Name><![CDATA[a]] >b]]></hwv:Name>\r\n");
+  std::u16string read;
+  ASSERT_TRUE(XmlExtractElement(read, out, u"hwv", u"Name"));
+  EXPECT_EQ(read, u"a]] >b");
+}
+
+TEST(XmlDocument, ElementsInSequence) {
+  const std::u16string document = u"<a>1</a><b><![CDATA[<a>no</a>]]></b><a>2</a><a>3";
+  std::u16string text;
+  size_t position = 0;
+  ASSERT_TRUE(XmlExtractNextElement(text, document, u"", u"a", position));
+  EXPECT_EQ(text, u"1");
+  ASSERT_TRUE(XmlExtractNextElement(text, document, u"", u"a", position));
+  EXPECT_EQ(text, u"2");
+  EXPECT_EQ(position, document.size() - 4);
+  EXPECT_FALSE(XmlExtractNextElement(text, document, u"", u"a", position));
+  EXPECT_EQ(text, u"2");
+}
+
 TEST(TextHelpers, NumbersJoinsAndSuffixes) {
   struct Case {
     int64_t value;

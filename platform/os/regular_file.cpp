@@ -1,0 +1,52 @@
+#include "platform/os/regular_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <utility>
+
+namespace vl::os {
+namespace {
+
+class FileDescriptor {
+ public:
+  explicit FileDescriptor(int fd) : fd_(fd) {}
+  FileDescriptor(const FileDescriptor&) = delete;
+  FileDescriptor& operator=(const FileDescriptor&) = delete;
+  ~FileDescriptor() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  int Get() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+}  // namespace
+
+bool ReadRegularFile(const std::filesystem::path& path, int64_t maxBytes, std::string& bytes) {
+  // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer before the type can be checked.
+  const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  if (file.Get() < 0) return false;
+  struct stat status {};
+  if (::fstat(file.Get(), &status) != 0 || !S_ISREG(status.st_mode)) return false;
+  if (status.st_size < 0 || status.st_size > maxBytes) return false;
+  std::string read(static_cast<size_t>(status.st_size), '\0');
+  size_t done = 0;
+  while (done < read.size()) {
+    const ssize_t count = ::read(file.Get(), read.data() + done, read.size() - done);
+    if (count < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    // A file that shrank while being read is not read completely.
+    if (count == 0) return false;
+    done += static_cast<size_t>(count);
+  }
+  bytes = std::move(read);
+  return true;
+}
+
+}  // namespace vl::os

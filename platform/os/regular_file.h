@@ -1,0 +1,16 @@
+// Reading a file that a user may have put anything in place of: a FIFO, a device or a socket with the name of a
+// settings file must neither block nor be read. The file is opened without waiting for a writer and read only when
+// it turns out to be a regular file.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+namespace vl::os {
+
+// The whole file into bytes. False, with bytes unchanged, when it cannot be opened, is not a regular file (after
+// following links), holds more than maxBytes or cannot be read completely.
+bool ReadRegularFile(const std::filesystem::path& path, int64_t maxBytes, std::string& bytes);
+
+}  // namespace vl::os
