@@ -82,7 +82,9 @@ std::vector<std::string> Summary(const std::filesystem::path& log) {
     } else {
       std::string line = Text(record.at(u"evn").ToString());
       const object parameters = record.at(u"prm");
-      for (const auto& [key, value] : parameters.GetChildren()) line += " " + Text(key) + "=" + Text(value.ToString());
+      for (const auto& [key, value] : parameters.GetChildren()) {
+        line += " " + Text(std::u16string(key)) + "=" + Text(value->ToString());
+      }
       summary.push_back(line);
     }
   }
