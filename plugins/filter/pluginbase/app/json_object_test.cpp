@@ -178,7 +178,13 @@ TEST(JsonObject, AnswersBeyondTheLimitsAreRefused) {
     std::u16string text = u"{";
     for (size_t i = 0; i < count; ++i) {
       if (i > 0) text += u',';
-      text += nested && i == 0 ? u"\"o\":{\"x\":1}" : u"\"" + std::u16string(1, u'a' + i % 3) + u"\":1";
+      if (nested && i == 0) {
+        text += u"\"o\":{\"x\":1}";
+      } else {
+        text += u'"';
+        text += static_cast<char16_t>(u'a' + i % 3);
+        text += u"\":1";
+      }
     }
     return text + u"}";
   };

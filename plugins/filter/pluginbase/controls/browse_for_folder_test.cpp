@@ -50,10 +50,11 @@ class BrowseForFolderDialogTest : public controls_testing::ScriptedDialogTest {
  protected:
   void SetUp() override {
     ScriptedDialogTest::SetUp();
-    root_ = fs::temp_directory_path() / ("vl-browse-" + std::to_string(getpid()));
+    // Names built by appending: GCC 12 at -O3 takes "literal" + std::string for an overlapping copy (-Wrestrict).
+    root_ = fs::temp_directory_path() / std::string("vl-browse-").append(std::to_string(getpid()));
     fs::remove_all(root_);
     for (const char* name : {"gamma", "Alpha", "beta"}) fs::create_directories(root_ / name);
-    for (int i = 0; i < 12; ++i) fs::create_directories(root_ / "many" / ("f" + std::to_string(10 + i)));
+    for (int i = 0; i < 12; ++i) fs::create_directories(root_ / "many" / std::string("f").append(std::to_string(10 + i)));
   }
   void TearDown() override {
     fs::remove_all(root_);

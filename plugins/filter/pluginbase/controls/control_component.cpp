@@ -57,3 +57,7 @@ void MeasureComponentText(ControlDraw& draw, std::u16string_view text, int fontK
   width = 6 * static_cast<int>(text.size());
   height = 14;
 }
+
+// Out of line: GCC 12 at -O3 inlines a short literal into the assignment and reports the copy as an overflow (a
+// false positive of -Wstringop-overflow).
+void CLabel::SetText(const char16_t* text) { text_ = text ? text : u""; }

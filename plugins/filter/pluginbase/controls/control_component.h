@@ -66,7 +66,7 @@ class CLabel : public CControlComponent {
   // The label's own alignment unless it is -1, else the owner's style value.
   int GetAlignment() override;
   // Null clears the text.
-  virtual void SetText(const char16_t* text) { text_ = text ? text : u""; }
+  virtual void SetText(const char16_t* text);
   virtual void SetAlignment(int alignment) { alignment_ = alignment; }
 
  private:
