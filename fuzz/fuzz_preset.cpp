@@ -14,11 +14,7 @@
 namespace {
 
 const CSDKValueList& Definitions() {
-  static const CSDKValueList definitions = [] {
-    CSDKValueList list;
-    DefineFilterParameterTable(list);
-    return list;
-  }();
+  static const CSDKValueList definitions = FilterParameterDefaults();
   return definitions;
 }
 
