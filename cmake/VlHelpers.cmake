@@ -3,6 +3,9 @@
 function(vl_configure_flags)
   # Results are specified down to float vs double and rounding: contraction into FMA would change them.
   add_compile_options(-ffp-contract=off -fno-fast-math)
+  # Line tables and function names are what backtraces and perf need; full debug information (locals, types) nearly
+  # doubles compile times, so the everyday build carries only these. A Debug build keeps everything.
+  add_compile_options($<$<CONFIG:RelWithDebInfo>:-g1>)
   set(sanitize "${VL_SANITIZE}")
   if(sanitize STREQUAL "ON")
     set(sanitize "address,undefined")
@@ -50,9 +53,6 @@ endfunction()
 # pkg-config flags of SDL and glib bring it (and _REENTRANT) to some of them and not to others.
 function(vl_test_compile_flags target)
   target_compile_options(${target} PRIVATE -pthread)
-  # Line tables are all a failing test's backtrace needs; full debug information nearly doubles the compile time of
-  # a test file. A Debug build keeps it.
-  target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo>:-g1>)
   # A test binary whose flags still differ compiles the header itself: slower, and said by a warning, not a failure.
   target_compile_options(${target} PRIVATE -Wno-error=invalid-pch)
 endfunction()
