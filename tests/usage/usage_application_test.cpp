@@ -73,9 +73,10 @@ TEST(UsageApplication, OnlyAcceptedDataCollectionUploads) {
     auto* application = new TestApplication(log);
     auto* function = new FakeFunction(application, log);
     application->AttachFunction(function);
+    // The event is logged before the service may answer, so that the records' order is fixed.
     function->onModal = [&] {
-      windowRuns.set_value();
       application->SendUsageEvent(u"vl_abt", {{u"btn", u"info"}});
+      windowRuns.set_value();
     };
     EXPECT_TRUE(application->Run());
     EXPECT_EQ(application->GetUsageGroup(), c.group) << c.dataCollection;
