@@ -3,20 +3,25 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 
 #include "controls/control_draw.h"
 #include "controls/value_holder.h"
 
 namespace {
 
+// Values past the int range (a pointer far outside a bar over the whole int range) saturate.
 int RoundHalfUp(float value) {
   const float floored = std::floor(value);
+  if (!(floored > -2147483648.0f)) return std::numeric_limits<int>::min();
+  if (floored >= 2147483647.0f) return std::numeric_limits<int>::max();
   return static_cast<int>(floored) + (value - floored >= 0.5f ? 1 : 0);
 }
 
 }  // namespace
 
-int CSliderBar::MapLinear(int a, int b, int c, int d) {
+int CSliderBar::MapLinear(int a, int64_t b, int64_t c, int64_t d) {
   if (c <= 0) return a;
   return RoundHalfUp(static_cast<float>(a) + static_cast<float>(b) / static_cast<float>(c) * static_cast<float>(d));
 }
@@ -26,7 +31,7 @@ int CSliderBar::ThumbPosition() {
   if (!holder) return GetOwnerRect().left;
   const RECT rect = GetOwnerRect();
   const int min = holder->GetMin();
-  return MapLinear(rect.left, rect.right - rect.left, holder->GetMax() - min, GetValue() - min);
+  return MapLinear(rect.left, rect.right - rect.left, int64_t{holder->GetMax()} - min, int64_t{GetValue()} - min);
 }
 
 int CSliderBar::PositionToValue(int x) {
@@ -36,7 +41,7 @@ int CSliderBar::PositionToValue(int x) {
   const int min = holder->GetMin();
   const int max = holder->GetMax();
   if (max <= min) return min;
-  return std::clamp(MapLinear(min, (max - min) * (x - rect.left), rect.right - rect.left, 1), min, max);
+  return std::clamp(MapLinear(min, (int64_t{max} - min) * (x - rect.left), rect.right - rect.left, 1), min, max);
 }
 
 bool CSliderBar::HitTest(POINT point) {
@@ -70,7 +75,7 @@ int CSliderBarTouch::ThumbPosition() {
   if (!holder) return rect.left + thumb / 2;
   const int min = holder->GetMin();
   const int room = std::max(0, rect.right - rect.left - thumb);
-  return MapLinear(rect.left + thumb / 2, room, holder->GetMax() - min, GetValue() - min);
+  return MapLinear(rect.left + thumb / 2, room, int64_t{holder->GetMax()} - min, int64_t{GetValue()} - min);
 }
 
 int CSliderBarTouch::PositionToValue(int x) {
@@ -84,7 +89,7 @@ int CSliderBarTouch::PositionToValue(int x) {
   // (max - min) × (x - T/2 - L) / (R - L - T): the division by the room comes last, as one float quotient.
   const int room = rect.right - rect.left - thumb;
   if (room <= 0) return min;
-  const float value = static_cast<float>(min) + static_cast<float>(max - min) *
+  const float value = static_cast<float>(min) + static_cast<float>(int64_t{max} - min) *
                                                     static_cast<float>(x - thumb / 2 - rect.left) /
                                                     static_cast<float>(room);
   return std::clamp(RoundHalfUp(value), min, max);

@@ -3,6 +3,8 @@
 // at both ends, draws a rounded bed (plain, two-colour or three-colour gradient) and a round thumb.
 #pragma once
 
+#include <cstdint>
+
 #include "controls/control_component.h"
 
 class CSliderBar : public CValueComponent {
@@ -41,7 +43,8 @@ class CSliderBar : public CValueComponent {
  protected:
   // a + b / c × d in single precision, rounded half up; a when c is not positive (an empty range or a bar without
   // room has nothing to divide by).
-  static int MapLinear(int a, int b, int c, int d);
+  // Differences of values are 64-bit: a bar may span the whole int range.
+  static int MapLinear(int a, int64_t b, int64_t c, int64_t d);
 
   int ownerValue_ = 0;
   int grabOffset_ = 0;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include "controls/value_holder.h"
 
 namespace {
@@ -29,6 +31,8 @@ TEST(SliderBarTest, TouchGeometryKeepsHalfAThumbAtBothEnds) {
       {0, 100, 0, 214, 7},     {0, 100, 50, 214, 107},  {0, 100, 100, 214, 207}, {-100, 100, 0, 214, 107},
       {0, 3, 1, 214, 74},      {0, 3, 2, 214, 140},     {0, 40, 1, 214, 12},     {0, 100, 33, 150, 52},
       {5, 5, 5, 214, 7},       {0, 100, 50, 10, 7},     {0, 100, 100, 14, 7},
+      // A bar over a whole int variable: differences of values do not overflow.
+      {INT32_MIN, INT32_MAX, 0, 214, 107}, {INT32_MIN, INT32_MAX, INT32_MAX, 214, 207},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.min << ".." << c.max << " = " << c.value << " on " << c.width);
@@ -54,6 +58,8 @@ TEST(SliderBarTest, PositionToValueRoundsHalfUpAndClamps) {
       {0, 100, 214, 400, 100}, {0, 3, 214, 41, 1},      {0, 3, 214, 40, 0},      {-100, 100, 214, 108, 1},
       {0, 100, 214, 8, 1},     {0, 100, 214, 200, 97},  {5, 5, 214, 100, 5},     {0, 100, 14, 100, 0},
       {0, 100, 10, 100, 0},
+      {INT32_MIN, INT32_MAX, 214, 7, INT32_MIN}, {INT32_MIN, INT32_MAX, 214, 207, INT32_MAX},
+      {INT32_MIN, INT32_MAX, 214, 4000, INT32_MAX}, {INT32_MIN, INT32_MAX, 214, -4000, INT32_MIN},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.min << ".." << c.max << " at " << c.x << " on " << c.width);
