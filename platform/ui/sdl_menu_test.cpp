@@ -8,6 +8,7 @@
 #include "platform/ui/clipboard.h"
 #include "platform/ui/popup_menu.h"
 #include "platform/ui/sdl_backend.h"
+#include "platform/ui/testing/sdl_mouse.h"
 
 // In a sanitizer build: the X libraries that SDL loads and unloads at run time keep a few allocations that can
 // no longer be traced to a module at exit. The headless tests check this code for leaks.
@@ -19,25 +20,6 @@ namespace {
 SdlBackend* sdl = nullptr;
 bool clicked = false;
 
-void PushMouse(SDL_Window* window, Uint32 type, int x, int y) {
-  SDL_Event event;
-  SDL_zero(event);
-  event.type = type;
-  if (type == SDL_MOUSEMOTION) {
-    event.motion.windowID = SDL_GetWindowID(window);
-    event.motion.x = x;
-    event.motion.y = y;
-  } else {
-    event.button.windowID = SDL_GetWindowID(window);
-    event.button.button = SDL_BUTTON_LEFT;
-    event.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-    event.button.clicks = 1;
-    event.button.x = x;
-    event.button.y = y;
-  }
-  SDL_PushEvent(&event);
-}
-
 void ClickSecondItem(WindowHandle, uint32_t, uintptr_t timerId, uint32_t) {
   KillTimer(timerId);
   const std::vector<WindowHandle> menus = TrackedMenuWindows();
@@ -47,9 +29,7 @@ void ClickSecondItem(WindowHandle, uint32_t, uintptr_t timerId, uint32_t) {
   const Rect item = TrackedMenuItemRect(menus[0], 1);
   const int x = (item.left + item.right) / 2;
   const int y = (item.top + item.bottom) / 2;
-  PushMouse(window, SDL_MOUSEMOTION, x, y);
-  PushMouse(window, SDL_MOUSEBUTTONDOWN, x, y);
-  PushMouse(window, SDL_MOUSEBUTTONUP, x, y);
+  vl::ui::testing::PushClick(window, x, y);
   clicked = true;
 }
 

@@ -18,6 +18,7 @@
 #include "platform/gfx/image_decode.h"
 #include "platform/gfx/surface.h"
 #include "platform/ui/sdl_backend.h"
+#include "platform/ui/testing/sdl_mouse.h"
 
 // In a sanitizer build: the X libraries that SDL loads and unloads at run time keep a few allocations that can
 // no longer be traced to a module at exit. The headless tests check this code for leaks.
@@ -52,25 +53,6 @@ class Later : public CTimer {
   std::function<void()> action_;
 };
 
-void PushMouse(SDL_Window* window, Uint32 type, int x, int y) {
-  SDL_Event event;
-  SDL_zero(event);
-  event.type = type;
-  if (type == SDL_MOUSEMOTION) {
-    event.motion.windowID = SDL_GetWindowID(window);
-    event.motion.x = x;
-    event.motion.y = y;
-  } else {
-    event.button.windowID = SDL_GetWindowID(window);
-    event.button.button = SDL_BUTTON_LEFT;
-    event.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-    event.button.clicks = 1;
-    event.button.x = x;
-    event.button.y = y;
-  }
-  SDL_PushEvent(&event);
-}
-
 std::filesystem::path OutputFolder() {
   const char* output = std::getenv("VL_TEST_OUTPUT");
   std::filesystem::path folder = output ? output : std::filesystem::temp_directory_path();
@@ -100,9 +82,7 @@ TEST(SdlDialogTest, ADialogOpensInARealWindowAndOkClosesIt) {
     vl::ui::GetWindowRect(dialog.GetDialogHwnd(), client);
     const int x = (ok.left + ok.right) / 2 - client.left;
     const int y = (ok.top + ok.bottom) / 2 - client.top;
-    PushMouse(window, SDL_MOUSEMOTION, x, y);
-    PushMouse(window, SDL_MOUSEBUTTONDOWN, x, y);
-    PushMouse(window, SDL_MOUSEBUTTONUP, x, y);
+    vl::ui::testing::PushClick(window, x, y);
     clicked = true;
   });
   Later giveUp([&] { dialog.EndWithCancel(); });
