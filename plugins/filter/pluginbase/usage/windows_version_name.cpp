@@ -1,6 +1,8 @@
 #include "usage/windows_version_name.h"
 
+#include "platform/os/system_name.h"
 #include "platform/text/decimal.h"
+#include "platform/text/utf.h"
 
 std::u16string WindowsVersionNameFromFileVersion(std::optional<uint32_t> fileVersionMostSignificant) {
   if (!fileVersionMostSignificant) return u"Windows 7";
@@ -21,6 +23,9 @@ std::u16string WindowsVersionNameFromFileVersion(std::optional<uint32_t> fileVer
 }
 
 std::u16string GetWindowsVersionName() {
-  // This platform has no kernel32 whose version could be read: the name is the one for unreadable version data.
-  return WindowsVersionNameFromFileVersion(std::nullopt);
+  // There is no kernel32 here whose version could be read; naming this system "Windows 7" would report a machine that
+  // does not exist, so the report carries the system's own name, and the name for unreadable version data only when
+  // the system gives none.
+  std::u16string name = vl::text::Utf8ToUtf16(vl::os::SystemName());
+  return name.empty() ? WindowsVersionNameFromFileVersion(std::nullopt) : name;
 }

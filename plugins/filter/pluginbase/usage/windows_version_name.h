@@ -11,5 +11,6 @@
 // fixed version information.
 std::u16string WindowsVersionNameFromFileVersion(std::optional<uint32_t> fileVersionMostSignificant);
 
-// The name for the running system.
+// The name for the running system: its own name where it gives one (this is not Windows), else the name above for
+// unreadable version data.
 std::u16string GetWindowsVersionName();

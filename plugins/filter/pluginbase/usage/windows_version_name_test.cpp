@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/os/system_name.h"
+#include "platform/text/utf.h"
+
 namespace {
 
 TEST(WindowsVersionName, NamesFollowTheKernelFileVersion) {
@@ -18,7 +21,10 @@ TEST(WindowsVersionName, NamesFollowTheKernelFileVersion) {
   };
   for (const Case& c : cases)
     EXPECT_EQ(WindowsVersionNameFromFileVersion(c.version), c.name) << (c.version ? *c.version : 0xDEAD);
-  EXPECT_EQ(GetWindowsVersionName(), u"Windows 7");
+}
+
+TEST(WindowsVersionName, TheRunningSystemIsNamedByItself) {
+  EXPECT_EQ(GetWindowsVersionName(), vl::text::Utf8ToUtf16(vl::os::SystemName()));
 }
 
 }  // namespace
