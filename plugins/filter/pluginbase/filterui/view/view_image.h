@@ -54,4 +54,9 @@ std::unique_ptr<CImage> CreateViewImage(int32_t channelCount);
 // The display-image interface of an image, or null when it is not a display image.
 CViewImageBase* AsViewImage(CImage* image);
 
+// The colour of pixel (x, y) of a display image (image coordinates, rows as the tiles hold them) as 0xRRGGBB, read
+// from the tile that holds it at that tile's row stride. False, with colour unchanged, when the image is not a
+// display image or no tile with pixels holds the point.
+bool ReadViewImagePixel(const CImage* image, int32_t x, int32_t y, int32_t& colour);
+
 }  // namespace VLAPIEX

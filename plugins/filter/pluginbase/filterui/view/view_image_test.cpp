@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/gfx/surface.h"
+#include "processing/testing/image_fixtures.h"
 
 namespace VLAPIEX {
 namespace {
@@ -158,6 +159,44 @@ TEST(ViewImage, ReleaseTileBitmapsKeepsTheListedTiles) {
       EXPECT_EQ(image->GetTypedTile(i)->GetBitmap(0) != nullptr, c.kept[static_cast<size_t>(i)]) << i;
     }
   }
+}
+
+TEST(ViewImage, PixelReadsFollowTheRowStride) {
+  // 5-pixel-wide tiles: RGB rows are 16 bytes, not 15.
+  struct Case {
+    int channels;
+    int32_t x, y;
+    bool found;
+  };
+  const Case cases[] = {{3, 0, 0, true},  {3, 4, 3, true},  {3, 7, 5, true}, {3, 9, 6, true}, {3, 10, 0, false},
+                        {3, -1, 0, false}, {3, 0, 7, false}, {4, 4, 3, true}, {4, 9, 6, true}};
+  for (const Case& c : cases) {
+    std::unique_ptr<CImage> image = CreateViewImage(c.channels);
+    image->SetFormat(kImageTypeRgb8, c.channels, 8 * c.channels);
+    image->SetSize(10, 7);
+    ASSERT_TRUE(image->BuildTileLayout(5, 4, false));
+    const auto value = [](int32_t x, int32_t y, int channel) { return (10 * x + 3 * y + 80 * channel) & 255; };
+    if (c.channels == 3) {
+      testing::Fill<RRGGBB8Info>(*image, value);
+    } else {
+      testing::Fill<RRGGBBAA8Info>(*image, value);
+    }
+    int32_t colour = -1;
+    EXPECT_EQ(ReadViewImagePixel(image.get(), c.x, c.y, colour), c.found) << c.x << ", " << c.y;
+    const int32_t expected =
+        c.found ? (value(c.x, c.y, kRed) << 16) | (value(c.x, c.y, kGreen) << 8) | value(c.x, c.y, kBlue) : -1;
+    EXPECT_EQ(colour, expected) << c.x << ", " << c.y;
+  }
+  // Tiles without pixels and images that are not display images read nothing.
+  CViewImageRGB8 rectangles;
+  rectangles.SetSize(10, 10);
+  ASSERT_TRUE(rectangles.BuildTileLayout(10, 10, true));
+  int32_t colour = 7;
+  EXPECT_FALSE(ReadViewImagePixel(&rectangles, 1, 1, colour));
+  CImage plain;
+  EXPECT_FALSE(ReadViewImagePixel(&plain, 0, 0, colour));
+  EXPECT_FALSE(ReadViewImagePixel(nullptr, 0, 0, colour));
+  EXPECT_EQ(colour, 7);
 }
 
 TEST(ViewImage, OnlyDisplayImagesHaveTheDisplayInterface) {
