@@ -5,7 +5,8 @@
 //
 // One template, instantiated per (source tile, destination tile) pair; the kernel is chosen at compile time by
 // the kinds of the two tiles:
-//   typed  -> typed   pixel by pixel, source rows top to bottom, rows advancing by each tile's own stride;
+//   typed  -> typed   pixel by pixel, source rows top to bottom, rows advancing by each tile's own stride (rows of
+//                     one interleaved format, luminance/chroma aside, as bytes);
 //   typed  -> block   the source tile walked the same way into the blocks under the destination tile, which must
 //                     start on a block corner; values limited to their channel's range and stored as 16 bits;
 //   block  -> block   the Y of every block the source tile touches, whole blocks (pixels past the image edge too);
@@ -17,10 +18,12 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <type_traits>
 
 #include "image/block_image.h"
 #include "image/image.h"
+#include "image/image_tile_buffer.h"
 #include "processing/image_processor.h"
 #include "processing/tile_kinds.h"
 #include "processing/ycc_conversion.h"
@@ -45,11 +48,12 @@ inline void ConvertPixel(const int32_t (&in)[4], int32_t (&out)[4]) {
       out[c] = std::clamp(value, ChannelMin<D>(c), ChannelMax<D>(c));
     }
   } else if constexpr (kIsRgbFormat<D> && kIsRgbFormat<S>) {
-    for (int c = 0; c < 3; ++c) {
+    // Alpha changes depth like the colours: copied as it stands, a 16-bit alpha would keep only its low byte.
+    for (int c = 0; c < std::min(S::kChannels, D::kChannels); ++c) {
       const int32_t wide = kIs8BitFormat<S> ? Widen8To16(in[c]) : in[c];
       out[c] = kIs8BitFormat<D> ? Narrow16To8(wide) : wide;
     }
-    if constexpr (D::kChannels == 4) out[kAlpha] = S::kChannels == 4 ? in[kAlpha] : ChannelMax<D>(kAlpha);
+    if constexpr (D::kChannels == 4 && S::kChannels != 4) out[kAlpha] = ChannelMax<D>(kAlpha);
   } else if constexpr (kIsRgbFormat<D> && kIsYccFormat<S>) {
     const Rgb16Value rgb = Ycc16ToRgb16(in[kY], in[kC1], in[kC2]);
     const int32_t wide[3] = {rgb.r, rgb.g, rgb.b};
@@ -67,6 +71,18 @@ bool CopyTypedTile(const SourceTile& source, const DestinationTile& destination,
   using D = typename DestinationTile::InfoType;
   const int32_t width = std::min(source.GetWidth(), destination.GetWidth());
   const int32_t height = std::min(source.GetHeight(), destination.GetHeight());
+  // Interleaved pixels of one format (other than the limited luminance/chroma) are the same bytes on both sides.
+  constexpr bool kSameBytes = std::is_same_v<S, D> && !kIsYccFormat<D> &&
+                              std::is_same_v<typename SourceTile::BufferType, CImageTileBuffer<S>> &&
+                              std::is_same_v<typename DestinationTile::BufferType, CImageTileBuffer<D>>;
+  if constexpr (kSameBytes) {
+    const size_t rowBytes = width > 0 ? static_cast<size_t>(width) * S::kBytesPerPixel : 0;
+    for (int32_t y = 0; y < height; ++y) {
+      std::memcpy(destination.RowAddress(y), source.RowAddress(y), rowBytes);
+      if (y % 8 == 0 && IsStopRequested(stop)) return false;
+    }
+    return true;
+  }
   for (int32_t y = 0; y < height; ++y) {
     const typename S::Sample* in[S::kChannels];
     typename D::Sample* out[D::kChannels];
