@@ -1,5 +1,8 @@
 #include "standalone/entry/command_line.h"
 
+#include <algorithm>
+#include <cstddef>
+
 #include "platform/text/decimal.h"
 
 CCommandLine CCommandLine::Parse(const std::vector<std::u16string>& arguments) {

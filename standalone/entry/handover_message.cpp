@@ -1,6 +1,7 @@
 #include "standalone/entry/handover_message.h"
 
 #include <cstdint>
+#include <utility>
 
 namespace {
 

@@ -1,5 +1,7 @@
 #include "standalone/entry/list_file.h"
 
+#include <utility>
+
 #include "platform/os/regular_file.h"
 #include "platform/text/utf.h"
 
