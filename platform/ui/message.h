@@ -40,6 +40,8 @@ inline constexpr uint32_t kMsgPaint = 0x000F;
 inline constexpr uint32_t kMsgQuit = 0x0012;
 // A thread-timer tick: window None, wParam = timer id, lParam = the TimerCallback to run.
 inline constexpr uint32_t kMsgTimer = 0x0113;
+// A call posted to a thread (MessageQueue::PostCall): window None, wParam = the call's id in its queue.
+inline constexpr uint32_t kMsgCall = 0x03F0;
 // First id of the messages the system defines for itself.
 inline constexpr uint32_t kMsgUser = 0x0400;
 

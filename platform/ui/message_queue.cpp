@@ -52,10 +52,13 @@ std::shared_ptr<MessageQueue> MessageQueue::CurrentShared() {
 
 void MessageQueue::Close() {
   std::vector<uintptr_t> timerIds;
+  // Destroyed outside the lock: what a call holds may post elsewhere when it goes.
+  std::unordered_map<uintptr_t, std::function<void()>> calls;
   {
     std::lock_guard lock(mutex_);
     closed_ = true;
     posted_.clear();
+    calls.swap(calls_);
     for (const Timer& timer : timers_) timerIds.push_back(timer.id);
     timers_.clear();
   }
@@ -77,6 +80,31 @@ bool MessageQueue::Post(Message message) {
 
 bool MessageQueue::Post(WindowHandle window, uint32_t message, uintptr_t wParam, intptr_t lParam) {
   return Post(Message{window, message, wParam, lParam, 0, {}, 0});
+}
+
+bool MessageQueue::PostCall(std::function<void()> call) {
+  const int64_t now = Now();
+  std::lock_guard lock(mutex_);
+  if (closed_) return false;
+  const uintptr_t id = ++lastCallId_;
+  calls_.emplace(id, std::move(call));
+  posted_.push_back(Message{WindowHandle::None, kMsgCall, id, 0, now, {}, 0});
+  woken_ = true;
+  if (eventSource_) eventSource_->Wake();
+  wakeUp_.notify_one();
+  return true;
+}
+
+void MessageQueue::RunPostedCall(uintptr_t callId) {
+  std::function<void()> call;
+  {
+    std::lock_guard lock(mutex_);
+    const auto found = calls_.find(callId);
+    if (found == calls_.end()) return;
+    call = std::move(found->second);
+    calls_.erase(found);
+  }
+  if (call) call();
 }
 
 void MessageQueue::Wake() {
@@ -239,6 +267,10 @@ intptr_t DispatchMessage(const Message& message) {
       const auto callback = reinterpret_cast<TimerCallback>(message.lParam);
       callback(message.window, message.message, message.wParam, static_cast<uint32_t>(message.time));
     }
+    return 0;
+  }
+  if (message.message == kMsgCall && message.window == WindowHandle::None) {
+    MessageQueue::Current().RunPostedCall(message.wParam);
     return 0;
   }
   if (message.window == WindowHandle::None) return 0;

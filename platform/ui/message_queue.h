@@ -29,10 +29,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/os/clock.h"
@@ -84,6 +86,10 @@ class MessageQueue {
   // ended: nothing will read the message.
   bool Post(Message message);
   bool Post(WindowHandle window, uint32_t message, uintptr_t wParam, intptr_t lParam);
+  // Posts a kMsgCall message whose dispatch on the owning thread runs `call`; what the call holds travels with the
+  // message and is destroyed with it, run or not (a queue closed at thread end destroys the calls not yet run).
+  // False once the owning thread has ended.
+  bool PostCall(std::function<void()> call);
   // Makes a waiting loop look at the queue again (for example after a window was closed from a callback).
   void Wake();
   // Drops the timer wherever it runs. False for an id that no live timer has.
@@ -96,6 +102,8 @@ class MessageQueue {
   bool Peek(Message& message, bool remove);
   // The next Get returns kMsgQuit (wParam = exitCode) once nothing is posted.
   void PostQuit(int exitCode);
+  // Runs and forgets the posted call with this id (DispatchMessage does it); nothing for an unknown id.
+  void RunPostedCall(uintptr_t callId);
   // A new timer of this thread; returns its id (never 0). Intervals below 1 ms count as 1 ms.
   uintptr_t SetTimer(uint32_t intervalMilliseconds, TimerCallback callback);
   // Due time of the earliest timer, if any.
@@ -138,6 +146,8 @@ class MessageQueue {
   std::condition_variable wakeUp_;
   std::deque<Message> posted_;
   std::vector<Timer> timers_;
+  std::unordered_map<uintptr_t, std::function<void()>> calls_;
+  uintptr_t lastCallId_ = 0;
   bool woken_ = false;
   bool closed_ = false;
   std::optional<int> quitCode_;
@@ -162,8 +172,8 @@ class ScopedEventSource {
 // The loop functions, on the calling thread's queue.
 int GetMessage(Message& message);
 bool PeekMessage(Message& message, bool remove);
-// Timer ticks with a callback run it; messages with a window go to the window dispatcher; other thread messages
-// are dropped. Returns what the handler returned (0 for timers and dropped messages).
+// Timer ticks with a callback run it; posted calls run; messages with a window go to the window dispatcher; other
+// thread messages are dropped. Returns what the handler returned (0 for timers, calls and dropped messages).
 intptr_t DispatchMessage(const Message& message);
 void PostQuitMessage(int exitCode);
 uintptr_t SetTimer(uint32_t intervalMilliseconds, TimerCallback callback);

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
+#include <string>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -211,6 +213,48 @@ TEST(MessageQueue, PostingToTheQueueOfAnEndedThreadFails) {
   }).join();
   EXPECT_FALSE(queue->Post(WindowHandle::None, kMsgUser, 0, 0));
   EXPECT_FALSE(KillTimer(timer));
+}
+
+TEST(MessageQueue, APostedCallRunsOnTheOwningThreadWithWhatItCarries) {
+  RunOnFreshThread([] {
+    const std::shared_ptr<MessageQueue> queue = MessageQueue::CurrentShared();
+    const std::thread::id owner = std::this_thread::get_id();
+    std::vector<std::string> received;
+    std::thread::id ranOn;
+    std::thread poster([&] {
+      std::vector<std::string> carried{"a", "b"};
+      EXPECT_TRUE(queue->PostCall([&, carried = std::move(carried)] {
+        ranOn = std::this_thread::get_id();
+        received = carried;
+      }));
+    });
+    Message message;
+    ASSERT_EQ(GetMessage(message), 1);
+    poster.join();
+    EXPECT_EQ(message.message, kMsgCall);
+    EXPECT_EQ(message.window, WindowHandle::None);
+    EXPECT_TRUE(received.empty());
+    DispatchMessage(message);
+    EXPECT_EQ(ranOn, owner);
+    EXPECT_EQ(received, (std::vector<std::string>{"a", "b"}));
+    // A call runs once.
+    received.clear();
+    DispatchMessage(message);
+    EXPECT_TRUE(received.empty());
+  });
+}
+
+TEST(MessageQueue, ACallNeverRunIsDestroyedWithItsQueue) {
+  auto held = std::make_shared<int>(1);
+  std::shared_ptr<MessageQueue> queue;
+  RunOnFreshThread([&] {
+    queue = MessageQueue::CurrentShared();
+    EXPECT_TRUE(queue->PostCall([held] {}));
+  });
+  // The thread ended without a loop: its call went with the queue's closing, and later posts fail.
+  EXPECT_EQ(held.use_count(), 1);
+  EXPECT_FALSE(queue->PostCall([held] {}));
+  EXPECT_EQ(held.use_count(), 1);
 }
 
 TEST(MessageQueue, AnotherThreadMayKillATimer) {

@@ -1,0 +1,33 @@
+// The list file of the standalone program ("-l"): any bytes give one entry at most per line, each the UTF-8 text of
+// its line after the first TAB, without line end, NUL or text that is not UTF-8.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "fuzz/fuzz_input.h"
+#include "platform/text/utf.h"
+#include "standalone/entry/list_file.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
+  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  const std::vector<std::u16string> entries = CListFile::Parse(bytes);
+  const size_t lineFeeds = static_cast<size_t>(std::count(bytes.begin(), bytes.end(), '\n'));
+  const size_t lines = lineFeeds + (bytes.empty() || bytes.back() == '\n' ? 0 : 1);
+  vl::fuzz::Require(entries.size() <= lines, "at most one entry per line");
+  size_t searchFrom = 0;
+  for (const std::u16string& entry : entries) {
+    vl::fuzz::Require(entry.find(u'\n') == std::u16string::npos, "no line feed in an entry");
+    vl::fuzz::Require(entry.find(u'\0') == std::u16string::npos, "no NUL in an entry");
+    const std::string utf8 = vl::text::Utf16ToUtf8(entry);
+    vl::fuzz::Require(vl::text::Utf8ToUtf16(utf8) == entry, "an entry is well-formed text");
+    // Each entry is the text of a later line than the one before.
+    const size_t found = bytes.find(utf8, searchFrom);
+    vl::fuzz::Require(found != std::string_view::npos, "an entry is text of the file, in order");
+    const size_t lineEnd = bytes.find('\n', found);
+    searchFrom = lineEnd == std::string_view::npos ? bytes.size() : lineEnd + 1;
+  }
+  return 0;
+}

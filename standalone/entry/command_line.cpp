@@ -1,0 +1,45 @@
+#include "standalone/entry/command_line.h"
+
+#include <algorithm>
+#include <cstddef>
+
+#include "platform/text/decimal.h"
+
+CCommandLine CCommandLine::Parse(const std::vector<std::u16string>& arguments) {
+  CCommandLine line;
+  size_t index = 1;
+  while (index < arguments.size() && !arguments[index].empty() && arguments[index][0] == u'-') {
+    const std::u16string& option = arguments[index];
+    const char16_t letter = option.size() > 1 ? option[1] : u'\0';
+    if (letter == u'l' || letter == u'p') {
+      if (index + 1 >= arguments.size()) {
+        // The value is missing: nothing is left to be a path either.
+        line.problem = Problem::MissingValue;
+        line.problemArgument = option;
+        return line;
+      }
+      const std::u16string& value = arguments[index + 1];
+      if (letter == u'l') {
+        line.listFile = value;
+      } else {
+        const vl::text::DecimalParse number = vl::text::ParseDecimalPrefix(value);
+        if (number.consumed == 0 || number.consumed != value.size()) {
+          line.problem = Problem::NotANumber;
+          line.problemArgument = option + u" " + value;
+          return line;
+        }
+        line.presetSelector = number.value;
+      }
+      index += 2;
+    } else if (letter == u'h') {
+      line.noDialog = true;
+      ++index;
+    } else {
+      line.ignoredOptions.push_back(option);
+      ++index;
+    }
+  }
+  line.paths.assign(arguments.begin() + static_cast<std::ptrdiff_t>(std::min(index, arguments.size())),
+                    arguments.end());
+  return line;
+}

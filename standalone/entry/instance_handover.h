@@ -1,0 +1,66 @@
+// Only one copy of the program per user shows the filter window. The first copy creates the single-instance mutex
+// owned; a second copy that finds it waits for its ownership (the first gives it up once its pipe server listens,
+// when it renders without a window, or when it ends), hands its image paths to the first over the pipe and ends;
+// when that fails it opens the paths itself. The mutex also keeps second copies from talking to the pipe at once.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace vl::ipc {
+class InstanceLock;
+}  // namespace vl::ipc
+
+class CInstanceHandover {
+ public:
+  struct Settings {
+    // The private folder of the mutex and the pipe; empty: the user's run-time folder for the program.
+    std::filesystem::path folder;
+    // How long a second copy waits for a busy pipe, for its message to be written and for the running copy to
+    // confirm it.
+    int pipeWaitMilliseconds = 10000;
+    // The pause of a second copy after it got the mutex: a fixed part and a random part below the spread.
+    int pauseMilliseconds = 200;
+    int pauseSpreadMilliseconds = 200;
+  };
+
+  enum class Role {
+    Alone,   // the mutex could not be made: this copy takes no part in the hand-over
+    First,   // this copy created the mutex and owns it
+    Second,  // another copy holds the mutex: hand the paths over
+  };
+
+  // Opens the mutex. Null with Alone.
+  static std::unique_ptr<CInstanceHandover> Create(const Settings& settings, Role& role);
+  ~CInstanceHandover();
+  CInstanceHandover(const CInstanceHandover&) = delete;
+  CInstanceHandover& operator=(const CInstanceHandover&) = delete;
+
+  // First copy: gives up ownership, so that waiting copies go on. Once only; later calls do nothing.
+  void ReleaseMutex();
+  bool IsMutexReleased() const { return released_; }
+  // Where the first copy's pipe server listens.
+  const std::filesystem::path& PipePath() const { return pipePath_; }
+
+  // Second copy: waits without limit for the mutex, pauses, sends the paths (made absolute) and gives the mutex
+  // up again. True when the running copy confirmed that it took them.
+  bool HandOver(const std::vector<std::u16string>& paths);
+
+  // The byte the pipe server answers with once it has taken a message.
+  static constexpr char kTaken = 1;
+
+ private:
+  CInstanceHandover(std::unique_ptr<vl::ipc::InstanceLock> mutex, std::filesystem::path pipePath,
+                    const Settings& settings);
+
+  std::unique_ptr<vl::ipc::InstanceLock> mutex_;
+  std::filesystem::path pipePath_;
+  Settings settings_;
+  bool released_ = false;
+};
+
+// The path made absolute against the current folder, so that the copy that receives it (started elsewhere) finds
+// the same file; an empty path, or one the current folder cannot be found for, stays as it is.
+std::u16string MakeAbsolutePath(const std::u16string& path);

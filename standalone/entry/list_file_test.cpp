@@ -1,0 +1,69 @@
+#include "standalone/entry/list_file.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "platform/text/utf.h"
+
+namespace {
+
+using Entries = std::vector<std::u16string>;
+
+TEST(ListFile, TakesOneEntryPerLine) {
+  const std::string longName = "/photos/" + std::string(3000, 'n') + ".jpg";
+  const struct {
+    std::string bytes;
+    Entries entries;
+  } cases[] = {
+      {"", {}},
+      {"a.jpg", {u"a.jpg"}},
+      {"a.jpg\nb.jpg\n", {u"a.jpg", u"b.jpg"}},
+      {"a.jpg\r\nb.jpg\r\n", {u"a.jpg", u"b.jpg"}},
+      // The text after the first TAB is the path; a line without TAB is taken whole.
+      {"12\t/p/a b.jpg\n/p/c.jpg\n", {u"/p/a b.jpg", u"/p/c.jpg"}},
+      {"1\t2\t/p/x.jpg\n", {u"2\t/p/x.jpg"}},
+      {"\t\n", {u""}},
+      // Empty lines give empty entries (which cannot be loaded).
+      {"\n\na\n", {u"", u"", u"a"}},
+      {"\r\n", {u""}},
+      // Only a CR before the line feed is part of the line end.
+      {"a\rb\n", {u"a\rb"}},
+      {"a\r", {u"a\r"}},
+      {"/f\xC3\xB6to/\xE5\x86\x99\xE7\x9C\x9F.jpg\n", {u"/f\u00F6to/\u5199\u771F.jpg"}},
+      {"/\xF0\x9F\x93\xB7.png", {u"/\U0001F4F7.png"}},
+      // Lines that are not UTF-8 are skipped, the others kept.
+      {"good\n\xFF\xFEwrong\nalso\n", {u"good", u"also"}},
+      {"\xC3(\n", {}},
+      {std::string("nul\0name\nok\n", 12), {u"ok"}},
+      // Long lines are read whole, however long.
+      {longName + "\n" + longName, {vl::text::Utf8ToUtf16(longName), vl::text::Utf8ToUtf16(longName)}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(CListFile::Parse(c.bytes), c.entries) << c.bytes.substr(0, 40);
+  }
+}
+
+TEST(ListFile, ReadsARegularFileOnly) {
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("vl_list_file_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(folder);
+  const std::filesystem::path list = folder / "l\xC3\xAFst.txt";
+  std::ofstream(list, std::ios::binary) << "3\t/a.jpg\r\n/b.jpg";
+  Entries entries;
+  ASSERT_TRUE(CListFile::Read(vl::text::Utf8ToUtf16(list.native()), entries));
+  EXPECT_EQ(entries, (Entries{u"/a.jpg", u"/b.jpg"}));
+  entries = {u"kept"};
+  EXPECT_FALSE(CListFile::Read(vl::text::Utf8ToUtf16((folder / "missing").native()), entries));
+  EXPECT_EQ(entries, Entries{u"kept"});
+  // A FIFO named as the list neither blocks nor is read.
+  ASSERT_EQ(::mkfifo((folder / "fifo").c_str(), 0600), 0);
+  EXPECT_FALSE(CListFile::Read(vl::text::Utf8ToUtf16((folder / "fifo").native()), entries));
+  EXPECT_FALSE(CListFile::Read(vl::text::Utf8ToUtf16(folder.native()), entries));
+  std::filesystem::remove_all(folder);
+}
+
+}  // namespace

@@ -1,0 +1,42 @@
+// The start of the standalone program: it reads the command line, decides whether this copy shows the filter
+// window or hands its images to a copy that shows one, opens the images, runs the application of the right kind
+// and cleans up. What it needs of the image files and of the application comes through CStandaloneEntryHost, which
+// the program supplies.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "standalone/entry/instance_handover.h"
+#include "standalone/entry/open_image_files.h"
+
+class CStandaloneEntryHost : public CImageFileOperations {
+ public:
+  // Creates the application over OpenImageFiles with the preset selector (-1: none) and the no-dialog flag,
+  // attaches the filter's function, runs it and deletes it; returns the program's exit status. With a hand-over
+  // object this copy owns the single-instance mutex: the application is the form with the pipe server, which
+  // gives the mutex up once its server listens or when it renders without having shown the window; without one,
+  // the plain application.
+  virtual int RunApplication(int32_t presetSelector, bool noDialog, CInstanceHandover* handover) = 0;
+  // Tells the user why the program ends (or what it ignored), naming the file or argument concerned.
+  virtual void ReportProblem(const std::u16string& message) = 0;
+};
+
+inline constexpr int kExitFileProblem = 1;
+inline constexpr int kExitWrongCommandLine = 2;
+
+// The whole start: `arguments` as the process received them, the program name first. Returns the exit status: 0
+// after a run or a completed hand-over, kExitWrongCommandLine for a command line without images or with a missing
+// or wrong option value, kExitFileProblem when the list file or the first image cannot be read, else what the
+// application returned.
+int StandaloneMain(const std::vector<std::u16string>& arguments, CStandaloneEntryHost& host,
+                   const CInstanceHandover::Settings& handoverSettings = {});
+
+// Opens the images (the first at full size) and runs the application when the first could be loaded; deletes the
+// image objects afterwards.
+int OpenImagesAndRun(const std::vector<std::u16string>& paths, int32_t presetSelector, bool noDialog,
+                     CInstanceHandover* handover, CStandaloneEntryHost& host);
+
+int RunStandaloneApplication(int32_t presetSelector, bool noDialog, CInstanceHandover* handover,
+                             CStandaloneEntryHost& host);

@@ -1,0 +1,202 @@
+#include "standalone/entry/standalone_entry.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <functional>
+#include <thread>
+
+#include "platform/text/utf.h"
+#include "platform/ui/message_queue.h"
+#include "standalone/entry/pipe_server.h"
+#include "standalone/entry/testing/fake_image_files.h"
+
+namespace {
+
+using Paths = std::vector<std::u16string>;
+
+void RunOnThread(const std::function<void()>& body) { std::thread(body).join(); }
+
+std::u16string Wide(const std::filesystem::path& path) { return vl::text::Utf8ToUtf16(path.native()); }
+
+class StandaloneEntryTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/vl_entry_XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    folder_ = pattern;
+    settings_.folder = folder_;
+    settings_.pauseMilliseconds = 0;
+    settings_.pauseSpreadMilliseconds = 0;
+  }
+  void TearDown() override {
+    EXPECT_TRUE(OpenImageFiles.empty());
+    std::filesystem::remove_all(folder_);
+  }
+
+  int Main(const Paths& arguments, CFakeImageFiles& host) {
+    Paths all{u"Velourette3"};
+    all.insert(all.end(), arguments.begin(), arguments.end());
+    return StandaloneMain(all, host, settings_);
+  }
+
+  std::u16string WriteList(const std::string& bytes) {
+    const std::filesystem::path list = folder_ / "list.txt";
+    std::ofstream(list, std::ios::binary) << bytes;
+    return Wide(list);
+  }
+
+  std::filesystem::path folder_;
+  CInstanceHandover::Settings settings_;
+};
+
+TEST_F(StandaloneEntryTest, RunsTheApplicationWithTheCommandLinesChoices) {
+  CFakeImageFiles host;
+  EXPECT_EQ(Main({u"-p", u"3", u"-h", u"/p/a.jpg", u"/p/b.jpg"}, host), 0);
+  ASSERT_EQ(host.runs.size(), 1u);
+  EXPECT_EQ(host.runs[0].presetSelector, 3);
+  EXPECT_TRUE(host.runs[0].noDialog);
+  // A run without the window renders its own images, without taking part in the hand-over.
+  EXPECT_FALSE(host.runs[0].withHandover);
+  EXPECT_EQ(host.runs[0].paths, (Paths{u"/p/a.jpg", u"/p/b.jpg"}));
+  // Only the first image is loaded before the run.
+  EXPECT_EQ(host.loaded, Paths{u"/p/a.jpg"});
+  EXPECT_EQ(host.deleted, 2);
+}
+
+TEST_F(StandaloneEntryTest, TheFirstCopyOwnsTheMutexDuringItsRun) {
+  CFakeImageFiles host;
+  host.onRun = [&](CInstanceHandover* handover) {
+    EXPECT_TRUE(handover);
+    // A copy started meanwhile finds the mutex.
+    CInstanceHandover::Role role{};
+    EXPECT_TRUE(CInstanceHandover::Create(settings_, role));
+    EXPECT_EQ(role, CInstanceHandover::Role::Second);
+    return 7;
+  };
+  EXPECT_EQ(Main({u"-x", u"relative.jpg"}, host), 7);
+  ASSERT_EQ(host.runs.size(), 1u);
+  EXPECT_EQ(host.runs[0].presetSelector, -1);
+  EXPECT_FALSE(host.runs[0].noDialog);
+  EXPECT_TRUE(host.runs[0].withHandover);
+  const std::u16string current = Wide(std::filesystem::current_path());
+  EXPECT_EQ(host.runs[0].paths, Paths{current + u"/relative.jpg"});
+  EXPECT_EQ(host.problems, Paths{u"Unknown option \"-x\" ignored."});
+  // The mutex went with the run.
+  CInstanceHandover::Role role{};
+  EXPECT_TRUE(CInstanceHandover::Create(settings_, role));
+  EXPECT_EQ(role, CInstanceHandover::Role::First);
+}
+
+TEST_F(StandaloneEntryTest, AWrongCommandLineEndsWithAMessageAndTouchesNothing) {
+  const struct {
+    Paths arguments;
+    int status;
+    std::u16string problem;
+  } cases[] = {
+      {{}, kExitWrongCommandLine, u""},
+      {{u"-h"}, kExitWrongCommandLine, u""},
+      {{u"-p"}, kExitWrongCommandLine, u"The option \"-p\" needs a value."},
+      {{u"/p/a.jpg", u"-l"}, 0, u""},
+      {{u"-l"}, kExitWrongCommandLine, u"The option \"-l\" needs a value."},
+      {{u"-p", u"x", u"/p/a.jpg"}, kExitWrongCommandLine, u"The preset id in \"-p x\" is not a whole number."},
+      {{u"-l", u"/nowhere/list.txt"}, kExitFileProblem, u"Cannot read the list file \"/nowhere/list.txt\"."},
+  };
+  for (const auto& c : cases) {
+    CFakeImageFiles host;
+    EXPECT_EQ(Main(c.arguments, host), c.status);
+    if (c.status == 0) continue;
+    EXPECT_TRUE(host.runs.empty());
+    EXPECT_EQ(host.created, 0);
+    ASSERT_EQ(host.problems.size(), 1u);
+    if (!c.problem.empty()) {
+      EXPECT_EQ(host.problems[0], c.problem);
+    }
+  }
+}
+
+TEST_F(StandaloneEntryTest, AListFileOpensOnlyItsEntries) {
+  CFakeImageFiles host;
+  const std::u16string list = WriteList("1\t/p/a.jpg\r\n/p/b.jpg\n\n");
+  EXPECT_EQ(Main({u"-p", u"5", u"-l", list, u"/p/extra.jpg"}, host), 0);
+  ASSERT_EQ(host.runs.size(), 1u);
+  EXPECT_EQ(host.runs[0].paths, (Paths{u"/p/a.jpg", u"/p/b.jpg", u""}));
+  EXPECT_EQ(host.runs[0].presetSelector, 5);
+  // A copy started with a list file takes no part in the hand-over.
+  EXPECT_FALSE(host.runs[0].withHandover);
+  EXPECT_FALSE(std::filesystem::exists(folder_ / "quillmorenvelourettemutex"));
+
+  CFakeImageFiles empty;
+  const std::u16string nothing = WriteList("\xFF\n");
+  EXPECT_EQ(Main({u"-l", nothing}, empty), kExitFileProblem);
+  EXPECT_EQ(empty.problems, Paths{u"The list file \"" + nothing + u"\" names no image."});
+  EXPECT_TRUE(empty.runs.empty());
+}
+
+TEST_F(StandaloneEntryTest, AFirstImageThatCannotBeLoadedEndsTheProgramNamingIt) {
+  for (const std::string& bytes : {std::string("\n/p/b.jpg\n"), std::string("/p/bad.jpg\n/p/b.jpg\n")}) {
+    CFakeImageFiles host;
+    host.unreadable = {u"/p/bad.jpg"};
+    EXPECT_EQ(Main({u"-l", WriteList(bytes)}, host), kExitFileProblem);
+    EXPECT_TRUE(host.runs.empty());
+    EXPECT_EQ(host.loaded.size(), 1u);
+    ASSERT_EQ(host.problems.size(), 1u);
+    EXPECT_EQ(host.problems[0], u"Cannot open the image \"" + host.loaded[0] + u"\".");
+    EXPECT_EQ(host.deleted, 2);
+  }
+}
+
+// Two copies in one process: each opens its own lock files and socket, as two processes would. The first runs on a
+// thread of its own that stands for its user-interface thread.
+TEST_F(StandaloneEntryTest, ASecondCopyHandsItsPathsToTheFirstsWindow) {
+  const std::u16string current = Wide(std::filesystem::current_path());
+  CFakeImageFiles first;
+  CFakeImageFiles second;
+  int secondStatus = -1;
+  std::thread::id handledOn;
+  Paths openWhenHandled;
+  first.onRun = [&](CInstanceHandover* handover) {
+    const std::thread::id uiThread = std::this_thread::get_id();
+    CPipeServer server;
+    EXPECT_TRUE(server.Start(handover->PipePath(), [&](const Paths& paths) {
+      handledOn = std::this_thread::get_id();
+      AppendReceivedFiles(paths, first);
+      for (const CFileStandaloneImage* image : OpenImageFiles) openWhenHandled.push_back(image->path);
+      vl::ui::PostQuitMessage(0);
+    }));
+    handover->ReleaseMutex();
+    std::thread copy([&] { secondStatus = Main({u"/p/a.jpg", u"b.jpg", u"/p/a.jpg"}, second); });
+    vl::ui::Message message;
+    while (vl::ui::GetMessage(message) > 0) vl::ui::DispatchMessage(message);
+    copy.join();
+    EXPECT_EQ(handledOn, uiThread);
+    server.Stop();
+    return 0;
+  };
+  RunOnThread([&] { EXPECT_EQ(Main({u"/p/a.jpg"}, first), 0); });
+
+  EXPECT_EQ(secondStatus, 0);
+  EXPECT_TRUE(second.runs.empty());
+  EXPECT_EQ(second.created, 0);
+  // The path already open is not added again; the relative one arrives absolute.
+  EXPECT_EQ(openWhenHandled, (Paths{u"/p/a.jpg", current + u"/b.jpg"}));
+  // Received images are deleted with the others.
+  EXPECT_EQ(first.deleted, first.created);
+  EXPECT_EQ(first.loaded, Paths{u"/p/a.jpg"});
+}
+
+TEST_F(StandaloneEntryTest, ACopyStartedAfterTheWindowClosedRunsOnItsOwn) {
+  // The first copy still runs (rendering, say): the mutex exists, is free, and nobody listens.
+  CInstanceHandover::Role role{};
+  const auto running = CInstanceHandover::Create(settings_, role);
+  ASSERT_EQ(role, CInstanceHandover::Role::First);
+  running->ReleaseMutex();
+  CFakeImageFiles late;
+  EXPECT_EQ(Main({u"/p/c.jpg"}, late), 0);
+  ASSERT_EQ(late.runs.size(), 1u);
+  EXPECT_FALSE(late.runs[0].withHandover);
+  EXPECT_EQ(late.runs[0].paths, Paths{u"/p/c.jpg"});
+}
+
+}  // namespace

@@ -1,0 +1,64 @@
+// Image objects for the entry's tests: the real image class lives in a layer above, so the tests give the name
+// their own small class with a path, and a host that makes, loads and deletes them and records what happened.
+#pragma once
+
+#include <functional>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "standalone/entry/standalone_entry.h"
+
+class CFileStandaloneImage {
+ public:
+  std::u16string path;
+  bool pathSet = false;
+};
+
+class CFakeImageFiles : public CStandaloneEntryHost {
+ public:
+  CFileStandaloneImage* CreateImage() override {
+    ++created;
+    return new CFileStandaloneImage;
+  }
+  void SetPath(CFileStandaloneImage* image, const std::u16string& path) override {
+    image->path = path;
+    image->pathSet = true;
+  }
+  std::u16string GetPath(const CFileStandaloneImage* image) override { return image->path; }
+  bool Load(CFileStandaloneImage* image) override {
+    loaded.push_back(image->path);
+    return !image->path.empty() && !unreadable.count(image->path);
+  }
+  void DeleteImage(CFileStandaloneImage* image) override {
+    ++deleted;
+    delete image;
+  }
+
+  struct Run {
+    int32_t presetSelector;
+    bool noDialog;
+    bool withHandover;
+    std::vector<std::u16string> paths;  // the open images' paths when the run started
+    std::vector<bool> pathSet;
+  };
+  int RunApplication(int32_t presetSelector, bool noDialog, CInstanceHandover* handover) override {
+    Run run{presetSelector, noDialog, handover != nullptr, {}, {}};
+    for (const CFileStandaloneImage* image : OpenImageFiles) {
+      run.paths.push_back(image->path);
+      run.pathSet.push_back(image->pathSet);
+    }
+    runs.push_back(run);
+    return onRun ? onRun(handover) : 0;
+  }
+  void ReportProblem(const std::u16string& message) override { problems.push_back(message); }
+
+  std::set<std::u16string> unreadable;
+  std::function<int(CInstanceHandover*)> onRun;
+  int created = 0;
+  int deleted = 0;
+  std::vector<std::u16string> loaded;
+  std::vector<Run> runs;
+  std::vector<std::u16string> problems;
+};
