@@ -155,13 +155,18 @@ void CEditDropDown::OnFieldTyped(uint32_t key) {
   }
   ShowDropDown(filtered_);
   if (owner) owner->SetPopupKeepActive(false);
+}
+
+void CEditDropDown::ReturnFocusToField() {
+  CGenericDialog* owner = GetOwnerDialog();
+  if (!owner) return;
   Popup().SetPopupKeepActive(true);
-  if (owner) {
-    owner->ActivateOuterWindow();
-    // Typing goes on in the field: its own dialog takes the activation back from the list.
-    if (vl::ui::GetActiveWindow() != owner->GetDialogHwnd()) vl::ui::SetActiveWindow(owner->GetDialogHwnd());
-    if (editBox_) editBox_->SetFocus();
-  }
+  // A dialog without an outer window has nothing to activate there (activating no window would take the focus
+  // from the field).
+  if (!vl::ui::IsNone(owner->GetOuterHwnd())) owner->ActivateOuterWindow();
+  // Typing goes on in the field: its own dialog takes the activation back from the list.
+  if (vl::ui::GetActiveWindow() != owner->GetDialogHwnd()) vl::ui::SetActiveWindow(owner->GetDialogHwnd());
+  if (editBox_) editBox_->SetFocus();
   Popup().SetPopupKeepActive(false);
 }
 
@@ -176,7 +181,9 @@ void CEditDropDown::OnListSelection(CTreeItem* item, bool byClick) {
 void CEditDropDown::ShowDropDown(bool open) {
   const bool wasOpen = IsOpen();
   CGenericDropDown::ShowDropDown(open);
-  if (!open && wasOpen && filtered_) {
+  if (open) {
+    ReturnFocusToField();
+  } else if (wasOpen && filtered_) {
     RestoreItems();
     filtered_ = false;
   }

@@ -54,7 +54,8 @@ class CEditDropDown : public CGenericDropDown {
   void OnFieldTyped(uint32_t key);
 
   void OnListSelection(CTreeItem* item, bool byClick) override;
-  // Closing a filtered list brings the full list back.
+  // Closing a filtered list brings the full list back. An opened list leaves the activation and the focus with
+  // the field, whose keys walk the list.
   void ShowDropDown(bool open) override;
   void SetRect(const RECT& rect) override;
   void SetVisible(bool visible) override;
@@ -66,6 +67,8 @@ class CEditDropDown : public CGenericDropDown {
 
  private:
   void ClearSelection();
+  // The field's dialog takes the activation back from the list, which stays open.
+  void ReturnFocusToField();
 
   CEditDropDownTextBox* editBox_ = nullptr;
   bool navigating_ = false;
