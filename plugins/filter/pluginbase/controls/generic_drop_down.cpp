@@ -67,8 +67,8 @@ void CGenericDropDownDlg::BuildContent() {
 void CGenericDropDownDlg::LayoutBody() {
   CFilterParamGroup* root = GetRootGroup();
   if (!root) return;
-  const RECT client = GetClientRect();
-  root->SetRect(RECT{0, 0, DeviceToLogicalX(client.Width()), DeviceToLogicalY(client.Height())});
+  // The dialog answers its client area in logical units.
+  root->SetRect(GetClientRect());
 }
 
 void CGenericDropDownDlg::CreateWindows(bool visible) {
@@ -130,7 +130,8 @@ CGenericDialog* CGenericDropDown::GetOwnerDialog() { return ownerDialog_ ? owner
 
 void CGenericDropDown::SetLabelWidth(int width) {
   labelWidth_ = width;
-  SetRect(GetRect());
+  // Laid out again from the whole row: the drop-down's own rectangle already lacks the old label's width.
+  SetRect(fullRect_);
 }
 
 void CGenericDropDown::GetTextArea(RECT& rect) {
@@ -141,6 +142,7 @@ void CGenericDropDown::GetTextArea(RECT& rect) {
 }
 
 void CGenericDropDown::SetRect(const RECT& rect) {
+  fullRect_ = rect;
   RECT own = rect;
   if (label_ && !label_->GetText().empty()) {
     label_->SetRect(RECT{rect.left, rect.top, rect.left + labelWidth_, rect.bottom});

@@ -78,6 +78,7 @@ class CGenericDropDown : public CGenericContainer {
   // The drop-down's rectangle less the drop button.
   virtual void GetTextArea(RECT& rect);
 
+  // Lays the row out again with the new width.
   void SetLabelWidth(int width);
   int GetLabelWidth() const { return labelWidth_; }
   int GetPopupWidth() const { return popupWidth_; }
@@ -116,4 +117,6 @@ class CGenericDropDown : public CGenericContainer {
   CGenericDialog* ownerDialog_ = nullptr;
   bool closed_ = true;
   bool closing_ = false;
+  // The row the drop-down was last given, label included.
+  RECT fullRect_{};
 };

@@ -8,6 +8,7 @@
 
 #include "controls/combo_drop_down.h"
 #include "controls/dialog_test_support.h"
+#include "controls/filter_label.h"
 #include "controls/push_button.h"
 #include "platform/ui/headless_backend.h"
 #include "platform/ui/monitor.h"
@@ -171,6 +172,27 @@ TEST_F(DropDownTest, TheWheelAndKeysOnAnEmptyListClearTheSelection) {
     EXPECT_EQ(combo.GetSelectionButton()->GetText(), u"  ");
     EXPECT_FALSE(combo.OnKeyDown(vl::ui::VK_RETURN)) << "Enter on a closed list is not the drop-down's";
   }});
+}
+
+TEST(DropDownLayoutTest, TheRowSplitsIntoLabelMiddlePartAndSquareButtonWhateverTheOrderOfCalls) {
+  struct Case {
+    const char* name;
+    bool widthFirst;
+  };
+  for (const Case& c : {Case{"label width before the layout", true}, Case{"label width after it", false}}) {
+    SCOPED_TRACE(c.name);
+    CGenericContainer row;
+    auto* combo = static_cast<CComboDropDown*>(row.AddChild(new CComboDropDown(&row, u"Preset")));
+    if (c.widthFirst) combo->SetLabelWidth(50);
+    combo->SetRect(RECT{10, 5, 310, 27});
+    if (!c.widthFirst) combo->SetLabelWidth(50);
+    EXPECT_EQ(combo->GetLabel()->GetRect(), (RECT{10, 5, 60, 27}));
+    EXPECT_EQ(combo->GetRect(), (RECT{60, 5, 310, 27}));
+    EXPECT_EQ(combo->GetDropButton()->GetRect(), (RECT{288, 5, 310, 27}));
+    EXPECT_EQ(combo->GetSelectionButton()->GetRect(), (RECT{60, 5, 288, 27}));
+    combo->GetSelectionButton()->SetRect(RECT{0, 0, 5, 5});
+    EXPECT_EQ(combo->GetSelectionButton()->GetRect(), (RECT{60, 5, 288, 27})) << "only the drop-down places it";
+  }
 }
 
 }  // namespace
