@@ -300,6 +300,10 @@ TEST_F(TreeScriptTest, InPlaceEditsCommitCancelAndCanBeRefused) {
           EXPECT_EQ(box->GetRect(), (RECT{10 + 24, 10 + 20, 210, 10 + 40}));
           EXPECT_EQ(vl::ui::GetFocus(), box->GetHwnd());
           vl::ui::SetWindowText(box->GetHwnd(), u"Renamed");
+          char16_t small[5] = {u'#', u'#', u'#', u'#', u'#'};
+          EXPECT_EQ(box->ReadText(small, 4), 3) << "bounded by the buffer's capacity";
+          EXPECT_EQ(std::u16string(small), u"Ren");
+          EXPECT_EQ(small[4], u'#');
           if (c.ctrl) vl::ui::InjectKey(vl::ui::VK_CONTROL, true);
           HeadlessBackend::KeyPress(c.key);
           if (c.ctrl) vl::ui::InjectKey(vl::ui::VK_CONTROL, false);
