@@ -195,6 +195,71 @@ TEST(TreeControlTest, EnsureVisibleAndTheWheelScroll) {
   EXPECT_EQ(tree.GetVisibleRowIndex(tree.GetSelectedItem()), 1);
 }
 
+// Every item measures 50 x 40.
+class FixedDrawer : public CTreeItemDrawer {
+ public:
+  void Measure(CTreeControl*, CTreeItem*, int, int& width, int& height) override {
+    width = 50;
+    height = 40;
+  }
+  void Draw(CTreeControl*, CTreeItem*, ControlDraw&, const RECT&, COLORREF, COLORREF, COLORREF) override {}
+  void BeginPaint() override {}
+  void EndPaint() override {}
+};
+
+TEST(TreeControlTest, TheGridLaysCellsOutInARowPerGroup) {
+  FixedDrawer drawer;
+  CTreeControl flat(nullptr, u"", false, true);
+  flat.SetRect(RECT{0, 0, 120, 100});
+  for (int i = 0; i < 4; ++i) flat.Root().AddChild(u"cell", i)->SetDrawer(&drawer);
+  flat.BuildVisibleRows();
+  EXPECT_EQ(flat.GetContentWidth(), 200);
+  EXPECT_EQ(flat.GetContentHeight(), 40);
+  int cell = -9;
+  CTreeItem* hit = flat.HitTestItem(POINT{60, 10}, &cell, nullptr);
+  ASSERT_NE(hit, nullptr);
+  EXPECT_EQ(hit->GetUserData(), 1);
+  EXPECT_EQ(cell, 1);
+  EXPECT_EQ(flat.HitTestItem(POINT{60, 41}, nullptr, nullptr), nullptr);
+  EXPECT_EQ(flat.HitTestItem(POINT{210, 10}, nullptr, nullptr), nullptr);
+  flat.OnKeyDown(vl::ui::VK_RIGHT);
+  EXPECT_EQ(flat.GetSelectedItem()->GetUserData(), 0);
+  flat.OnKeyDown(vl::ui::VK_END);
+  EXPECT_EQ(flat.GetSelectedItem()->GetUserData(), 3);
+  int x = 0;
+  int y = 0;
+  flat.GetScrollPos(x, y);
+  EXPECT_EQ(x, 80) << "the last cell scrolled into view";
+
+  CTreeControl grouped(nullptr, u"", false, true);
+  grouped.SetRect(RECT{0, 0, 300, 200});
+  CTreeItem* a = grouped.Root().AddChild(u"A", 0);
+  a->SetExpanded(true);
+  for (int i = 0; i < 3; ++i) a->AddChild(u"a", 10 + i)->SetDrawer(&drawer);
+  CTreeItem* b = grouped.Root().AddChild(u"B", 1);
+  for (int i = 0; i < 2; ++i) b->AddChild(u"b", 20 + i)->SetDrawer(&drawer);
+  grouped.BuildVisibleRows();
+  EXPECT_EQ(grouped.GetContentWidth(), 150);
+  EXPECT_EQ(grouped.GetContentHeight(), 20 + 40 + 20);
+  struct Case {
+    POINT point;
+    intptr_t item;  // -1: none
+    int cell;
+    int group;
+  };
+  const Case cases[] = {
+      {{10, 5}, 0, -1, 0}, {{60, 30}, 11, 1, 0}, {{160, 30}, -1, -9, 0}, {{10, 65}, 1, -1, 1}, {{10, 90}, -1, -9, -9}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.point.x << "," << c.point.y);
+    int cellIndex = -9;
+    int groupIndex = -9;
+    CTreeItem* item = grouped.HitTestItem(c.point, &cellIndex, &groupIndex);
+    EXPECT_EQ(item ? item->GetUserData() : -1, c.item);
+    EXPECT_EQ(cellIndex, c.cell);
+    EXPECT_EQ(groupIndex, c.group);
+  }
+}
+
 class TreeDialog : public controls_testing::BuiltDialog<TreeDialog> {};
 
 class TreeScriptTest : public controls_testing::ScriptedDialogTest {
