@@ -164,6 +164,17 @@ TEST_F(DropDownTest, ClickingTheDropButtonOfAnOpenListClosesItForGood) {
          });
 }
 
+TEST_F(DropDownTest, TheDialogMayCloseWhileTheListIsOpen) {
+  Run(3, {
+             [](CComboDropDown& combo) { HeadlessBackend::Click(combo.GetDropButton()->GetHwnd()); },
+             [](CComboDropDown& combo) {
+               EXPECT_TRUE(combo.IsOpen());
+               EXPECT_EQ(combo.GetOwnerDialog()->GetOpenPopup(), &combo.Popup());
+               EXPECT_TRUE(combo.GetOwnerDialog()->GetPopupOpened());
+             },
+         });
+}
+
 TEST_F(DropDownTest, TheWheelAndKeysOnAnEmptyListClearTheSelection) {
   Run(0, {[](CComboDropDown& combo) {
     combo.OnMouseWheel(POINT{0, 0}, -120);
