@@ -57,8 +57,7 @@ void CSelectionButton::Paint(ControlDraw& draw) {
 
 CComboDropDown::CComboDropDown(CGenericContainer* parent, const char16_t* text, CGenericDialog* ownerDialog)
     : CGenericDropDown(parent, text, ownerDialog) {
-  selectionButton_ = new CSelectionButton(parent, this);
-  if (parent) selectionButton_ = static_cast<CSelectionButton*>(parent->AddChild(selectionButton_));
+  selectionButton_ = AdoptPart(new CSelectionButton(parent, this));
   if (selectionButton_) selectionButton_->UpdateText();
 }
 

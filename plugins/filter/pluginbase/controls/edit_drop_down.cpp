@@ -73,8 +73,7 @@ void CEditDropDownTextBox::OnDialogClick() { owner_->ShowDropDown(false); }
 
 CEditDropDown::CEditDropDown(CGenericContainer* parent, const char16_t* text, CGenericDialog* ownerDialog)
     : CGenericDropDown(parent, text, ownerDialog) {
-  editBox_ = new CEditDropDownTextBox(parent, this);
-  if (parent) editBox_ = static_cast<CEditDropDownTextBox*>(parent->AddChild(editBox_));
+  editBox_ = AdoptPart(new CEditDropDownTextBox(parent, this));
 }
 
 void CEditDropDown::AddItem(const std::u16string& text) {

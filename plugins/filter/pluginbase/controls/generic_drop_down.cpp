@@ -104,14 +104,13 @@ CGenericDropDown::CGenericDropDown(CGenericContainer* parent, const char16_t* te
     : CGenericContainer(parent, text), ownerDialog_(ownerDialog) {
   // The list is made here, before any window: owners fill it right after construction.
   popup_.SetTreeForConstruction(new CGenericDropDownTreeControl(&popup_, this));
-  dropButton_ = new CMenuButton(parent, u"", this);
-  if (parent) dropButton_ = static_cast<CMenuButton*>(parent->AddChild(dropButton_));
+  dropButton_ = AdoptPart(new CMenuButton(parent, u"", this));
   if (text && *text) {
     label_ = new CFilterLabel(parent, text);
     label_->SetWidth(0);
     label_->SetHeight(0);
     label_->SetWordWrap(false);
-    if (parent) label_ = static_cast<CFilterLabel*>(parent->AddChild(label_));
+    label_ = AdoptPart(label_);
   }
 }
 

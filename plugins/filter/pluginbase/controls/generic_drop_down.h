@@ -5,6 +5,9 @@
 // the drop-down's OnListSelection; a click on an item also closes the list, keys and the wheel leave it open.
 #pragma once
 
+#include <memory>
+#include <vector>
+
 #include "controls/generic_container.h"
 #include "controls/generic_dialog.h"
 #include "controls/tree_control.h"
@@ -106,6 +109,16 @@ class CGenericDropDown : public CGenericContainer {
   bool OnKeyUp(uint32_t key) override;
   void OnMouseWheel(POINT point, int delta) override;
 
+ protected:
+  // Joins a part (drop button, label, middle part) to the parent container, which then owns it; without a parent
+  // the drop-down keeps it. Null when the parent refused it (it is then deleted).
+  template <typename Part>
+  Part* AdoptPart(Part* part) {
+    if (CGenericContainer* parent = GetParent()) return static_cast<Part*>(parent->AddChild(part));
+    unparentedParts_.emplace_back(part);
+    return part;
+  }
+
  private:
   CGenericDropDownDlg popup_;
   int popupWidth_ = 0;
@@ -119,4 +132,5 @@ class CGenericDropDown : public CGenericContainer {
   bool closing_ = false;
   // The row the drop-down was last given, label included.
   RECT fullRect_{};
+  std::vector<std::unique_ptr<CGenericControl>> unparentedParts_;
 };

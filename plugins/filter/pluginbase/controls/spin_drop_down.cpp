@@ -50,12 +50,8 @@ void CSpinDropDownButton::Paint(ControlDraw& draw) {
 
 CSpinDropDown::CSpinDropDown(CGenericContainer* parent, const char16_t* text, CGenericDialog* ownerDialog)
     : CGenericDropDown(parent, text, ownerDialog) {
-  upButton_ = new CSpinDropDownButton(parent, this, true);
-  downButton_ = new CSpinDropDownButton(parent, this, false);
-  if (parent) {
-    upButton_ = static_cast<CSpinDropDownButton*>(parent->AddChild(upButton_));
-    downButton_ = static_cast<CSpinDropDownButton*>(parent->AddChild(downButton_));
-  }
+  upButton_ = AdoptPart(new CSpinDropDownButton(parent, this, true));
+  downButton_ = AdoptPart(new CSpinDropDownButton(parent, this, false));
   for (CGenericControl* button : {static_cast<CGenericControl*>(upButton_), static_cast<CGenericControl*>(downButton_),
                                   static_cast<CGenericControl*>(GetDropButton())}) {
     if (!button) continue;
