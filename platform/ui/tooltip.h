@@ -64,6 +64,17 @@ struct TooltipTextRequest {
   char16_t buffer[80] = {};
 };
 
+// WM_NOTIFY TVN_GETINFOTIPW from a tree window: the owner copies the tip of the item into `text`, which holds
+// `textMax` characters with the terminator.
+inline constexpr uint32_t TVN_GETINFOTIPW = static_cast<uint32_t>(-414);
+struct InfoTipRequest {
+  NotifyHeader header;
+  char16_t* text = nullptr;
+  int textMax = 0;
+  uintptr_t item = 0;
+  intptr_t itemData = 0;
+};
+
 class TooltipRenderer {
  public:
   virtual ~TooltipRenderer() = default;

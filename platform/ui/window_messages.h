@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "platform/ui/geometry.h"
 #include "platform/ui/message.h"
 
 namespace vl::ui {
@@ -142,6 +143,26 @@ inline constexpr int SW_RESTORE = 9;
 struct MinMaxInfo {
   int minTrackWidth = 0;
   int minTrackHeight = 0;
+};
+
+// WM_DRAWITEM carries a pointer to one: an owner-drawn child window asks its parent to draw it.
+struct DrawItemInfo {
+  uint32_t controlType = 0;
+  uint32_t controlId = 0;
+  uint32_t itemId = 0;
+  uint32_t itemAction = 0;
+  uint32_t itemState = 0;
+  WindowHandle item = WindowHandle::None;
+  Rect itemRect;
+};
+
+// WM_MEASUREITEM carries a pointer to one: an owner-drawn child window asks its parent for an item's height.
+struct MeasureItemInfo {
+  uint32_t controlType = 0;
+  uint32_t controlId = 0;
+  uint32_t itemId = 0;
+  uint32_t itemWidth = 0;
+  uint32_t itemHeight = 0;
 };
 
 // Packing of points into message parameters: x in the low 16 bits, y in the high 16 bits, both signed.

@@ -1,25 +1,23 @@
-// The folder chooser: listing sub-folders a page at a time, stepping into them and up, and the chosen path.
+// The folder chooser: the folder tree read on demand, the path box and the chosen path.
 #include "controls/browse_for_folder.h"
 
 #include <algorithm>
 #include <cctype>
 #include <system_error>
+#include <vector>
 
 #include "controls/filter_label.h"
 #include "controls/push_button.h"
 #include "controls/text_box.h"
 #include "platform/text/utf.h"
+#include "platform/ui/window.h"
 
 namespace {
 
-constexpr int kUpCommand = 900;
-constexpr int kPreviousCommand = 901;
-constexpr int kNextCommand = 902;
-constexpr int kFirstSlotCommand = 1000;
 constexpr int kClientWidth = 360;
 constexpr int kClientHeight = 400;
-constexpr int kSlotTop = 86;
-constexpr int kSlotPitch = 26;
+// User data of the mark child that stands for sub-folders not read yet.
+constexpr intptr_t kUnreadMark = -1;
 
 std::filesystem::path ToPath(const std::u16string& text) {
   return std::filesystem::path(vl::text::Utf16ToUtf8(text));
@@ -34,17 +32,62 @@ bool IsFolder(const std::filesystem::path& path) {
 
 // The start path, or its nearest existing parent, or the root of the current folder.
 std::filesystem::path StartFolder(const std::u16string& startPath) {
-  std::filesystem::path candidate = ToPath(startPath);
+  std::filesystem::path candidate = ToPath(startPath).lexically_normal();
   while (!candidate.empty()) {
-    if (IsFolder(candidate)) return candidate;
+    if (IsFolder(candidate)) break;
     const std::filesystem::path parent = candidate.parent_path();
-    if (parent == candidate) break;
+    if (parent == candidate) {
+      candidate.clear();
+      break;
+    }
     candidate = parent;
   }
-  std::error_code error;
-  const std::filesystem::path current = std::filesystem::current_path(error);
-  return error ? std::filesystem::path("/") : current.root_path();
+  if (candidate.empty()) {
+    std::error_code error;
+    const std::filesystem::path current = std::filesystem::current_path(error);
+    candidate = error ? std::filesystem::path("/") : current.root_path();
+  }
+  // Without a trailing separator: "a/b/" names the same folder as "a/b".
+  if (candidate.has_relative_path() && !candidate.has_filename()) candidate = candidate.parent_path();
+  return candidate;
 }
+
+// Sub-folders sorted by name without case; unreadable folders have none.
+std::vector<std::filesystem::path> SubFolders(const std::filesystem::path& folder) {
+  std::vector<std::filesystem::path> found;
+  std::error_code error;
+  std::filesystem::directory_iterator entries(folder, std::filesystem::directory_options::skip_permission_denied,
+                                              error);
+  if (error) return found;
+  for (; entries != std::filesystem::directory_iterator(); entries.increment(error)) {
+    if (error) break;
+    std::error_code typeError;
+    if (entries->is_directory(typeError)) found.push_back(entries->path());
+  }
+  auto lower = [](std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+    return text;
+  };
+  std::sort(found.begin(), found.end(), [&](const auto& a, const auto& b) {
+    return lower(a.filename().string()) < lower(b.filename().string());
+  });
+  return found;
+}
+
+bool HasSubFolder(const std::filesystem::path& folder) {
+  std::error_code error;
+  std::filesystem::directory_iterator entries(folder, std::filesystem::directory_options::skip_permission_denied,
+                                              error);
+  if (error) return false;
+  for (; entries != std::filesystem::directory_iterator(); entries.increment(error)) {
+    if (error) return false;
+    std::error_code typeError;
+    if (entries->is_directory(typeError)) return true;
+  }
+  return false;
+}
+
+bool IsUnreadMark(const CTreeItem& item) { return item.GetUserData() == kUnreadMark; }
 
 }  // namespace
 
@@ -55,89 +98,103 @@ std::u16string FolderPathWithSeparator(const std::filesystem::path& folder) {
   return text;
 }
 
+CFolderTree::CFolderTree(CGenericContainer* parent, CFolderChooserDialog* chooser)
+    : CTreeControl(parent, u" ", true, false), chooser_(chooser) {}
+
+void CFolderTree::OnSelectionChanged(bool) { chooser_->OnFolderSelected(); }
+void CFolderTree::OnExpansionChanged() { chooser_->ReadExpandedFolders(); }
+
 CFolderChooserDialog::CFolderChooserDialog(const std::u16string& startPath, const char16_t* title)
-    : title_(title ? title : u"") {
-  folder_ = StartFolder(startPath);
+    : folder_(StartFolder(startPath)), title_(title ? title : u"") {}
+
+std::filesystem::path CFolderChooserDialog::FolderOf(const CTreeItem* item) const {
+  if (!item || item->GetUserData() < 0 || static_cast<size_t>(item->GetUserData()) >= folders_.size()) return {};
+  return folders_[static_cast<size_t>(item->GetUserData())];
 }
 
-std::vector<std::u16string> CFolderChooserDialog::ShownFolders() const {
-  std::vector<std::u16string> names;
-  for (int i = 0; i < kSlots; ++i) {
-    const size_t index = static_cast<size_t>(page_ * kSlots + i);
-    if (index < subfolders_.size()) names.push_back(ToText(subfolders_[index].filename()));
+CTreeItem* CFolderChooserDialog::AddFolderItem(CTreeItem* parent, const std::filesystem::path& folder,
+                                               const std::u16string& name) {
+  folders_.push_back(folder);
+  CTreeItem* item = parent->AddChild(name, static_cast<intptr_t>(folders_.size() - 1));
+  if (HasSubFolder(folder)) item->AddChild(u"", kUnreadMark)->SetSelectable(false);
+  return item;
+}
+
+void CFolderChooserDialog::ReadChildren(CTreeItem* item) {
+  if (item->GetChildCount() != 1 || !IsUnreadMark(*item->GetChild(0))) return;
+  item->DeleteChildren();
+  for (const std::filesystem::path& sub : SubFolders(FolderOf(item))) {
+    AddFolderItem(item, sub, ToText(sub.filename()));
   }
-  return names;
 }
 
-void CFolderChooserDialog::Navigate(const std::filesystem::path& folder) {
-  std::error_code error;
-  std::filesystem::directory_iterator entries(folder, std::filesystem::directory_options::skip_permission_denied,
-                                              error);
-  if (error) return;
-  std::vector<std::filesystem::path> found;
-  for (; entries != std::filesystem::directory_iterator(); entries.increment(error)) {
-    if (error) break;
-    std::error_code typeError;
-    if (entries->is_directory(typeError)) found.push_back(entries->path());
+void CFolderChooserDialog::ReadExpandedFolders() {
+  if (!tree_) return;
+  tree_->BuildVisibleRows();
+  std::vector<CTreeItem*> expanded;
+  for (const TreeRow& row : tree_->Rows()) {
+    if (row.item->IsExpanded()) expanded.push_back(row.item);
   }
-  std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) {
-    std::string left = a.filename().string(), right = b.filename().string();
-    std::transform(left.begin(), left.end(), left.begin(), [](unsigned char c) { return std::tolower(c); });
-    std::transform(right.begin(), right.end(), right.begin(), [](unsigned char c) { return std::tolower(c); });
-    return left < right;
-  });
-  folder_ = folder;
-  subfolders_ = std::move(found);
-  page_ = 0;
-  ShowPage();
+  for (CTreeItem* item : expanded) ReadChildren(item);
+  tree_->Invalidate(true, false);
 }
 
-void CFolderChooserDialog::ShowPage() {
+CTreeItem* CFolderChooserDialog::FindFolder(const std::filesystem::path& folder) {
+  if (!tree_) return nullptr;
+  struct Finder : CTreeItemFinder {
+    Finder(CFolderChooserDialog* d, std::filesystem::path f) : dialog(d), wanted(std::move(f)) {}
+    bool Accept(CTreeItem* item) override { return dialog->FolderOf(item) == wanted; }
+    CFolderChooserDialog* dialog;
+    std::filesystem::path wanted;
+  };
+  Finder finder(this, folder);
+  return tree_->Root().FindItem(finder);
+}
+
+void CFolderChooserDialog::ShowPath() {
   if (pathBox_ && pathBox_->HasNativeWindow()) vl::ui::SetWindowText(pathBox_->GetHwnd(), ToText(folder_));
-  const std::vector<std::u16string> names = ShownFolders();
-  for (int i = 0; i < static_cast<int>(slots_.size()); ++i) {
-    CPushButton* slot = slots_[static_cast<size_t>(i)];
-    const bool used = i < static_cast<int>(names.size());
-    slot->SetText(used ? names[static_cast<size_t>(i)].c_str() : u"");
-    slot->SetTooltip(used ? names[static_cast<size_t>(i)].c_str() : u"");
-    slot->SetVisible(used);
-    slot->Invalidate(false, false);
-  }
-  const int pages = static_cast<int>((subfolders_.size() + kSlots - 1) / kSlots);
-  if (previous_) previous_->Enable(page_ > 0);
-  if (next_) next_->Enable(page_ + 1 < pages);
-  if (up_) up_->Enable(folder_.has_parent_path() && folder_.parent_path() != folder_);
+}
+
+void CFolderChooserDialog::OnFolderSelected() {
+  const std::filesystem::path chosen = FolderOf(tree_ ? tree_->GetSelectedItem() : nullptr);
+  if (chosen.empty()) return;
+  folder_ = chosen;
+  ShowPath();
 }
 
 void CFolderChooserDialog::BuildContent() {
   label_ = AddFilterLabel(title_.c_str());
   if (label_) label_->SetRect(RECT{10, 8, 350, 26});
+  tree_ = static_cast<CFolderTree*>(AddChild(new CFolderTree(this, this)));
+  if (tree_) {
+    // The file system from its root, opened down to the start folder.
+    const std::filesystem::path root = folder_.root_path().empty() ? std::filesystem::path("/") : folder_.root_path();
+    CTreeItem* item = AddFolderItem(&tree_->Root(), root, ToText(root));
+    std::filesystem::path walked = root;
+    for (const std::filesystem::path& part : folder_.relative_path()) {
+      if (part.empty()) continue;
+      item->SetExpanded(true);
+      ReadChildren(item);
+      walked /= part;
+      CTreeItem* next = nullptr;
+      for (CTreeItem& child : item->Children()) {
+        if (FolderOf(&child) == walked) next = &child;
+      }
+      if (!next) break;
+      item = next;
+    }
+    item->SetExpanded(true);
+    ReadChildren(item);
+    tree_->SetRect(RECT{10, 30, 350, 320});
+    tree_->SelectItem(item, false, false);
+  }
   pathBox_ = static_cast<CTextBox*>(AddChild(new CTextBox(this, ToText(folder_).c_str())));
   if (pathBox_) {
     pathBox_->SetMultiline(false);
-    pathBox_->SetRect(RECT{10, 30, 350, 52});
-  }
-  auto addButton = [&](const char16_t* text, int command, RECT rect) {
-    auto* button = static_cast<CPushButton*>(AddChild(new CPushButton(this, text)));
-    if (!button) return button;
-    button->SetCommandId(static_cast<unsigned>(command));
-    button->SetFrameKind(1);
-    button->SetRect(rect);
-    return button;
-  };
-  up_ = addButton(u"Up", kUpCommand, RECT{10, 58, 80, 80});
-  previous_ = addButton(u"<", kPreviousCommand, RECT{250, 58, 296, 80});
-  next_ = addButton(u">", kNextCommand, RECT{304, 58, 350, 80});
-  for (int i = 0; i < kSlots; ++i) {
-    const int top = kSlotTop + i * kSlotPitch;
-    CPushButton* slot = addButton(u"", kFirstSlotCommand + i, RECT{10, top, 350, top + 22});
-    if (!slot) break;
-    slot->SetStyleValue(0);  // names read from the left
-    slots_.push_back(slot);
+    pathBox_->SetRect(RECT{10, 326, 350, 348});
   }
   AddOkButton();
   AddCancelButton();
-  Navigate(folder_);
 }
 
 void CFolderChooserDialog::CreateWindows(bool visible) {
@@ -149,32 +206,8 @@ void CFolderChooserDialog::CreateWindows(bool visible) {
     if (control != this) control->SetRect(control->GetRect());
   }
   LayoutButtonBar(nullptr, false);
-  ShowPage();
-}
-
-void CFolderChooserDialog::EnableChildren(bool enabled) {
-  CGenericDialog::EnableChildren(enabled);
-  if (enabled) ShowPage();
-}
-
-bool CFolderChooserDialog::HandleAction(CGenericControl* sender, intptr_t parameter, int kind) {
-  if (kind == kUpCommand) {
-    if (folder_.has_parent_path() && folder_.parent_path() != folder_) Navigate(folder_.parent_path());
-    return true;
-  }
-  if (kind == kPreviousCommand || kind == kNextCommand) {
-    const int pages = static_cast<int>((subfolders_.size() + kSlots - 1) / kSlots);
-    page_ = std::clamp(page_ + (kind == kNextCommand ? 1 : -1), 0, std::max(0, pages - 1));
-    ShowPage();
-    return true;
-  }
-  if (kind >= kFirstSlotCommand && kind < kFirstSlotCommand + kSlots) {
-    const size_t index = static_cast<size_t>(page_ * kSlots + (kind - kFirstSlotCommand));
-    // A copy: stepping in replaces the list the path comes from.
-    if (index < subfolders_.size()) Navigate(std::filesystem::path(subfolders_[index]));
-    return true;
-  }
-  return CGenericDialog::HandleAction(sender, parameter, kind);
+  ShowPath();
+  if (tree_) tree_->EnsureVisible(nullptr);
 }
 
 bool CFolderChooserDialog::CanAcceptOk() {

@@ -17,6 +17,7 @@
 #include "platform/gfx/golden_image.h"
 #include "platform/ui/window_paint.h"
 #include "controls/push_button.h"
+#include "platform/ui/virtual_keys.h"
 #include "controls/text_box.h"
 #include "platform/text/utf.h"
 #include "platform/ui/headless_backend.h"
@@ -65,41 +66,73 @@ class BrowseForFolderDialogTest : public controls_testing::ScriptedDialogTest {
   fs::path root_;
 };
 
-TEST_F(BrowseForFolderDialogTest, StepIntoUpTypeAcceptOrCancel) {
+// Brings a folder's row into view and clicks it (on its expand triangle with `triangle`).
+void ClickFolder(CFolderChooserDialog& d, const fs::path& folder, bool triangle = false) {
+  CFolderTree* tree = d.GetTree();
+  CTreeItem* item = d.FindFolder(folder);
+  ASSERT_NE(item, nullptr) << folder;
+  tree->EnsureVisible(item);
+  const TreeRow& row = tree->Rows()[static_cast<size_t>(tree->GetVisibleRowIndex(item))];
+  int x = 0;
+  int y = 0;
+  tree->GetScrollPos(x, y);
+  const int clickX = triangle ? row.depth * 20 + 10 - x : row.depth * 20 + 40 - x;
+  HeadlessBackend::Click(tree->GetHwnd(), vl::ui::Point{clickX, row.top - y + 10});
+}
+
+std::vector<std::u16string> ChildNames(CFolderChooserDialog& d, const fs::path& folder) {
+  std::vector<std::u16string> names;
+  if (CTreeItem* item = d.FindFolder(folder)) {
+    for (CTreeItem& child : item->Children()) names.push_back(child.GetText());
+  }
+  return names;
+}
+
+TEST_F(BrowseForFolderDialogTest, ChooseByRowTypeAcceptOrCancel) {
   struct Case {
     const char* name;
     fs::path start;  // relative to the root
-    std::function<void(CFolderChooserDialog&)> act;
+    std::function<void(CFolderChooserDialog&, const fs::path&)> act;
     bool accept;
     fs::path expected;  // relative to the root; empty with the start unchanged
   };
   const Case cases[] = {
-      {"the second folder, sorted without case", "",
-       [](CFolderChooserDialog& d) { HeadlessBackend::Click(d.GetSlot(1)->GetHwnd()); }, true, "beta"},
-      {"cancel changes nothing", "",
-       [](CFolderChooserDialog& d) { HeadlessBackend::Click(d.GetSlot(0)->GetHwnd()); }, false, ""},
-      {"a missing start opens its nearest folder", "gamma/missing/deeper", [](CFolderChooserDialog&) {}, true,
-       "gamma"},
-      {"up goes to the parent", "Alpha", [](CFolderChooserDialog& d) { HeadlessBackend::Click(d.GetUpButton()->GetHwnd()); },
-       true, "."},
+      {"a click on a folder's row", "", [](CFolderChooserDialog& d, const fs::path& r) { ClickFolder(d, r / "beta"); },
+       true, "beta"},
+      {"cancel changes nothing", "", [](CFolderChooserDialog& d, const fs::path& r) { ClickFolder(d, r / "Alpha"); },
+       false, ""},
+      {"a missing start opens its nearest folder", "gamma/missing/deeper", [](CFolderChooserDialog&, const fs::path&) {},
+       true, "gamma"},
+      {"the parent's row", "Alpha", [](CFolderChooserDialog& d, const fs::path& r) { ClickFolder(d, r); }, true, "."},
+      {"Down from the folder takes its first sub-folder", "",
+       [](CFolderChooserDialog& d, const fs::path&) {
+         d.GetTree()->SetFocus();
+         HeadlessBackend::KeyPress(vl::ui::VK_DOWN);
+       },
+       true, "Alpha"},
       {"a typed folder name is taken", "",
-       [](CFolderChooserDialog& d) { vl::ui::SetWindowText(d.GetPathBox()->GetHwnd(), u"gamma"); }, true, "gamma"},
-      {"a typed name that is no folder keeps the shown one", "",
-       [](CFolderChooserDialog& d) { vl::ui::SetWindowText(d.GetPathBox()->GetHwnd(), u"nothing here"); }, true,
-       "."},
+       [](CFolderChooserDialog& d, const fs::path&) { vl::ui::SetWindowText(d.GetPathBox()->GetHwnd(), u"gamma"); },
+       true, "gamma"},
+      {"a typed name that is no folder keeps the chosen one", "",
+       [](CFolderChooserDialog& d, const fs::path&) {
+         vl::ui::SetWindowText(d.GetPathBox()->GetHwnd(), u"nothing here");
+       },
+       true, "."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::u16string start = Text(c.start.empty() ? root_ : root_ / c.start);
     std::u16string path = start;
     std::vector<std::u16string> shownAtStart;
+    std::u16string boxAtStart;
     Step(10, [&] {
       CFolderChooserDialog* chooser = OpenChooser();
       ASSERT_NE(chooser, nullptr);
-      shownAtStart = chooser->ShownFolders();
-      c.act(*chooser);
+      shownAtStart = ChildNames(*chooser, root_);
+      boxAtStart = vl::ui::GetWindowText(chooser->GetPathBox()->GetHwnd());
+      c.act(*chooser, root_);
     });
-    Step(10, [&] {
+    Step(600, [&] {
       CFolderChooserDialog* chooser = OpenChooser();
       ASSERT_NE(chooser, nullptr);
       HeadlessBackend::Click((c.accept ? chooser->GetOkButton() : chooser->GetCancelButton())->GetHwnd());
@@ -114,29 +147,32 @@ TEST_F(BrowseForFolderDialogTest, StepIntoUpTypeAcceptOrCancel) {
     }
     if (c.start.empty()) {
       EXPECT_EQ(shownAtStart, (std::vector<std::u16string>{u"Alpha", u"beta", u"gamma", u"many"}));
+      EXPECT_EQ(boxAtStart, Text(root_));
     }
   }
 }
 
-TEST_F(BrowseForFolderDialogTest, ManyFoldersComeAPageAtATime) {
-  std::u16string path = Text(root_ / "many");
-  std::vector<std::u16string> first, second;
+TEST_F(BrowseForFolderDialogTest, SubFoldersAreReadWhenTheirParentOpens) {
+  std::u16string path = Text(root_);
+  std::vector<std::u16string> before, after;
   Step(10, [&] {
     CFolderChooserDialog* chooser = OpenChooser();
     ASSERT_NE(chooser, nullptr);
-    first = chooser->ShownFolders();
-    HeadlessBackend::Click(chooser->GetNextPageButton()->GetHwnd());
+    before = ChildNames(*chooser, root_ / "many");
+    EXPECT_TRUE(ChildNames(*chooser, root_ / "beta").empty()) << "a folder without sub-folders has no triangle";
+    ClickFolder(*chooser, root_ / "many", true);
   });
-  Step(10, [&] {
+  Step(600, [&] {
     CFolderChooserDialog* chooser = OpenChooser();
-    second = chooser->ShownFolders();
-    EXPECT_FALSE(chooser->GetSlot(2)->IsVisible());
-    HeadlessBackend::Click(chooser->GetSlot(1)->GetHwnd());
+    after = ChildNames(*chooser, root_ / "many");
+    ClickFolder(*chooser, root_ / "many" / "f21");
   });
-  Step(10, [&] { HeadlessBackend::Click(OpenChooser()->GetOkButton()->GetHwnd()); });
+  Step(600, [&] { HeadlessBackend::Click(OpenChooser()->GetOkButton()->GetHwnd()); });
   EXPECT_TRUE(BrowseForFolder(path, nullptr, nullptr));
-  EXPECT_EQ(first.size(), 10u);
-  EXPECT_EQ(second, (std::vector<std::u16string>{u"f20", u"f21"}));
+  EXPECT_EQ(before, std::vector<std::u16string>{u""}) << "one mark for the folders not read yet";
+  ASSERT_EQ(after.size(), 12u);
+  EXPECT_EQ(after.front(), u"f10");
+  EXPECT_EQ(after.back(), u"f21");
   EXPECT_EQ(path, FolderPathWithSeparator(root_ / "many" / "f21"));
 }
 
@@ -166,7 +202,25 @@ TEST_F(BrowseForFolderDialogTest, GoldenImagesInBothThemes) {
     Step(10, [&] {
       CFolderChooserDialog* chooser = OpenChooser();
       ASSERT_NE(chooser, nullptr);
-      // The temporary folder's name changes from run to run: the picture shows a fixed one.
+      // The file system differs from machine to machine: the picture shows a fixed tree and path.
+      CTreeControl* tree = chooser->GetTree();
+      tree->SelectItem(nullptr, false, false);
+      tree->Root().DeleteChildren();
+      CTreeItem* item = tree->Root().AddChild(u"/", -2);
+      for (const char16_t* name : {u"home", u"retoucher"}) {
+        item->SetExpanded(true);
+        item = item->AddChild(name, -2);
+      }
+      item->SetExpanded(true);
+      CTreeItem* presets = nullptr;
+      for (const char16_t* name : {u"Downloads", u"Pictures", u"Presets", u"Studio"}) {
+        CTreeItem* child = item->AddChild(name, -2);
+        if (std::u16string_view(name) == u"Presets") presets = child;
+        if (std::u16string_view(name) == u"Pictures") child->AddChild(u"2026", -2);
+      }
+      tree->SelectItem(presets, false, false);
+      tree->ScrollTo(0, 0);
+      tree->Invalidate(true, false);
       vl::ui::SetWindowText(chooser->GetPathBox()->GetHwnd(), u"/home/retoucher/Presets");
     });
     Step(10, [&] {

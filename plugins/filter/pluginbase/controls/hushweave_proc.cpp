@@ -1,6 +1,8 @@
 // The shared dialog procedure.
 #include "controls/hushweave_proc.h"
 
+#include <algorithm>
+
 #include "controls/control_paint.h"
 #include "controls/generic_dialog.h"
 #include "controls/native_window.h"
@@ -24,6 +26,29 @@ CGenericControl* ControlOfWindow(CGenericDialog* dialog, HWND window) {
     if (controls.At(i)->GetHwnd() == window) return controls.At(i);
   }
   return nullptr;
+}
+
+// The tip of the tree that sent the request, cut so that it fits the request's buffer with its terminator.
+intptr_t AnswerInfoTip(CGenericDialog* dialog, InfoTipRequest* request) {
+  CGenericControl* control = ControlOfWindow(dialog, request->header.from);
+  if (!control || !request->text || request->textMax < 1) return kFalse;
+  const std::u16string& text = control->GetTooltip(ControlPointFromScreen(control, GetCursorPos()));
+  const size_t count = std::min(text.size(), static_cast<size_t>(request->textMax - 1));
+  std::copy_n(text.data(), count, request->text);
+  request->text[count] = u'\0';
+  return kFalse;
+}
+
+// The height of an owner-drawn item: small fonts take 12 pixels, every other 16.
+void MeasureItem(CGenericDialog* dialog, MeasureItemInfo* item) {
+  CDialogControlCollection& controls = dialog->Controls();
+  for (int i = 0; i < controls.Count(); ++i) {
+    CGenericControl* control = controls.At(i);
+    if (control->GetControlId() != static_cast<int>(item->controlId)) continue;
+    const int fontKind = control->GetFontKind();
+    item->itemHeight = (fontKind == 7 || fontKind == 9) ? 12 : 16;
+    return;
+  }
 }
 
 intptr_t AnswerTooltipText(CGenericDialog* dialog, TooltipTextRequest* request) {
@@ -175,8 +200,20 @@ intptr_t HushweaveProc(HWND window, uint32_t message, uintptr_t wParam, intptr_t
       if (header && header->code == TTN_NEEDTEXTW) {
         return AnswerTooltipText(dialog, reinterpret_cast<TooltipTextRequest*>(lParam));
       }
+      if (header && header->code == TVN_GETINFOTIPW) {
+        return AnswerInfoTip(dialog, reinterpret_cast<InfoTipRequest*>(lParam));
+      }
       return kFalse;
     }
+    case WM_DRAWITEM: {
+      // Registered controls paint in their own WM_PAINT: the item counts as drawn.
+      const auto* item = reinterpret_cast<const DrawItemInfo*>(lParam);
+      CGenericControl* control = item ? ControlOfWindow(dialog, item->item) : nullptr;
+      return control && control->IsVisible() ? kTrue : kFalse;
+    }
+    case WM_MEASUREITEM:
+      if (lParam) MeasureItem(dialog, reinterpret_cast<MeasureItemInfo*>(lParam));
+      return kFalse;
     case WM_NCACTIVATE: {
       CGenericDialog* popup = dialog->GetOpenPopup();
       if (popup && popup->GetDialogHwnd() == GetForegroundWindow()) return kTrue;

@@ -1,8 +1,10 @@
 // A small dialog in a real window through the SDL backend (run under Xvfb by the test suite): it opens, paints,
-// is saved as a screenshot, and an injected click on OK closes it with result 1.
+// is saved as a screenshot, and an injected click on OK closes it with result 1; text typed into an edit box
+// arrives there, and a slider's thumb follows a drag.
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -10,8 +12,12 @@
 #include <iterator>
 #include <vector>
 
+#include "app/values/four_char_code.h"
+#include "app/values/sdk_value.h"
+#include "controls/filter_track_bar.h"
 #include "controls/generic_dialog.h"
 #include "controls/push_button.h"
+#include "controls/text_box.h"
 #include "controls/base/text_tables.h"
 #include "controls/base/timer.h"
 #include "platform/gfx/display.h"
@@ -19,6 +25,7 @@
 #include "platform/gfx/surface.h"
 #include "platform/ui/sdl_backend.h"
 #include "platform/ui/testing/sdl_mouse.h"
+#include "platform/ui/window_focus.h"
 
 // In a sanitizer build: the X libraries that SDL loads and unloads at run time keep a few allocations that can
 // no longer be traced to a module at exit. The headless tests check this code for leaks.
@@ -104,6 +111,87 @@ TEST(SdlDialogTest, ADialogOpensInARealWindowAndOkClosesIt) {
   EXPECT_EQ(shot.ColorAt(5, 125), vl::gfx::MakeRgb(0, 0, 0));
   const vl::gfx::Color face = shot.ColorAt(120, 96);
   EXPECT_GT(vl::gfx::RedOf(face), 40u) << "the OK button is painted";
+  vl::ui::SetBackend(nullptr);
+  vl::ui::MessageQueue::Current().SetEventSource(nullptr);
+  vl::gfx::SetLogicalDpiOverride(0);
+}
+
+class SliderDialog : public CGenericDialog {
+ public:
+  explicit SliderDialog(CSDKValue* amount) : amount_(amount) {}
+  CFilterSlider* slider = nullptr;
+  CTextBox* name = nullptr;
+  void BuildContent() override {
+    SetClientSize(320, 130, false);
+    name = static_cast<CTextBox*>(AddChild(new CTextBox(this, u"")));
+    name->SetMultiline(false);
+    name->SetRect(RECT{10, 10, 310, 32});
+    slider = static_cast<CFilterSlider*>(AddChild(new CFilterSlider(this, u"Amount", amount_, 0)));
+    slider->SetRect(RECT{10, 60, 310, 86});
+  }
+
+ private:
+  CSDKValue* amount_;
+};
+
+// A point of a control in its top-level SDL window's coordinates.
+POINT InTopLevel(CGenericControl* control, HWND top, int x, int y) {
+  const RECT rect = control->GetWindowRect();
+  RECT client;
+  vl::ui::GetWindowRect(top, client);
+  return POINT{rect.left - client.left + x, rect.top - client.top + y};
+}
+
+TEST(SdlDialogTest, TypingReachesTheEditBoxAndTheSliderFollowsADrag) {
+  std::unique_ptr<vl::ui::SdlBackend> backend = vl::ui::SdlBackend::Create();
+  ASSERT_TRUE(backend) << "no display: run under xvfb-run";
+  vl::ui::SetBackend(backend.get());
+  vl::ui::MessageQueue::Current().SetEventSource(backend.get());
+  vl::gfx::SetLogicalDpiOverride(96);
+
+  CSDKValue amount(FourCC("vlSa"), u"Amount", u"Amount", u"", 0, 100, 0, 1, 100, 0, 2, -1, -1, u"", false);
+  SliderDialog dialog(&amount);
+  std::u16string typed;
+  int32_t dragged = -1;
+  bool acted = false;
+  // The bar spans 80..234 of the slider: thumb centres from 87 (0) to 227 (100), 1.4 pixels per unit.
+  Later act([&] {
+    SDL_Window* window = backend->SdlWindow(dialog.GetDialogHwnd());
+    ASSERT_NE(window, nullptr);
+    vl::ui::SetActiveWindow(dialog.GetDialogHwnd());
+    vl::ui::SetFocus(dialog.name->GetHwnd());
+    SDL_Event text;
+    SDL_zero(text);
+    text.type = SDL_TEXTINPUT;
+    text.text.windowID = SDL_GetWindowID(window);
+    std::snprintf(text.text.text, sizeof text.text.text, "%s", "Soft light");
+    SDL_PushEvent(&text);
+    const POINT from = InTopLevel(dialog.slider, dialog.GetDialogHwnd(), 87, 13);
+    const POINT to = InTopLevel(dialog.slider, dialog.GetDialogHwnd(), 157, 13);
+    vl::ui::testing::PushMouse(window, SDL_MOUSEMOTION, from.x, from.y);
+    vl::ui::testing::PushMouse(window, SDL_MOUSEBUTTONDOWN, from.x, from.y);
+    vl::ui::testing::PushMouse(window, SDL_MOUSEMOTION, (from.x + to.x) / 2, to.y);
+    vl::ui::testing::PushMouse(window, SDL_MOUSEMOTION, to.x, to.y);
+    vl::ui::testing::PushMouse(window, SDL_MOUSEBUTTONUP, to.x, to.y);
+    acted = true;
+  });
+  Later look([&] {
+    typed = vl::ui::GetWindowText(dialog.name->GetHwnd());
+    dragged = amount.GetValue();
+    dialog.EndWithCancel();
+  });
+  Later giveUp([&] { dialog.EndWithCancel(); });
+  act.Start(500);
+  look.Start(2'000);
+  giveUp.Start(20'000);
+  dialog.DoModal(nullptr, u"Velourette 3", false);
+  act.Stop();
+  look.Stop();
+  giveUp.Stop();
+  EXPECT_TRUE(acted);
+  EXPECT_EQ(typed, u"Soft light");
+  EXPECT_EQ(dragged, 50) << "the thumb dragged from 0 to the middle of the bar";
+  EXPECT_FALSE(dialog.slider->IsDragging());
   vl::ui::SetBackend(nullptr);
   vl::ui::MessageQueue::Current().SetEventSource(nullptr);
   vl::gfx::SetLogicalDpiOverride(0);
