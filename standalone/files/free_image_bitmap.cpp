@@ -1,6 +1,7 @@
 #include "standalone/files/free_image_bitmap.h"
 
 #include <FreeImage.h>
+#include <tiffio.h>
 
 #include <mutex>
 
@@ -14,7 +15,12 @@ int users = 0;
 
 void AddUser() {
   const std::lock_guard<std::mutex> lock(UserMutex());
-  if (users++ == 0) FreeImage_Initialise(FALSE);
+  if (users++ != 0) return;
+  FreeImage_Initialise(FALSE);
+  // libtiff writes every oddity of a file on the terminal, where the batch shows its progress; a file it cannot
+  // read fails the load all the same.
+  TIFFSetWarningHandler(nullptr);
+  TIFFSetErrorHandler(nullptr);
 }
 
 }  // namespace

@@ -13,10 +13,6 @@
 
 namespace {
 
-// Beyond this many pixels a file is refused before its pixels are decoded (a 16-bit image of this size already
-// takes 1.5 GB); a few bytes of header must not make the program allocate without bound.
-constexpr uint64_t kMaxImagePixels = uint64_t{1} << 28;
-
 unsigned DLL_CALLCONV ReadProc(void* buffer, unsigned size, unsigned count, fi_handle handle) {
   return static_cast<unsigned>(std::fread(buffer, size, count, static_cast<std::FILE*>(handle)));
 }
@@ -71,6 +67,43 @@ uint16_t ReadOrientation(FIBITMAP* bitmap) {
   return orientation;
 }
 
+// The still-image formats a photograph comes in. FreeImage decodes many older formats besides, through plugins
+// that a crafted file can keep busy for hours or worse; the program opens none of them.
+bool IsPhotoFormat(FREE_IMAGE_FORMAT format) {
+  switch (format) {
+    case FIF_JPEG: case FIF_PNG: case FIF_TIFF: case FIF_BMP: case FIF_GIF: case FIF_WEBP: case FIF_JP2:
+    case FIF_J2K: case FIF_RAW:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// FreeImage's GIF decoder runs through the whole rectangle its first frame declares, however short the file: a
+// frame must lie inside the logical screen, whose size the header check has bounded.
+bool GifFrameFitsScreen(std::FILE* stream) {
+  uint8_t header[13];
+  if (std::fseek(stream, 0, SEEK_SET) != 0 || std::fread(header, 1, 13, stream) != 13) return false;
+  const uint32_t screenWidth = header[6] | (header[7] << 8), screenHeight = header[8] | (header[9] << 8);
+  if (header[10] & 0x80) std::fseek(stream, 3L << ((header[10] & 7) + 1), SEEK_CUR);
+  for (;;) {
+    const int introducer = std::fgetc(stream);
+    if (introducer == 0x21) {
+      if (std::fgetc(stream) == EOF) return false;
+      // Sub-blocks up to the empty one.
+      for (int length = std::fgetc(stream); length > 0; length = std::fgetc(stream))
+        if (std::fseek(stream, length, SEEK_CUR) != 0) return false;
+      continue;
+    }
+    if (introducer != 0x2C) return false;
+    uint8_t frame[8];
+    if (std::fread(frame, 1, 8, stream) != 8) return false;
+    const uint32_t left = frame[0] | (frame[1] << 8), top = frame[2] | (frame[3] << 8);
+    const uint32_t width = frame[4] | (frame[5] << 8), height = frame[6] | (frame[7] << 8);
+    return width > 0 && height > 0 && left + width <= screenWidth && top + height <= screenHeight;
+  }
+}
+
 // FreeImage turns counter-clockwise.
 double UprightAngle(uint16_t orientation) {
   switch (orientation) {
@@ -82,21 +115,22 @@ double UprightAngle(uint16_t orientation) {
 }
 
 bool Decode(std::FILE* stream, CImageFileMetadata& metadata, CSharedPixelBuffer& buffer, bool previewMode,
-            int bound) {
+            int bound, uint64_t maxPixels) {
   FreeImageIO io = StreamIO();
   if (std::fseek(stream, 0, SEEK_SET) != 0) return false;
   const FREE_IMAGE_FORMAT format = FreeImage_GetFileTypeFromHandle(&io, stream, 0);
-  if (format == FIF_UNKNOWN || !FreeImage_FIFSupportsReading(format)) return false;
+  if (!IsPhotoFormat(format) || !FreeImage_FIFSupportsReading(format)) return false;
   if (FreeImage_FIFSupportsNoPixels(format)) {
     if (std::fseek(stream, 0, SEEK_SET) != 0) return false;
     const CFreeImageBitmap header(FreeImage_LoadFromHandle(format, &io, stream, FIF_LOAD_NOPIXELS));
-    if (!header || uint64_t(header.GetWidth()) * uint64_t(header.GetHeight()) > kMaxImagePixels) return false;
+    if (!header || uint64_t(header.GetWidth()) * uint64_t(header.GetHeight()) > maxPixels) return false;
   }
+  if (format == FIF_GIF && !GifFrameFitsScreen(stream)) return false;
   if (std::fseek(stream, 0, SEEK_SET) != 0) return false;
   const int flags = (format == FIF_JPEG && bound > 0) ? (bound << 16) : 0;
   CFreeImageBitmap bitmap(FreeImage_LoadFromHandle(format, &io, stream, flags));
   if (!bitmap || !FreeImage_HasPixels(bitmap.Get()) || bitmap.GetWidth() <= 0 || bitmap.GetHeight() <= 0 ||
-      uint64_t(bitmap.GetWidth()) * uint64_t(bitmap.GetHeight()) > kMaxImagePixels)
+      uint64_t(bitmap.GetWidth()) * uint64_t(bitmap.GetHeight()) > maxPixels)
     return false;
 
   // A JPEG keeps the size its decoder delivered for the hint.
@@ -156,18 +190,18 @@ bool LoadImageFile(const std::u16string& path, CImageFileMetadata& metadata, CSh
   std::FILE* stream = StandaloneFileOpen(path, false);
   if (!stream) return false;
   const CFreeImageUser user;
-  const bool loaded = Decode(stream, metadata, buffer, previewMode, bound);
+  const bool loaded = Decode(stream, metadata, buffer, previewMode, bound, kMaxImagePixels);
   std::fclose(stream);
   return loaded;
 }
 
 bool DecodeImageBytes(const uint8_t* bytes, size_t size, CImageFileMetadata& metadata, CSharedPixelBuffer& buffer,
-                      bool previewMode, int bound) {
+                      bool previewMode, int bound, uint64_t maxPixels) {
   if (!bytes || size == 0) return false;
   std::FILE* stream = ::fmemopen(const_cast<uint8_t*>(bytes), size, "rb");
   if (!stream) return false;
   const CFreeImageUser user;
-  const bool loaded = Decode(stream, metadata, buffer, previewMode, bound);
+  const bool loaded = Decode(stream, metadata, buffer, previewMode, bound, std::min(maxPixels, kMaxImagePixels));
   std::fclose(stream);
   return loaded;
 }

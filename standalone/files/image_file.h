@@ -4,6 +4,7 @@
 // file is finished beside it and only then renamed over it.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -29,6 +30,11 @@ bool LoadImageFile(const std::u16string& path, CImageFileMetadata& metadata, CSh
 bool SaveImageFile(const std::u16string& path, const CImageFileMetadata& metadata, const CSharedPixelBuffer& buffer,
                    std::u16string* failure = nullptr);
 
-// Decodes image file bytes as LoadImageFile does, without a file: for checking the decoder on any input.
+// Beyond this many pixels a file is refused before its pixels are decoded (a 16-bit image of this size already
+// takes 1.5 GB); a few bytes of header must not make the program allocate without bound.
+inline constexpr uint64_t kMaxImagePixels = uint64_t{1} << 28;
+
+// Decodes image file bytes as LoadImageFile does, without a file: for checking the decoder on any input, with a
+// lower pixel bound when the caller needs one.
 bool DecodeImageBytes(const uint8_t* bytes, size_t size, CImageFileMetadata& metadata, CSharedPixelBuffer& buffer,
-                      bool previewMode, int bound);
+                      bool previewMode, int bound, uint64_t maxPixels);

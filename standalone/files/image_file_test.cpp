@@ -280,7 +280,10 @@ TEST_F(ImageFileTest, UnreadableFilesAreRefused) {
                                                   tiff.Short(259, 1), tiff.Short(262, 1), tiff.Long(273, 8),
                                                   tiff.Short(277, 1), tiff.Long(278, 1), tiff.Long(279, 100000)});
   Write(huge, std::string(header.begin(), header.end()));
-  for (const std::u16string& path : {garbage, fifo, huge, Path("missing.png")}) {
+  // A format no camera or editor writes photographs in.
+  const std::u16string targa = Path("old.tga");
+  SaveBitmap(MakeBitmap(FIT_BITMAP, 8, 8, 24, [](int, int, int) { return 5; }), FIF_TARGA, targa);
+  for (const std::u16string& path : {garbage, fifo, huge, targa, Path("missing.png")}) {
     CImageFileMetadata metadata;
     CSharedPixelBuffer buffer;
     EXPECT_FALSE(LoadImageFile(path, metadata, buffer, false, 0)) << vl::text::Utf16ToUtf8(path);
