@@ -104,6 +104,13 @@ bool GifFrameFitsScreen(std::FILE* stream) {
   }
 }
 
+constexpr uint16_t kTagOrientation = 274;
+
+bool HasExifTag(const CExifBlock& exif, uint16_t tag) {
+  return std::any_of(exif.Entries().begin(), exif.Entries().end(),
+                     [tag](const CExifEntry& entry) { return entry.tag == tag; });
+}
+
 // FreeImage turns counter-clockwise.
 double UprightAngle(uint16_t orientation) {
   switch (orientation) {
@@ -242,8 +249,16 @@ bool SaveImageFile(const std::u16string& path, const CImageFileMetadata& metadat
   for (int line = 0; line < height; ++line)
     std::memcpy(bitmap.GetBits() + static_cast<size_t>(bitmap.GetPitch()) * line, buffer.ReadRow(height - 1 - line),
                 rowBytes);
-  // Back to the orientation the file stores, so that its Exif orientation still holds.
-  const double angle = -UprightAngle(metadata.GetOrientation());
+  // Back to the orientation the file stores, so that its Exif orientation still holds; but only where the written
+  // file will carry that orientation again. Otherwise (no Exif block kept, another format) the image is written
+  // upright, so that it never shows turned on its side.
+  const CExifBlock& exif = metadata.GetExifBlock();
+  const CTiffTagCopier& tiffTags = metadata.GetTiffTags();
+  const bool orientationTravels =
+      UprightAngle(metadata.GetOrientation()) != 0 &&
+      ((format == FIF_JPEG && HasExifTag(exif, kTagOrientation)) ||
+       (format == FIF_TIFF && tiffTags.FirstDirectory().count(kTagOrientation)));
+  const double angle = orientationTravels ? -UprightAngle(metadata.GetOrientation()) : 0;
   if (angle != 0) {
     bitmap.Reset(FreeImage_Rotate(bitmap.Get(), angle, nullptr));
     if (!bitmap) {
@@ -268,13 +283,18 @@ bool SaveImageFile(const std::u16string& path, const CImageFileMetadata& metadat
     SetFailure(failure, u"the image could not be written (is the disk full?)");
     return false;
   }
-  // The metadata step works on the new file; when it fails, that file stays as FreeImage wrote it.
-  const CExifBlock& exif = metadata.GetExifBlock();
+  // The metadata step works on the new file; when it fails, that file stays as FreeImage wrote it, unless its
+  // pixels were turned back for an orientation that now would not be written.
+  bool metadataWritten = false;
   if (exif.HasEntries()) {
     CExifBlock copy = exif;
-    copy.Write(replacement.TemporaryPath());
-  } else if (metadata.GetTiffTags().HasFirstDirectoryTags()) {
-    metadata.GetTiffTags().Write(replacement.TemporaryPath());
+    metadataWritten = copy.Write(replacement.TemporaryPath());
+  } else if (tiffTags.HasFirstDirectoryTags()) {
+    metadataWritten = tiffTags.Write(replacement.TemporaryPath());
+  }
+  if (orientationTravels && !metadataWritten) {
+    SetFailure(failure, u"the image's orientation could not be written");
+    return false;
   }
   if (!replacement.Commit()) {
     SetFailure(failure, u"the written image could not replace the file");

@@ -193,6 +193,28 @@ TEST_F(ImageFileTest, ExifOrientedJpegIsUprightInMemoryAndKeepsItsExifAndProfile
   EXPECT_EQ(FileCount(), 1);
 }
 
+// An XMP segment ahead of the Exif segment hides the Exif block from the writer: the orientation would be lost, so
+// the image is written upright instead of turned back.
+TEST_F(ImageFileTest, AnOrientationThatCannotBeWrittenBackLeavesTheImageUpright) {
+  const std::u16string path = Path("xmp_first.jpg");
+  SaveBitmap(MakeBitmap(FIT_BITMAP, 64, 32, 24, [](int, int, int) { return 128; }), FIF_JPEG, path, 100);
+  const TiffFixture tiff(true);
+  const std::string withExif = vl::testing::WithExifSegment(Read(path), tiff.Build({tiff.Short(274, 6)}));
+  const std::string xmp = std::string("\xFF\xE1\x00\x0Ahttp://x", 12);
+  Write(path, withExif.substr(0, 2) + xmp + withExif.substr(2));
+  CImageFileMetadata metadata;
+  CSharedPixelBuffer full;
+  ASSERT_TRUE(LoadImageFile(path, metadata, full, false, 0));
+  ASSERT_EQ(metadata.GetOrientation(), 6);
+  EXPECT_FALSE(metadata.GetExifBlock().HasEntries());
+  ASSERT_TRUE(SaveImageFile(path, metadata, full));
+  FIBITMAP* written = FreeImage_Load(FIF_JPEG, vl::text::Utf16ToUtf8(path).c_str(), 0);
+  ASSERT_NE(written, nullptr);
+  EXPECT_EQ(FreeImage_GetWidth(written), 32u);
+  EXPECT_EQ(FreeImage_GetHeight(written), 64u);
+  FreeImage_Unload(written);
+}
+
 TEST_F(ImageFileTest, OnlyRgbProfilesAreKept) {
   // PNG refuses a grey profile on colour pixels; TIFF carries it.
   const std::u16string path = Path("grey_profile.tif");
