@@ -74,7 +74,7 @@ CStandalonePluginApplication::CStandalonePluginApplication(std::vector<CFileStan
     : openImages_(openImages), presetSelector_(presetSelector), noDialog_(noDialog) {}
 
 CStandalonePluginApplication::~CStandalonePluginApplication() {
-  StopLoading();
+  StopImageLoading();
   CTimer::Stop();
   // The providers belong to the records: the framework must not delete the current one.
   ReleaseImages();
@@ -284,9 +284,10 @@ void CStandalonePluginApplication::CancelImageLoad(int index) {
   if (CFileStandaloneImage* image = ImageAt(index)) image->FreePreview();
 }
 
-void CStandalonePluginApplication::StopLoading() {
+void CStandalonePluginApplication::StopImageLoading() {
   if (requests_.empty()) return;
   CImageLoadRequest& head = requests_.front();
   if (head.loader.joinable()) head.loader.join();
   requests_.clear();
+  CTimer::Stop();
 }

@@ -67,6 +67,9 @@ class CStandalonePluginApplication : public CApplication, public CImageLoad, pub
   void CancelImageLoad(int index) override;
   // The 50 ms tick that reaps a finished preview load and starts the next.
   void OnTimer() override;
+  // Drops every queued preview load and waits for the one in progress (before the batch and at the end), so that
+  // no loader thread reads an image while it is rendered, saved or deleted. The previews stay as loaded.
+  void StopImageLoading();
 
   int32_t GetCurrentImageIndex() const { return currentIndex_; }
   void SetCurrentImageIndex(int32_t index) { currentIndex_ = index; }
@@ -77,8 +80,6 @@ class CStandalonePluginApplication : public CApplication, public CImageLoad, pub
  private:
   CFileStandaloneImage* ImageAt(int32_t index) const;
   void StartLoader(CImageLoadRequest& request);
-  // Cancels the queue and waits for a load in progress.
-  void StopLoading();
 
   std::vector<CFileStandaloneImage*>& openImages_;
   int32_t recordCount_ = 0;

@@ -211,6 +211,15 @@ TEST_F(StandaloneApplicationTest, ACancelledLoadIsFreedAndReportedToNobody) {
   EXPECT_TRUE(handler.loaded.empty());
   EXPECT_FALSE(images_[0]->IsPreviewLoaded());
   EXPECT_FALSE(images_[1]->IsPreviewLoaded());
+
+  // Stopped before a batch: the load in progress ends, nothing waits and nobody hears of it.
+  for (int index : {0, 1, 3}) application_->RequestImageLoad(index, &handler);
+  application_->StopImageLoading();
+  EXPECT_EQ(application_->GetId(), 0u);
+  EXPECT_TRUE(application_->IsImageLoaded(0));
+  EXPECT_FALSE(application_->IsImageLoaded(1));
+  application_->OnTimer();
+  EXPECT_TRUE(handler.loaded.empty());
 }
 
 }  // namespace
