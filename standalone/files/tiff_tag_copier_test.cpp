@@ -77,7 +77,9 @@ TEST_F(TiffTagCopierTest, MergesTheSourceTagsIntoTheWrittenFileInItsByteOrder) {
     EXPECT_EQ(tags.at(282).data, (std::vector<uint8_t>{44, 1, 0, 0, 1, 0, 0, 0})) << "resolution from the source";
     EXPECT_EQ(tags.at(296).value, 2u);
     EXPECT_EQ(std::string(tags.at(315).data.begin(), tags.at(315).data.end() - 1), "Ann Example");
-    EXPECT_EQ(std::string(tags.at(306).data.begin(), tags.at(306).data.begin() + 19), CurrentExifDateTime());
+    // Today's date (the time of day may have moved on since the merge).
+    EXPECT_EQ(std::string(tags.at(306).data.begin(), tags.at(306).data.begin() + 10),
+              CurrentExifDateTime().substr(0, 10));
     EXPECT_EQ(tags.at(33432).value, 9u) << "the written file's own tag stays";
     EXPECT_EQ(tags.at(273).value, 8u);
     EXPECT_FALSE(tags.count(317));
