@@ -27,6 +27,8 @@ ReplacementFile::ReplacementFile(const std::filesystem::path& target) : target_(
     target_ = resolved;
   }
   if (target_.filename().empty()) return;
+  // Renaming would replace a file its owner made read-only: such a file is not replaced.
+  if (::access(target_.c_str(), F_OK) == 0 && ::access(target_.c_str(), W_OK) != 0) return;
   std::string temporary = target_.string() + ".tmp-XXXXXX";
   const int fd = ::mkstemp(temporary.data());
   if (fd < 0) return;

@@ -11,7 +11,8 @@ namespace vl::os {
 class ReplacementFile {
  public:
   // Creates an empty temporary file in the target's folder (a rename stays within one file system); IsOpen is
-  // false when that fails. A symbolic link as target is followed, so that the file it names is replaced.
+  // false when that fails, or when the target exists but may not be written. A symbolic link as target is
+  // followed, so that the file it names is replaced.
   explicit ReplacementFile(const std::filesystem::path& target);
   ReplacementFile(const ReplacementFile&) = delete;
   ReplacementFile& operator=(const ReplacementFile&) = delete;

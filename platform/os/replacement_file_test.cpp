@@ -92,5 +92,14 @@ TEST_F(ReplacementFileTest, AReadOnlyFolderGivesNoFile) {
   EXPECT_EQ(Read(target), "old photo");
 }
 
+TEST_F(ReplacementFileTest, AReadOnlyFileIsNotReplaced) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root may write every file";
+  const auto target = Write("photo.jpg", "old photo");
+  ASSERT_EQ(::chmod(target.c_str(), 0444), 0);
+  ReplacementFile file(target);
+  EXPECT_FALSE(file.IsOpen());
+  EXPECT_EQ(FileCount(), 1);
+}
+
 }  // namespace
 }  // namespace vl::os
