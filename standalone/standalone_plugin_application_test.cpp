@@ -137,6 +137,22 @@ TEST_F(StandaloneApplicationTest, ValuesStayWithTheirImage) {
   EXPECT_EQ(static_cast<FakeEngine*>(application_->GetImageFilter())->cancels, 3);
 }
 
+TEST_F(StandaloneApplicationTest, SettingsTakeTheCommandLinesPresetAndKeepTheStartValues) {
+  // The last-used values come from an empty settings tree of this test.
+  const std::string configHome = (folder_ / "config").string();
+  setenv("XDG_CONFIG_HOME", configHome.c_str(), 1);
+  CStandalonePluginApplication application(images_, 7, true);
+  ASSERT_TRUE(application.AttachFunction(new FakeFunction(&application)));
+  application.FindParameter(FourCC("vlSx"))->SetValue(33);
+  application.LoadLastUsed();
+  EXPECT_TRUE(application.IsSilent());
+  EXPECT_EQ(application.FindParameter(FourCC("stvS"))->GetValue(), 7);
+  const CSDKValueData* start = application.GetSession()->GetStoredValues()->FindByKey(FourCC("vlSx"));
+  ASSERT_NE(start, nullptr);
+  EXPECT_EQ(start->GetValue(), 33);
+  unsetenv("XDG_CONFIG_HOME");
+}
+
 TEST_F(StandaloneApplicationTest, UseLastParamsGivesNeverShownImagesTheStartValues) {
   ASSERT_TRUE(images_[0]->Load());
   Smoothing().SetValue(30);

@@ -54,6 +54,7 @@ void CFileStandaloneImage::LoadPreview() {
   if (LoadImageFile(path_, metadata, preview, true, kPreviewSizeBound)) {
     PublishMetadata(std::move(metadata), false);
   } else {
+    PublishMetadata(CImageFileMetadata(), false);
     // Zeroed 8-bit samples: black.
     preview = CSharedPixelBuffer(kPlaceholderSize, kPlaceholderSize, 1);
   }
