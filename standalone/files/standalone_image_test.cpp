@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include "platform/gfx/test_support.h"
 #include "platform/text/utf.h"
 
 namespace {
@@ -48,6 +49,38 @@ TEST(StandaloneImage, OutputSharesTheLoadedPixelsUntilWrittenAndFreeingEmptiesBo
   EXPECT_EQ(image.GetPreview().GetWidth(), 300);
   image.FreePreview();
   EXPECT_TRUE(image.GetPreview().IsEmpty());
+  std::filesystem::remove(path);
+}
+
+// The preview loads on its own thread and reads the file again; what it finds must not replace the metadata that
+// the loaded full image will be saved with.
+TEST(StandaloneImage, APreviewNeverReplacesTheMetadataOfTheLoadedImage) {
+  const std::filesystem::path path =
+      std::filesystem::temp_directory_path() / ("vl_standalone_meta_" + std::to_string(::getpid()) + ".png");
+  auto write = [&](bool withProfile) {
+    FreeImage_Initialise(FALSE);
+    FIBITMAP* bitmap = FreeImage_Allocate(40, 30, 24);
+    std::vector<uint8_t> profile = vl::gfx::testing::WideGamutDisplayProfile();
+    if (withProfile) FreeImage_CreateICCProfile(bitmap, profile.data(), static_cast<long>(profile.size()));
+    ASSERT_TRUE(FreeImage_Save(FIF_PNG, bitmap, path.c_str(), 0));
+    FreeImage_Unload(bitmap);
+    FreeImage_DeInitialise();
+  };
+  write(true);
+  CFileStandaloneImage image;
+  image.SetPath(vl::text::Utf8ToUtf16(path.string()));
+  ASSERT_TRUE(image.Load());
+  ASSERT_TRUE(image.HasColourProfile());
+  write(false);
+  image.LoadPreview();
+  EXPECT_TRUE(image.HasColourProfile());
+  uint8_t pixel[4] = {10, 200, 30, 0};
+  EXPECT_TRUE(image.ApplyColourTransform(pixel, 1, 1, 4));
+  // Not loaded, the image takes what its preview found.
+  image.FreeFullImage();
+  image.FreePreview();
+  image.LoadPreview();
+  EXPECT_FALSE(image.HasColourProfile());
   std::filesystem::remove(path);
 }
 
