@@ -15,13 +15,21 @@ namespace {
 constexpr int kWidth = 6000;
 constexpr int kHeight = 4000;
 
-std::filesystem::path Folder() {
-  static const std::filesystem::path folder = [] {
-    auto path = std::filesystem::temp_directory_path() / ("vl_standalone_bench_" + std::to_string(::getpid()));
+// A folder of this run, removed when the program ends.
+struct BenchFolder {
+  BenchFolder() : path(std::filesystem::temp_directory_path() / ("vl_standalone_bench_" + std::to_string(::getpid()))) {
     std::filesystem::create_directories(path);
-    return path;
-  }();
-  return folder;
+  }
+  ~BenchFolder() {
+    std::error_code error;
+    std::filesystem::remove_all(path, error);
+  }
+  std::filesystem::path path;
+};
+
+std::filesystem::path Folder() {
+  static const BenchFolder folder;
+  return folder.path;
 }
 
 // Smooth gradients with a fine texture, so that the encoders have real work.
