@@ -56,13 +56,13 @@ TEST(StandaloneImage, OutputSharesTheLoadedPixelsUntilWrittenAndFreeingEmptiesBo
 // the loaded full image will be saved with.
 TEST(StandaloneImage, APreviewNeverReplacesTheMetadataOfTheLoadedImage) {
   const std::filesystem::path path =
-      std::filesystem::temp_directory_path() / ("vl_standalone_meta_" + std::to_string(::getpid()) + ".png");
+      std::filesystem::temp_directory_path() / ("vl_standalone_meta_" + std::to_string(::getpid()) + ".tif");
   auto write = [&](bool withProfile) {
     FreeImage_Initialise(FALSE);
     FIBITMAP* bitmap = FreeImage_Allocate(40, 30, 24);
     std::vector<uint8_t> profile = vl::gfx::testing::WideGamutDisplayProfile();
     if (withProfile) FreeImage_CreateICCProfile(bitmap, profile.data(), static_cast<long>(profile.size()));
-    ASSERT_TRUE(FreeImage_Save(FIF_PNG, bitmap, path.c_str(), 0));
+    ASSERT_TRUE(FreeImage_Save(FIF_TIFF, bitmap, path.c_str(), 0));
     FreeImage_Unload(bitmap);
     FreeImage_DeInitialise();
   };
