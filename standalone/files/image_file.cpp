@@ -150,6 +150,11 @@ bool Decode(std::FILE* stream, CImageFileMetadata& metadata, CSharedPixelBuffer&
   // 16-bit grey reaches 24 bits only through 8-bit grey (its high bytes).
   if (type == FIT_UINT16 && !ReplaceKeepingMetadata(bitmap, FreeImage_ConvertTo8Bits(bitmap.Get()))) return false;
   if (!keep && !ReplaceKeepingMetadata(bitmap, FreeImage_ConvertTo24Bits(bitmap.Get()))) return false;
+  // The row copy below relies on exactly these two layouts.
+  const FREE_IMAGE_TYPE converted = FreeImage_GetImageType(bitmap.Get());
+  if (!(converted == FIT_BITMAP && bitmap.GetBitsPerPixel() == 24) &&
+      !(converted == FIT_RGB16 && bitmap.GetBitsPerPixel() == 48))
+    return false;
 
   metadata.Reset();
   if (format == FIF_JPEG) {
