@@ -46,6 +46,10 @@ ColorProfile ColorProfile::Srgb() {
   return profile;
 }
 
+bool ColorProfile::IsRgb() const {
+  return handle_ && cmsGetColorSpace(static_cast<cmsHPROFILE>(handle_.get())) == cmsSigRgbData;
+}
+
 std::string ColorProfile::Description() const {
   if (!handle_) return {};
   char buffer[256] = {};

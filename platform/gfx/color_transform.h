@@ -17,6 +17,8 @@ class ColorProfile {
   static ColorProfile Srgb();
 
   bool IsValid() const { return handle_ != nullptr; }
+  // True for a profile whose data colour space is RGB: the only kind a three-channel BGR transform can take.
+  bool IsRgb() const;
   // The profile's description, empty when it has none.
   std::string Description() const;
   void* Handle() const { return handle_.get(); }

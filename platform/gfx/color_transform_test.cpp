@@ -41,6 +41,15 @@ TEST(ColorTransformTest, DisplayProfileChangesMidTonesAndRowPaddingIsLeftAlone) 
   EXPECT_NEAR(linear[0], 128, 2);
 }
 
+TEST(ColorTransformTest, OnlyRgbProfilesAreRgb) {
+  EXPECT_TRUE(ColorProfile::Srgb().IsRgb());
+  EXPECT_TRUE(ColorProfile::FromMemory(testing::WideGamutDisplayProfile()).IsRgb());
+  const ColorProfile gray = ColorProfile::FromMemory(testing::GrayProfile());
+  ASSERT_TRUE(gray.IsValid());
+  EXPECT_FALSE(gray.IsRgb());
+  EXPECT_FALSE(ColorProfile().IsRgb());
+}
+
 TEST(ColorTransformTest, BrokenProfilesGiveNoTransform) {
   std::vector<std::uint8_t> garbage(200, 0x41);
   ColorProfile broken = ColorProfile::FromMemory(garbage);

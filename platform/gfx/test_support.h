@@ -19,5 +19,7 @@ Rect InkBounds(const Surface& surface, Color background);
 // gamma 2.2.
 std::vector<std::uint8_t> LinearDisplayProfile();
 std::vector<std::uint8_t> WideGamutDisplayProfile();
+// A greyscale profile (gamma 2.2): a valid profile of a class other than RGB.
+std::vector<std::uint8_t> GrayProfile();
 
 }  // namespace vl::gfx::testing

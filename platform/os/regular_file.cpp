@@ -49,4 +49,19 @@ bool ReadRegularFile(const std::filesystem::path& path, int64_t maxBytes, std::s
   return true;
 }
 
+std::FILE* OpenRegularFile(const std::filesystem::path& path, bool forWriting) {
+  const int fd = ::open(path.c_str(), (forWriting ? O_RDWR : O_RDONLY) | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  struct stat status {};
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || flags < 0 ||
+      ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    ::close(fd);
+    return nullptr;
+  }
+  std::FILE* stream = ::fdopen(fd, forWriting ? "r+b" : "rb");
+  if (!stream) ::close(fd);
+  return stream;
+}
+
 }  // namespace vl::os

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 
@@ -12,5 +13,9 @@ namespace vl::os {
 // The whole file into bytes. False, with bytes unchanged, when it cannot be opened, is not a regular file (after
 // following links), holds more than maxBytes or cannot be read completely.
 bool ReadRegularFile(const std::filesystem::path& path, int64_t maxBytes, std::string& bytes);
+
+// The file as a stdio stream ("rb" or "r+b"), or null when it cannot be opened or is not a regular file. Opening
+// never waits for a writer of a FIFO.
+std::FILE* OpenRegularFile(const std::filesystem::path& path, bool forWriting);
 
 }  // namespace vl::os

@@ -52,6 +52,23 @@ TEST_F(RegularFileTest, ReadsRegularFilesWithinTheLimit) {
   EXPECT_EQ(bytes, "linked");
 }
 
+TEST_F(RegularFileTest, OpensRegularFilesAsBlockingStreams) {
+  const auto path = Write("photo.jpg", "abc");
+  for (const bool forWriting : {false, true}) {
+    std::FILE* stream = OpenRegularFile(path, forWriting);
+    ASSERT_NE(stream, nullptr);
+    char bytes[4] = {};
+    EXPECT_EQ(std::fread(bytes, 1, 4, stream), 3u);
+    EXPECT_STREQ(bytes, "abc");
+    EXPECT_EQ(std::fseek(stream, 0, SEEK_SET), 0);
+    EXPECT_EQ(std::fputc('x', stream) != EOF, forWriting);
+    std::fclose(stream);
+  }
+  std::string bytes;
+  ASSERT_TRUE(ReadRegularFile(path, 10, bytes));
+  EXPECT_EQ(bytes, "xbc");
+}
+
 // Each of these would block or read without end when opened as a plain stream; none may be read.
 TEST_F(RegularFileTest, RefusesEverythingButRegularFilesWithoutBlocking) {
   const auto fifo = folder_ / "fifo.xml";
@@ -70,6 +87,7 @@ TEST_F(RegularFileTest, RefusesEverythingButRegularFilesWithoutBlocking) {
     std::string bytes = "old";
     EXPECT_FALSE(ReadRegularFile(path, 1 << 20, bytes)) << path;
     EXPECT_EQ(bytes, "old");
+    EXPECT_EQ(OpenRegularFile(path, false), nullptr) << path;
   }
   ::close(listener);
 }

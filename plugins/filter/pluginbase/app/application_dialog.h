@@ -16,6 +16,9 @@ class CApplicationDialog {
   virtual bool DoModal(CApplicationDialog* owner, const std::u16string& title, bool resizable) = 0;
   // The filter window opens maximised when set (preference prWz); other dialogs ignore it.
   virtual void SetMaximized(bool maximized) { (void)maximized; }
+  // Stops the rendering of a preview in progress (the filter window, before its images are replaced); nothing in
+  // other dialogs.
+  virtual void StopPreview() {}
 };
 
 class CApplicationServices {

@@ -1,0 +1,57 @@
+// Exif blocks and TIFF directories as the standalone program reads them from a photo and writes them into the file
+// it saved: the input is taken as a JPEG file, as a bare Exif payload and as a TIFF file. Whatever reads must
+// compose or merge without touching memory outside the input, and a merged file must read back.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <vector>
+
+#include "standalone/files/exif_block.h"
+#include "standalone/files/tiff_tag_copier.h"
+
+namespace {
+
+// A valid little-endian TIFF of one 1 x 1 grey pixel: the file a merge goes into.
+const uint8_t kTarget[] = {'I', 'I', 42, 0, 10, 0, 0, 0, 128, 0,  // header, pixel, padding
+                           5, 0,                                  // five entries
+                           0, 1, 3, 0, 1, 0, 0, 0, 1, 0, 0, 0,    // width 1
+                           1, 1, 3, 0, 1, 0, 0, 0, 1, 0, 0, 0,    // height 1
+                           6, 1, 3, 0, 1, 0, 0, 0, 1, 0, 0, 0,    // black is zero
+                           17, 1, 4, 0, 1, 0, 0, 0, 8, 0, 0, 0,   // strip at 8
+                           23, 1, 4, 0, 1, 0, 0, 0, 1, 0, 0, 0,   // strip of 1 byte
+                           0, 0, 0, 0};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::span<const uint8_t> input(data, size);
+  CExifBlock block;
+  if (const auto segment = CExifBlock::FindExifSegment(input)) {
+    block.Parse(std::vector<uint8_t>(data + segment->payloadOffset, data + segment->payloadOffset + segment->payloadSize));
+    block.StampDateTime();
+    (void)block.Compose(input);
+  }
+  block.Parse(std::vector<uint8_t>(data, data + size));
+  block.StampDateTime();
+  static const uint8_t kJpeg[] = {0xFF, 0xD8, 0xFF, 0xD9};
+  (void)block.Compose(kJpeg);
+
+  if (size == 0) return 0;
+  std::FILE* source = ::fmemopen(const_cast<uint8_t*>(data), size, "rb");
+  if (!source) return 0;
+  CTiffTagCopier copier;
+  copier.Read(source);
+  std::fclose(source);
+  if (!copier.HasFirstDirectoryTags()) return 0;
+  std::FILE* target = std::tmpfile();
+  if (!target) return 0;
+  std::fwrite(kTarget, 1, sizeof kTarget, target);
+  std::fflush(target);
+  if (copier.Merge(target)) {
+    CTiffTagCopier merged;
+    merged.Read(target);
+    if (merged.FirstDirectory().size() < 5) __builtin_trap();
+  }
+  std::fclose(target);
+  return 0;
+}

@@ -1,0 +1,40 @@
+// Reading an image file into a pixel buffer and writing a buffer back over the file, through FreeImage, with the
+// file's metadata and colour profile. The file is read upright (its Exif orientation undone) in its own colour
+// space, and written back in the orientation it was stored in. A write never harms the file it replaces: the new
+// file is finished beside it and only then renamed over it.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "standalone/files/image_file_metadata.h"
+#include "standalone/files/shared_pixel_buffer.h"
+
+// The longer side of a preview.
+constexpr int kPreviewSizeBound = 480;
+
+// The file as a stream: for reading, or for reading and writing. Null when it cannot be opened or is not a regular
+// file.
+std::FILE* StandaloneFileOpen(const std::u16string& path, bool readWrite);
+
+// Decodes the file into the buffer (8-bit samples in preview mode, 8 or 16 bits otherwise; at most `bound` pixels
+// a side when a bound is given) and refills the metadata from it. False, with buffer and metadata reset or
+// untouched, when the file cannot be read, decoded or converted.
+bool LoadImageFile(const std::u16string& path, CImageFileMetadata& metadata, CSharedPixelBuffer& buffer,
+                   bool previewMode, int bound);
+
+// Writes the buffer over the file in the format its name gives, with the metadata kept at load. False when the
+// format cannot hold the image, the file held several pages, or any step of the write failed; the file is then
+// as it was, and `failure` (when given) says why.
+bool SaveImageFile(const std::u16string& path, const CImageFileMetadata& metadata, const CSharedPixelBuffer& buffer,
+                   std::u16string* failure = nullptr);
+
+// Beyond this many pixels a file is refused before its pixels are decoded (a 16-bit image of this size already
+// takes 1.5 GB); a few bytes of header must not make the program allocate without bound.
+inline constexpr uint64_t kMaxImagePixels = uint64_t{1} << 28;
+
+// Decodes image file bytes as LoadImageFile does, without a file: for checking the decoder on any input, with a
+// lower pixel bound when the caller needs one.
+bool DecodeImageBytes(const uint8_t* bytes, size_t size, CImageFileMetadata& metadata, CSharedPixelBuffer& buffer,
+                      bool previewMode, int bound, uint64_t maxPixels);

@@ -1,0 +1,57 @@
+// What the reader keeps of an image file for the writer: the Exif block of a JPEG, the tags of a TIFF, FreeImage's
+// metadata of other formats on a small carrier bitmap, the embedded colour profile with its transforms to and
+// from sRGB, and the Exif orientation that was undone at load.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <vector>
+
+#include "platform/gfx/color_transform.h"
+#include "standalone/files/exif_block.h"
+#include "standalone/files/free_image_bitmap.h"
+#include "standalone/files/tiff_tag_copier.h"
+
+class CImageFileMetadata {
+ public:
+  CImageFileMetadata() = default;
+  CImageFileMetadata(const CImageFileMetadata&) = delete;
+  CImageFileMetadata& operator=(const CImageFileMetadata&) = delete;
+  CImageFileMetadata(CImageFileMetadata&&) = default;
+  CImageFileMetadata& operator=(CImageFileMetadata&&) = default;
+
+  void Reset();
+
+  // Keeps a copy of an embedded profile with its transforms. Only an RGB-class profile that LittleCMS opens is
+  // kept: any other could neither convert these three-channel pixels nor describe them once written back.
+  // False (nothing kept) otherwise.
+  bool SetProfile(std::span<const uint8_t> bytes);
+  const std::vector<uint8_t>& GetProfile() const { return profile_; }
+  bool HasProfile() const { return !profile_.empty(); }
+  // The file's colours to sRGB over rows of blue, green, red bytes; false (pixels unchanged) without a transform.
+  bool TransformToSrgb(uint8_t* rows, int width, int height, int rowBytes) const;
+
+  uint16_t GetOrientation() const { return orientation_; }
+  void SetOrientation(uint16_t orientation) { orientation_ = orientation; }
+
+  // FreeImage's metadata of the decoded file (formats other than JPEG and TIFF); null when none was kept.
+  FIBITMAP* GetCarrier() const { return carrier_ ? carrier_->Get() : nullptr; }
+  // Clones the bitmap's metadata onto a new 16 x 16 carrier; no carrier when it cannot be made.
+  void KeepMetadataOf(FIBITMAP* bitmap);
+
+  CExifBlock& GetExifBlock() { return exif_; }
+  const CExifBlock& GetExifBlock() const { return exif_; }
+  CTiffTagCopier& GetTiffTags() { return tiff_; }
+  const CTiffTagCopier& GetTiffTags() const { return tiff_; }
+
+ private:
+  CFreeImageUser user_;
+  std::unique_ptr<CFreeImageBitmap> carrier_;
+  CExifBlock exif_;
+  CTiffTagCopier tiff_;
+  std::vector<uint8_t> profile_;
+  uint16_t orientation_ = 1;
+  vl::gfx::ColorProfile fileProfile_;
+  vl::gfx::ColorTransform toSrgb_;
+};

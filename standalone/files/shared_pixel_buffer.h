@@ -1,0 +1,50 @@
+// The pixels of an open image file: a reference-counted body shared by handles, cloned when a handle writes while
+// others still hold it, so that an image's output starts as the loaded pixels without a copy and the render's
+// writes never reach the loaded image. Rows are stored top first with strides rounded up to 16 bytes; 8-bit
+// samples in blue-green-red order, 16-bit samples in red-green-blue order, as the decoder delivers them.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class CSharedPixelBuffer {
+ public:
+  // An empty buffer: no pixels.
+  CSharedPixelBuffer() = default;
+  // Zeroed pixels; empty when a size is not positive, the depth is not 1 or 2 bytes or the memory is not there.
+  CSharedPixelBuffer(int width, int height, int bytesPerSample, int channels = 3);
+
+  int GetWidth() const { return body_ ? body_->width : 0; }
+  int GetHeight() const { return body_ ? body_->height : 0; }
+  int GetBytesPerSample() const { return body_ ? body_->bytesPerSample : 0; }
+  int GetChannels() const { return body_ ? body_->channels : 0; }
+  size_t GetStride() const { return body_ ? body_->stride : 0; }
+  bool IsEmpty() const { return !body_; }
+  // Handles on the same body.
+  long UseCount() const { return body_.use_count(); }
+  bool SharesPixelsWith(const CSharedPixelBuffer& other) const { return body_ && body_ == other.body_; }
+
+  // The row's first byte; null for a row outside the buffer.
+  const uint8_t* ReadRow(int row) const;
+  // The same for writing: the body is cloned first while other handles share it; null when that clone fails.
+  uint8_t* WriteRow(int row);
+  // All rows for writing (row r at stride x r), after the same separation.
+  uint8_t* WritePixels();
+  const uint8_t* ReadPixels() const { return body_ ? body_->bytes.data() : nullptr; }
+
+ private:
+  struct Body {
+    int width = 0;
+    int height = 0;
+    int bytesPerSample = 0;
+    int channels = 0;
+    size_t stride = 0;
+    std::vector<uint8_t> bytes;
+  };
+  // False when the clone's memory is not there; the handle then still shares its body.
+  bool Separate();
+
+  std::shared_ptr<Body> body_;
+};

@@ -1,0 +1,87 @@
+#include "standalone/files/standalone_image.h"
+
+#include <cstring>
+
+#include "standalone/files/image_file.h"
+
+namespace {
+
+constexpr int kPlaceholderSize = 32;
+
+}  // namespace
+
+void CStandaloneImage::FreePreview() {
+  if (!previewLoaded_) return;
+  preview_ = CSharedPixelBuffer();
+  previewLoaded_ = false;
+}
+
+void CStandaloneImage::FreeFullImage() {
+  if (!loaded_) return;
+  fullImage_ = CSharedPixelBuffer();
+  output_ = CSharedPixelBuffer();
+  const std::lock_guard<std::mutex> lock(metadataMutex_);
+  loaded_ = false;
+}
+
+bool CStandaloneImage::ApplyColourTransform(uint8_t* rows, int width, int height, int rowBytes) const {
+  const std::lock_guard<std::mutex> lock(metadataMutex_);
+  return metadata_.TransformToSrgb(rows, width, height, rowBytes);
+}
+
+bool CStandaloneImage::HasColourProfile() const {
+  const std::lock_guard<std::mutex> lock(metadataMutex_);
+  return metadata_.HasProfile();
+}
+
+void CStandaloneImage::PublishMetadata(CImageFileMetadata metadata, bool fromFullImage) {
+  const std::lock_guard<std::mutex> lock(metadataMutex_);
+  if (!fromFullImage && loaded_) return;
+  metadata_ = std::move(metadata);
+}
+
+void CFileStandaloneImage::SetPath(const std::u16string& path) {
+  if (path.empty()) return;
+  path_ = path;
+  const size_t slash = path.find_last_of(u'/');
+  displayName_ = slash == std::u16string::npos ? path : path.substr(slash + 1);
+}
+
+void CFileStandaloneImage::LoadPreview() {
+  if (previewLoaded_) return;
+  CImageFileMetadata metadata;
+  CSharedPixelBuffer preview;
+  if (LoadImageFile(path_, metadata, preview, true, kPreviewSizeBound)) {
+    PublishMetadata(std::move(metadata), false);
+  } else {
+    PublishMetadata(CImageFileMetadata(), false);
+    // Zeroed 8-bit samples: black.
+    preview = CSharedPixelBuffer(kPlaceholderSize, kPlaceholderSize, 1);
+  }
+  preview_ = std::move(preview);
+  previewLoaded_ = true;
+}
+
+bool CFileStandaloneImage::Load() {
+  if (loaded_) return true;
+  CImageFileMetadata metadata;
+  CSharedPixelBuffer full;
+  if (!LoadImageFile(path_, metadata, full, false, 0)) return false;
+  fullImage_ = std::move(full);
+  output_ = fullImage_;
+  {
+    const std::lock_guard<std::mutex> lock(metadataMutex_);
+    metadata_ = std::move(metadata);
+    loaded_ = true;
+  }
+  return true;
+}
+
+bool CFileStandaloneImage::Save(std::u16string* failure) {
+  if (!loaded_) {
+    if (failure) *failure = u"the image is not loaded";
+    return false;
+  }
+  const std::lock_guard<std::mutex> lock(metadataMutex_);
+  return SaveImageFile(path_, metadata_, output_, failure);
+}

@@ -1,0 +1,70 @@
+// One open image of the standalone program: its preview (for thumbnails), its full-size pixels and the output
+// the render writes into, with the metadata kept for writing the result back over its file. The preview is
+// loaded on the loader thread while the user-interface thread works with the full image.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <string>
+
+#include "standalone/files/image_file_metadata.h"
+#include "standalone/files/shared_pixel_buffer.h"
+
+class CStandaloneImage {
+ public:
+  CStandaloneImage() = default;
+  CStandaloneImage(const CStandaloneImage&) = delete;
+  CStandaloneImage& operator=(const CStandaloneImage&) = delete;
+  virtual ~CStandaloneImage() = default;
+
+  // Loads the preview once per object (a failed one becomes a black placeholder and is not retried).
+  virtual void LoadPreview() = 0;
+  // Loads the full image; true when it is loaded.
+  virtual bool Load() = 0;
+  // Writes the output over the image's file; false when not loaded or the write failed (the file stays as it was).
+  virtual bool Save(std::u16string* failure = nullptr) = 0;
+
+  void FreePreview();
+  void FreeFullImage();
+
+  bool IsPreviewLoaded() const { return previewLoaded_; }
+  bool IsLoaded() const { return loaded_; }
+  const std::u16string& GetDisplayName() const { return displayName_; }
+
+  CSharedPixelBuffer& GetPreview() { return preview_; }
+  CSharedPixelBuffer& GetFullImage() { return fullImage_; }
+  CSharedPixelBuffer& GetOutput() { return output_; }
+  // Converts rows of blue, green, red bytes from the file's colour space to sRGB for the screen; false (rows
+  // unchanged) when the file carries no usable profile.
+  bool ApplyColourTransform(uint8_t* rows, int width, int height, int rowBytes) const;
+  bool HasColourProfile() const;
+
+ protected:
+  // Makes freshly read metadata the image's own. A preview's never replaces that of a loaded full image, whose
+  // save depends on it.
+  void PublishMetadata(CImageFileMetadata metadata, bool fromFullImage);
+
+  std::atomic<bool> previewLoaded_{false};
+  bool loaded_ = false;
+  std::u16string displayName_;
+  CSharedPixelBuffer preview_;
+  CSharedPixelBuffer fullImage_;
+  CSharedPixelBuffer output_;
+  mutable std::mutex metadataMutex_;
+  CImageFileMetadata metadata_;
+};
+
+class CFileStandaloneImage : public CStandaloneImage {
+ public:
+  // Stores the path; the display name becomes the text after its last slash. An empty path changes nothing.
+  void SetPath(const std::u16string& path);
+  const std::u16string& GetPath() const { return path_; }
+
+  void LoadPreview() override;
+  bool Load() override;
+  bool Save(std::u16string* failure = nullptr) override;
+
+ private:
+  std::u16string path_;
+};

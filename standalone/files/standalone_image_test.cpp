@@ -1,0 +1,100 @@
+#include "standalone/files/standalone_image.h"
+
+#include <FreeImage.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "platform/gfx/test_support.h"
+#include "platform/text/utf.h"
+
+namespace {
+
+TEST(StandaloneImage, DisplayNameIsTheTextAfterTheLastSlash) {
+  const struct {
+    std::u16string path, name;
+  } cases[] = {{u"/photos/a/b.jpg", u"b.jpg"}, {u"b.jpg", u"b.jpg"}, {u"", u"b.jpg"}};
+  CFileStandaloneImage image;
+  for (const auto& c : cases) {
+    image.SetPath(c.path);
+    EXPECT_EQ(image.GetDisplayName(), c.name);
+  }
+}
+
+TEST(StandaloneImage, OutputSharesTheLoadedPixelsUntilWrittenAndFreeingEmptiesBoth) {
+  const std::filesystem::path path =
+      std::filesystem::temp_directory_path() / ("vl_standalone_image_" + std::to_string(::getpid()) + ".png");
+  FreeImage_Initialise(FALSE);
+  FIBITMAP* bitmap = FreeImage_Allocate(300, 260, 24);
+  ASSERT_TRUE(FreeImage_Save(FIF_PNG, bitmap, path.c_str(), 0));
+  FreeImage_Unload(bitmap);
+  FreeImage_DeInitialise();
+
+  CFileStandaloneImage image;
+  image.SetPath(vl::text::Utf8ToUtf16(path.string()));
+  EXPECT_FALSE(image.Save());
+  ASSERT_TRUE(image.Load());
+  EXPECT_TRUE(image.GetOutput().SharesPixelsWith(image.GetFullImage()));
+  image.GetOutput().WriteRow(0)[0] = 200;
+  EXPECT_FALSE(image.GetOutput().SharesPixelsWith(image.GetFullImage()));
+  EXPECT_EQ(image.GetFullImage().ReadRow(0)[0], 0);
+  ASSERT_TRUE(image.Save());
+  image.FreeFullImage();
+  EXPECT_FALSE(image.IsLoaded());
+  EXPECT_TRUE(image.GetFullImage().IsEmpty() && image.GetOutput().IsEmpty());
+  ASSERT_TRUE(image.Load());
+  EXPECT_EQ(image.GetFullImage().ReadRow(0)[0], 200);
+
+  image.LoadPreview();
+  EXPECT_TRUE(image.IsPreviewLoaded());
+  EXPECT_EQ(image.GetPreview().GetWidth(), 300);
+  image.FreePreview();
+  EXPECT_TRUE(image.GetPreview().IsEmpty());
+  std::filesystem::remove(path);
+}
+
+// The preview loads on its own thread and reads the file again; what it finds must not replace the metadata that
+// the loaded full image will be saved with.
+TEST(StandaloneImage, APreviewNeverReplacesTheMetadataOfTheLoadedImage) {
+  const std::filesystem::path path =
+      std::filesystem::temp_directory_path() / ("vl_standalone_meta_" + std::to_string(::getpid()) + ".tif");
+  auto write = [&](bool withProfile) {
+    FreeImage_Initialise(FALSE);
+    FIBITMAP* bitmap = FreeImage_Allocate(40, 30, 24);
+    std::vector<uint8_t> profile = vl::gfx::testing::WideGamutDisplayProfile();
+    if (withProfile) FreeImage_CreateICCProfile(bitmap, profile.data(), static_cast<long>(profile.size()));
+    ASSERT_TRUE(FreeImage_Save(FIF_TIFF, bitmap, path.c_str(), 0));
+    FreeImage_Unload(bitmap);
+    FreeImage_DeInitialise();
+  };
+  write(true);
+  CFileStandaloneImage image;
+  image.SetPath(vl::text::Utf8ToUtf16(path.string()));
+  ASSERT_TRUE(image.Load());
+  ASSERT_TRUE(image.HasColourProfile());
+  write(false);
+  image.LoadPreview();
+  EXPECT_TRUE(image.HasColourProfile());
+  uint8_t pixel[4] = {10, 200, 30, 0};
+  EXPECT_TRUE(image.ApplyColourTransform(pixel, 1, 1, 4));
+  // Not loaded, the image takes what its preview found.
+  image.FreeFullImage();
+  image.FreePreview();
+  image.LoadPreview();
+  EXPECT_FALSE(image.HasColourProfile());
+  std::filesystem::remove(path);
+}
+
+TEST(StandaloneImage, AFailedPreviewIsABlackPlaceholder) {
+  CFileStandaloneImage image;
+  image.SetPath(u"/nonexistent/photo.jpg");
+  image.LoadPreview();
+  EXPECT_TRUE(image.IsPreviewLoaded());
+  ASSERT_EQ(image.GetPreview().GetWidth(), 32);
+  EXPECT_EQ(image.GetPreview().GetHeight(), 32);
+  EXPECT_EQ(image.GetPreview().ReadRow(31)[95], 0);
+  EXPECT_FALSE(image.Load());
+  uint8_t pixel[4] = {1, 2, 3, 0};
+  EXPECT_FALSE(image.ApplyColourTransform(pixel, 1, 1, 4));
+}
+
+}  // namespace

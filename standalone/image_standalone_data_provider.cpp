@@ -1,0 +1,57 @@
+#include "standalone/image_standalone_data_provider.h"
+
+#include <algorithm>
+
+#include "image/image.h"
+
+const CSharedPixelBuffer& CImageStandaloneDataProvider::GetBuffer() const {
+  static const CSharedPixelBuffer empty;
+  if (!image_) return empty;
+  return kind_ == kPreview ? image_->GetPreview() : image_->GetFullImage();
+}
+
+int CImageStandaloneDataProvider::GetWidth() const { return GetBuffer().GetWidth(); }
+
+int CImageStandaloneDataProvider::GetHeight() const { return GetBuffer().GetHeight(); }
+
+int CImageStandaloneDataProvider::GetBitsPerPixel() const {
+  return GetBuffer().GetBytesPerSample() * GetBuffer().GetChannels() * 8;
+}
+
+bool CImageStandaloneDataProvider::HasAlphaChannel() const { return GetBuffer().GetChannels() == 4; }
+
+bool CImageStandaloneDataProvider::ReportProgress(int tileIndex, int tileCount) {
+  if (progress_ && progress_->IsBatchCancelled()) return false;
+  if (tileIndex < 0 || tileCount < 1) return false;
+  if (progress_) progress_->SetBatchProgress(std::min(tileIndex + 1, tileCount) * 100 / tileCount);
+  return true;
+}
+
+void CImageStandaloneDataProvider::ReadPixel(VLAPIEX::CImage* image, ImagePoint point, int32_t& colour) {
+  if (!image) return;
+  for (int32_t index = 0; index < image->GetTileCount(); ++index) {
+    const VLAPIEX::CImageTile* tile = image->GetTile(index);
+    if (point.x < tile->GetX0() || point.x >= tile->GetX1() || point.y < tile->GetY0() || point.y >= tile->GetY1())
+      continue;
+    const int32_t typeCode = image->GetTypeCode();
+    const int bytesPerSample = typeCode == VLAPIEX::kImageTypeRgb8 ? 1 : typeCode == VLAPIEX::kImageTypeRgb16 ? 2 : 0;
+    const uint8_t* data = tile->GetData();
+    if (bytesPerSample == 0 || !data) {
+      colour = 0;
+      return;
+    }
+    const int64_t bytesPerPixel = int64_t{image->GetChannelCount()} * bytesPerSample;
+    // Tiles over the whole-image buffer step by its rows; tiles with pixels of their own have no padding.
+    const uint8_t* buffer = image->GetBuffer();
+    const bool inBuffer = image->HasWholeImageBuffer() && data >= buffer &&
+                          data < buffer + int64_t{image->GetRowStride()} * image->GetHeight();
+    const int64_t rowStride = inBuffer ? image->GetRowStride() : bytesPerPixel * tile->GetWidth();
+    const uint8_t* pixel =
+        data + (point.y - tile->GetY0()) * rowStride + (point.x - tile->GetX0()) * bytesPerPixel;
+    // The high byte of a 16-bit sample lies at its second address on this little-endian platform.
+    const int high = bytesPerSample - 1;
+    colour = (int32_t{pixel[high]} << 16) | (int32_t{pixel[bytesPerSample + high]} << 8) |
+             int32_t{pixel[2 * bytesPerSample + high]};
+    return;
+  }
+}

@@ -1,0 +1,293 @@
+#include "standalone/standalone_plugin_application.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "image/image.h"
+
+namespace {
+
+constexpr int32_t kMinSourceSide = 256;
+constexpr int32_t kMinPreviewSide = 24;
+constexpr int kHostTileLayout = 2;
+constexpr uint32_t kLoadTickMilliseconds = 50;
+
+// Type code for a provider's bits per pixel: 8-bit samples for 24 or 32, 16-bit samples for 48 or 64; 0 otherwise.
+int32_t TypeCodeForBitsPerPixel(int bitsPerPixel) {
+  if (bitsPerPixel == 24 || bitsPerPixel == 32) return VLAPIEX::kImageTypeRgb8;
+  if (bitsPerPixel == 48 || bitsPerPixel == 64) return VLAPIEX::kImageTypeRgb16;
+  return 0;
+}
+
+// Every tile invalid and the host's tile grid over the image's buffer; null (the image deleted) when the layout
+// cannot be made.
+VLAPIEX::CImage* LaidOut(VLAPIEX::CImage* image) {
+  image->SetBottomUp(false);
+  if (!image->BuildPresetTileLayout(kHostTileLayout, true)) {
+    delete image;
+    return nullptr;
+  }
+  image->SetTilesValid(false);
+  return image;
+}
+
+// Fills the image's buffer from three-channel rows. Same depth: the samples as they are; 16-bit rows into an
+// 8-bit image: the high bytes in reversed order (red-green-blue becomes blue-green-red). A fourth channel of the
+// image is opaque.
+void FillFrom(const CSharedPixelBuffer& pixels, VLAPIEX::CImage& image) {
+  const int sourceBytes = pixels.GetBytesPerSample();
+  const int targetBytes = image.GetTypeCode() == VLAPIEX::kImageTypeRgb16 ? 2 : 1;
+  const int channels = image.GetChannelCount();
+  for (int row = 0; row < pixels.GetHeight(); ++row) {
+    const uint8_t* from = pixels.ReadRow(row);
+    uint8_t* to = image.GetBuffer() + static_cast<int64_t>(image.GetRowStride()) * row;
+    if (sourceBytes == targetBytes && channels == 3) {
+      std::memcpy(to, from, static_cast<size_t>(pixels.GetWidth()) * 3 * sourceBytes);
+      continue;
+    }
+    for (int x = 0; x < pixels.GetWidth(); ++x) {
+      const uint8_t* pixel = from + static_cast<size_t>(x) * 3 * sourceBytes;
+      uint8_t* out = to + static_cast<size_t>(x) * channels * targetBytes;
+      if (sourceBytes == 2 && targetBytes == 1) {
+        out[0] = pixel[5];
+        out[1] = pixel[3];
+        out[2] = pixel[1];
+      } else {
+        std::memcpy(out, pixel, 3 * static_cast<size_t>(sourceBytes));
+      }
+      if (channels == 4) std::memset(out + 3 * targetBytes, 0xFF, targetBytes);
+    }
+  }
+}
+
+}  // namespace
+
+void ApplyValueDataList(CSDKValueList& parameters, const CSDKValueDataList& values) {
+  for (CSDKValue& parameter : parameters) {
+    const CSDKValueData* value = values.FindByKey(parameter.GetCode());
+    if (value) parameter.CSDKValueData::Assign(*value);
+  }
+}
+
+CStandalonePluginApplication::CStandalonePluginApplication(std::vector<CFileStandaloneImage*>& openImages,
+                                                           int32_t presetSelector, bool noDialog)
+    : openImages_(openImages), presetSelector_(presetSelector), noDialog_(noDialog) {}
+
+CStandalonePluginApplication::~CStandalonePluginApplication() {
+  StopImageLoading();
+  CTimer::Stop();
+  // The providers belong to the records: the framework must not delete the current one.
+  ReleaseImages();
+  records_.clear();
+}
+
+CFileStandaloneImage* CStandalonePluginApplication::ImageAt(int32_t index) const {
+  if (index < 0 || static_cast<size_t>(index) >= openImages_.size()) return nullptr;
+  return openImages_[static_cast<size_t>(index)];
+}
+
+CStandaloneImageRecord* CStandalonePluginApplication::GetRecord(int32_t index) {
+  if (index < 0 || static_cast<size_t>(index) >= records_.size()) return nullptr;
+  return records_[static_cast<size_t>(index)].get();
+}
+
+void CStandalonePluginApplication::AddDataProviders() {
+  const int32_t count = static_cast<int32_t>(openImages_.size());
+  for (int32_t index = recordCount_; index < count; ++index) {
+    auto record = std::make_unique<CStandaloneImageRecord>();
+    record->fullImageProvider = std::make_unique<CImageStandaloneDataProvider>(
+        ImageAt(index), CImageStandaloneDataProvider::kFullImage);
+    record->previewProvider =
+        std::make_unique<CImageStandaloneDataProvider>(ImageAt(index), CImageStandaloneDataProvider::kPreview);
+    records_.push_back(std::move(record));
+  }
+  recordCount_ = std::max(recordCount_, count);
+}
+
+void CStandalonePluginApplication::CreateDataProviders() {
+  if (openImages_.empty()) return;
+  AddDataProviders();
+  SetDataProvider(records_.front()->fullImageProvider.get());
+}
+
+void CStandalonePluginApplication::ReleaseImages() {
+  for (auto& record : records_) {
+    record->fullImageProvider.reset();
+    record->previewProvider.reset();
+  }
+  SetDataProvider(nullptr);
+}
+
+void CStandalonePluginApplication::LoadLastUsed() {
+  SetSilent(noDialog_);
+  CSession* session = GetSession();
+  session->LoadLastUsed();
+  if (presetSelector_ != -1) {
+    if (CSDKValue* selector = FindParameter(GetPresetSelectorCode())) selector->SetValue(presetSelector_);
+    session->ApplyPreset(presetSelector_);
+  }
+  // From here on these are the start values: what a never-shown image gets with "Use Last Params".
+  session->GetStoredValues()->AssignFromValues(*session->GetParameters());
+}
+
+void CStandalonePluginApplication::ReleaseEngineJobs() {
+  if (CGenericImageFilter* engine = GetImageFilter()) engine->Cancel();
+}
+
+void CStandalonePluginApplication::StartFunctionIfNeeded() {
+  CStandaloneImageRecord* record = GetRecord(currentIndex_);
+  if (record && record->restart && GetFunction()) GetFunction()->Start();
+}
+
+void CStandalonePluginApplication::SelectImage(int32_t index, bool switchImage) {
+  CFileStandaloneImage* image = ImageAt(index);
+  CStandaloneImageRecord* record = GetRecord(index);
+  if (!image || !record) return;
+  if (!switchImage) {
+    currentIndex_ = index;
+    return;
+  }
+  if (index == currentIndex_) return;
+  if (!image->Load()) return;
+  ReleaseEngineJobs();
+  CSDKValueList& live = *GetSession()->GetParameters();
+  if (CStandaloneImageRecord* old = GetRecord(currentIndex_)) old->savedValues.AssignFromValues(live);
+  if (CFileStandaloneImage* oldImage = ImageAt(currentIndex_)) oldImage->FreeFullImage();
+  currentIndex_ = index;
+  SetDataProvider(record->fullImageProvider.get());
+  if (!record->savedValues.empty()) {
+    ApplyValueDataList(live, record->savedValues);
+  } else if (GetPreferences()->GetPreference(FourCC("prBo")) != 0) {
+    ApplyValueDataList(live, *GetSession()->GetStoredValues());
+  }
+  if (CApplicationFunction* function = GetFunction()) {
+    if (CApplicationDialog* window = GetWindow()) window->StopPreview();
+    function->Start();
+  }
+  GetSession()->GetHistory()->Truncate(-1);
+}
+
+VLAPIEX::CImage* CStandalonePluginApplication::GetSourceImage(bool destination, bool force8Bits,
+                                                              VLAPIEX::CImage* /*auxiliary*/, bool forceAlpha) {
+  auto* provider = dynamic_cast<CImageStandaloneDataProvider*>(GetDataProvider());
+  if (!provider || !provider->GetImage()) return nullptr;
+  const int width = provider->GetWidth(), height = provider->GetHeight();
+  if (width < kMinSourceSide || height < kMinSourceSide) return nullptr;
+  const int channels = forceAlpha ? 4 : 3;
+  const int32_t typeCode = force8Bits ? VLAPIEX::kImageTypeRgb8 : TypeCodeForBitsPerPixel(provider->GetBitsPerPixel());
+  if (typeCode == 0) return nullptr;
+  CStandaloneImage* image = provider->GetImage();
+  VLAPIEX::CImage* result = nullptr;
+  if (destination && !force8Bits && !forceAlpha) {
+    // The render writes straight into the output; taking it for writing parts it from the loaded pixels.
+    CSharedPixelBuffer& output = image->GetOutput();
+    uint8_t* pixels = output.WritePixels();
+    if (!pixels) return nullptr;
+    result = new VLAPIEX::CImage(typeCode, width, height, static_cast<int32_t>(output.GetStride()), channels, pixels,
+                                 false);
+  } else {
+    result = new VLAPIEX::CImage(typeCode, width, height, channels, false);
+    if (!result->GetBuffer()) {
+      delete result;
+      return nullptr;
+    }
+    if (!destination) FillFrom(provider->GetBuffer(), *result);
+  }
+  return LaidOut(result);
+}
+
+VLAPIEX::CImage* CStandalonePluginApplication::GetPreviewImage(int imageIndex) {
+  CStandaloneImageRecord* record = GetRecord(imageIndex);
+  if (!record || !record->previewProvider || !record->previewProvider->GetImage()) return nullptr;
+  const CImageStandaloneDataProvider& provider = *record->previewProvider;
+  const int width = provider.GetWidth(), height = provider.GetHeight();
+  if (width < kMinPreviewSide || height < kMinPreviewSide) return nullptr;
+  const int32_t typeCode = TypeCodeForBitsPerPixel(provider.GetBitsPerPixel());
+  if (typeCode == 0) return nullptr;
+  auto* result = new VLAPIEX::CImage(typeCode, width, height, 3, true);
+  if (!result->GetBuffer()) {
+    delete result;
+    return nullptr;
+  }
+  FillFrom(provider.GetBuffer(), *result);
+  return LaidOut(result);
+}
+
+bool CStandalonePluginApplication::IsImageLoaded(int index) {
+  for (const CImageLoadRequest& request : requests_)
+    if (request.index == index) return false;
+  const CFileStandaloneImage* image = ImageAt(index);
+  return image && image->IsPreviewLoaded();
+}
+
+void CStandalonePluginApplication::RequestImageLoad(int index, CImageLoadHandler* handler) {
+  for (auto request = requests_.begin(); request != requests_.end(); ++request) {
+    if (request->index != index) continue;
+    request->handler = handler;
+    request->cancelled = false;
+    // Right behind the load in progress, so that what the user looks at now comes next.
+    const auto second = std::next(requests_.begin());
+    if (requests_.size() >= 3 && request != requests_.begin() && request != second)
+      requests_.splice(second, requests_, request);
+    return;
+  }
+  CFileStandaloneImage* image = ImageAt(index);
+  if (!image || image->IsPreviewLoaded()) return;
+  CImageLoadRequest& request = requests_.emplace_back();
+  request.index = index;
+  request.handler = handler;
+  request.completion = std::make_unique<vl::os::Event>(vl::os::Event::ResetMode::Auto);
+  if (requests_.size() == 1) {
+    StartLoader(request);
+    CTimer::Start(kLoadTickMilliseconds);
+  }
+}
+
+void CStandalonePluginApplication::StartLoader(CImageLoadRequest& request) {
+  CFileStandaloneImage* image = ImageAt(request.index);
+  vl::os::Event* completion = request.completion.get();
+  request.loader = std::thread([image, completion] {
+    if (image) image->LoadPreview();
+    completion->Set();
+  });
+}
+
+void CStandalonePluginApplication::OnTimer() {
+  if (requests_.empty()) {
+    CTimer::Stop();
+    return;
+  }
+  CImageLoadRequest& head = requests_.front();
+  if (!head.completion->Wait(1)) return;
+  if (head.loader.joinable()) head.loader.join();
+  const int32_t index = head.index;
+  CImageLoadHandler* handler = head.cancelled ? nullptr : head.handler;
+  if (head.cancelled)
+    if (CFileStandaloneImage* image = ImageAt(index)) image->FreePreview();
+  requests_.pop_front();
+  if (!requests_.empty())
+    StartLoader(requests_.front());
+  else
+    CTimer::Stop();
+  if (handler) handler->OnImageLoaded(index);
+}
+
+void CStandalonePluginApplication::CancelImageLoad(int index) {
+  for (auto request = requests_.begin(); request != requests_.end(); ++request) {
+    if (request->index != index) continue;
+    if (request == requests_.begin())
+      request->cancelled = true;
+    else
+      requests_.erase(request);
+    return;
+  }
+  if (CFileStandaloneImage* image = ImageAt(index)) image->FreePreview();
+}
+
+void CStandalonePluginApplication::StopImageLoading() {
+  if (requests_.empty()) return;
+  CImageLoadRequest& head = requests_.front();
+  if (head.loader.joinable()) head.loader.join();
+  requests_.clear();
+  CTimer::Stop();
+}

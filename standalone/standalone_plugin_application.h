@@ -1,0 +1,95 @@
+// The application object of the standalone program: the framework's application for a host that is a list of
+// image files. Each open image has a record with a full-image and a preview data provider and the parameter
+// values last used with it, so that values stay with their image while the user moves between images. Previews
+// for the thumbnails load one at a time on a background thread, reaped by a 50 ms timer on the user-interface
+// thread.
+#pragma once
+
+#include <cstdint>
+#include <list>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "app/application.h"
+#include "app/values/sdk_value_list.h"
+#include "controls/base/timer.h"
+#include "platform/os/event.h"
+#include "standalone/files/standalone_image.h"
+#include "standalone/image_load.h"
+#include "standalone/image_standalone_data_provider.h"
+
+struct CStandaloneImageRecord {
+  std::unique_ptr<CImageStandaloneDataProvider> fullImageProvider;
+  std::unique_ptr<CImageStandaloneDataProvider> previewProvider;
+  // The values last used with the image; empty until the user leaves it or the batch prepares it.
+  CSDKValueDataList savedValues;
+  // The function's start must run again for this image before it is rendered.
+  bool restart = false;
+};
+
+struct CImageLoadRequest {
+  int32_t index = 0;
+  CImageLoadHandler* handler = nullptr;
+  std::unique_ptr<vl::os::Event> completion;
+  bool cancelled = false;
+  std::thread loader;
+};
+
+class CStandalonePluginApplication : public CApplication, public CImageLoad, public CTimer {
+ public:
+  // The open-image list is the process's (not owned); a preset selector of -1 means none.
+  CStandalonePluginApplication(std::vector<CFileStandaloneImage*>& openImages, int32_t presetSelector,
+                               bool noDialog);
+  ~CStandalonePluginApplication() override;
+
+  // Records for the images opened since the last call.
+  void AddDataProviders();
+  // The user picks an image: with the switch flag its full image is loaded and becomes the one the filter works
+  // on, the values of the old image are kept with it and those of the new one restored.
+  void SelectImage(int32_t index, bool switchImage);
+  // The function's start runs again for the current image when its record asks for it.
+  void StartFunctionIfNeeded();
+  // Stops the engine and drops its queued work.
+  void ReleaseEngineJobs();
+
+  // The framework's operations as this host answers them.
+  void LoadLastUsed() override;
+  void CreateDataProviders() override;
+  void ReleaseImages() override;
+  VLAPIEX::CImage* GetSourceImage(bool destination, bool force8Bits, VLAPIEX::CImage* auxiliary,
+                                  bool forceAlpha) override;
+  VLAPIEX::CImage* GetPreviewImage(int imageIndex) override;
+  void BeforeRenderImage() override { StartFunctionIfNeeded(); }
+
+  bool IsImageLoaded(int index) override;
+  void RequestImageLoad(int index, CImageLoadHandler* handler) override;
+  void CancelImageLoad(int index) override;
+  // The 50 ms tick that reaps a finished preview load and starts the next.
+  void OnTimer() override;
+  // Drops every queued preview load and waits for the one in progress (before the batch and at the end), so that
+  // no loader thread reads an image while it is rendered, saved or deleted. The previews stay as loaded.
+  void StopImageLoading();
+
+  int32_t GetCurrentImageIndex() const { return currentIndex_; }
+  void SetCurrentImageIndex(int32_t index) { currentIndex_ = index; }
+  int32_t GetRecordCount() const { return recordCount_; }
+  CStandaloneImageRecord* GetRecord(int32_t index);
+  std::vector<CFileStandaloneImage*>& GetOpenImages() { return openImages_; }
+
+ private:
+  CFileStandaloneImage* ImageAt(int32_t index) const;
+  void StartLoader(CImageLoadRequest& request);
+
+  std::vector<CFileStandaloneImage*>& openImages_;
+  int32_t recordCount_ = 0;
+  int32_t currentIndex_ = 0;
+  std::vector<std::unique_ptr<CStandaloneImageRecord>> records_;
+  std::list<CImageLoadRequest> requests_;
+  int32_t presetSelector_;
+  bool noDialog_;
+};
+
+// For each live parameter, the value of the same code in the list replaces its value; parameters without one
+// keep theirs.
+void ApplyValueDataList(CSDKValueList& parameters, const CSDKValueDataList& values);

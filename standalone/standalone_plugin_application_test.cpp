@@ -1,0 +1,241 @@
+#include "standalone/standalone_plugin_application.h"
+
+#include <FreeImage.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+#include "image/image.h"
+#include "platform/text/utf.h"
+
+namespace {
+
+class FakeEngine : public CGenericImageFilter {
+ public:
+  bool Process() override { return true; }
+  void Cancel() override { ++cancels; }
+  bool PrepareSmoothingTables() override { return true; }
+  CProcessingParams* GetParameterBlock() override { return nullptr; }
+  int cancels = 0;
+};
+
+class FakeFunction : public CApplicationFunction {
+ public:
+  explicit FakeFunction(CApplication* owner) : CApplicationFunction(owner) {}
+  void DefineParameters() override {
+    GetOwner()->AddParameter(CSDKValue(FourCC("stvS"), u"Preset", u"Preset", u"", -1, 0x7FFFFFFF, 0, 1, 100, 0, 2,
+                                       0, -1, u"stvS", false));
+    GetOwner()->AddParameter(CSDKValue(FourCC("vlSx"), u"Smoothing", u"Smoothing", u"", 0, 100, 50, 1, 100, 0, 2, 0,
+                                       -1, u"vlSx", false));
+  }
+  void DefinePreferences() override {
+    GetOwner()->AddPreference(CSDKValue(FourCC("prBo"), u"Use Last Params", u"Use Last Params", u"", 0, 1, 0, 1,
+                                        100, 0, 0, 0, -1, u"prBo", false));
+  }
+  CApplicationDialog* CreateFilterPanel() override { return nullptr; }
+  CGenericImageFilter* CreateImageFilter() override { return new FakeEngine(); }
+  void DefineBuiltInPresets(std::u16string_view) override {}
+  void Start() override { ++starts; }
+  std::u16string GetErrorMessage() const override { return {}; }
+  void SetErrorMessage(std::u16string_view) override {}
+  void ApplyValues(const CSDKValueDataList&) override {}
+  void ShowAbout() override {}
+  void OpenHelp() override {}
+  void ShowPreferences() override {}
+  int starts = 0;
+};
+
+class RecordingHandler : public CImageLoadHandler {
+ public:
+  void OnImageLoaded(int index) override { loaded.push_back(index); }
+  std::vector<int> loaded;
+};
+
+class StandaloneApplicationTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = std::filesystem::temp_directory_path() / ("vl_standalone_app_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder_);
+    FreeImage_Initialise(FALSE);
+    // 0: 16-bit TIFF 300 x 280, 1: 8-bit PNG 320 x 300, 2: missing, 3: 8-bit PNG 200 x 300.
+    FIBITMAP* deep = FreeImage_AllocateT(FIT_RGB16, 300, 280, 48);
+    for (int line = 0; line < 280; ++line) {
+      auto* samples = reinterpret_cast<uint16_t*>(FreeImage_GetScanLine(deep, line));
+      for (int i = 0; i < 300 * 3; ++i) samples[i] = static_cast<uint16_t>((i % 3 + 1) * 0x1111 + line);
+    }
+    Save(deep, FIF_TIFF, "deep.tif");
+    Save(FreeImage_Allocate(320, 300, 24), FIF_PNG, "wide.png");
+    Save(FreeImage_Allocate(200, 300, 24), FIF_PNG, "narrow.png");
+    FreeImage_DeInitialise();
+    for (const char* name : {"deep.tif", "wide.png", "missing.png", "narrow.png", "wide.png"}) {
+      auto* image = new CFileStandaloneImage();
+      image->SetPath(vl::text::Utf8ToUtf16((folder_ / name).string()));
+      images_.push_back(image);
+    }
+    application_ = std::make_unique<CStandalonePluginApplication>(images_, -1, false);
+    function_ = new FakeFunction(application_.get());
+    ASSERT_TRUE(application_->AttachFunction(function_));
+  }
+  void TearDown() override {
+    application_.reset();
+    for (CFileStandaloneImage* image : images_) delete image;
+    std::filesystem::remove_all(folder_);
+  }
+  void Save(FIBITMAP* bitmap, FREE_IMAGE_FORMAT format, const char* name) {
+    ASSERT_TRUE(FreeImage_Save(format, bitmap, (folder_ / name).c_str(), 0));
+    FreeImage_Unload(bitmap);
+  }
+  CSDKValue& Smoothing() { return *application_->FindParameter(FourCC("vlSx")); }
+  // Ticks until no preview load is queued (the loader thread needs real time to read the file).
+  void LoadQueuedPreviews() {
+    for (int tick = 0; tick < 20000 && application_->GetId() != 0; ++tick) {
+      application_->OnTimer();
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_EQ(application_->GetId(), 0u);
+  }
+
+  std::filesystem::path folder_;
+  std::vector<CFileStandaloneImage*> images_;
+  std::unique_ptr<CStandalonePluginApplication> application_;
+  FakeFunction* function_ = nullptr;
+};
+
+TEST_F(StandaloneApplicationTest, AttachingMakesOneRecordPerImageAndSelectsTheFirst) {
+  EXPECT_EQ(application_->GetRecordCount(), 5);
+  EXPECT_EQ(application_->GetDataProvider(), application_->GetRecord(0)->fullImageProvider.get());
+  images_.push_back(new CFileStandaloneImage());
+  application_->AddDataProviders();
+  EXPECT_EQ(application_->GetRecordCount(), 6);
+  EXPECT_EQ(application_->GetRecord(5)->previewProvider->GetKind(), CImageStandaloneDataProvider::kPreview);
+}
+
+TEST_F(StandaloneApplicationTest, ValuesStayWithTheirImage) {
+  ASSERT_TRUE(images_[0]->Load());
+  Smoothing().SetValue(10);
+  application_->GetSession()->GetHistory()->Push(CHistoryEntry());
+  application_->SelectImage(1, true);
+  EXPECT_EQ(application_->GetCurrentImageIndex(), 1);
+  EXPECT_FALSE(images_[0]->IsLoaded()) << "the image left is freed";
+  EXPECT_EQ(Smoothing().GetValue(), 10) << "a never-shown image takes the live values";
+  EXPECT_EQ(function_->starts, 1);
+  EXPECT_FALSE(application_->GetSession()->GetHistory()->CanUndo());
+  Smoothing().SetValue(70);
+  application_->SelectImage(0, true);
+  EXPECT_EQ(Smoothing().GetValue(), 10);
+  application_->SelectImage(1, true);
+  EXPECT_EQ(Smoothing().GetValue(), 70);
+  // A file that cannot be read cannot be selected.
+  application_->SelectImage(2, true);
+  EXPECT_EQ(application_->GetCurrentImageIndex(), 1);
+  EXPECT_TRUE(images_[1]->IsLoaded());
+  application_->SelectImage(7, true);
+  EXPECT_EQ(application_->GetCurrentImageIndex(), 1);
+  EXPECT_EQ(static_cast<FakeEngine*>(application_->GetImageFilter())->cancels, 3);
+}
+
+TEST_F(StandaloneApplicationTest, SettingsTakeTheCommandLinesPresetAndKeepTheStartValues) {
+  // The last-used values come from an empty settings tree of this test.
+  const std::string configHome = (folder_ / "config").string();
+  setenv("XDG_CONFIG_HOME", configHome.c_str(), 1);
+  CStandalonePluginApplication application(images_, 7, true);
+  ASSERT_TRUE(application.AttachFunction(new FakeFunction(&application)));
+  application.FindParameter(FourCC("vlSx"))->SetValue(33);
+  application.LoadLastUsed();
+  EXPECT_TRUE(application.IsSilent());
+  EXPECT_EQ(application.FindParameter(FourCC("stvS"))->GetValue(), 7);
+  const CSDKValueData* start = application.GetSession()->GetStoredValues()->FindByKey(FourCC("vlSx"));
+  ASSERT_NE(start, nullptr);
+  EXPECT_EQ(start->GetValue(), 33);
+  unsetenv("XDG_CONFIG_HOME");
+}
+
+TEST_F(StandaloneApplicationTest, UseLastParamsGivesNeverShownImagesTheStartValues) {
+  ASSERT_TRUE(images_[0]->Load());
+  Smoothing().SetValue(30);
+  application_->GetSession()->GetStoredValues()->AssignFromValues(*application_->GetSession()->GetParameters());
+  application_->GetPreferences()->FindByKey(FourCC("prBo"))->SetValue(1);
+  Smoothing().SetValue(80);
+  application_->SelectImage(1, true);
+  EXPECT_EQ(Smoothing().GetValue(), 30);
+}
+
+TEST_F(StandaloneApplicationTest, SourceImagesCopyTheFullImageAndTheDestinationWritesTheOutput) {
+  ASSERT_TRUE(images_[0]->Load());
+  std::unique_ptr<VLAPIEX::CImage> source(application_->GetSourceImage(false, false, nullptr, false));
+  ASSERT_TRUE(source);
+  EXPECT_EQ(source->GetTypeCode(), VLAPIEX::kImageTypeRgb16);
+  EXPECT_EQ(source->GetWidth(), 300);
+  EXPECT_FALSE(source->IsBottomUp());
+  EXPECT_GT(source->GetTileCount(), 0);
+  EXPECT_FALSE(source->GetTile(0)->IsValid());
+  const CSharedPixelBuffer& full = images_[0]->GetFullImage();
+  EXPECT_EQ(std::memcmp(source->GetBuffer() + source->GetRowStride() * 7, full.ReadRow(7), 300 * 6), 0);
+
+  // Forced to 8 bits: the high bytes, red-green-blue turned into blue-green-red.
+  std::unique_ptr<VLAPIEX::CImage> eight(application_->GetSourceImage(false, true, nullptr, false));
+  ASSERT_TRUE(eight);
+  const uint16_t* deep = reinterpret_cast<const uint16_t*>(full.ReadRow(0));
+  EXPECT_EQ(eight->GetBuffer()[0], deep[2] >> 8);
+  EXPECT_EQ(eight->GetBuffer()[2], deep[0] >> 8);
+
+  std::unique_ptr<VLAPIEX::CImage> destination(application_->GetSourceImage(true, false, nullptr, false));
+  ASSERT_TRUE(destination);
+  EXPECT_EQ(destination->GetBuffer(), images_[0]->GetOutput().ReadPixels());
+  EXPECT_FALSE(images_[0]->GetOutput().SharesPixelsWith(full));
+  destination->GetBuffer()[0] = 0xEE;
+  EXPECT_NE(full.ReadRow(0)[0], 0xEE);
+
+  // Narrower than 256 pixels: no source image.
+  application_->SelectImage(3, true);
+  ASSERT_EQ(application_->GetCurrentImageIndex(), 3);
+  EXPECT_EQ(application_->GetSourceImage(false, false, nullptr, false), nullptr);
+}
+
+TEST_F(StandaloneApplicationTest, PreviewsLoadInRequestOrderWithRepeatedRequestsMovedForward) {
+  RecordingHandler handler;
+  for (int index : {0, 1, 2, 3, 4}) application_->RequestImageLoad(index, &handler);
+  EXPECT_FALSE(application_->IsImageLoaded(0));
+  application_->RequestImageLoad(3, &handler);
+  application_->RequestImageLoad(0, &handler);
+  LoadQueuedPreviews();
+  EXPECT_EQ(handler.loaded, (std::vector<int>{0, 3, 1, 2, 4}));
+  for (int index : {0, 1, 2, 3, 4}) EXPECT_TRUE(application_->IsImageLoaded(index)) << index;
+  EXPECT_EQ(images_[2]->GetPreview().GetWidth(), 32) << "the placeholder of a missing file";
+  std::unique_ptr<VLAPIEX::CImage> preview(application_->GetPreviewImage(1));
+  ASSERT_TRUE(preview);
+  EXPECT_EQ(preview->GetTypeCode(), VLAPIEX::kImageTypeRgb8);
+  EXPECT_EQ(preview->GetWidth(), 320);
+  EXPECT_EQ(application_->GetPreviewImage(9), nullptr);
+  // Already loaded: nothing is queued.
+  application_->RequestImageLoad(1, &handler);
+  EXPECT_TRUE(application_->IsImageLoaded(1));
+  application_->CancelImageLoad(1);
+  EXPECT_FALSE(images_[1]->IsPreviewLoaded());
+}
+
+TEST_F(StandaloneApplicationTest, ACancelledLoadIsFreedAndReportedToNobody) {
+  RecordingHandler handler;
+  application_->RequestImageLoad(0, &handler);
+  application_->RequestImageLoad(1, &handler);
+  application_->CancelImageLoad(0);
+  application_->CancelImageLoad(1);
+  LoadQueuedPreviews();
+  EXPECT_TRUE(handler.loaded.empty());
+  EXPECT_FALSE(images_[0]->IsPreviewLoaded());
+  EXPECT_FALSE(images_[1]->IsPreviewLoaded());
+
+  // Stopped before a batch: the load in progress ends, nothing waits and nobody hears of it.
+  for (int index : {0, 1, 3}) application_->RequestImageLoad(index, &handler);
+  application_->StopImageLoading();
+  EXPECT_EQ(application_->GetId(), 0u);
+  EXPECT_TRUE(application_->IsImageLoaded(0));
+  EXPECT_FALSE(application_->IsImageLoaded(1));
+  application_->OnTimer();
+  EXPECT_TRUE(handler.loaded.empty());
+}
+
+}  // namespace
