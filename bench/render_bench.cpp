@@ -61,7 +61,7 @@ double ProcStatusMB(const char* key) {
 }
 // FNV-1a over the destination's pixels: equal for every worker count, and the figure that shows a change of
 // the code left the output alone.
-double OutputHash(const CImage& image) {
+uint32_t OutputHash(const CImage& image) {
   uint32_t hash = 2166136261u;
   const int64_t rowBytes = int64_t{image.GetWidth()} * image.GetPixelSize() / 8;
   for (int32_t y = 0; y < image.GetHeight(); ++y) {
@@ -317,7 +317,8 @@ void BM_FinalRender24MP(benchmark::State& state) {
     state.SkipWithError("the render failed");
     return;
   }
-  double peak = 0, faults = 0, before = 0, hash = 0;
+  double peak = 0, faults = 0, before = 0;
+  uint32_t hash = 0;
   RenderBytes bytes;
   for (auto _ : state) {
     state.PauseTiming();
@@ -342,7 +343,9 @@ void BM_FinalRender24MP(benchmark::State& state) {
   }
   const double runs = static_cast<double>(state.iterations());
   state.counters["peakRssMB"] = peak;
-  state.counters["outputHash"] = hash;
+  // The counters print six digits: the hash goes to the error stream whole.
+  std::fprintf(stderr, "workers %d, %d-bit, %s: output hash %08x\n", workers, sixteen ? 16 : 8, warm ? "warm" : "cold",
+               static_cast<unsigned>(hash));
   state.counters["startRssMB"] = before;
   state.counters["faultsPerRun"] = faults / runs;
   state.counters["sourceMB"] = bytes.source;

@@ -55,7 +55,7 @@ class CBlockImage : public CImage {
   ~CBlockImage() override { ReleaseBlocks(); }
 
   // Takes the source's size, bottom-up flag and tile grid (as block tiles) and allocates a fresh block grid for
-  // that size. With copyBlocks and a source of this same class and channel count, the source's blocks are copied
+  // that size, every value 0. With copyBlocks and a source of this same class and channel count, the source's blocks are copied
   // too. Old blocks are freed and old tiles replaced. An image without format (the blur's work images) gets blocks
   // but no tiles. False when the source's tiles cannot become block tiles (origins off the block grid: the image is
   // left without tiles) or the blocks cannot be allocated (left without tiles and blocks).
