@@ -1,7 +1,8 @@
 // The final render's heavy stages in their order on a 24-megapixel portrait (6000 x 4000 in the host's 1024-pixel
 // preset tiles), 8- and 16-bit RGB, on 1, 2, 4 and 8 workers: the luminance/chroma pyramid of the source, the skin
 // mask from a half-size copy and its doubling, the smoothing into the block image, the two luminance-plane blurs and
-// the enhancements into the destination, with the filter's default values, the mask and the enhancements on.
+// the enhancements into the destination, with the filter's default values (sharpness and softness raised so that
+// the blurs run), the mask and the enhancements on.
 // Cold: every image, mask and context is new, as in a one-shot run of the program. Warm: a second render over the
 // same images and mask, as a viewer re-renders. Counters: the process's peak resident memory during the render
 // (the source included), its page faults, and the resident growth of each step for the breakdown.
@@ -115,7 +116,10 @@ struct RenderParameters {
   CProcessingParams block;
   EngineSettings settings;
   RenderParameters() {
-    const CSDKValueList session = FilterParameterDefaults();
+    // The defaults with sharpness and softness at 40, so that both luminance-plane blurs run.
+    CSDKValueList session = FilterParameterDefaults();
+    session.SetValueById(FourCC("stvM"), 40);
+    session.SetValueById(FourCC("rgBl"), 40);
     SmoothingSettings levels;
     BuildLevelThresholdTable(levels);
     EnginePassFacts pass;
