@@ -2,7 +2,11 @@
 
 #include <sys/mman.h>
 
+#include <unistd.h>
+
+#include <atomic>
 #include <cstdint>
+#include <cstdlib>
 
 namespace vl::os {
 
@@ -17,17 +21,11 @@ std::size_t BlockBytes(std::size_t bytes) {
   return bytes >= kHugePage / 2 ? (bytes + kHugePage - 1) / kHugePage * kHugePage : bytes;
 }
 
-}  // namespace
-
-void* AllocateZeroed(std::size_t requested) {
-  const std::size_t bytes = BlockBytes(requested);
-  const bool huge = bytes % kHugePage == 0;
-  // A huge-page block gets a mapping aligned to huge pages: one spare huge page is mapped and the parts outside the
-  // aligned block are given back.
-  const std::size_t mapped = huge ? bytes + kHugePage : bytes;
+// A huge-page-aligned mapping of at least `bytes` bytes (rounded up to small pages only), asking for huge pages.
+void* MapAligned(std::size_t bytes) {
+  const std::size_t mapped = bytes + kHugePage;
   void* memory = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (memory == MAP_FAILED) return nullptr;
-  if (!huge) return memory;
   const auto start = reinterpret_cast<std::uintptr_t>(memory);
   const std::uintptr_t aligned = (start + kHugePage - 1) & ~(std::uintptr_t{kHugePage} - 1);
   if (aligned > start) munmap(memory, aligned - start);
@@ -36,6 +34,67 @@ void* AllocateZeroed(std::size_t requested) {
   // Only advice: without huge pages the block works the same with small ones.
   madvise(reinterpret_cast<void*>(aligned), bytes, MADV_HUGEPAGE);
   return reinterpret_cast<void*>(aligned);
+}
+
+std::size_t SmallPageBytes(std::size_t bytes) {
+  const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+  return (bytes + page - 1) / page * page;
+}
+
+// In front of every pixel block: its mapped size (0 for a heap block). 64 bytes keep the pixels cache-line
+// aligned.
+struct PixelHeader {
+  std::size_t mappedBytes;
+};
+constexpr std::size_t kPixelHeader = 64;
+static_assert(sizeof(PixelHeader) <= kPixelHeader);
+constexpr std::size_t kMappedPixels = kHugePage / 2;
+
+std::atomic<long> livePixelBlocks{0};
+
+}  // namespace
+
+void* AllocatePixels(std::size_t bytes) {
+  if (bytes > SIZE_MAX - kHugePage - kPixelHeader) return nullptr;
+  const std::size_t total = bytes + kPixelHeader;
+  void* block = nullptr;
+  std::size_t mappedBytes = 0;
+  if (total >= kMappedPixels) {
+    mappedBytes = SmallPageBytes(total);
+    block = MapAligned(mappedBytes);
+  } else {
+    block = std::calloc(1, total);
+  }
+  if (block == nullptr) return nullptr;
+  static_cast<PixelHeader*>(block)->mappedBytes = mappedBytes;
+  livePixelBlocks.fetch_add(1, std::memory_order_relaxed);
+  return static_cast<unsigned char*>(block) + kPixelHeader;
+}
+
+void FreePixels(void* memory) {
+  if (memory == nullptr) return;
+  livePixelBlocks.fetch_sub(1, std::memory_order_relaxed);
+  void* block = static_cast<unsigned char*>(memory) - kPixelHeader;
+  const std::size_t mappedBytes = static_cast<PixelHeader*>(block)->mappedBytes;
+  if (mappedBytes > 0) {
+    munmap(block, mappedBytes);
+  } else {
+    std::free(block);
+  }
+}
+
+long LivePixelBlocks() { return livePixelBlocks.load(std::memory_order_relaxed); }
+
+void* AllocateZeroed(std::size_t requested) {
+  const std::size_t bytes = BlockBytes(requested);
+  if (bytes % kHugePage == 0) return MapAligned(bytes);
+  void* memory = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  return memory == MAP_FAILED ? nullptr : memory;
+}
+
+void DiscardZeroed(void* memory, std::size_t bytes) {
+  if (memory == nullptr) return;
+  madvise(memory, BlockBytes(bytes), MADV_DONTNEED);
 }
 
 void FreeZeroed(void* memory, std::size_t bytes) {

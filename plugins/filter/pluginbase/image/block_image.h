@@ -23,6 +23,7 @@
 
 #include "image/image.h"
 #include "image/pixel_formats.h"
+#include "platform/os/zeroed_memory.h"
 
 namespace VLAPIEX {
 
@@ -54,7 +55,7 @@ class CBlockImage : public CImage {
   ~CBlockImage() override { ReleaseBlocks(); }
 
   // Takes the source's size, bottom-up flag and tile grid (as block tiles) and allocates a fresh block grid for
-  // that size. With copyBlocks and a source of this same class and channel count, the source's blocks are copied
+  // that size, every value 0. With copyBlocks and a source of this same class and channel count, the source's blocks are copied
   // too. Old blocks are freed and old tiles replaced. An image without format (the blur's work images) gets blocks
   // but no tiles. False when the source's tiles cannot become block tiles (origins off the block grid: the image is
   // left without tiles) or the blocks cannot be allocated (left without tiles and blocks).
@@ -70,16 +71,19 @@ class CBlockImage : public CImage {
     blockColumns_ = GetWidth() / N + (GetWidth() % N != 0 ? 1 : 0);
     blockRows_ = GetHeight() / N + (GetHeight() % N != 0 ? 1 : 0);
     if (blockColumns_ < 0 || blockRows_ < 0) blockColumns_ = blockRows_ = 0;
-    blocks_.reserve(static_cast<size_t>(int64_t{blockColumns_} * blockRows_));
-    for (int64_t i = 0; i < int64_t{blockColumns_} * blockRows_; ++i) {
-      uint16_t* block = new (std::nothrow) uint16_t[static_cast<size_t>(kValuesPerBlock)];
-      if (block == nullptr) {
-        ReleaseBlocks();
+    // Every block in one zeroed allocation: a few page faults per image instead of one per 4 KB, and one call to
+    // the system instead of one per block.
+    const int64_t blockCount = int64_t{blockColumns_} * blockRows_;
+    if (blockCount > 0) {
+      storage_ = static_cast<uint16_t*>(
+          vl::os::AllocatePixels(static_cast<size_t>(blockCount) * static_cast<size_t>(kValuesPerBlock) * 2));
+      if (storage_ == nullptr) {
         ReleaseTiles();
         blockColumns_ = blockRows_ = 0;
         return false;
       }
-      blocks_.push_back(block);
+      blocks_.reserve(static_cast<size_t>(blockCount));
+      for (int64_t i = 0; i < blockCount; ++i) blocks_.push_back(storage_ + i * kValuesPerBlock);
     }
     const auto* other = dynamic_cast<const CBlockImage*>(source);
     if (copyBlocks && other != nullptr && other != this && other->GetChannelCount() == GetChannelCount() &&
@@ -115,7 +119,8 @@ class CBlockImage : public CImage {
 
   // Frees every block and empties the list; the grid counts stay until the next attach.
   void ReleaseBlocks() {
-    for (uint16_t* block : blocks_) delete[] block;
+    vl::os::FreePixels(storage_);
+    storage_ = nullptr;
     blocks_.clear();
     blocks_.shrink_to_fit();
   }
@@ -141,6 +146,7 @@ class CBlockImage : public CImage {
   }
 
  private:
+  uint16_t* storage_ = nullptr;  // all blocks, row-major
   std::vector<uint16_t*> blocks_;
   int32_t blockColumns_ = 0;
   int32_t blockRows_ = 0;

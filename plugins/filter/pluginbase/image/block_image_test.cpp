@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -172,6 +173,23 @@ TEST(BlockImage, AttachingAgainReplacesBlocksAndTiles) {
   EXPECT_EQ(image.GetBlockRows(), 8);
   EXPECT_EQ(image.GetTileCount(), large->GetTileCount());
   EXPECT_EQ(image.GetTile(image.GetTileCount() - 1)->GetX1(), 700);
+}
+
+// The blur filters the cells past the image edge as well: every block of an attach starts at 0, also when the
+// blocks of an earlier attach were written all over.
+TEST(BlockImage, FreshBlocksAreZero) {
+  CBlockImage<YCC16Info, 128> image;
+  image.SetFormat(kImageTypeYcc, 3, 48);
+  const auto source = Source(300, 200, 128, 128);
+  for (int attach = 0; attach < 2; ++attach) {
+    ASSERT_TRUE(image.AttachToSource(source.get(), false));
+    ASSERT_EQ(image.GetBlockCount(), 6);
+    for (int64_t i = 0; i < image.GetBlockCount(); ++i) {
+      uint16_t* block = image.GetBlocks()[i];
+      for (int64_t v = 0; v < decltype(image)::kValuesPerBlock; ++v) ASSERT_EQ(block[v], 0) << attach << " " << i;
+      std::fill_n(block, decltype(image)::kValuesPerBlock, uint16_t{0xBEEF});
+    }
+  }
 }
 
 TEST(BlockImage, TilesOffTheBlockGridAreRefused) {

@@ -7,6 +7,7 @@
 #include <new>
 
 #include "image/image_pyramid.h"
+#include "platform/os/zeroed_memory.h"
 
 namespace VLAPIEX {
 
@@ -86,7 +87,7 @@ CImage::CImage(int32_t typeCode, int32_t width, int32_t height, int32_t channelC
   const int64_t stride = (RowBytes(width, pixelSize_, channelCount_) + 15) / 16 * 16;
   if (stride <= 0 || stride > std::numeric_limits<int32_t>::max()) return;
   const int64_t bytes = stride * height;
-  buffer_ = new (std::nothrow) uint8_t[static_cast<size_t>(bytes)];
+  buffer_ = static_cast<uint8_t*>(vl::os::AllocatePixels(static_cast<size_t>(bytes)));
   if (buffer_ == nullptr) return;
   ownsBuffer_ = true;
   rowStride_ = static_cast<int32_t>(stride);
@@ -113,7 +114,7 @@ CImage::~CImage() {
   // A pyramid keeps a pointer to its base image (level 0); it must not keep it once the image is gone.
   if (pyramid_ != nullptr && pyramidLevel_ == 0) pyramid_->ForgetBaseImage(this);
   ReleaseTiles();
-  if (ownsBuffer_) delete[] buffer_;
+  if (ownsBuffer_) vl::os::FreePixels(buffer_);
 }
 
 void CImage::SetFormat(int32_t typeCode, int32_t channelCount, int32_t pixelSize) {

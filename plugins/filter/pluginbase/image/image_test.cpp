@@ -9,6 +9,7 @@
 
 #include "image/generic_image.h"
 #include "image/image_pyramid.h"
+#include "platform/os/zeroed_memory.h"
 
 // Heap blocks held by this test binary. The image core allocates tiles, tile pixels and whole-image buffers
 // straight from the heap, so counting the blocks is how a test sees that deleting an image gave them all back.
@@ -429,21 +430,26 @@ TEST(ImageTiles, PyramidLevels) {
 TEST(ImageTiles, DeletingThroughTheBaseFreesTilesAndOwnedBuffer) {
   // Under the sanitizers a double free is reported as well.
   const long before = liveHeapBlocks.load();
+  const long pixelsBefore = vl::os::LivePixelBlocks();
   CImage* owned = new CGenericImage<CImageTileInfo<YCC16Info, CImageTileBuffer<YCC16Info>>>();
   owned->SetFormat(kImageTypeYcc, 3, 48);
   owned->SetSize(300, 300);
   ASSERT_TRUE(owned->BuildTileLayout(128, 128, false));
   ASSERT_EQ(owned->GetTileCount(), 4);
-  // The image, the tile list, and each tile with its own pixels.
-  EXPECT_GE(liveHeapBlocks.load() - before, 1 + 1 + 2 * 4);
+  // The image, the tile list and the tiles on the heap; each tile's own pixels in a pixel block.
+  EXPECT_GE(liveHeapBlocks.load() - before, 1 + 1 + 4);
+  EXPECT_EQ(vl::os::LivePixelBlocks() - pixelsBefore, 4);
   delete owned;
-  EXPECT_EQ(liveHeapBlocks.load(), before) << "tiles, tile pixels or the image left behind";
+  EXPECT_EQ(liveHeapBlocks.load(), before) << "tiles or the image left behind";
+  EXPECT_EQ(vl::os::LivePixelBlocks(), pixelsBefore) << "tile pixels left behind";
 
   CImage* viewed = new CImage(kImageTypeRgb16, 300, 300, 3, false);
   ASSERT_TRUE(viewed->OwnsBuffer());
   ASSERT_TRUE(viewed->BuildPresetTileLayout(2, true));
+  EXPECT_EQ(vl::os::LivePixelBlocks() - pixelsBefore, 1);
   delete viewed;
-  EXPECT_EQ(liveHeapBlocks.load(), before) << "view tiles or the owned whole-image buffer left behind";
+  EXPECT_EQ(liveHeapBlocks.load(), before) << "view tiles left behind";
+  EXPECT_EQ(vl::os::LivePixelBlocks(), pixelsBefore) << "the owned whole-image buffer left behind";
 }
 
 }  // namespace

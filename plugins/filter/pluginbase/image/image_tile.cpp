@@ -3,6 +3,7 @@
 
 #include "image/image.h"
 #include "image/image_pyramid.h"
+#include "platform/os/zeroed_memory.h"
 
 namespace VLAPIEX {
 
@@ -11,7 +12,7 @@ CImageTile::CImageTile(CImage* owner) : owner_(owner) {}
 CImageTile::~CImageTile() { FreeData(); }
 
 void CImageTile::FreeData() {
-  if (ownsData_) delete[] data_;
+  if (ownsData_) vl::os::FreePixels(data_);
   data_ = nullptr;
   ownsData_ = false;
 }

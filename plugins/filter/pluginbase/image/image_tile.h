@@ -56,7 +56,7 @@ class CImageTile {
   uint8_t* GetData() const { return data_; }
   bool OwnsData() const { return ownsData_; }
   // Replaces the pixel pointer; frees the previous data first when the tile owned it. An owned block must come
-  // from new uint8_t[].
+  // from vl::os::AllocatePixels.
   void SetData(uint8_t* data, bool owns);
 
   // Overlap counts (left, top, right, bottom): 0 in every tile the system builds; neighbour reads shift by them.

@@ -19,6 +19,7 @@
 #include <new>
 
 #include "image/image.h"
+#include "platform/os/zeroed_memory.h"
 #include "image/image_tile.h"
 #include "image/image_tile_buffer.h"
 
@@ -93,7 +94,7 @@ void BuildTypedTiles(CImage& image, CTileList& tiles, const CTileList& prototype
                     false);
     } else if (!view) {
       const int64_t bytes = Buffer::OwnBytes(static_cast<int32_t>(rowStride), prototype.GetHeight());
-      uint8_t* data = new (std::nothrow) uint8_t[static_cast<size_t>(bytes)];
+      auto* data = static_cast<uint8_t*>(vl::os::AllocatePixels(static_cast<size_t>(bytes)));
       if (data == nullptr) break;
       tile->SetData(data, true);
     }

@@ -133,12 +133,9 @@ class CGaussianBlurProcessor : public CImageProcessor, public CGaussianBlurFilte
       context->workImage = callerWork;
     } else {
       auto own = std::make_unique<WorkImage>();
+      // Cells past the image edge are filtered too (never stored): they start at 0, as every fresh block does,
+      // rather than at a value that for 8-bit data could exceed the range the fixed point is sized for.
       if (source != nullptr) own->AttachToSource(source, false);
-      // Cells past the image edge are filtered too (never stored): start them at 0 rather than at whatever the
-      // allocator left, which for 8-bit data could exceed the range the fixed point is sized for.
-      for (int64_t i = 0; i < own->GetBlockCount(); ++i) {
-        std::memset(own->GetBlocks()[i], 0, static_cast<size_t>(WorkImage::kValuesPerBlock) * sizeof(uint16_t));
-      }
       context->workImage = own.get();
       context->ownWorkImage = std::move(own);
     }

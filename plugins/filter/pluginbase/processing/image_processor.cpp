@@ -58,6 +58,8 @@ void* CImageProcessor::PrepareEmptyContext() { return new uint8_t; }
 
 void CImageProcessor::FreeEmptyContext(void* context) { delete static_cast<uint8_t*>(context); }
 
+void CImageProcessor::ReleaseContextMemory(void* /*context*/) {}
+
 bool CImageProcessor::IsSelected(const CImageTile* source, const CImageTile* destination, bool onlyDirty) {
   return !onlyDirty || (source->IsValid() && !destination->IsValid());
 }

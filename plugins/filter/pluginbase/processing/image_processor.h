@@ -81,6 +81,11 @@ class CImageProcessor {
   // Runs the image with one work item per tile pair on worker threads and returns when all are done.
   virtual void RunThreaded(CImage* source, CImage* destination, const void* parameters, bool onlyDirty);
 
+  // Called when the context's job has no work left: a processor whose contexts hold large scratch gives its pages
+  // back to the system, so that the stages after it do not stack their memory on top of it. The context stays
+  // valid; its scratch reads as zero again, exactly as after Prepare. The base does nothing.
+  virtual void ReleaseContextMemory(void* context);
+
   // The context of processors without run state: a one-byte block that carries nothing, so that their context
   // is never null.
   static void* PrepareEmptyContext();

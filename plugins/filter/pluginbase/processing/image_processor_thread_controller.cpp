@@ -178,7 +178,18 @@ bool CImageProcessorThreadController::OnThreadStarting(CThreadObject* item) {
 }
 
 bool CImageProcessorThreadController::OnThreadFinished(CThreadObject* item) {
-  ReturnContext(*static_cast<ThreadObject*>(item));
+  auto& object = *static_cast<ThreadObject*>(item);
+  ReturnContext(object);
+  // The job's last item while later stages wait: its contexts' scratch goes back to the system before they start,
+  // so that the stages of a pass do not hold every stage's scratch at once. A job with nothing after it keeps its
+  // pages for the next run its owner may queue.
+  const auto key = static_cast<uintptr_t>(object.jobId);
+  if (object.processor != nullptr && !HasPending(key) && !HasRunning(key) && HasPending(kNoKey)) {
+    const auto contexts = contextsByJob_.find(object.jobId);
+    if (contexts != contextsByJob_.end() && contexts->second.contextsInUse.empty()) {
+      for (void* context : contexts->second.freeContexts) object.processor->ReleaseContextMemory(context);
+    }
+  }
   return CThreadController::OnThreadFinished(item);
 }
 

@@ -61,6 +61,17 @@ class GatedProcessor : public CImageProcessor {
     if (live_.erase(number)) delete number;
     ++freed_;
   }
+  // Records which context gave its memory back and how many tiles had run by then.
+  void ReleaseContextMemory(void* context) override {
+    std::lock_guard lock(mutex_);
+    if (inUse_.count(static_cast<int*>(context)) || !live_.count(static_cast<int*>(context))) ++faults_;
+    released_.push_back({static_cast<int*>(context), static_cast<int>(runs_.size())});
+  }
+  std::vector<std::pair<int*, int>> Released() {
+    std::lock_guard lock(mutex_);
+    return released_;
+  }
+
   bool ProcessTile(CImageTile* source, CImageTile*, void* context, const CancelFlag* cancel) override {
     auto* number = static_cast<int*>(context);
     std::shared_ptr<vl::os::Event> gate;
@@ -121,6 +132,7 @@ class GatedProcessor : public CImageProcessor {
   std::set<int*> live_, inUse_;
   std::map<int32_t, std::shared_ptr<vl::os::Event>> gates_;
   std::vector<TileRun> runs_;
+  std::vector<std::pair<int*, int>> released_;
 };
 
 template <typename Done>
@@ -140,6 +152,31 @@ TEST(ImageProcessorThreadController, JobIdsFollowOneByOneAcrossControllers) {
   EXPECT_GE(a, 2);
   EXPECT_EQ(b, a + 1);
   EXPECT_EQ(c, b + 1);
+}
+
+TEST(ImageProcessorThreadController, DrainedStagesGiveTheirContextsMemoryBackBeforeLaterStages) {
+  GatedProcessor earlier, later;
+  TiledPair images(5);
+  CImageProcessorThreadController controller;
+  controller.SetMaxThreads(2);
+  const int64_t first = controller.PrepareContexts(&earlier, &images.source, &images.destination, nullptr);
+  const int64_t second = controller.PrepareContexts(&later, &images.destination, &images.source, nullptr);
+  controller.SetHandlerPriority(static_cast<uintptr_t>(first), 1);
+  controller.SetHandlerPriority(static_cast<uintptr_t>(second), 2);
+  for (int32_t i = 0; i < 5; ++i) {
+    controller.EnqueueTile(first, images.Source(i), images.Destination(i), false, true);
+    controller.EnqueueTile(second, images.Destination(i), images.Source(i), false, true);
+  }
+  controller.Run(true, CThreadController::kNoKey);
+  // Both contexts of the first stage, once each, after its last tile; the last stage keeps its pages.
+  const auto released = earlier.Released();
+  ASSERT_EQ(released.size(), 2u);
+  EXPECT_NE(released[0].first, released[1].first);
+  for (const auto& [context, runsBefore] : released) EXPECT_EQ(runsBefore, 5);
+  EXPECT_TRUE(later.Released().empty());
+  EXPECT_EQ(earlier.Snapshot().faults, 0);
+  controller.EndJob(first);
+  controller.EndJob(second);
 }
 
 TEST(ImageProcessorThreadController, OneWorkItemPerSourceTileAndJob) {

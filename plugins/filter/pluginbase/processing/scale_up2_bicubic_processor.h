@@ -128,6 +128,13 @@ class CScaleUp2BicubicProcessor : public CImageProcessor {
     delete doubling;
   }
 
+  // The buffer's pages go back to the system and read as zero again.
+  void ReleaseContextMemory(void* context) override {
+    auto* doubling = static_cast<ScaleUp2Context*>(context);
+    if (doubling == nullptr) return;
+    vl::os::DiscardZeroed(doubling->buffer, BufferBytes(doubling->width, doubling->height));
+  }
+
   bool ProcessTile(CImageTile* source, CImageTile* destination, void* context, const CancelFlag* stop) override {
     if (IsStopRequested(stop)) return false;
     if (source == nullptr || destination == nullptr || context == nullptr) return false;

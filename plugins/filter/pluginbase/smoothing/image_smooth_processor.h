@@ -119,6 +119,17 @@ class CImageSmoothProcessor : public CImageProcessor, public CImageSmoothFilter 
 
   void FreeContext(void* context) override { FreeSmoothContext(static_cast<Context*>(context)); }
 
+  // Between stages the context keeps its buffers mapped but gives their pages back: the next tile finds them
+  // zero, as in a fresh context.
+  void ReleaseContextMemory(void* context) override {
+    auto* smoothContext = static_cast<Context*>(context);
+    if (smoothContext == nullptr) return;
+    smoothContext->arena.Discard();
+    for (SmoothLevelBuffers<LevelInfo>& entry : smoothContext->levels) {
+      if (smoothContext->upsampler != nullptr) smoothContext->upsampler->ReleaseContextMemory(entry.upsampleContext);
+    }
+  }
+
   bool ProcessTile(CImageTile* source, CImageTile* destination, void* context, const CancelFlag* cancel) override {
     auto* smoothContext = static_cast<Context*>(context);
     if (source == nullptr || destination == nullptr || smoothContext == nullptr || source->GetOwner() == nullptr) {
@@ -172,6 +183,9 @@ class CImageSmoothProcessor : public CImageProcessor, public CImageSmoothFilter 
     return Attach(entry.levelResultView.get(), entry.levelResult, width, height, offsetX, offsetY);
   }
 
+  // Rows of the level-0 correction doubled and added per step (even, so that bands split between row pairs).
+  static constexpr int32_t kCorrectionBandRows = 128;
+
   // Level 0 of a tile (S: source tile, D: destination block tile).
   template <class EntryTile>
   void SmoothTile(CImageTile* S, CImageTile* D, Context& context, const CancelFlag* cancel) {
@@ -193,9 +207,19 @@ class CImageSmoothProcessor : public CImageProcessor, public CImageSmoothFilter 
     }
     SmoothLevel<LevelTile>(1, N1, coarserResult, context, cancel);
     if (Aborted(cancel)) return;
-    UpsampleLevel(coarserResult, correction, 0, context, cancel);
-    if (Aborted(cancel)) return;
-    ReconstructTile<EntryTile, LevelInfo, BlockInfo, kBlockSize>(S, correction, D, cancel);
+    // The doubled correction is consumed band by band as it is made, so a worker touches a band of the level-0
+    // buffer and of the doubling scratch instead of the whole tile's: the values are those of the whole doubling.
+    auto& doubling = *static_cast<ScaleUp2Context*>(entry0.upsampleContext);
+    const int32_t height = D->GetHeight();
+    for (int32_t rowBegin = 0; rowBegin < height; rowBegin += kCorrectionBandRows) {
+      const int32_t rowEnd = std::min(height, rowBegin + kCorrectionBandRows);
+      CBufferTile<LevelInfo>* band = Attach(entry0.upsampledResultView.get(), entry0.upsampledResult, D->GetWidth(),
+                                            rowEnd - rowBegin, D->GetOriginX(), D->GetOriginY());
+      DoubleLevelRows<LevelInfo>(coarserResult, band, height, rowBegin, rowEnd, doubling, cancel);
+      if (Aborted(cancel)) return;
+      ReconstructRows<EntryTile, LevelInfo, BlockInfo, kBlockSize>(S, band, D, rowBegin, rowEnd, cancel);
+      if (Aborted(cancel)) return;
+    }
   }
 
   // Level a of a tile: S is the level's source tile, O its output (the destination block tile at level 0, the

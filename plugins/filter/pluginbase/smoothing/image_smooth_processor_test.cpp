@@ -216,6 +216,33 @@ TEST(ImageSmoothProcessor, SameResultOnAnyNumberOfThreads) {
   }
 }
 
+// A context keeps its buffers from tile to tile and, in the engine, from image to image: a context made for a
+// larger image, dirtied by its tiles, then given the tiles of a smaller image in reverse order, and again after its
+// memory was released between stages, writes exactly what fresh contexts write.
+TEST(ImageSmoothProcessor, ReusedAndReleasedContextsGiveTheFreshResult) {
+  for (const int32_t shift : {0, 1}) {
+    SmoothingRun fresh(kImageTypeRgb8, 3, shift, Noise8, nullptr, 512, 384, 256);
+    fresh.Smooth(1);
+    const std::vector<uint16_t> expected = fresh.Values();
+    SmoothingRun large(kImageTypeRgb8, 3, shift, Noise8, nullptr, 1024, 768, 512);
+    void* context = fresh.processor->PrepareFromParams(large.source, large.block.get(), &fresh.params.values,
+                                                       &fresh.params.definitions, &fresh.params, 0);
+    ASSERT_NE(context, nullptr);
+    for (int32_t i = 0; i < large.source->GetTileCount(); ++i) {
+      fresh.processor->ProcessTile(large.source->GetTile(i), large.block->GetTile(i), context, nullptr);
+    }
+    for (const bool released : {false, true}) {
+      if (released) fresh.processor->ReleaseContextMemory(context);
+      SmoothingRun reused(kImageTypeRgb8, 3, shift, Noise8, nullptr, 512, 384, 256);
+      for (int32_t i = reused.source->GetTileCount() - 1; i >= 0; --i) {
+        fresh.processor->ProcessTile(reused.source->GetTile(i), reused.block->GetTile(i), context, nullptr);
+      }
+      EXPECT_EQ(reused.Values(), expected) << "shift " << shift << (released ? ", released" : "");
+    }
+    fresh.processor->FreeContext(context);
+  }
+}
+
 TEST(ImageSmoothProcessor, SmoothingLowersNoiseAndKeepsEdges) {
   // At full size the two finest levels keep most of their own detail (skin texture); the kernel smooths from the
   // quarter-size band down, so differences are measured between means of 4 x 4 full-size pixels (2 x 2 at half

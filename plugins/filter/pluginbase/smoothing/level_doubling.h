@@ -41,6 +41,14 @@ template <bool Cubic, class Info>
 bool DoubleLevelTile(CImageTile* sourceTile, CBufferTile<Info>* destination, ScaleUp2Context& context,
                      const CancelFlag* cancel);
 
+// The rows rowBegin .. rowEnd - 1 of the linear doubling into a destination of fullHeight rows: `band` has the
+// destination's width and origin and holds those rows only (its row 0 is destination row rowBegin). Every value
+// equals the one the whole doubling writes, so a tile can be doubled and consumed band by band through a small
+// buffer.
+template <class Info>
+bool DoubleLevelRows(CImageTile* sourceTile, CBufferTile<Info>* band, int32_t fullHeight, int32_t rowBegin,
+                     int32_t rowEnd, ScaleUp2Context& context, const CancelFlag* cancel);
+
 template <int FlagA, int Linear, class Info>
 struct ScaleUp2Kernel<FlagA, Linear, CBufferTile<Info>, 1> {
   static bool Run(CImageTile* source, CImageTile* destination, ScaleUp2Context& context, const CancelFlag* stop) {
@@ -65,9 +73,15 @@ inline int32_t DoublingLimit(int c, int32_t value) {
 }
 }  // namespace detail
 
+namespace detail {
+
+inline int32_t FloorHalf(int32_t value) { return value >= 0 ? value / 2 : -((1 - value) / 2); }
+
+// Rows rowBegin .. rowEnd - 1 of a destination of fullHeight rows, held by `destination` from its row 0 on. Only
+// the scratch rows those rows need are made, stored from the scratch's start.
 template <bool Cubic, class Info>
-bool DoubleLevelTile(CImageTile* sourceTile, CBufferTile<Info>* destination, ScaleUp2Context& context,
-                     const CancelFlag* cancel) {
+bool DoubleLevelWindow(CImageTile* sourceTile, CBufferTile<Info>* destination, int32_t fullHeight, int32_t rowBegin,
+                       int32_t rowEnd, ScaleUp2Context& context, const CancelFlag* cancel) {
   using SourceTile = CImageTileInfo<Info, CImageTileBuffer<Info>>;
   constexpr int kChannels = Info::kChannels;
   constexpr int32_t kMargin = Cubic ? 2 : 1;
@@ -76,7 +90,7 @@ bool DoubleLevelTile(CImageTile* sourceTile, CBufferTile<Info>* destination, Sca
   const auto Limit = detail::DoublingLimit<Cubic>;
   if (Cancelled(cancel)) return false;
   if (sourceTile == nullptr || destination == nullptr || context.buffer == nullptr) return false;
-  const int32_t Wd = destination->GetWidth(), Hd = destination->GetHeight();
+  const int32_t Wd = destination->GetWidth(), Hd = fullHeight;
   const int32_t Hs = sourceTile->GetHeight();
   const int32_t dx = destination->GetOriginX() / 2 - sourceTile->GetOriginX();
   const int32_t dy = destination->GetOriginY() / 2 - sourceTile->GetOriginY();
@@ -87,25 +101,36 @@ bool DoubleLevelTile(CImageTile* sourceTile, CBufferTile<Info>* destination, Sca
   const int32_t J = re - (rb + dy);
   if (J <= 0 || Wd <= 0 || Hd <= 0) return true;
 
-  // Scratch rows 0 .. 2J + 4 of P pixels; the destination is refused when it does not fit.
+  // Run row j makes scratch row 2j and even destination row 2(rb + j); odd row 2(rb + j) + 1 comes from scratch
+  // rows 2j and 2j + 2. A window needs run rows jBegin .. jLast only (the cubic member is never windowed: its
+  // outer taps reach further).
+  const bool whole = rowBegin <= 0 && rowEnd >= Hd;
+  if (Cubic && !whole) return false;
+  const int32_t jBegin = whole ? 0 : std::clamp(FloorHalf(rowBegin) - rb, 0, J);
+  const int32_t jLast = whole ? J : std::clamp(FloorHalf(rowEnd - 1) - rb + 1, 0, J);
+
+  // Scratch rows 2 jBegin .. 2 jLast + 4 of P pixels; the destination is refused when they do not fit.
   const int64_t P = int64_t{Wd} + kPitchExtra;
   const int64_t capacity = (int64_t{context.width} + 12) * (int64_t{context.height} + 12) * kChannels;
-  if ((2 * int64_t{J} + 5) * P * kChannels > capacity) return false;
+  if ((2 * int64_t{jLast - jBegin} + 5) * P * kChannels > capacity) return false;
   int32_t* const scratch = context.buffer;
-  auto scratchPixel = [&](int64_t row, int64_t x) { return scratch + (row * P + x) * kChannels; };
+  // Only the even scratch rows are ever used: they are stored one after another, so a tile touches half of the
+  // scratch it would otherwise spread over.
+  auto scratchPixel = [&](int64_t row, int64_t x) { return scratch + ((row / 2 - jBegin) * P + x) * kChannels; };
   auto destinationPixel = [&](int32_t x, int32_t y) {
-    return reinterpret_cast<int32_t*>(destination->RowAddress(y)) + int64_t{x} * kChannels;
+    return reinterpret_cast<int32_t*>(destination->RowAddress(y - rowBegin)) + int64_t{x} * kChannels;
   };
+  const int32_t firstRow = std::max(rowBegin, 0), endRow = std::min(rowEnd, Hd);
 
   // Columns whose even destination column lies in 0 .. Wd - 1.
   const int32_t firstColumn = std::max(cb + dx, dx);
   const int32_t endColumn = std::min(ce, dx + (Wd + 1) / 2);
 
   // Horizontal pass: even destination rows and scratch row 2j; j = J repeats the last run row.
-  for (int32_t j = 0; j <= J; ++j) {
+  for (int32_t j = jBegin; j <= jLast; ++j) {
     const int32_t r = j < J ? rb + dy + j : re - 1;
     const int32_t Y = j < J ? 2 * (r - dy) : 2 * (re - dy);
-    const bool rowWritten = Y >= 0 && Y < Hd;
+    const bool rowWritten = Y >= firstRow && Y < endRow;
     int64_t lastScratchColumn = -1;
     int32_t lastWrittenColumn = -1;
     // The run over one source row; read(c, ch) gives channel ch of source column c.
@@ -162,16 +187,21 @@ bool DoubleLevelTile(CImageTile* sourceTile, CBufferTile<Info>* destination, Sca
     }
   }
   // The lower taps below the repeated row read the repeated row again.
-  std::memcpy(scratchPixel(2 * int64_t{J} + 2, 0), scratchPixel(2 * int64_t{J}, 0), sizeof(int32_t) * P * kChannels);
-  std::memcpy(scratchPixel(2 * int64_t{J} + 4, 0), scratchPixel(2 * int64_t{J}, 0), sizeof(int32_t) * P * kChannels);
+  if (jLast == J) {
+    std::memcpy(scratchPixel(2 * int64_t{J} + 2, 0), scratchPixel(2 * int64_t{J}, 0),
+                sizeof(int32_t) * P * kChannels);
+    std::memcpy(scratchPixel(2 * int64_t{J} + 4, 0), scratchPixel(2 * int64_t{J}, 0),
+                sizeof(int32_t) * P * kChannels);
+  }
 
   if (Cancelled(cancel)) return false;
 
   // Vertical pass: odd destination rows from the scratch.
   const int32_t lowerFarLimit = Hd + 2 * (re - Hs) - 3;
-  for (int32_t j = 0; j <= J; ++j) {
+  for (int32_t j = jBegin; j <= jLast; ++j) {
     const int32_t Y = 2 * (rb + j) + 1;
-    if (Y >= 0 && Y < Hd) {
+    // Within a window the last run row's lower neighbour is outside it, and so is its odd row.
+    if (Y >= firstRow && Y < endRow && (j < jLast || jLast == J)) {
       int32_t* out = destinationPixel(0, Y);
       const int32_t* upNear = scratchPixel(2 * int64_t{j}, 0);
       const int32_t* downNear = scratchPixel(2 * int64_t{j} + 2, 0);
@@ -197,6 +227,23 @@ bool DoubleLevelTile(CImageTile* sourceTile, CBufferTile<Info>* destination, Sca
     }
   }
   return true;
+}
+
+}  // namespace detail
+
+template <bool Cubic, class Info>
+bool DoubleLevelTile(CImageTile* sourceTile, CBufferTile<Info>* destination, ScaleUp2Context& context,
+                     const CancelFlag* cancel) {
+  if (destination == nullptr) return false;
+  const int32_t height = destination->GetHeight();
+  return detail::DoubleLevelWindow<Cubic, Info>(sourceTile, destination, height, 0, height, context, cancel);
+}
+
+template <class Info>
+bool DoubleLevelRows(CImageTile* sourceTile, CBufferTile<Info>* band, int32_t fullHeight, int32_t rowBegin,
+                     int32_t rowEnd, ScaleUp2Context& context, const CancelFlag* cancel) {
+  if (band == nullptr || rowBegin < 0 || rowEnd > fullHeight || rowEnd - rowBegin > band->GetHeight()) return false;
+  return detail::DoubleLevelWindow<false, Info>(sourceTile, band, fullHeight, rowBegin, rowEnd, context, cancel);
 }
 
 }  // namespace VLAPIEX

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <random>
 #include <vector>
@@ -243,6 +244,50 @@ TEST(LevelDoubling, PyramidTileIntoAMarginBuffer) {
   for (int32_t x = 0; x < 28; ++x) EXPECT_EQ(destination.At(x, 26, 0), destination.At(x, 24, 0)) << x;
   // Every pixel is written, the far margin with repeated values.
   for (int32_t value : destination.data) EXPECT_NE(value, -7);
+}
+
+// The linear doubling made band by band, each band through its own small buffer, gives every row the whole
+// doubling gives: neighbour-free buffers and a pyramid tile with neighbours, origins inside and outside, bands of
+// one row pair up to more than the tile, starting on even and odd rows.
+TEST(LevelDoubling, BandsEqualTheWholeLinearDoubling) {
+  Grid grid;
+  std::mt19937 random(11);
+  Buffer<> plain(9, 7);
+  for (int32_t& value : plain.data) value = static_cast<int32_t>(random() % 40001) - 20000;
+  struct Case {
+    CImageTile* source;
+    int32_t width, height, origin;
+  };
+  for (const Case& c : {Case{plain.tile, 18, 14, 0}, Case{plain.tile, 17, 13, -3}, Case{plain.tile, 20, 16, 2},
+                        Case{grid.image.FindTile(1, 1), 28, 28, -6}, Case{grid.image.FindTile(0, 0), 19, 19, 0},
+                        Case{grid.image.FindTile(2, 2), 22, 22, -6}}) {
+    Buffer<> whole(c.width, c.height, -7);
+    whole.tile->SetOrigin(c.origin, c.origin);
+    Context context(c.width, c.height);
+    ASSERT_TRUE(Double<Linear>(c.source, whole, context.context));
+    for (int32_t rows : {2, 3, 4, 6, 64}) {
+      for (int32_t first : {0, 1}) {
+        for (int32_t begin = first; begin < c.height; begin += rows) {
+          const int32_t end = std::min(c.height, begin + rows);
+          Buffer<> band(c.width, rows, -9);
+          band.tile->SetOrigin(c.origin, c.origin);
+          auto& doubling = *static_cast<ScaleUp2Context*>(context.context);
+          ASSERT_TRUE(DoubleLevelRows<YCC16Info>(c.source, band.tile, c.height, begin, end, doubling, nullptr));
+          for (int32_t y = begin; y < end; ++y) {
+            for (int32_t x = 0; x < c.width; ++x) {
+              for (int ch = 0; ch < 3; ++ch) {
+                // A value the whole doubling leaves unwritten (a destination reaching past the source) stays
+                // unwritten in the band too.
+                const int32_t expected = whole.At(x, y, ch) == -7 ? -9 : whole.At(x, y, ch);
+                ASSERT_EQ(band.At(x, y - begin, ch), expected)
+                    << c.width << "x" << c.height << " rows " << rows << " at " << x << "," << y;
+              }
+            }
+          }
+        }
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -17,10 +17,11 @@
 
 namespace VLAPIEX {
 
+// Rows rowBegin .. rowEnd - 1 of the tile, with the correction of row y in row y - rowBegin of correctionTile.
 // Returns true when it stopped for the stop flag (checked after rows 0, 16, 32, ...).
 template <class SourceTile, class LevelInfo, class BlockInfo, int N>
-bool ReconstructTile(CImageTile* sourceTile, CImageTile* correctionTile, CImageTile* destinationTile,
-                     const CancelFlag* cancel) {
+bool ReconstructRows(CImageTile* sourceTile, CImageTile* correctionTile, CImageTile* destinationTile,
+                     int32_t rowBegin, int32_t rowEnd, const CancelFlag* cancel) {
   using Info = typename SourceTile::InfoType;
   using Sample = typename SourceTile::Sample;
   constexpr int kStep = SourceTile::kSampleStep;
@@ -29,11 +30,11 @@ bool ReconstructTile(CImageTile* sourceTile, CImageTile* correctionTile, CImageT
   const auto* correction = static_cast<const CBufferTile<LevelInfo>*>(correctionTile);
   const CBlockTilePixels<BlockInfo, N> destination(destinationTile);
   const int32_t width = std::min(source->GetWidth(), destination.Width());
-  const int32_t height = std::min(source->GetHeight(), destination.Height());
-  for (int32_t y = 0; y < height; ++y) {
+  const int32_t height = std::min({source->GetHeight(), destination.Height(), rowEnd});
+  for (int32_t y = std::max(rowBegin, 0); y < height; ++y) {
     const Sample* channels[4];
     for (int c = 0; c < Info::kChannels; ++c) channels[c] = source->ChannelRow(y, c);
-    const auto* add = reinterpret_cast<const int32_t*>(correction->RowAddress(y));
+    const auto* add = reinterpret_cast<const int32_t*>(correction->RowAddress(y - rowBegin));
     for (int32_t x = 0; x < width; ++x) {
       int32_t values[4];
       ToWorkingSpace<Info>(channels[0][x * kStep], channels[1][x * kStep], channels[2][x * kStep], values);
@@ -52,6 +53,14 @@ bool ReconstructTile(CImageTile* sourceTile, CImageTile* correctionTile, CImageT
     if (y % 16 == 0 && cancel != nullptr && cancel->load(std::memory_order_relaxed) != 0) return true;
   }
   return false;
+}
+
+// The whole tile.
+template <class SourceTile, class LevelInfo, class BlockInfo, int N>
+bool ReconstructTile(CImageTile* sourceTile, CImageTile* correctionTile, CImageTile* destinationTile,
+                     const CancelFlag* cancel) {
+  return ReconstructRows<SourceTile, LevelInfo, BlockInfo, N>(sourceTile, correctionTile, destinationTile, 0,
+                                                              sourceTile->GetHeight(), cancel);
 }
 
 }  // namespace VLAPIEX
