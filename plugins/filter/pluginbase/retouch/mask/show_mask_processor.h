@@ -21,17 +21,9 @@
 #include "processing/image_processor.h"
 #include "processing/tile_kinds.h"
 #include "retouch/mask/hsl16_conversion.h"
+#include "retouch/mask/show_mask_params.h"
 
 namespace VLAPIEX {
-
-// What the show-mask processor paints with. Mask images must have the source's tile layout.
-struct ShowMaskParams {
-  CImage* extraMask = nullptr;           // 8-bit mask multiplied in (the host's selection), or null
-  CImage* mask = nullptr;                // 8-bit mask, or null
-  CColorToneMask* toneMask = nullptr;    // skin-colour membership tables, or null
-  int32_t matte = 2;                     // 1 White, anything else Black
-  int32_t opacity = 128;                 // scaled vlSo, 0..128
-};
 
 // A context: the parameters with the tone mask replaced by a copy the context owns.
 struct ShowMaskContext {
@@ -183,17 +175,5 @@ class CShowMaskProcessor : public CImageProcessor {
     }
   }
 };
-
-// The processor for a source of this type code (4: luminance/chroma) with or without alpha; the caller owns it.
-CImageProcessor* CreateShowMaskProcessor(int32_t imageTypeCode, bool hasAlpha);
-
-// Paints the skin-colour membership of the mask settings in the lists over an 8-bit RGB (RGBA) display image into
-// a destination of the same layout (may be the same image), on min(tiles, hardware threads) workers; returns when
-// every selected tile is painted. With a tile list only the listed tiles are painted. False, painting nothing,
-// when the source or a list is missing or the matte vlSa is None.
-bool RenderSkinMaskRGB(CImage* source, CImage* destination, const CSDKValueDataList* values,
-                       const CSDKValueList* definitions, const std::vector<int32_t>* tiles, CImage* extraMask);
-bool RenderSkinMaskRGBA(CImage* source, CImage* destination, const CSDKValueDataList* values,
-                        const CSDKValueList* definitions, const std::vector<int32_t>* tiles, CImage* extraMask);
 
 }  // namespace VLAPIEX
