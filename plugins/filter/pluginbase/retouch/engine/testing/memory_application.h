@@ -156,14 +156,17 @@ class CMemoryApplication final : public CApplication {
     if (!image->BuildTileLayout(tileSize_, tileSize_, false)) return nullptr;
     if (destination) return image;
     constexpr bool kWide = sizeof(typename Info::Sample) == 2;
+    using Sample = typename Info::Sample;
+    // Rows are copied pixel by pixel into the format's memory order, as a host's tile reader does.
     for (int32_t i = 0; i < image->GetTileCount(); ++i) {
       auto* tile = static_cast<VLAPIEX::CPlainTile<Info>*>(image->GetTile(i));
       for (int32_t y = 0; y < tile->GetHeight(); ++y) {
-        for (int32_t x = 0; x < tile->GetWidth(); ++x) {
-          const uint8_t* pixel = picture_.At(tile->GetX0() + x, tile->GetY0() + y);
+        auto* out = reinterpret_cast<Sample*>(tile->RowAddress(y));
+        const uint8_t* in = picture_.At(tile->GetX0(), tile->GetY0() + y);
+        for (int32_t x = 0; x < tile->GetWidth(); ++x, out += Info::kChannels, in += picture_.channels) {
           for (int c = 0; c < Info::kChannels; ++c) {
-            const int32_t value = c < picture_.channels ? pixel[c] : 255;
-            *tile->ChannelAddress(x, y, c) = static_cast<typename Info::Sample>(kWide ? value * 257 : value);
+            const int32_t value = c < picture_.channels ? in[c] : 255;
+            out[Info::ChannelOffset(c)] = static_cast<Sample>(kWide ? value * 257 : value);
           }
         }
       }
