@@ -36,9 +36,10 @@ bool RenderSkinMask(CImage* source, CImage* destination, const CSDKValueDataList
 
   const int32_t tileCount = source->GetTileCount();
   const int32_t hardware = std::max(1, vl::os::LogicalProcessorCount());
+  // The processor outlives the controller, whose destructor frees the contexts through it.
+  CShowMaskProcessor<Plain<M8_Info>, Plain<Info>, Plain<Info>> processor;
   CImageProcessorThreadController controller;
   controller.SetMaxThreads(std::max(1, std::min(tileCount, hardware)));
-  CShowMaskProcessor<Plain<M8_Info>, Plain<Info>, Plain<Info>> processor;
   ShowMaskParams params;
   params.extraMask = extraMask;
   params.toneMask = toneMask.get();
