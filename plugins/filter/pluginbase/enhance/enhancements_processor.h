@@ -23,6 +23,7 @@
 #include <memory>
 
 #include "enhance/color_tone_filter.h"
+#include "enhance/enhancements_factory.h"
 #include "enhance/enhancement_tile_kernel.h"
 #include "enhance/sharpen_curve.h"
 #include "image/block_image.h"
@@ -289,9 +290,5 @@ class CEnhancementsProcessor : public CImageProcessor, public CImageSmoothFilter
 VL_ENHANCEMENTS_PROCESSOR_INSTANTIATIONS(VL_ENHANCEMENTS_PROCESSOR_ALIAS)
 VL_ENHANCEMENTS_PROCESSOR_INSTANTIATIONS(VL_ENHANCEMENTS_PROCESSOR_EXTERN)
 
-// Picks the member: a 16-bit source (type 2) gets the 16-bit one at any scale shift; any other source chooses by
-// scale shift: 0 the 8-bit RGB(A) one, 1 the working-space one with 128-pixel blocks, any other the one with
-// 64-pixel blocks. Null when the allocation fails. The caller owns the result.
-CImageProcessor* CreateEnhancementsProcessor(int32_t imageTypeCode, bool hasAlpha, int32_t scaleShift);
 
 }  // namespace VLAPIEX

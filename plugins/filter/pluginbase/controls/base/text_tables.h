@@ -14,6 +14,7 @@ namespace Text7 {
 inline constexpr int kProductName = 0;  // "Velourette 3", also the title of message boxes
 inline constexpr int kVersion = 1;
 inline constexpr int kProductCode = 2;  // "VL3", the product a document names when it names none
+inline constexpr int kPreferencesTitle = 38;
 inline constexpr int kGenericPresets = 103;
 // A format with one %s for the system's error text; shown when a dialog window cannot be made.
 inline constexpr int kRestartAfterError = 110;
@@ -22,6 +23,7 @@ inline constexpr int kAboutTitle = 131;
 inline constexpr int kOk = 141;
 inline constexpr int kCancel = 142;
 inline constexpr int kAuto = 192;
+inline constexpr int kHelpFileMissing = 194;  // "Unable to locate help file"
 
 // Preference names, and the longer display names that some of them have.
 inline constexpr int kWindowWidth = 195;

@@ -1,0 +1,248 @@
+// The image engine's final render of a 24-megapixel portrait (the test portrait enlarged to 6000 x 4000), 8- and
+// 16-bit, with the built-in default preset, the automatic skin tone, the mask and the enhancements on, on 1, 2, 4
+// and 8 workers. "Cold" runs everything a one-shot run of the program does (the host hands over fresh images, the
+// pyramid is built, the engine makes its working images, mask and contexts); "warm" renders again over the same
+// images. Face detection and the skin-tone estimate are timed apart. Counters: megapixels per second, the run's
+// peak resident memory above what was resident before it, and where the bytes go.
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "image/block_image.h"
+#include "platform/gfx/image_decode.h"
+#include "platform/os/thread.h"
+#include "processing/scale_down_bilinear_processor.h"
+#include "retouch/engine/testing/memory_application.h"
+
+namespace {
+
+using namespace VLAPIEX;
+using vl::testing::CMemoryApplication;
+using vl::testing::MemoryPicture;
+
+constexpr int32_t kWidth = 6000;
+constexpr int32_t kHeight = 4000;
+constexpr double kMegapixels = kWidth * static_cast<double>(kHeight) / 1e6;
+
+std::filesystem::path PortraitPath() {
+  if (const char* folder = std::getenv("VL_TESTDATA")) return std::filesystem::path(folder) / "portrait.png";
+  return std::filesystem::path(__FILE__).parent_path().parent_path() / "testdata" / "portrait.png";
+}
+
+// The portrait enlarged bilinearly to 6000 x 4000, made once.
+const MemoryPicture& Portrait24MP() {
+  static const MemoryPicture picture = [] {
+    MemoryPicture enlarged;
+    std::ifstream file(PortraitPath(), std::ios::binary);
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const vl::gfx::Surface surface = vl::gfx::DecodePng(bytes);
+    if (!surface.IsValid()) return enlarged;
+    enlarged.width = kWidth;
+    enlarged.height = kHeight;
+    enlarged.pixels.resize(static_cast<size_t>(kWidth) * kHeight * 3);
+    const double sx = static_cast<double>(surface.Width() - 1) / (kWidth - 1);
+    const double sy = static_cast<double>(surface.Height() - 1) / (kHeight - 1);
+    for (int32_t y = 0; y < kHeight; ++y) {
+      const double fy = y * sy;
+      const int32_t y0 = static_cast<int32_t>(fy), y1 = std::min(y0 + 1, surface.Height() - 1);
+      const double wy = fy - y0;
+      for (int32_t x = 0; x < kWidth; ++x) {
+        const double fx = x * sx;
+        const int32_t x0 = static_cast<int32_t>(fx), x1 = std::min(x0 + 1, surface.Width() - 1);
+        const double wx = fx - x0;
+        uint8_t* out = enlarged.At(x, y);
+        for (int c = 0; c < 3; ++c) {
+          // Surface pixels are B, G, R, A bytes.
+          auto at = [&](int32_t px, int32_t py) {
+            return static_cast<double>(surface.Data()[int64_t{py} * surface.Stride() + int64_t{px} * 4 + (2 - c)]);
+          };
+          const double value = (at(x0, y0) * (1 - wx) + at(x1, y0) * wx) * (1 - wy) +
+                               (at(x0, y1) * (1 - wx) + at(x1, y1) * wx) * wy;
+          out[c] = static_cast<uint8_t>(value + 0.5);
+        }
+      }
+    }
+    return enlarged;
+  }();
+  return picture;
+}
+
+// Resident and peak resident memory of the process in megabytes; ResetPeak starts a new peak from the current RSS.
+double ReadStatusMegabytes(const char* field) {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind(field, 0) == 0) return std::atof(line.c_str() + std::strlen(field)) / 1024.0;
+  }
+  return 0;
+}
+void ResetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
+double ImageMegabytes(const CImage* image) {
+  if (image == nullptr) return 0;
+  double bytes = 0;
+  if (image->OwnsBuffer() && image->GetBuffer() != nullptr) bytes += double(image->GetRowStride()) * image->GetHeight();
+  for (int32_t i = 0; i < image->GetTileCount(); ++i) {
+    const CImageTile* tile = image->GetTile(i);
+    if (tile->OwnsData()) bytes += double(tile->GetHeight()) * ((tile->GetWidth() * image->GetPixelSize() / 8 + 3) & ~3);
+  }
+  if (const auto* blocks = dynamic_cast<const CBlockImage<YCC16Info, 128>*>(image)) {
+    bytes += double(blocks->GetBlockCount()) * 128 * 128 * 6;
+  } else if (const auto* planes = dynamic_cast<const CBlockImage<Y_16Info, 128>*>(image)) {
+    bytes += double(planes->GetBlockCount()) * 128 * 128 * 2;
+  }
+  return bytes / (1024.0 * 1024.0);
+}
+
+struct Rig {
+  CMemoryApplication app;
+  Rig(bool sixteenBit, int32_t tileSize, int32_t workers) {
+    app.SetPicture(Portrait24MP(), tileSize);
+    app.SetSixteenBit(sixteenBit);
+    app.SetThreadPreference(workers);
+    app.GetPresets()->clear();
+    app.Function()->DefineBuiltInPresets(u"Built-in");
+    app.GetSession()->ApplyPreset(app.GetPresets()->front().GetId());
+    // The automatic skin tone: measured once at start, as the filter window's start does.
+    app.GetSession()->GetParameters()->FindByKey(FourCC("vlMn"))->SetValue(1);
+    app.Function()->Start();
+  }
+};
+
+// Arguments: workers, 16 bits (0/1), tile size, cold (0/1).
+void BM_EngineRender24MP(benchmark::State& state) {
+  const auto workers = static_cast<int32_t>(state.range(0));
+  const bool sixteenBit = state.range(1) != 0;
+  const auto tileSize = static_cast<int32_t>(state.range(2));
+  const bool cold = state.range(3) != 0;
+  if (Portrait24MP().width != kWidth) {
+    state.SkipWithError("no portrait");
+    return;
+  }
+  vl::os::ScopedLogicalProcessorCount processors(workers);
+  auto rig = std::make_unique<Rig>(sixteenBit, tileSize, workers);
+  if (!cold && !rig->app.Function()->Run(true)) state.SkipWithError("render failed");
+  double peak = 0, images = 0, pyramid = 0, working = 0, baseline = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    if (cold) {
+      // A fresh program: no images, engine or contexts from an earlier run.
+      rig.reset();
+      rig = std::make_unique<Rig>(sixteenBit, tileSize, workers);
+      rig->app.Function()->FreeImages();
+    }
+    baseline = ReadStatusMegabytes("VmRSS:");
+    ResetPeak();
+    state.ResumeTiming();
+    if (!rig->app.Function()->Run(cold)) state.SkipWithError("render failed");
+    state.PauseTiming();
+    peak = ReadStatusMegabytes("VmHWM:") - baseline;
+    CVLFunction& function = *rig->app.Function();
+    images = ImageMegabytes(function.GetSourceImage()) + ImageMegabytes(function.GetDestinationImage());
+    pyramid = 0;
+    CImagePyramid* levels = function.GetSourcePyramid()->GetPyramid();
+    for (int level = 1; level < levels->GetLevelCount(); ++level) pyramid += ImageMegabytes(levels->GetLevel(level));
+    CImageVLFilterMob& engine = *rig->app.Engine();
+    working = ImageMegabytes(engine.GetBlockImage());
+    state.ResumeTiming();
+  }
+  state.counters["Mpx/s"] = benchmark::Counter(kMegapixels, benchmark::Counter::kIsIterationInvariantRate);
+  state.counters["peakMB"] = peak;
+  state.counters["peakAbsMB"] = ReadStatusMegabytes("VmHWM:");
+  state.counters["baseMB"] = baseline;
+  state.counters["imagesMB"] = images;
+  state.counters["pyramidMB"] = pyramid;
+  state.counters["blockMB"] = working;
+  state.counters["tiles"] = rig->app.Function()->GetSourceImage() ? rig->app.Function()->GetSourceImage()->GetTileCount() : 0;
+}
+BENCHMARK(BM_EngineRender24MP)
+    ->ArgNames({"workers", "16bit", "tile", "cold"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(2)
+    ->ArgsProduct({{1, 2, 4, 8}, {0, 1}, {512}, {1, 0}});
+
+// Where the time of one cold 8-bit render goes, stage by stage: the host's images and the pyramid, the half-size
+// mask source, the pipeline, the mask (colour to mask and feathering), then each queued stage run alone in queue
+// order. Milliseconds per part as counters (one render per iteration).
+void BM_EngineStages24MP(benchmark::State& state) {
+  const auto workers = static_cast<int32_t>(state.range(0));
+  if (Portrait24MP().width != kWidth) {
+    state.SkipWithError("no portrait");
+    return;
+  }
+  vl::os::ScopedLogicalProcessorCount processors(workers);
+  std::map<std::string, double> parts;
+  using Clock = std::chrono::steady_clock;
+  auto since = [](Clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+  };
+  const char* names[] = {"maskUp", "enhMaskUp", "copy", "smooth", "yCopy", "yBlur", "enhance", "matte"};
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto rig = std::make_unique<Rig>(false, 512, workers);
+    rig->app.Function()->FreeImages();
+    rig->app.Function()->ReadThreadCountPreference();
+    state.ResumeTiming();
+    CVLFunction& function = *rig->app.Function();
+    CImageVLFilterMob& engine = *rig->app.Engine();
+    auto start = Clock::now();
+    function.AcquireImages(false, false);
+    parts["acquire"] += since(start);
+    engine.SetValues(*rig->app.GetSession()->GetParameters());
+    engine.SetThreadController(nullptr);
+    start = Clock::now();
+    std::unique_ptr<CImage> half(CreateHalfSizeImage(function.GetSourceImage()));
+    parts["halfSize"] += since(start);
+    start = Clock::now();
+    engine.BuildPipeline(function.GetSourceImage(), function.GetDestinationImage(), half.get(),
+                         function.GetDestinationImage());
+    engine.CreateMask();
+    parts["pipeline"] += since(start);
+    start = Clock::now();
+    engine.UpdateMask(-1);
+    parts["mask"] += since(start);
+    start = Clock::now();
+    engine.Run();
+    parts["queue"] += since(start);
+    CImageProcessorThreadController* controller = engine.GetControllerInUse();
+    for (const auto& stage : engine.GetStages()) {
+      start = Clock::now();
+      controller->Run(true, static_cast<uintptr_t>(stage.job));
+      parts[names[static_cast<int>(stage.kind)]] += since(start);
+    }
+    state.PauseTiming();
+    engine.Cancel();
+    rig.reset();
+    state.ResumeTiming();
+  }
+  for (const auto& [name, ms] : parts) state.counters[name + "Ms"] = ms / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_EngineStages24MP)->ArgName("workers")->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+// Face detection and the automatic skin tone of the 24-megapixel portrait, as the start of a document runs them.
+void BM_EngineFacesAndSkinTone24MP(benchmark::State& state) {
+  if (Portrait24MP().width != kWidth) {
+    state.SkipWithError("no portrait");
+    return;
+  }
+  CMemoryApplication app;
+  app.SetPicture(Portrait24MP(), 512);
+  app.Function()->AcquireImages(false, true);
+  for (auto _ : state) {
+    if (app.Function()->DetectFaces(false, true, true) != 1) state.SkipWithError("no engine");
+  }
+  state.counters["faces"] = static_cast<double>(app.Function()->GetFaceMap().size());
+}
+BENCHMARK(BM_EngineFacesAndSkinTone24MP)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+
+}  // namespace

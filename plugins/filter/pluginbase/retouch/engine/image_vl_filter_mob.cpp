@@ -1,0 +1,487 @@
+#include "retouch/engine/image_vl_filter_mob.h"
+
+#include <algorithm>
+#include <atomic>
+
+#include "app/application.h"
+#include "app/values/four_char_code.h"
+#include "enhance/enhancements_factory.h"
+#include "image/block_image.h"
+#include "processing/gaussian_blur_processor.h"
+#include "processing/image_copy_processor.h"
+#include "processing/scale_down_bilinear_processor.h"
+#include "processing/scale_up2_bicubic_processor.h"
+#include "processing/tile_kinds.h"
+#include "retouch/engine/vl_function.h"
+#include "retouch/mask/multi_layer_mask.h"
+#include "retouch/mask/show_mask_params.h"
+#include "retouch/params/parameter_block.h"
+#include "smoothing/image_smooth_processor.h"
+
+namespace VLAPIEX {
+
+namespace {
+
+std::atomic<RenderHandOver> TheRenderHandOver{RenderHandOver::kReportProgress};
+
+// The largest side a source may have at a scale shift before the mask works in its oversize form.
+constexpr int32_t kOversizeSide = 16384;
+
+int32_t CurrentOrZero(const CSDKValueList* list, FourCharCode code) {
+  const CSDKValue* value = list != nullptr ? list->FindByKey(code) : nullptr;
+  return value != nullptr ? value->GetValue() : 0;
+}
+
+}  // namespace
+
+void SetRenderHandOver(RenderHandOver handOver) { TheRenderHandOver = handOver; }
+RenderHandOver GetRenderHandOver() { return TheRenderHandOver; }
+
+CImageVLFilterMob::CImageVLFilterMob(CApplication* application)
+    : application_(application), ownController_(std::make_unique<CImageProcessorThreadController>()) {
+  ownController_->AddObserver(this);
+  ownController_->SetMaxThreads(FunctionThreadCount());
+}
+
+CImageVLFilterMob::~CImageVLFilterMob() {
+  if (ownController_ != nullptr) {
+    ownController_->StopAll();
+    ownController_->ReleaseAll();
+  }
+  // Jobs left on an outside controller would run this engine's processors and images after they are gone.
+  if (outsideController_ != nullptr) {
+    for (const Stage& stage : stages_) outsideController_->EndJob(stage.job);
+  }
+  ownController_.reset();
+  mask_.reset();
+  DeletePipeline();
+}
+
+CImageProcessorThreadController* CImageVLFilterMob::GetControllerInUse() const {
+  return outsideController_ != nullptr ? outsideController_ : ownController_.get();
+}
+
+int32_t CImageVLFilterMob::FunctionThreadCount() const {
+  const auto* function =
+      application_ != nullptr ? dynamic_cast<const CVLFunction*>(application_->GetFunction()) : nullptr;
+  return function != nullptr ? std::clamp(function->GetThreadCount(), 1, 8) : 1;
+}
+
+int32_t CImageVLFilterMob::AllowedWorkers() const {
+  const CImageProcessorThreadController* controller = GetControllerInUse();
+  return controller != nullptr ? std::max(1, controller->GetMaxThreads()) : 1;
+}
+
+bool CImageVLFilterMob::PrepareSmoothingTables() {
+  BuildLevelThresholdTable(smoothingSettings_);
+  return true;
+}
+
+bool CImageVLFilterMob::ReadParameters(ValueIndex index, const CSDKValueList& list) {
+  EnginePassFacts pass;
+  pass.hasMask = mask_ != nullptr;
+  pass.sourceWidth = source_ != nullptr ? source_->GetWidth() : 0;
+  pass.sourceHeight = source_ != nullptr ? source_->GetHeight() : 0;
+  pass.scaleShift = scaleShift_;
+  pass.finalRender = finalRender_;
+  pass.destinationChannels = destination_ != nullptr ? destination_->GetChannelCount() : 3;
+  pass.sessionParameters = application_ != nullptr ? application_->GetSession()->GetParameters() : nullptr;
+  return ReadEngineParameters(settings_, list, index, pass);
+}
+
+void CImageVLFilterMob::BuildParameterBlock(ValueIndex index, CSDKValueList& definitions, CSDKValueDataList& values) {
+  EnginePassFacts pass;
+  pass.hasMask = mask_ != nullptr;
+  pass.sourceWidth = source_ != nullptr ? source_->GetWidth() : 0;
+  pass.sourceHeight = source_ != nullptr ? source_->GetHeight() : 0;
+  pass.scaleShift = scaleShift_;
+  pass.finalRender = finalRender_;
+  pass.destinationChannels = destination_ != nullptr ? destination_->GetChannelCount() : 3;
+  pass.sessionParameters = application_ != nullptr ? application_->GetSession()->GetParameters() : nullptr;
+  ::BuildParameterBlock(params_, settings_, smoothingSettings_, values_, index, pass, definitions, values);
+}
+
+void CImageVLFilterMob::DeletePipeline() {
+  smoothProcessor_.reset();
+  enhancementsProcessor_.reset();
+  showMaskProcessor_.reset();
+  upscaleProcessor_.reset();
+  yPlaneCopyProcessor_.reset();
+  copyProcessor_.reset();
+  blurProcessor_.reset();
+  yView1_.reset();
+  yView2_.reset();
+  yPlane1_.reset();
+  yPlane2_.reset();
+  blockImage_.reset();
+}
+
+bool CImageVLFilterMob::BuildPipeline(CImage* source, CImage* destination, CImage* maskSource, CImage* maskTarget) {
+  if (source == nullptr || destination == nullptr || maskSource == nullptr || maskTarget == nullptr) return false;
+  source_ = source;
+  destination_ = destination;
+  maskSource_ = maskSource;
+  maskTarget_ = maskTarget;
+  if (source->GetWidth() > (kOversizeSide >> scaleShift_) || source->GetHeight() > (kOversizeSide >> scaleShift_)) {
+    oversize_ = true;
+  }
+  // The stages of the old pipeline hold its processors and images: end them before anything is deleted.
+  if (CImageProcessorThreadController* controller = GetControllerInUse()) {
+    for (const Stage& stage : stages_) controller->EndJob(stage.job);
+  }
+  stages_.clear();
+  stageCounter_ = 0;
+  passQueued_ = false;
+  maskDirty_ = true;
+  smoothingDirty_ = true;
+  // The mask's layers keep the images they were made for, which the new pair may replace (and free).
+  mask_.reset();
+  DeletePipeline();
+
+  const int32_t depth = source->GetTypeCode();
+  const bool alpha = source->GetChannelCount() == 4;
+  // Source and destination are processed tile i onto tile i.
+  if (source->GetTileCount() <= 0 || source->GetTileCount() != destination->GetTileCount()) return false;
+  // The 16-bit luminance-plane blur works on views of 128-pixel cells: 16-bit data runs at full size only.
+  if (depth == kImageTypeRgb16 && scaleShift_ != 0) return false;
+
+  // A destination whose tiles do not start on block corners is refused here, never skipped tile by tile later.
+  blockImage_.reset(CreateBlockImage(alpha, scaleShift_));
+  if (blockImage_ == nullptr || !blockImage_->AttachToSource(destination, false) ||
+      blockImage_->GetTileCount() != destination->GetTileCount()) {
+    blockImage_.reset();
+    return false;
+  }
+  yPlane1_.reset(CreateBlockImageY16(scaleShift_));
+  yPlane2_.reset(CreateBlockImageY16(scaleShift_));
+  for (auto* plane : {&yPlane1_, &yPlane2_}) {
+    if (*plane != nullptr && !(*plane)->AttachToSource(blockImage_.get(), false)) plane->reset();
+  }
+
+  if (depth == kImageTypeRgb16) {
+    upscaleProcessor_ = std::make_unique<CScaleUp2BicubicProcessor<1, 1, CPlainTile<M16_Info>, CPlainTile<M16_Info>, 0>>();
+  } else {
+    upscaleProcessor_ = std::make_unique<CScaleUp2BicubicProcessor<1, 1, CPlainTile<M8_Info>, CPlainTile<M8_Info>, 0>>();
+  }
+  blurProcessor_.reset(CreateGaussianBlurProcessor(depth, scaleShift_));
+  smoothProcessor_.reset(CreateImageSmoothProcessor(depth, alpha, scaleShift_));
+  enhancementsProcessor_.reset(CreateEnhancementsProcessor(depth, alpha, scaleShift_));
+  showMaskProcessor_.reset(CreateShowMaskProcessor(depth, alpha));
+  copyProcessor_.reset(CreateImageCopyProcessor(depth, alpha, scaleShift_));
+  yPlaneCopyProcessor_.reset(CreateYPlaneCopyProcessor(alpha, scaleShift_));
+
+  if (yPlane1_ == nullptr || yPlane2_ == nullptr) return false;
+  yView1_.reset(yPlane1_->CreateVirtualY16Image(scaleShift_));
+  yView2_.reset(yPlane2_->CreateVirtualY16Image(scaleShift_));
+  return yView1_ != nullptr && yView2_ != nullptr;
+}
+
+bool CImageVLFilterMob::CreateMask() {
+  if (mask_ != nullptr) return true;
+  if (maskSource_ == nullptr || source_ == nullptr) return false;
+  mask_.reset(CreateMultiLayerMask(maskSource_->GetTypeCode(), maskSource_->GetChannelCount() == 4, scaleShift_,
+                                   oversize_));
+  return mask_ != nullptr;
+}
+
+void CImageVLFilterMob::SetThreadController(CImageProcessorThreadController* controller) {
+  outsideController_ = controller;
+  if (controller == nullptr) ownController_->SetMaxThreads(FunctionThreadCount());
+}
+
+bool CImageVLFilterMob::HasAlpha() const { return destination_ != nullptr && destination_->GetChannelCount() == 4; }
+
+template <class Prepare>
+bool CImageVLFilterMob::QueueStage(StageKind kind, CImageProcessor* processor, CImage* input, CImage* output, int32_t tileCount,
+                                   CImage* stageImage, int32_t contextCount, Prepare&& prepare) {
+  CImageProcessorThreadController* controller = GetControllerInUse();
+  if (controller == nullptr || processor == nullptr || input == nullptr || output == nullptr || tileCount <= 0) {
+    return false;
+  }
+  for (int32_t i = 0; i < tileCount; ++i) {
+    if (input->GetTile(i) == nullptr || output->GetTile(i) == nullptr) return false;
+  }
+  std::vector<void*> contexts;
+  for (int32_t k = 0; k < std::max(1, contextCount); ++k) {
+    void* context = prepare();
+    if (context == nullptr) {
+      for (void* made : contexts) processor->FreeContext(made);
+      return false;
+    }
+    contexts.push_back(context);
+  }
+  const int64_t job = controller->RegisterProcessor(processor);
+  CImageProcessorThreadController::JobContexts* pool = controller->FindJobContexts(job);
+  if (pool == nullptr) {
+    for (void* made : contexts) processor->FreeContext(made);
+    controller->EndJob(job);
+    return false;
+  }
+  for (void* context : contexts) pool->freeContexts.push_back(context);
+  // The priority is in place before the first item can start.
+  controller->SetHandlerPriority(static_cast<uintptr_t>(job), ++stageCounter_);
+  for (int32_t i = 0; i < tileCount; ++i) controller->EnqueueTile(job, input->GetTile(i), output->GetTile(i), false, true);
+  stages_.push_back({kind, stageImage, job});
+  return true;
+}
+
+bool CImageVLFilterMob::UpdateMask(int64_t layerId) {
+  if (mask_ != nullptr && !maskDirty_) return true;
+  if (mask_ == nullptr && !CreateMask()) return false;
+  const MaskEllipse* ellipse = mask_->GetLayerEllipse(layerId);
+  CSDKValueList definitions;
+  CSDKValueDataList values;
+  BuildParameterBlock(layerId, definitions, values);
+  if (!mask_->UpdateLayer(layerId, maskSource_, maskTarget_, &values, &definitions, params_.useMaskAmount,
+                          settings_.enhancementsOn > 0, ellipse, nullptr)) {
+    return false;
+  }
+  if (maskTarget_ != nullptr && maskSource_ != nullptr && maskTarget_->GetWidth() != maskSource_->GetWidth()) {
+    if (!QueueSmoothingMaskUpscale(layerId) || !QueueEnhancementMaskUpscale(layerId)) return false;
+  }
+  maskDirty_ = false;
+  return true;
+}
+
+bool CImageVLFilterMob::QueueSmoothingMaskUpscale(int64_t layerId) {
+  if (mask_ == nullptr || upscaleProcessor_ == nullptr) return false;
+  CImage* input = mask_->GetSmoothingMask(layerId);
+  CImage* output = mask_->GetSmoothingMaskScaled(layerId);
+  if (input == nullptr || output == nullptr || input == output) return false;
+  const int32_t tiles = output->GetTileCount();
+  return QueueStage(StageKind::kSmoothingMaskUpscale, upscaleProcessor_.get(), input, output, tiles, input,
+                    std::min(AllowedWorkers(), tiles), [&] { return upscaleProcessor_->Prepare(input, output, nullptr); });
+}
+
+bool CImageVLFilterMob::QueueEnhancementMaskUpscale(int64_t layerId) {
+  if (mask_ == nullptr || upscaleProcessor_ == nullptr) return false;
+  CImage* input = mask_->GetEnhancementMask(layerId);
+  CImage* output = mask_->GetEnhancementMaskScaled(layerId);
+  if (input == nullptr || output == nullptr || input == output) return false;
+  const int32_t tiles = output->GetTileCount();
+  return QueueStage(StageKind::kEnhancementMaskUpscale, upscaleProcessor_.get(), input, output, tiles, input,
+                    std::min(AllowedWorkers(), tiles), [&] { return upscaleProcessor_->Prepare(input, output, nullptr); });
+}
+
+bool CImageVLFilterMob::Run() {
+  // The values are read only once a mask exists; make it first so that this pass reads the current values.
+  if (mask_ == nullptr && maskSource_ != nullptr) CreateMask();
+  CSDKValueList definitions;
+  CSDKValueDataList values;
+  BuildParameterBlock(-1, definitions, values);
+  if (!finalRender_ && params_.matte > 0) {
+    if (UpdateMask(currentLayer_) && QueueShowMatte(currentLayer_)) {
+      passQueued_ = true;
+      return true;
+    }
+    return false;
+  }
+  if (!UpdateMask(-1)) return false;
+  if (copyProcessor_ == nullptr || source_ == nullptr || blockImage_ == nullptr) return false;
+  if (params_.smoothing == 0) {
+    CImage* block = blockImage_.get();
+    const int32_t tiles = source_->GetTileCount();
+    if (!QueueStage(StageKind::kCopy, copyProcessor_.get(), source_, block, tiles, source_, std::min(AllowedWorkers(), tiles),
+                    [&] { return copyProcessor_->Prepare(source_, block, nullptr); })) {
+      return false;
+    }
+  }
+  if (!QueueSmoothing()) return false;
+  sharpenPlaneQueued_ = false;
+  softenPlaneQueued_ = false;
+  if (params_.sharpenOn && yPlane1_ != nullptr &&
+      !QueueYPlaneBlur(yView1_.get(), yPlane1_.get(), settings_.sharpenRadius50)) {
+    return false;
+  }
+  if (params_.softenOn && yPlane2_ != nullptr &&
+      !QueueYPlaneBlur(yView2_.get(), yPlane2_.get(), settings_.softenRadius50)) {
+    return false;
+  }
+  if (!QueueEnhancements(-1)) return false;
+  passQueued_ = true;
+  return true;
+}
+
+bool CImageVLFilterMob::QueueSmoothing() {
+  if (source_ == nullptr || destination_ == nullptr || blockImage_ == nullptr) return false;
+  if (!smoothingDirty_ || params_.matte != 0 || params_.smoothing <= 0) return true;
+  if (smoothProcessor_ == nullptr || source_->GetTileCount() == 0 || destination_->GetTileCount() == 0) return false;
+  if (source_->GetTileCount() != destination_->GetTileCount()) return false;
+  // The smoothing reads the coarser levels of the source's pyramid.
+  if (source_->GetPyramid() == nullptr) return false;
+  params_.scaleShift = scaleShift_;
+  params_.destination = destination_;
+  params_.skinMask = mask_.get();
+  params_.source = source_;
+  CImage* block = blockImage_.get();
+  const int32_t tiles = source_->GetTileCount();
+  if (!QueueStage(StageKind::kSmoothing, smoothProcessor_.get(), source_, block, tiles, source_, std::min(AllowedWorkers(), tiles), [&] {
+        return smoothProcessor_->PrepareFromParams(source_, block, &params_.values, &params_.definitions, &params_, 0);
+      })) {
+    return false;
+  }
+  smoothingDirty_ = false;
+  return true;
+}
+
+bool CImageVLFilterMob::QueueYPlaneCopy(CImage* plane) {
+  if (blockImage_ == nullptr || plane == nullptr || yPlaneCopyProcessor_ == nullptr) return false;
+  CImage* block = blockImage_.get();
+  const int32_t tiles = block->GetTileCount();
+  return QueueStage(StageKind::kYPlaneCopy, yPlaneCopyProcessor_.get(), block, plane, tiles, block, std::min(AllowedWorkers(), tiles),
+                    [&] { return yPlaneCopyProcessor_->Prepare(block, plane, nullptr); });
+}
+
+bool CImageVLFilterMob::QueueYPlaneBlur(CImage* view, CImage* plane, int32_t radius50) {
+  if (params_.matte != 0 || params_.enhancementsOn == 0 || radius50 <= 0) return true;
+  if (blurProcessor_ == nullptr || view == nullptr || !QueueYPlaneCopy(plane)) return false;
+  GaussianBlurParams blur;
+  blur.radius = radius50 / 50.0;
+  blur.strength = 100;
+  blur.threadCount = FunctionThreadCount();
+  blur.workImage = plane;
+  // One item: the blur works in place on the whole plane and splits itself into stripes.
+  if (!QueueStage(StageKind::kYPlaneBlur, blurProcessor_.get(), view, view, 1, view, 1,
+                  [&] { return blurProcessor_->Prepare(view, view, &blur); })) {
+    return false;
+  }
+  if (plane == yPlane1_.get()) sharpenPlaneQueued_ = true;
+  if (plane == yPlane2_.get()) softenPlaneQueued_ = true;
+  return true;
+}
+
+bool CImageVLFilterMob::QueueEnhancements(int64_t layerId) {
+  if (params_.matte != 0) return true;
+  if (enhancementsProcessor_ == nullptr || blockImage_ == nullptr || source_ == nullptr || destination_ == nullptr) {
+    return false;
+  }
+  const int32_t tiles = source_->GetTileCount();
+  params_.skinMask = mask_.get();
+  // A selection with another tile layout than the source counts as absent.
+  params_.hostMaskImage =
+      hostMaskImage_ != nullptr && hostMaskImage_->GetTileCount() == tiles ? hostMaskImage_ : nullptr;
+  // Only planes blurred in this pass are read; an unblurred plane holds no picture.
+  params_.sharpenPlane = sharpenPlaneQueued_ ? yPlane1_.get() : nullptr;
+  params_.softenPlane = softenPlaneQueued_ ? yPlane2_.get() : nullptr;
+  params_.source = source_;
+  params_.destination = destination_;
+  params_.scaleShift = scaleShift_;
+  CImage* block = blockImage_.get();
+  const int64_t layer = layerId;
+  return QueueStage(StageKind::kEnhancements, enhancementsProcessor_.get(), block, destination_, tiles, block,
+                    std::min(AllowedWorkers(), tiles), [&] {
+                      return enhancementsProcessor_->PrepareFromParams(block, destination_, &params_.definitions,
+                                                                       &params_.values, &params_, source_, &layer);
+                    });
+}
+
+bool CImageVLFilterMob::QueueShowMatte(int64_t layerId) {
+  if (mask_ == nullptr || showMaskProcessor_ == nullptr || source_ == nullptr || destination_ == nullptr) return false;
+  if (params_.matte <= 0) return true;
+  const int32_t tiles = source_->GetTileCount();
+  ShowMaskParams show;
+  show.extraMask = hostMaskImage_ != nullptr && hostMaskImage_->GetTileCount() == tiles ? hostMaskImage_ : nullptr;
+  show.mask = mask_->GetSmoothingMaskScaled(layerId);
+  show.toneMask = nullptr;
+  show.matte = params_.matte;
+  show.opacity = 0;
+  return QueueStage(StageKind::kShowMatte, showMaskProcessor_.get(), source_, destination_, tiles, source_,
+                    std::min(AllowedWorkers(), tiles),
+                    [&] { return showMaskProcessor_->Prepare(source_, destination_, &show); });
+}
+
+void CImageVLFilterMob::Cancel() {
+  CImageProcessorThreadController* controller = GetControllerInUse();
+  if (controller == nullptr) return;
+  controller->StopAll();
+  controller->ReleaseAll();
+  for (const Stage& stage : stages_) controller->EndJob(stage.job);
+  passQueued_ = false;
+  maskDirty_ = true;
+  smoothingDirty_ = true;
+  stageCounter_ = 0;
+  stages_.clear();
+}
+
+int CImageVLFilterMob::GetProgress() const {
+  const CImageProcessorThreadController* controller = GetControllerInUse();
+  if (controller == nullptr) return 0;
+  int64_t total = 0;
+  int64_t unfinished = 0;
+  for (const Stage& stage : stages_) {
+    const int32_t tiles = stage.image != nullptr ? stage.image->GetTileCount() : 0;
+    const auto key = static_cast<uintptr_t>(stage.job);
+    const int32_t open = controller->GetPendingCount(key) + controller->GetRunningCount(key);
+    total += tiles;
+    unfinished += std::min(open, tiles);
+  }
+  if (total == 0) return -1;
+  return static_cast<int>(std::min<int64_t>(100, 100 - unfinished * 100 / total));
+}
+
+bool CImageVLFilterMob::Process() {
+  auto* function = application_ != nullptr ? dynamic_cast<CVLFunction*>(application_->GetFunction()) : nullptr;
+  if (function != nullptr) function->ReadThreadCountPreference();
+  if (application_ != nullptr) values_ = *application_->GetSession()->GetParameters();
+  outsideController_ = nullptr;
+  ownController_->SetMaxThreads(FunctionThreadCount());
+  if (function == nullptr) return false;
+  CImage* source = function->GetSourceImage();
+  CImage* destination = function->GetDestinationImage();
+  hostMaskImage_ = function->GetHostMaskImage();
+  // The mask is computed at half size and doubled.
+  std::unique_ptr<CImage> halfSize(CreateHalfSizeImage(source));
+  if (halfSize == nullptr) return false;
+  finalRender_ = true;
+  mask_.reset();
+  const bool queued = BuildPipeline(source, destination, halfSize.get(), destination) && CreateMask() && Run();
+  // UpdateMask rendered the mask from the copy; nothing may keep pointing at it.
+  halfSize.reset();
+  maskSource_ = nullptr;
+  bool rendered = false;
+  if (queued) {
+    ownController_->Run(true, CThreadController::kNoKey);
+    rendered = DeliverTiles();
+  }
+  Cancel();
+  // The mask's layer keeps the source it was made from, the copy just freed.
+  mask_.reset();
+  return rendered;
+}
+
+bool CImageVLFilterMob::DeliverTiles() {
+  CImageDataProvider* provider = application_ != nullptr ? application_->GetDataProvider() : nullptr;
+  if (destination_ == nullptr) return false;
+  const int32_t count = destination_->GetTileCount();
+  for (int32_t i = 0; i < count; ++i) {
+    if (destination_->GetTile(i) == nullptr || !destination_->GetTile(i)->IsValid()) return false;
+  }
+  if (provider == nullptr) return true;
+  if (GetRenderHandOver() == RenderHandOver::kReportProgress) {
+    for (int32_t i = 0; i < count; ++i) {
+      if (!provider->ReportProgress(i, count)) return false;
+    }
+    return true;
+  }
+  const CSDKValueList* session = application_->GetSession()->GetParameters();
+  const bool maskToTransparency = CurrentOrZero(session, FourCC("vlMk")) != 0 &&
+                                  CurrentOrZero(session, FourCC("vlMt")) != 0 &&
+                                  CurrentOrZero(session, FourCC("pdOu")) != 0 && HasAlpha();
+  CImage* maskImage = nullptr;
+  if (maskToTransparency && mask_ != nullptr) {
+    const int64_t layer = mask_->GetDefaultLayerId();
+    maskImage = settings_.enhancementsOn > 0 ? mask_->GetEnhancementMaskScaled(layer)
+                                             : mask_->GetSmoothingMaskScaled(layer);
+    if (maskImage != nullptr && maskImage->GetTileCount() != count) maskImage = nullptr;
+  }
+  for (int32_t i = 0; i < count; ++i) {
+    CImageTile* tile = destination_->GetTile(i);
+    const void* maskPixels = maskImage != nullptr ? maskImage->GetTile(i)->GetData() : nullptr;
+    const ImageRect rect{tile->GetX0(), tile->GetY0(), tile->GetX1(), tile->GetY1()};
+    if (!provider->WriteTile(tile->GetData(), maskPixels, rect, count)) return false;
+    if (tile->IsValid() && tile->OwnsData()) tile->SetData(nullptr, false);
+  }
+  return true;
+}
+
+}  // namespace VLAPIEX

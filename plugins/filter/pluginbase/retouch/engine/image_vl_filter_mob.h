@@ -1,0 +1,181 @@
+// The image engine: for one source/destination pair it builds the processing pipeline (the luminance/chroma
+// working block image, two luminance planes and their views, the processors) and on each run queues the stages
+// tile by tile on a thread controller: skin-mask doubling, copy or smoothing into the working image, the blurred
+// luminance planes for sharpening and softening, then the enhancement stage that writes the finished pixels (or,
+// in a preview with a matte, the skin mask painted over the source).
+//
+// The application's engine renders the final image on its own controller (Process); the viewer's three preview
+// engines run on the viewer's controller, one per preview level. Stage n of a pass gets handler priority n, so
+// the stages run strictly one after another, each on up to the allowed number of workers, every worker with its
+// own context. All engine calls come from one thread; workers only run tile kernels.
+//
+// Failures are false (or -1/0 progress), never exceptions; work already queued stays until the next Cancel.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "app/generic_image_filter.h"
+#include "app/values/sdk_value_list.h"
+#include "image/image.h"
+#include "processing/image_processor.h"
+#include "processing/image_processor_thread_controller.h"
+#include "processing/thread_handler.h"
+#include "retouch/auto_skin_tone.h"
+#include "retouch/params/multi_layer_interface.h"
+#include "retouch/params/processing_params.h"
+
+class CApplication;
+
+namespace VLAPIEX {
+
+// How a finished final render reaches its host: the standalone program reports progress per tile, the filter
+// plug-in hands each tile (and, when the skin mask goes to the transparency, its mask pixels) to the host.
+enum class RenderHandOver { kReportProgress, kWriteTiles };
+// The process-wide choice, made by the hosting deliverable at start-up; progress reports by default.
+void SetRenderHandOver(RenderHandOver handOver);
+RenderHandOver GetRenderHandOver();
+
+class CImageVLFilterMob : public CGenericImageFilter, public CThreadHandler {
+ public:
+  enum class StageKind {
+    kSmoothingMaskUpscale,
+    kEnhancementMaskUpscale,
+    kCopy,
+    kSmoothing,
+    kYPlaneCopy,
+    kYPlaneBlur,
+    kEnhancements,
+    kShowMatte,
+  };
+  // One queued stage: what it does, the image whose tiles count for its progress, and its job.
+  struct Stage {
+    StageKind kind = StageKind::kCopy;
+    CImage* image = nullptr;
+    int64_t job = 0;
+  };
+
+  explicit CImageVLFilterMob(CApplication* application);
+  ~CImageVLFilterMob() override;
+  CImageVLFilterMob(const CImageVLFilterMob&) = delete;
+  CImageVLFilterMob& operator=(const CImageVLFilterMob&) = delete;
+
+  // The final render of the filter function's images: builds the pipeline, renders the mask from a half-size
+  // copy, runs every stage to the end and hands the tiles over. False when anything fails or the host refuses a
+  // tile or cancels.
+  bool Process() override;
+  // Stops and forgets every stage of the controller in use; the next Run re-renders the mask and re-smooths.
+  void Cancel() override;
+  bool PrepareSmoothingTables() override;
+  CProcessingParams* GetParameterBlock() override { return &params_; }
+  EngineSettings* GetSizeSettings() { return &settings_; }
+
+  virtual CSDKValueList GetValues() const { return values_; }
+  virtual CSDKValueList* GetValueVector() { return &values_; }
+  virtual void SetValues(CSDKValueList values) { values_ = std::move(values); }
+
+  // Reads the engine settings from the list at the value index; false (settings unchanged) without a mask or
+  // with an empty list.
+  bool ReadParameters(ValueIndex index, const CSDKValueList& list);
+  // The pass's parameter block from the engine's values at the value index, into the engine's record and the
+  // two lists.
+  void BuildParameterBlock(ValueIndex index, CSDKValueList& definitions, CSDKValueDataList& values);
+
+  // Makes the working images and processors for the pair and drops the mask of the previous pair (CreateMask
+  // makes the new one). The four images must all be given; nothing changes otherwise. False when source and
+  // destination differ in tile count or a working image cannot be made or refuses the destination's tile layout.
+  bool BuildPipeline(CImage* source, CImage* destination, CImage* maskSource, CImage* maskTarget);
+  bool CreateMask();
+  // An outside controller (not owned) replaces the own one until null is set again.
+  void SetThreadController(CImageProcessorThreadController* controller);
+  // Queues one pass; true when every stage it needs was queued.
+  bool Run();
+  // Percentage of the queued tiles that are done; -1 when no stage holds tiles, 0 without a controller.
+  int GetProgress() const;
+  bool HasAlpha() const;
+  bool UpdateMask(int64_t layerId);
+
+  bool QueueSmoothing();
+  bool QueueYPlaneCopy(CImage* plane);
+  bool QueueYPlaneBlur(CImage* view, CImage* plane, int32_t radius50);
+  bool QueueEnhancements(int64_t layerId);
+  bool QueueShowMatte(int64_t layerId);
+  bool QueueSmoothingMaskUpscale(int64_t layerId);
+  bool QueueEnhancementMaskUpscale(int64_t layerId);
+
+  void SetScaleShift(int32_t shift) { scaleShift_ = shift; }
+  int32_t GetScaleShift() const { return scaleShift_; }
+  void SetHostMaskImage(CImage* image) { hostMaskImage_ = image; }
+  CImage* GetHostMaskImage() const { return hostMaskImage_; }
+  void SetCurrentLayer(int64_t layerId) { currentLayer_ = layerId; }
+  bool IsPassQueued() const { return passQueued_; }
+  bool IsFinalRender() const { return finalRender_; }
+  bool IsOversize() const { return oversize_; }
+  CMultiLayerInterface* GetMask() const { return mask_.get(); }
+  CImage* GetBlockImage() const { return blockImage_.get(); }
+  const std::vector<Stage>& GetStages() const { return stages_; }
+  CImageProcessorThreadController* GetControllerInUse() const;
+  CImageProcessorThreadController* GetOwnController() const { return ownController_.get(); }
+
+  // The automatic skin-tone estimates by layer id; the filter function reads them.
+  AutoSkinToneMap autoSkinResults;
+
+  // CThreadHandler: the engine only listens.
+  void OnUpdate(CThreadController* /*controller*/) override {}
+  bool OnThreadStarting(CThreadController* /*controller*/, CThreadObject* /*item*/) override { return true; }
+  bool OnThreadFinished(CThreadController* /*controller*/, CThreadObject* /*item*/) override { return true; }
+
+ private:
+  // Prepares one context per worker that can run at once (min(allowed workers, tiles)) with prepare(), registers
+  // the job and queues input tile i onto output tile i for every i below tileCount, at the stage's priority.
+  // False, queueing nothing, when a context cannot be made or a tile is missing.
+  template <class Prepare>
+  bool QueueStage(StageKind kind, CImageProcessor* processor, CImage* input, CImage* output, int32_t tileCount, CImage* stageImage,
+                  int32_t contextCount, Prepare&& prepare);
+  int32_t AllowedWorkers() const;
+  int32_t FunctionThreadCount() const;
+  bool DeliverTiles();
+  void DeletePipeline();
+
+  CApplication* application_ = nullptr;
+  CSDKValueList values_;
+  SmoothingSettings smoothingSettings_;
+  CProcessingParams params_;
+  EngineSettings settings_;
+  std::unique_ptr<CImageProcessorThreadController> ownController_;
+  CImageProcessorThreadController* outsideController_ = nullptr;
+  std::vector<Stage> stages_;
+  int32_t stageCounter_ = 0;
+  bool maskDirty_ = true;
+  bool smoothingDirty_ = true;
+  int32_t scaleShift_ = 0;
+  bool passQueued_ = false;
+  bool finalRender_ = false;
+  bool oversize_ = false;
+  // Which luminance planes were queued for blurring in the current pass: the enhancement stage reads only those.
+  bool sharpenPlaneQueued_ = false;
+  bool softenPlaneQueued_ = false;
+  std::unique_ptr<CMultiLayerInterface> mask_;
+  std::unique_ptr<CImageProcessor> smoothProcessor_;
+  std::unique_ptr<CImageProcessor> enhancementsProcessor_;
+  std::unique_ptr<CImageProcessor> showMaskProcessor_;
+  std::unique_ptr<CImageProcessor> upscaleProcessor_;
+  std::unique_ptr<CImageProcessor> yPlaneCopyProcessor_;
+  std::unique_ptr<CImageProcessor> copyProcessor_;
+  std::unique_ptr<CImageProcessor> blurProcessor_;
+  std::unique_ptr<CImage> blockImage_;
+  std::unique_ptr<CImage> yPlane1_;
+  std::unique_ptr<CImage> yPlane2_;
+  std::unique_ptr<CImage> yView1_;
+  std::unique_ptr<CImage> yView2_;
+  CImage* source_ = nullptr;
+  CImage* destination_ = nullptr;
+  CImage* hostMaskImage_ = nullptr;
+  CImage* maskSource_ = nullptr;
+  CImage* maskTarget_ = nullptr;
+  int64_t currentLayer_ = -1;
+};
+
+}  // namespace VLAPIEX

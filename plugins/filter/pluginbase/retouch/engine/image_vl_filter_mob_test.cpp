@@ -1,0 +1,316 @@
+#include "retouch/engine/image_vl_filter_mob.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "processing/scale_down_bilinear_processor.h"
+#include "processing/ycc_image_pyramid.h"
+#include "retouch/engine/testing/memory_application.h"
+#include "retouch/engine/testing/synthetic_portrait.h"
+
+namespace VLAPIEX {
+namespace {
+
+using Kind = CImageVLFilterMob::StageKind;
+using vl::testing::CMemoryApplication;
+using vl::testing::MemoryPicture;
+using vl::testing::SyntheticPortrait;
+
+std::vector<Kind> Kinds(const CImageVLFilterMob& engine) {
+  std::vector<Kind> kinds;
+  for (const auto& stage : engine.GetStages()) kinds.push_back(stage.kind);
+  return kinds;
+}
+
+int Count(const std::vector<Kind>& kinds, Kind kind) { return static_cast<int>(std::count(kinds.begin(), kinds.end(), kind)); }
+
+// A picture in plain RGB8 tiles of the given size, as the viewer's level images are.
+std::unique_ptr<CImage> MakeImage(const MemoryPicture& picture, int32_t tileSize) {
+  auto image = std::make_unique<CGenericImage<CPlainTile<RRGGBB8Info>>>();
+  image->SetFormat(kImageTypeRgb8, 3, 24);
+  image->SetSize(picture.width, picture.height);
+  if (!image->BuildTileLayout(tileSize, tileSize, false)) return nullptr;
+  for (int32_t i = 0; i < image->GetTileCount(); ++i) {
+    auto* tile = static_cast<CPlainTile<RRGGBB8Info>*>(image->GetTile(i));
+    for (int32_t y = 0; y < tile->GetHeight(); ++y) {
+      for (int32_t x = 0; x < tile->GetWidth(); ++x) {
+        for (int c = 0; c < 3; ++c) *tile->ChannelAddress(x, y, c) = picture.At(tile->GetX0() + x, tile->GetY0() + y)[c];
+      }
+    }
+  }
+  image->SetTilesValid(true);
+  return image;
+}
+
+class EngineTest : public ::testing::Test {
+ protected:
+  void Load(int32_t width, int32_t height, int32_t tileSize, int32_t channels = 3) {
+    app_.SetPicture(SyntheticPortrait(width, height, channels), tileSize);
+    ASSERT_TRUE(app_.Function()->AcquireImages(false, true));
+    app_.SyncEngineValues();
+  }
+  CImageVLFilterMob& Engine() { return *app_.Engine(); }
+  CImage* Source() { return app_.Function()->GetSourceImage(); }
+  CImage* Destination() { return app_.Function()->GetDestinationImage(); }
+  // The full-scale preview: the mask is made at half size and doubled.
+  bool BuildFullScalePreview() {
+    half_.reset(CreateHalfSizeImage(Source()));
+    return Engine().BuildPipeline(Source(), Destination(), half_.get(), Destination()) && Engine().CreateMask();
+  }
+  // A final render at full depth (or 8 bits) on the given number of workers; the destination's picture.
+  MemoryPicture Render(int32_t threads) {
+    app_.SetThreadPreference(threads);
+    EXPECT_TRUE(app_.Function()->Run(true));
+    return CMemoryApplication::ReadPicture(*Destination());
+  }
+
+  CMemoryApplication app_;
+  std::unique_ptr<CImage> half_;
+};
+
+TEST_F(EngineTest, DefaultPassQueuesMaskDoublingSmoothingBlursAndEnhancements) {
+  Load(384, 256, 128);
+  app_.SetValue(FourCC("stvM"), 50);  // sharpness
+  app_.SetValue(FourCC("rgBl"), 30);  // softness
+  ASSERT_TRUE(BuildFullScalePreview());
+  ASSERT_TRUE(Engine().Run());
+  EXPECT_TRUE(Engine().IsPassQueued());
+  const std::vector<Kind> expected = {Kind::kSmoothingMaskUpscale, Kind::kEnhancementMaskUpscale, Kind::kSmoothing,
+                                      Kind::kYPlaneCopy, Kind::kYPlaneBlur, Kind::kYPlaneCopy, Kind::kYPlaneBlur,
+                                      Kind::kEnhancements};
+  EXPECT_EQ(Kinds(Engine()), expected);
+  // A second pass without Cancel smooths nothing again and keeps the mask.
+  ASSERT_TRUE(Engine().Run());
+  const std::vector<Kind> kinds = Kinds(Engine());
+  EXPECT_EQ(Count(kinds, Kind::kSmoothing), 1);
+  EXPECT_EQ(Count(kinds, Kind::kSmoothingMaskUpscale), 1);
+  EXPECT_EQ(Count(kinds, Kind::kEnhancements), 2);
+  // After Cancel the mask and the smoothing are queued again.
+  Engine().Cancel();
+  EXPECT_FALSE(Engine().IsPassQueued());
+  EXPECT_TRUE(Engine().GetStages().empty());
+  ASSERT_TRUE(Engine().Run());
+  EXPECT_EQ(Kinds(Engine()), expected);
+}
+
+TEST_F(EngineTest, QueuedStagesFollowTheValues) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<FourCharCode, int32_t>> values;
+    std::vector<Kind> expected;
+  };
+  const std::vector<Case> cases = {
+      {"no smoothing: a plain copy",
+       {{FourCC("stnS"), 0}, {FourCC("stvM"), 0}, {FourCC("rgBl"), 0}},
+       {Kind::kSmoothingMaskUpscale, Kind::kEnhancementMaskUpscale, Kind::kCopy, Kind::kEnhancements}},
+      {"enhancements off: no blurs",
+       {{FourCC("vlEe"), 0}, {FourCC("stvM"), 60}, {FourCC("rgBl"), 40}},
+       {Kind::kSmoothingMaskUpscale, Kind::kEnhancementMaskUpscale, Kind::kSmoothing, Kind::kEnhancements}},
+      {"sharpness and softness 0: no blurs",
+       {{FourCC("stvM"), 0}, {FourCC("rgBl"), 0}},
+       {Kind::kSmoothingMaskUpscale, Kind::kEnhancementMaskUpscale, Kind::kSmoothing, Kind::kEnhancements}},
+      {"white matte: the mask alone", {{FourCC("vlSa"), 1}},
+       {Kind::kSmoothingMaskUpscale, Kind::kEnhancementMaskUpscale, Kind::kShowMatte}},
+  };
+  Load(384, 256, 128);
+  for (const Case& c : cases) {
+    app_.SyncEngineValues();
+    for (const auto& [code, value] : c.values) app_.SetValue(code, value);
+    Engine().Cancel();
+    ASSERT_TRUE(BuildFullScalePreview()) << c.name;
+    ASSERT_TRUE(Engine().Run()) << c.name;
+    EXPECT_EQ(Kinds(Engine()), c.expected) << c.name;
+    Engine().Cancel();
+    for (const auto& [code, value] : c.values) {
+      const CSDKValue* definition = app_.Function()->FindParameter(code);
+      app_.SetValue(code, definition->GetDefault());
+    }
+  }
+}
+
+TEST_F(EngineTest, ProgressCountsOpenTilesOfEveryStage) {
+  Load(640, 512, 128);  // 20 tiles
+  EXPECT_EQ(Engine().GetProgress(), -1);
+  // The mask at full size needs no doubling: the matte is the only stage.
+  ASSERT_TRUE(Engine().BuildPipeline(Source(), Destination(), Source(), Destination()));
+  app_.SetValue(FourCC("vlSa"), 2);
+  ASSERT_TRUE(Engine().Run());
+  ASSERT_EQ(Kinds(Engine()), std::vector<Kind>{Kind::kShowMatte});
+  EXPECT_EQ(Engine().GetProgress(), 0);
+  CImageProcessorThreadController* controller = Engine().GetControllerInUse();
+  const auto key = static_cast<uintptr_t>(Engine().GetStages()[0].job);
+  for (int i = 0; i < 15; ++i) controller->RemovePending(controller->GetPendingData(0, key));
+  EXPECT_EQ(Engine().GetProgress(), 75);
+  controller->Run(true, CThreadController::kNoKey);
+  EXPECT_EQ(Engine().GetProgress(), 100);
+}
+
+TEST_F(EngineTest, BuildPipelineRefusesMissingImagesAndLayoutsOffTheBlockGrid) {
+  Load(384, 256, 128);
+  ASSERT_TRUE(BuildFullScalePreview());
+  CImage* block = Engine().GetBlockImage();
+  EXPECT_FALSE(Engine().BuildPipeline(Source(), Destination(), half_.get(), nullptr));
+  EXPECT_FALSE(Engine().BuildPipeline(nullptr, Destination(), half_.get(), Destination()));
+  EXPECT_EQ(Engine().GetBlockImage(), block);
+  ASSERT_TRUE(Engine().Run());
+
+  // Tiles of 100 pixels start off the 128-pixel block grid: an error, not a skipped tile.
+  CMemoryApplication other;
+  other.SetPicture(SyntheticPortrait(384, 256), 100);
+  ASSERT_TRUE(other.Function()->AcquireImages(false, true));
+  std::unique_ptr<CImage> half(CreateHalfSizeImage(other.Function()->GetSourceImage()));
+  EXPECT_FALSE(other.Engine()->BuildPipeline(other.Function()->GetSourceImage(), other.Function()->GetDestinationImage(),
+                                             half.get(), other.Function()->GetDestinationImage()));
+  EXPECT_FALSE(other.Function()->Run(true));
+}
+
+TEST_F(EngineTest, SmoothingNeedsTheSourceInAPyramid) {
+  Load(384, 256, 128);
+  std::unique_ptr<CImage> loose = MakeImage(SyntheticPortrait(384, 256), 128);
+  std::unique_ptr<CImage> half(CreateHalfSizeImage(loose.get()));
+  ASSERT_TRUE(Engine().BuildPipeline(loose.get(), Destination(), half.get(), Destination()));
+  EXPECT_FALSE(Engine().Run());
+}
+
+TEST_F(EngineTest, FinalRenderIsTheSameOnAnyNumberOfWorkers) {
+  struct Layout {
+    int32_t width, height, tileSize, channels;
+  };
+  const Layout layouts[] = {{384, 256, 128, 3}, {520, 300, 128, 3}, {640, 384, 256, 4}};
+  for (const Layout& layout : layouts) {
+    CMemoryApplication app;
+    app.SetPicture(SyntheticPortrait(layout.width, layout.height, layout.channels), layout.tileSize);
+    app.SetValue(FourCC("stvM"), 40);
+    app.SetValue(FourCC("rgBl"), 25);
+    std::vector<MemoryPicture> results;
+    for (int32_t threads : {1, 2, 4, 8}) {
+      app.SetThreadPreference(threads);
+      ASSERT_TRUE(app.Function()->Run(true)) << layout.width << " on " << threads;
+      results.push_back(CMemoryApplication::ReadPicture(*app.Function()->GetDestinationImage()));
+    }
+    for (size_t i = 1; i < results.size(); ++i) {
+      EXPECT_EQ(results[i].pixels, results[0].pixels) << layout.width << "x" << layout.height << " run " << i;
+    }
+    // The render did something: the skin changed, and not everywhere by the same amount.
+    const MemoryPicture before = SyntheticPortrait(layout.width, layout.height, layout.channels);
+    EXPECT_NE(results[0].pixels, before.pixels);
+  }
+}
+
+TEST_F(EngineTest, FinalRenderIgnoresTheMatteAndKeepsTransparencyWithoutEnhancements) {
+  Load(384, 256, 128, 4);
+  const MemoryPicture plain = Render(2);
+  app_.SetValue(FourCC("vlSa"), 1);
+  EXPECT_EQ(Render(2).pixels, plain.pixels);
+  app_.SetValue(FourCC("vlSa"), 0);
+  app_.SetValue(FourCC("vlEe"), 0);
+  const MemoryPicture smoothedOnly = Render(2);
+  const MemoryPicture before = SyntheticPortrait(384, 256, 4);
+  for (int32_t y = 0; y < before.height; ++y) {
+    for (int32_t x = 0; x < before.width; ++x) ASSERT_EQ(smoothedOnly.At(x, y)[3], before.At(x, y)[3]) << x << "," << y;
+  }
+}
+
+TEST_F(EngineTest, SixteenBitRenderMatchesTheEightBitOne) {
+  app_.SetPicture(SyntheticPortrait(384, 256), 128);
+  const MemoryPicture eight = Render(4);
+  app_.SetSixteenBit(true);
+  const MemoryPicture sixteen = Render(4);
+  ASSERT_EQ(app_.Function()->GetDestinationImage()->GetTypeCode(), kImageTypeRgb16);
+  int64_t differenceSum = 0;
+  int32_t largest = 0;
+  for (size_t i = 0; i < eight.pixels.size(); ++i) {
+    const int32_t difference = std::abs(int32_t{eight.pixels[i]} - sixteen.pixels[i]);
+    differenceSum += difference;
+    largest = std::max(largest, difference);
+  }
+  EXPECT_LT(static_cast<double>(differenceSum) / eight.pixels.size(), 1.5);
+  EXPECT_LE(largest, 24);
+}
+
+TEST_F(EngineTest, RenderFailuresAreReported) {
+  // No images.
+  EXPECT_FALSE(app_.Engine()->Process());
+  app_.SetPicture(SyntheticPortrait(384, 256), 128);
+  // The host cancels through its progress report.
+  app_.Provider()->acceptTiles = 2;
+  EXPECT_FALSE(app_.Function()->Run(true));
+  // The plug-in's host refuses a tile.
+  SetRenderHandOver(RenderHandOver::kWriteTiles);
+  app_.Provider()->progress.clear();
+  EXPECT_FALSE(app_.Function()->Run(true));
+  EXPECT_EQ(app_.Provider()->writtenRects.size(), 3u);
+  app_.Provider()->acceptTiles = 1 << 30;
+  app_.Provider()->writtenRects.clear();
+  EXPECT_TRUE(app_.Function()->Run(true));
+  EXPECT_EQ(app_.Provider()->writtenRects.size(), 6u);
+  SetRenderHandOver(RenderHandOver::kReportProgress);
+  EXPECT_EQ(app_.Engine()->GetMask(), nullptr);
+}
+
+// The three preview engines of the viewer give the same pictures on one shared controller as each alone. Levels 1
+// and 2 render from the luminance/chroma pyramid of the source, their masks from 8-bit copies of the same size.
+TEST_F(EngineTest, PreviewLevelsAloneOrTogetherGiveTheSamePictures) {
+  app_.SetPicture(SyntheticPortrait(1024, 768), 512);
+  ASSERT_TRUE(app_.Function()->AcquireImages(false, true));
+  app_.SyncEngineValues();
+  app_.SetValue(FourCC("stvM"), 40);
+  app_.SetValue(FourCC("rgBl"), 25);
+  CImagePyramid* pyramid = app_.Function()->GetSourcePyramid()->GetPyramid();
+  std::unique_ptr<CImage> half(CreateHalfSizeImage(Source()));
+  std::unique_ptr<CImage> quarter(CreateHalfSizeImage(half.get()));
+  CImage* maskSources[3] = {half.get(), half.get(), quarter.get()};
+  struct Level {
+    std::unique_ptr<CImage> destination;
+    std::unique_ptr<CImageVLFilterMob> engine;
+  };
+  auto makeLevels = [&] {
+    std::vector<Level> levels(3);
+    for (int32_t shift = 0; shift < 3; ++shift) {
+      Level& level = levels[shift];
+      CImage* source = pyramid->GetLevel(shift);
+      auto destination = std::make_unique<CGenericImage<CPlainTile<RRGGBB8Info>>>();
+      destination->SetFormat(kImageTypeRgb8, 3, 24);
+      EXPECT_TRUE(CImage::RescaleTileLayout(destination.get(), source, 1024, 1024, false));
+      level.destination = std::move(destination);
+      level.engine = std::make_unique<CImageVLFilterMob>(&app_);
+      level.engine->SetValues(app_.Engine()->GetValues());
+      level.engine->SetScaleShift(shift);
+      level.engine->PrepareSmoothingTables();
+      EXPECT_TRUE(level.engine->BuildPipeline(source, level.destination.get(), maskSources[shift],
+                                              level.destination.get()))
+          << shift;
+      EXPECT_TRUE(level.engine->CreateMask());
+    }
+    return levels;
+  };
+  std::vector<MemoryPicture> alone;
+  {
+    std::vector<Level> levels = makeLevels();
+    for (Level& level : levels) {
+      ASSERT_TRUE(level.engine->Run());
+      level.engine->GetOwnController()->Run(true, CThreadController::kNoKey);
+      alone.push_back(CMemoryApplication::ReadPicture(*level.destination));
+    }
+  }
+  CImageProcessorThreadController shared;
+  shared.SetMaxThreads(4);
+  std::vector<Level> levels = makeLevels();
+  for (Level& level : levels) {
+    level.engine->SetThreadController(&shared);
+    ASSERT_TRUE(level.engine->Run());
+  }
+  shared.Run(true, CThreadController::kNoKey);
+  for (size_t i = 0; i < levels.size(); ++i) {
+    const MemoryPicture together = CMemoryApplication::ReadPicture(*levels[i].destination);
+    EXPECT_EQ(together.pixels, alone[i].pixels) << "level " << i;
+    // Each level is the picture at its size, not an empty or garbled one: its centre is skin-coloured.
+    const uint8_t* centre = together.At(together.width / 2, together.height * 45 / 100);
+    EXPECT_GT(centre[0], centre[2] + 40) << "level " << i;
+  }
+}
+
+}  // namespace
+}  // namespace VLAPIEX

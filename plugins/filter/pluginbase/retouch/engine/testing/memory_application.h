@@ -1,0 +1,184 @@
+// For tests and benchmarks: an application whose host image lives in memory. The picture is 8-bit RGB(A)
+// (optionally with a selection mask); the application hands out source and destination images laid out in square
+// tiles of a chosen size, as a host would (16-bit images carry each 8-bit value times 257), and its data provider
+// records the tiles and progress reports a render hands over, refusing them on request.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "app/application.h"
+#include "image/generic_image.h"
+#include "processing/tile_kinds.h"
+#include "retouch/engine/image_vl_filter_mob.h"
+#include "retouch/engine/vl_function.h"
+
+namespace vl::testing {
+
+struct MemoryPicture {
+  int32_t width = 0;
+  int32_t height = 0;
+  int32_t channels = 3;
+  std::vector<uint8_t> pixels;  // R, G, B (, A) per pixel, rows top to bottom
+  std::vector<uint8_t> mask;    // one byte per pixel when the host has a selection, else empty
+  uint8_t* At(int32_t x, int32_t y) { return &pixels[(static_cast<size_t>(y) * width + x) * channels]; }
+  const uint8_t* At(int32_t x, int32_t y) const {
+    return &pixels[(static_cast<size_t>(y) * width + x) * channels];
+  }
+};
+
+class CMemoryDataProvider final : public CImageDataProvider {
+ public:
+  bool HasSelectionMask() const override { return hasMask; }
+  bool HasAlphaChannel() const override { return hasAlpha; }
+  bool WriteTile(const void* tilePixels, const void* secondPlane, const ImageRect& rect, int tileCount) override {
+    (void)secondPlane;
+    (void)tileCount;
+    writtenRects.push_back(rect);
+    if (tilePixels != nullptr) ++writtenWithPixels;
+    return static_cast<int>(writtenRects.size()) <= acceptTiles;
+  }
+  bool ReportProgress(int tileIndex, int tileCount) override {
+    progress.push_back(tileCount > 0 ? std::min(tileIndex + 1, tileCount) * 100 / tileCount : 0);
+    return static_cast<int>(progress.size()) <= acceptTiles;
+  }
+  bool hasMask = false;
+  bool hasAlpha = false;
+  int acceptTiles = 1 << 30;
+  std::vector<ImageRect> writtenRects;
+  int writtenWithPixels = 0;
+  std::vector<int> progress;
+};
+
+class CMemoryApplication final : public CApplication {
+ public:
+  // Attaches a new filter function (owned by the application, with the engine it creates).
+  CMemoryApplication() {
+    auto* provider = new CMemoryDataProvider();
+    SetDataProvider(provider);
+    function_ = new VLAPIEX::CVLFunction(this);
+    AttachFunction(function_);
+  }
+
+  void SetPicture(MemoryPicture picture, int32_t tileSize) {
+    picture_ = std::move(picture);
+    tileSize_ = tileSize;
+    Provider()->hasMask = !picture_.mask.empty();
+    Provider()->hasAlpha = picture_.channels == 4;
+  }
+  // 16-bit source and destination when the function asks for full depth.
+  void SetSixteenBit(bool sixteenBit) { sixteenBit_ = sixteenBit; }
+  void SetThreadPreference(int32_t threads) {
+    if (CSDKValue* value = GetPreferences()->FindByKey(FourCC("prTc"))) value->SetValue(threads);
+  }
+  // Sets the session value (and the engine's copy, for preview passes).
+  void SetValue(FourCharCode code, int32_t value) {
+    if (CSDKValue* parameter = GetSession()->GetParameters()->FindByKey(code)) parameter->SetValue(value);
+    if (CSDKValue* parameter = Engine()->GetValueVector()->FindByKey(code)) parameter->SetValue(value);
+  }
+
+  // The engine renders previews with its own copy of the values.
+  void SyncEngineValues() { Engine()->SetValues(*GetSession()->GetParameters()); }
+
+  VLAPIEX::CVLFunction* Function() const { return function_; }
+  VLAPIEX::CImageVLFilterMob* Engine() { return static_cast<VLAPIEX::CImageVLFilterMob*>(GetImageFilter()); }
+  CMemoryDataProvider* Provider() { return static_cast<CMemoryDataProvider*>(GetDataProvider()); }
+
+  VLAPIEX::CImage* GetSourceImage(bool destination, bool force8Bits, VLAPIEX::CImage* auxiliary,
+                                  bool forceAlpha) override {
+    if (picture_.width < 256 || picture_.height < 256) return nullptr;
+    const bool alpha = picture_.channels == 4 || forceAlpha;
+    const bool wide = sixteenBit_ && !force8Bits;
+    std::unique_ptr<VLAPIEX::CImage> image;
+    if (wide) {
+      image = alpha ? Make<VLAPIEX::RRGGBBAA16Info>(destination) : Make<VLAPIEX::RRGGBB16Info>(destination);
+    } else {
+      image = alpha ? Make<VLAPIEX::RRGGBBAA8Info>(destination) : Make<VLAPIEX::RRGGBB8Info>(destination);
+    }
+    if (image == nullptr) return nullptr;
+    if (auxiliary != nullptr && !picture_.mask.empty()) {
+      auxiliary->SetFormat(VLAPIEX::kImageTypeMask8, 1, 8);
+      auxiliary->SetSize(picture_.width, picture_.height);
+      if (auxiliary->BuildTileLayout(tileSize_, tileSize_, false)) {
+        for (int32_t i = 0; i < auxiliary->GetTileCount(); ++i) {
+          auto* tile = static_cast<VLAPIEX::CPlainTile<VLAPIEX::M8_Info>*>(auxiliary->GetTile(i));
+          for (int32_t y = 0; y < tile->GetHeight(); ++y) {
+            for (int32_t x = 0; x < tile->GetWidth(); ++x) {
+              *tile->ChannelAddress(x, y, VLAPIEX::kMask) =
+                  picture_.mask[static_cast<size_t>(tile->GetY0() + y) * picture_.width + tile->GetX0() + x];
+            }
+          }
+        }
+        auxiliary->SetTilesValid(true);
+      }
+    }
+    return image.release();
+  }
+
+  // The picture of an 8- or 16-bit RGB(A) image with plain tiles (16-bit values narrowed to 8 bits).
+  static MemoryPicture ReadPicture(const VLAPIEX::CImage& image) {
+    MemoryPicture picture;
+    picture.width = image.GetWidth();
+    picture.height = image.GetHeight();
+    picture.channels = image.GetChannelCount();
+    picture.pixels.resize(static_cast<size_t>(picture.width) * picture.height * picture.channels);
+    const bool wide = image.GetTypeCode() == VLAPIEX::kImageTypeRgb16;
+    for (int32_t i = 0; i < image.GetTileCount(); ++i) {
+      const VLAPIEX::CImageTile* tile = image.GetTile(i);
+      for (int32_t y = 0; y < tile->GetHeight(); ++y) {
+        for (int32_t x = 0; x < tile->GetWidth(); ++x) {
+          for (int c = 0; c < picture.channels; ++c) {
+            int32_t value = 0;
+            if (wide && picture.channels == 4) value = Sample<VLAPIEX::RRGGBBAA16Info>(tile, x, y, c) >> 8;
+            if (wide && picture.channels == 3) value = Sample<VLAPIEX::RRGGBB16Info>(tile, x, y, c) >> 8;
+            if (!wide && picture.channels == 4) value = Sample<VLAPIEX::RRGGBBAA8Info>(tile, x, y, c);
+            if (!wide && picture.channels == 3) value = Sample<VLAPIEX::RRGGBB8Info>(tile, x, y, c);
+            picture.At(tile->GetX0() + x, tile->GetY0() + y)[c] = static_cast<uint8_t>(value);
+          }
+        }
+      }
+    }
+    return picture;
+  }
+
+  template <class Info>
+  static int32_t Sample(const VLAPIEX::CImageTile* tile, int32_t x, int32_t y, int channel) {
+    return *static_cast<const VLAPIEX::CPlainTile<Info>*>(tile)->ChannelAddress(x, y, channel);
+  }
+
+ private:
+  template <class Info>
+  std::unique_ptr<VLAPIEX::CImage> Make(bool destination) {
+    auto image = std::make_unique<VLAPIEX::CGenericImage<VLAPIEX::CPlainTile<Info>>>();
+    image->SetFormat(Info::kTypeCode, Info::kChannels, Info::kBytesPerPixel * 8);
+    image->SetSize(picture_.width, picture_.height);
+    if (!image->BuildTileLayout(tileSize_, tileSize_, false)) return nullptr;
+    if (destination) return image;
+    constexpr bool kWide = sizeof(typename Info::Sample) == 2;
+    using Sample = typename Info::Sample;
+    // Rows are copied pixel by pixel into the format's memory order, as a host's tile reader does.
+    for (int32_t i = 0; i < image->GetTileCount(); ++i) {
+      auto* tile = static_cast<VLAPIEX::CPlainTile<Info>*>(image->GetTile(i));
+      for (int32_t y = 0; y < tile->GetHeight(); ++y) {
+        auto* out = reinterpret_cast<Sample*>(tile->RowAddress(y));
+        const uint8_t* in = picture_.At(tile->GetX0(), tile->GetY0() + y);
+        for (int32_t x = 0; x < tile->GetWidth(); ++x, out += Info::kChannels, in += picture_.channels) {
+          for (int c = 0; c < Info::kChannels; ++c) {
+            const int32_t value = c < picture_.channels ? in[c] : 255;
+            out[Info::ChannelOffset(c)] = static_cast<Sample>(kWide ? value * 257 : value);
+          }
+        }
+      }
+    }
+    image->SetTilesValid(true);
+    return image;
+  }
+
+  MemoryPicture picture_;
+  int32_t tileSize_ = 256;
+  bool sixteenBit_ = false;
+  VLAPIEX::CVLFunction* function_ = nullptr;
+};
+
+}  // namespace vl::testing

@@ -1,0 +1,287 @@
+#include "retouch/engine/vl_function.h"
+
+#include <algorithm>
+
+#include "app/application.h"
+#include "controls/base/text_tables.h"
+#include "platform/os/thread.h"
+#include "processing/image_copy_processor.h"
+#include "retouch/auto_skin_tone.h"
+#include "retouch/engine/image_vl_filter_mob.h"
+#include "retouch/face_detector_cv.h"
+#include "retouch/filter_parameters.h"
+
+namespace VLAPIEX {
+
+namespace {
+
+CFilterFunctionServices* TheFilterFunctionServices = nullptr;
+
+void DefineTable(CApplication& application) { DefineFilterParameters(application); }
+
+// Values from presets and scripts arrive unchecked: every index is limited to the parameter's range.
+void ClampToRange(CSDKValue& parameter) {
+  if (parameter.GetMin() > parameter.GetMax()) return;
+  std::vector<ValueIndex> indices;
+  parameter.CollectIndices(indices);
+  for (ValueIndex index : indices) {
+    parameter.SetValueAt(index, std::clamp(parameter.GetValueAt(index), parameter.GetMin(), parameter.GetMax()));
+  }
+}
+
+}  // namespace
+
+void SetFilterFunctionServices(CFilterFunctionServices* services) { TheFilterFunctionServices = services; }
+CFilterFunctionServices* GetFilterFunctionServices() { return TheFilterFunctionServices; }
+
+CVLFunction::CVLFunction(CApplication* application) : CVLApplicationMeta(application, &DefineTable) {}
+
+CVLFunction::~CVLFunction() { FreeImages(); }
+
+void CVLFunction::DefineParameters() {
+  if (GetOwner() != nullptr) DefineFilterParameters(*GetOwner());
+}
+
+CApplicationDialog* CVLFunction::CreateFilterPanel() {
+  if (GetOwner() == nullptr || TheFilterFunctionServices == nullptr) return nullptr;
+  return TheFilterFunctionServices->CreateFilterPanel(*GetOwner());
+}
+
+CGenericImageFilter* CVLFunction::CreateImageFilter() { return new CImageVLFilterMob(GetOwner()); }
+
+CImageVLFilterMob* CVLFunction::Engine() const {
+  return GetOwner() != nullptr ? dynamic_cast<CImageVLFilterMob*>(GetOwner()->GetImageFilter()) : nullptr;
+}
+
+int32_t CVLFunction::PreferenceOrZero(FourCharCode code) const {
+  if (GetOwner() == nullptr) return 0;
+  const CSDKValue* value = GetOwner()->GetPreferences()->FindByKey(code);
+  return value != nullptr ? value->GetValue() : 0;
+}
+
+void CVLFunction::FreeImages() {
+  source_.reset();
+  destination_.reset();
+  hostMask_.reset();
+  sourcePyramid_.reset();
+  maskPyramid_.reset();
+}
+
+bool CVLFunction::AcquireImages(bool fourChannels, bool eightBit) {
+  FreeImages();
+  CApplication* application = GetOwner();
+  if (application == nullptr) return false;
+  CImageDataProvider* provider = application->GetDataProvider();
+  if (provider != nullptr && provider->HasSelectionMask()) hostMask_ = std::make_unique<CImage>();
+  source_.reset(application->GetSourceImage(false, eightBit, hostMask_.get(), fourChannels));
+  destination_.reset(source_ != nullptr ? application->GetSourceImage(true, eightBit, nullptr, fourChannels) : nullptr);
+  if (source_ == nullptr || destination_ == nullptr || !BuildPyramid(source_.get())) {
+    FreeImages();
+    return false;
+  }
+  // A selection without tiles, or laid out unlike the source, counts as absent.
+  if (hostMask_ != nullptr && (hostMask_->GetTileCount() == 0 ||
+                               hostMask_->GetTileCount() != source_->GetTileCount() ||
+                               hostMask_->GetTypeCode() != kImageTypeMask8 || hostMask_->GetChannelCount() != 1)) {
+    hostMask_.reset();
+  }
+  if (!eightBit || hostMask_ == nullptr) return true;
+  maskPyramid_ = std::make_unique<MaskPyramid>();
+  maskPyramid_->Init<CPlainTile<M8_Info>>(hostMask_.get(), 4, true, true, false, hostMask_->GetTypeCode(),
+                                          hostMask_->GetPixelSize(), hostMask_->GetChannelCount());
+  return true;
+}
+
+bool CVLFunction::BuildPyramid(CImage* source) {
+  if (source == nullptr || source->GetTileCount() == 0) return false;
+  sourcePyramid_.reset();
+  int32_t depth = kPyramidDepth;
+  if (CImageVLFilterMob* engine = Engine()) {
+    const int32_t sizeClass = engine->GetSizeSettings()->sizeClass;
+    depth = sizeClass == 2 ? kPyramidDepth : sizeClass == 0 ? 7 : 8;
+  }
+  const int32_t width = source->GetWidth();
+  const int32_t height = source->GetHeight();
+  if (width < 1024 || height < 1024) depth = 7;
+  if (width < 512 || height < 512) depth = 6;
+  if (width < 256 || height < 256) return false;
+  sourcePyramid_ = std::make_unique<CYCCImagePyramid>();
+  sourcePyramid_->Build(source, depth, true, false);
+  // A source the pyramid cannot take (another format or tile class) leaves it without levels.
+  if (sourcePyramid_->GetPyramid() == nullptr || sourcePyramid_->GetPyramid()->GetLevelCount() != depth) {
+    sourcePyramid_.reset();
+    return false;
+  }
+  return true;
+}
+
+int32_t CVLFunction::ThreadCountFromPreference(int32_t preference, int32_t hardwareThreads) {
+  const int32_t count = preference == 0 ? hardwareThreads : preference;
+  return count < 1 || count > 8 ? 2 : count;
+}
+
+void CVLFunction::ReadThreadCountPreference() {
+  threadCount_ = ThreadCountFromPreference(PreferenceOrZero(FourCC("prTc")), vl::os::LogicalProcessorCount());
+}
+
+void CVLFunction::Start() {
+  AcquireImages(false, true);
+  const int32_t centreWeighted = PreferenceOrZero(FourCC("prCw"));
+  const int32_t faceDetection = PreferenceOrZero(FourCC("prFD"));
+  if (CImageVLFilterMob* engine = Engine()) {
+    faces_.clear();
+    if (faceDetection > 0) RunFaceDetector(faces_, false);
+    EstimateSkinToneFromFaces(engine->autoSkinResults, source_.get(), centreWeighted > 0, true, &faces_);
+  }
+  ApplyNewMaskMode();
+  ReadThreadCountPreference();
+}
+
+bool CVLFunction::Run(bool reacquire) {
+  if (reacquire) AcquireImages(false, false);
+  CImageVLFilterMob* engine = Engine();
+  return engine != nullptr && engine->Process();
+}
+
+int32_t CVLFunction::DetectFaces(bool centreWeighted, bool redetect, bool halfSize) {
+  CImageVLFilterMob* engine = Engine();
+  if (engine == nullptr) return 0;
+  faces_.clear();
+  if (redetect) RunFaceDetector(faces_, false);
+  EstimateSkinToneFromFaces(engine->autoSkinResults, source_.get(), centreWeighted, halfSize, &faces_);
+  return 1;
+}
+
+int32_t CVLFunction::PickDetectionLevel(const std::vector<std::pair<int32_t, int32_t>>& levelSizes) {
+  for (size_t level = 0; level < levelSizes.size(); ++level) {
+    const int64_t area = int64_t{levelSizes[level].first} * levelSizes[level].second;
+    if (area <= kDetectionArea + kDetectionTolerance) return static_cast<int32_t>(level);
+  }
+  return 0;
+}
+
+bool CVLFunction::RunFaceDetector(FaceMap& faces, bool featureCascades) {
+  auto detector = std::make_unique<fd::xFaceDetectorCV>();
+  detector->margin = 0.05f;
+  detector->minFacePercent = 10.0f;
+  detector->minEyePercent = 10.0f;
+  detector->minMouthPercent = 20.0f;
+  if (!detector->Init(featureCascades)) return false;
+  CImagePyramid* pyramid = sourcePyramid_ != nullptr ? sourcePyramid_->GetPyramid() : nullptr;
+  if (pyramid == nullptr || pyramid->GetLevelCount() < 1) return false;
+  std::vector<std::pair<int32_t, int32_t>> sizes;
+  for (int level = 0; level < pyramid->GetLevelCount(); ++level) {
+    const CImage* image = pyramid->GetLevel(level);
+    sizes.emplace_back(image != nullptr ? image->GetWidth() : 0, image != nullptr ? image->GetHeight() : 0);
+  }
+  std::unique_ptr<CImage> copy(CopyToMergedRgb8Image(pyramid->GetLevel(PickDetectionLevel(sizes))));
+  if (copy == nullptr || copy->GetTileCount() == 0) return false;
+  faces.clear();
+  FaceImageDesc picture;
+  picture.data = copy->GetTile(0)->GetData();
+  picture.format = 2;
+  picture.width = copy->GetWidth();
+  picture.height = copy->GetHeight();
+  const int32_t channels = 3;
+  picture.bitsPerPixel = channels * 8;
+  picture.stride = (picture.width * channels + 15) / 16 * 16;
+  const CImage* full = pyramid->GetLevel(0);
+  faces = detector->Detect(picture, full->GetWidth(), full->GetHeight());
+  return true;
+}
+
+int32_t CVLFunction::GetAutoSkinHue(int64_t layerId) const {
+  CImageVLFilterMob* engine = Engine();
+  return engine != nullptr ? engine->autoSkinResults.try_emplace(layerId, AutoSkinToneResult{0, 0, 0, 0, 0}).first->second.hue
+                           : 100;
+}
+int32_t CVLFunction::GetAutoSkinSaturation(int64_t layerId) const {
+  CImageVLFilterMob* engine = Engine();
+  return engine != nullptr
+             ? engine->autoSkinResults.try_emplace(layerId, AutoSkinToneResult{0, 0, 0, 0, 0}).first->second.saturation
+             : 50;
+}
+int32_t CVLFunction::GetAutoSkinLuminance(int64_t layerId) const {
+  CImageVLFilterMob* engine = Engine();
+  return engine != nullptr
+             ? engine->autoSkinResults.try_emplace(layerId, AutoSkinToneResult{0, 0, 0, 0, 0}).first->second.luminance
+             : 50;
+}
+int32_t CVLFunction::GetAutoSkinLatitude(int64_t layerId) const {
+  CImageVLFilterMob* engine = Engine();
+  return engine != nullptr
+             ? engine->autoSkinResults.try_emplace(layerId, AutoSkinToneResult{0, 0, 0, 0, 0}).first->second.latitude
+             : 100;
+}
+int32_t CVLFunction::GetAutoSkinFuzziness(int64_t layerId) const {
+  CImageVLFilterMob* engine = Engine();
+  return engine != nullptr
+             ? engine->autoSkinResults.try_emplace(layerId, AutoSkinToneResult{0, 0, 0, 0, 0}).first->second.fuzziness
+             : 100;
+}
+
+void CVLFunction::ApplyNewMaskMode() {
+  CApplication* application = GetOwner();
+  if (application == nullptr) return;
+  CSDKValueList* parameters = application->GetSession()->GetParameters();
+  const CSDKValue* mode = parameters->FindByKey(FourCC("vlMn"));
+  if (mode == nullptr) return;
+  const FourCharCode codes[5] = {FourCC("vlSh"), FourCC("vlSs"), FourCC("vlSt"), FourCC("vlSr"), FourCC("vlHw")};
+  if (mode->GetValue() == 1) {
+    const int32_t automatic[5] = {GetAutoSkinHue(-1), GetAutoSkinSaturation(-1), GetAutoSkinLuminance(-1),
+                                  GetAutoSkinLatitude(-1), GetAutoSkinFuzziness(-1)};
+    for (int i = 0; i < 5; ++i) {
+      if (CSDKValue* parameter = parameters->FindByKey(codes[i])) parameter->SetValue(automatic[i]);
+    }
+    return;
+  }
+  const CSDKValueDataList* stored = application->GetSession()->GetStoredValues();
+  for (int i = 0; i < 4; ++i) {
+    if (stored->FindByKey(codes[i]) == nullptr) return;
+  }
+  for (int i = 0; i < 5; ++i) {
+    const CSDKValueData* entry = stored->FindByKey(codes[i]);
+    CSDKValue* parameter = parameters->FindByKey(codes[i]);
+    if (entry != nullptr && parameter != nullptr) parameter->SetValue(entry->GetValue());
+  }
+}
+
+void CVLFunction::ApplyValues(const CSDKValueDataList& values) {
+  CApplication* application = GetOwner();
+  if (application == nullptr) return;
+  if (CApplicationDialog* window = application->GetWindow(); window != nullptr && TheFilterFunctionServices != nullptr) {
+    TheFilterFunctionServices->ApplyValueList(*window, values);
+    return;
+  }
+  for (CSDKValue& parameter : *application->GetSession()->GetParameters()) {
+    const CSDKValueData* entry = values.FindByKey(parameter.GetCode());
+    if (entry == nullptr) continue;
+    static_cast<CSDKValueData&>(parameter).Assign(*entry);
+    ClampToRange(parameter);
+  }
+}
+
+void CVLFunction::ShowAbout() {
+  CApplication* application = GetOwner();
+  if (application == nullptr || TheFilterFunctionServices == nullptr) return;
+  std::unique_ptr<CApplicationDialog> dialog(TheFilterFunctionServices->CreateAboutDialog(*application));
+  if (dialog != nullptr) dialog->DoModal(application->GetWindow(), T7[Text7::kAboutTitle], false);
+}
+
+void CVLFunction::ShowPreferences() {
+  CApplication* application = GetOwner();
+  if (application == nullptr || TheFilterFunctionServices == nullptr) return;
+  std::unique_ptr<CApplicationDialog> dialog(TheFilterFunctionServices->CreatePreferencesDialog(*application));
+  if (dialog != nullptr) dialog->DoModal(application->GetWindow(), T7[Text7::kPreferencesTitle], false);
+}
+
+void CVLFunction::OpenHelp() {
+  CApplication* application = GetOwner();
+  if (application == nullptr || TheFilterFunctionServices == nullptr) return;
+  const std::u16string name = std::u16string(T7[Text7::kProductName]) + u"PluginUsersGuide.pdf";
+  if (!TheFilterFunctionServices->OpenDocument(application->GetWindow(), name)) {
+    TheFilterFunctionServices->ShowWarningMessage(T7[Text7::kHelpFileMissing], T7[Text7::kProductName]);
+  }
+}
+
+}  // namespace VLAPIEX

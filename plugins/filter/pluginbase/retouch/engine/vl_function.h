@@ -1,0 +1,127 @@
+// The filter as the application sees it: the function object the application attaches and then asks to define the
+// parameters, to create the filter window and the image engine, to start on a document (images, faces, automatic
+// skin tone, thread count), to render, to apply value lists and to show the about box, the help file and the
+// preferences. It owns the document's working images: source, destination, the host's selection mask, the
+// luminance/chroma pyramid of the source and the pyramid of the selection mask.
+//
+// What needs windows (the filter window, the about and preferences dialogs, opening the help file) is reached
+// through CFilterFunctionServices, which the deliverable that has those windows installs.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "app/application_meta.h"
+#include "app/values/four_char_code.h"
+#include "image/generic_image.h"
+#include "image/image.h"
+#include "processing/image_pyramid_info.h"
+#include "processing/tile_kinds.h"
+#include "processing/ycc_image_pyramid.h"
+#include "retouch/face_map.h"
+
+class CApplicationDialog;
+
+namespace VLAPIEX {
+
+class CImageVLFilterMob;
+
+// The windows of the filter, supplied from above; each operation may assume its application.
+class CFilterFunctionServices {
+ public:
+  virtual ~CFilterFunctionServices() = default;
+  // A new filter window for the application; the caller owns it.
+  virtual CApplicationDialog* CreateFilterPanel(CApplication& application) = 0;
+  // Gives each parameter of the session that has an entry with the same code that entry's current value.
+  virtual void ApplyValueList(CApplicationDialog& window, const CSDKValueDataList& values) = 0;
+  // New about and preferences dialogs; the caller runs them modally and deletes them.
+  virtual CApplicationDialog* CreateAboutDialog(CApplication& application) = 0;
+  virtual CApplicationDialog* CreatePreferencesDialog(CApplication& application) = 0;
+  // Opens the document of that name beside the program through the window; false when it cannot be found.
+  virtual bool OpenDocument(CApplicationDialog* window, const std::u16string& name) = 0;
+  // The system's message box with the warning icon, owned by the active window.
+  virtual void ShowWarningMessage(const std::u16string& text, const std::u16string& caption) = 0;
+};
+// The process-wide services (not owned); null uninstalls them.
+void SetFilterFunctionServices(CFilterFunctionServices* services);
+CFilterFunctionServices* GetFilterFunctionServices();
+
+class CVLFunction : public CVLApplicationMeta {
+ public:
+  using MaskLevelImage = CGenericImage<CPlainTile<M8_Info>>;
+  using MaskPyramid = CImagePyramidInfo<MaskLevelImage>;
+
+  // The reference area of the face detection's picture and the share by which a level may exceed it.
+  static constexpr int64_t kDetectionArea = 1024 * 1024;
+  static constexpr int64_t kDetectionTolerance = static_cast<int64_t>(1024 * 1024 * 0.15);
+
+  explicit CVLFunction(CApplication* application);
+  ~CVLFunction() override;
+
+  // The filter's parameter table into the session, then the engine's smoothing tables.
+  void DefineParameters() override;
+  CApplicationDialog* CreateFilterPanel() override;
+  CGenericImageFilter* CreateImageFilter() override;
+  void Start() override;
+  void ApplyValues(const CSDKValueDataList& values) override;
+  void ShowAbout() override;
+  void OpenHelp() override;
+  void ShowPreferences() override;
+
+  // The final render, after acquiring the images at full depth when asked; the engine's result.
+  bool Run(bool reacquire);
+  std::u16string GetName() const { return name_; }
+  void SetName(std::u16string_view name) { name_ = name; }
+
+  bool AcquireImages(bool fourChannels, bool eightBit);
+  bool BuildPyramid(CImage* source);
+  void FreeImages();
+  MaskPyramid* GetAuxPyramid() const { return maskPyramid_.get(); }
+  CYCCImagePyramid* GetSourcePyramid() const { return sourcePyramid_.get(); }
+  CImage* GetSourceImage() const { return source_.get(); }
+  CImage* GetDestinationImage() const { return destination_.get(); }
+  CImage* GetHostMaskImage() const { return hostMask_.get(); }
+
+  // Clears the faces, detects them again when asked, and estimates the skin tone into the engine. 0 without an
+  // engine, else 1.
+  int32_t DetectFaces(bool centreWeighted, bool redetect, bool halfSize);
+  // Detects faces on the pyramid level nearest the reference area; false when the detector or the picture
+  // cannot be had.
+  bool RunFaceDetector(FaceMap& faces, bool featureCascades);
+  const FaceMap& GetFaceMap() const { return faces_; }
+
+  int32_t GetAutoSkinHue(int64_t layerId) const;
+  int32_t GetAutoSkinSaturation(int64_t layerId) const;
+  int32_t GetAutoSkinLuminance(int64_t layerId) const;
+  int32_t GetAutoSkinLatitude(int64_t layerId) const;
+  int32_t GetAutoSkinFuzziness(int64_t layerId) const;
+  void ApplyNewMaskMode();
+
+  void ReadThreadCountPreference();
+  int32_t GetThreadCount() const { return threadCount_; }
+  void SetThreadCount(int32_t count) { threadCount_ = count; }
+
+  // The thread count for a prTc value: 0 means the hardware's threads; outside 1..8 gives 2.
+  static int32_t ThreadCountFromPreference(int32_t preference, int32_t hardwareThreads);
+  // The level of a pyramid (sizes from level 0 down) on which faces are searched.
+  static int32_t PickDetectionLevel(const std::vector<std::pair<int32_t, int32_t>>& levelSizes);
+
+ private:
+  CImageVLFilterMob* Engine() const;
+  int32_t PreferenceOrZero(FourCharCode code) const;
+
+  FaceMap faces_;
+  std::unique_ptr<CImage> source_;
+  std::unique_ptr<CImage> destination_;
+  std::unique_ptr<CImage> hostMask_;
+  std::unique_ptr<CYCCImagePyramid> sourcePyramid_;
+  std::unique_ptr<MaskPyramid> maskPyramid_;
+  std::u16string name_;
+  int32_t threadCount_ = 1;
+};
+
+}  // namespace VLAPIEX

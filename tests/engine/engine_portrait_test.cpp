@@ -1,0 +1,260 @@
+// The whole image path on a real photo: the committed portrait goes through the filter function as a host would
+// hand it over (in memory), is started (face detection, automatic skin tone, automatic mask) and rendered with
+// every built-in preset. The results go under VL_TEST_OUTPUT as PNGs for a person to look at. On the sitter's
+// cheek the fine texture must drop clearly, around the eye the edges must stay, and away from the face the
+// picture must barely change: a mask that covers everything, or none, or colour channels out of order, break
+// one of these.
+#include <FreeImage.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/text/utf.h"
+#include "processing/scale_down_bilinear_processor.h"
+#include "retouch/mask/show_mask_params.h"
+#include "retouch/engine/testing/memory_application.h"
+
+namespace {
+
+using vl::testing::CMemoryApplication;
+using vl::testing::MemoryPicture;
+
+struct Rect {
+  int32_t x0, y0, x1, y1;
+  bool Contains(int32_t x, int32_t y) const { return x >= x0 && x < x1 && y >= y0 && y < y1; }
+};
+
+// Regions of the 512 x 512 portrait.
+constexpr Rect kCheek = {248, 122, 268, 142};  // the sitter's left cheek, below the eye
+constexpr Rect kEye = {234, 92, 258, 108};     // the sitter's left eye
+constexpr Rect kFace = {160, 40, 310, 220};    // the head with a margin
+constexpr Rect kHelmetEdge = {340, 338, 420, 366};  // the upper rim of the helmet against the dark background
+
+std::string TestData(const std::string& name) {
+  const char* folder = std::getenv("VL_TESTDATA");
+  return folder ? std::string(folder) + "/" + name : name;
+}
+
+std::filesystem::path TestOutput(const std::string& name) {
+  const char* folder = std::getenv("VL_TEST_OUTPUT");
+  std::filesystem::path path = folder ? folder : ".";
+  path /= "engine";
+  std::filesystem::create_directories(path);
+  return path / name;
+}
+
+MemoryPicture LoadPortrait() {
+  MemoryPicture picture;
+  FIBITMAP* loaded = FreeImage_Load(FIF_PNG, TestData("portrait.png").c_str(), 0);
+  if (loaded == nullptr) return picture;
+  FIBITMAP* bitmap = FreeImage_ConvertTo24Bits(loaded);
+  FreeImage_Unload(loaded);
+  picture.width = static_cast<int32_t>(FreeImage_GetWidth(bitmap));
+  picture.height = static_cast<int32_t>(FreeImage_GetHeight(bitmap));
+  picture.pixels.resize(static_cast<size_t>(picture.width) * picture.height * 3);
+  for (int32_t y = 0; y < picture.height; ++y) {
+    const BYTE* row = FreeImage_GetScanLine(bitmap, picture.height - 1 - y);
+    for (int32_t x = 0; x < picture.width; ++x) {
+      uint8_t* out = picture.At(x, y);
+      out[0] = row[x * 3 + FI_RGBA_RED];
+      out[1] = row[x * 3 + FI_RGBA_GREEN];
+      out[2] = row[x * 3 + FI_RGBA_BLUE];
+    }
+  }
+  FreeImage_Unload(bitmap);
+  return picture;
+}
+
+void SavePicture(const MemoryPicture& picture, const std::string& name, int32_t zoom = 1, Rect crop = {0, 0, 0, 0}) {
+  if (crop.x1 == 0) crop = {0, 0, picture.width, picture.height};
+  const int32_t width = (crop.x1 - crop.x0) * zoom, height = (crop.y1 - crop.y0) * zoom;
+  FIBITMAP* bitmap = FreeImage_Allocate(width, height, 24);
+  for (int32_t y = 0; y < height; ++y) {
+    BYTE* row = FreeImage_GetScanLine(bitmap, height - 1 - y);
+    for (int32_t x = 0; x < width; ++x) {
+      const uint8_t* p = picture.At(crop.x0 + x / zoom, crop.y0 + y / zoom);
+      row[x * 3 + FI_RGBA_RED] = p[0];
+      row[x * 3 + FI_RGBA_GREEN] = p[1];
+      row[x * 3 + FI_RGBA_BLUE] = p[2];
+    }
+  }
+  FreeImage_Save(FIF_PNG, bitmap, TestOutput(name).string().c_str(), 0);
+  FreeImage_Unload(bitmap);
+}
+
+double Luma(const MemoryPicture& picture, int32_t x, int32_t y) {
+  const uint8_t* p = picture.At(x, y);
+  return 0.299 * p[0] + 0.587 * p[1] + 0.114 * p[2];
+}
+
+// Energy of the luminance between box means of radius 1 and 3: the skin's blotches and pores.
+double TextureEnergy(const MemoryPicture& picture, const Rect& r) {
+  auto box = [&](int32_t x, int32_t y, int32_t radius) {
+    double sum = 0;
+    for (int32_t dy = -radius; dy <= radius; ++dy) {
+      for (int32_t dx = -radius; dx <= radius; ++dx) sum += Luma(picture, x + dx, y + dy);
+    }
+    return sum / ((2 * radius + 1) * (2 * radius + 1));
+  };
+  double energy = 0;
+  for (int32_t y = r.y0; y < r.y1; ++y) {
+    for (int32_t x = r.x0; x < r.x1; ++x) {
+      const double band = box(x, y, 1) - box(x, y, 3);
+      energy += band * band;
+    }
+  }
+  return energy;
+}
+
+double GradientEnergy(const MemoryPicture& picture, const Rect& r) {
+  double sum = 0;
+  for (int32_t y = r.y0; y < r.y1; ++y) {
+    for (int32_t x = r.x0; x < r.x1; ++x) {
+      const double gx = Luma(picture, x + 1, y) - Luma(picture, x - 1, y);
+      const double gy = Luma(picture, x, y + 1) - Luma(picture, x, y - 1);
+      sum += gx * gx + gy * gy;
+    }
+  }
+  return sum;
+}
+
+// Mean absolute change per channel of the pixels outside the face.
+double MeanChangeOutside(const MemoryPicture& before, const MemoryPicture& after, const Rect& face) {
+  double sum = 0;
+  int64_t count = 0;
+  for (int32_t y = 0; y < before.height; ++y) {
+    for (int32_t x = 0; x < before.width; ++x) {
+      if (face.Contains(x, y)) continue;
+      for (int c = 0; c < 3; ++c) sum += std::abs(int32_t{before.At(x, y)[c]} - after.At(x, y)[c]);
+      count += 3;
+    }
+  }
+  return sum / static_cast<double>(count);
+}
+
+std::string FileName(const std::u16string& name) {
+  std::string file;
+  for (char c : vl::text::Utf16ToUtf8(name)) file += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+  return file;
+}
+
+struct Measures {
+  double cheek = 0;    // texture on the cheek, after / before
+  double eye = 0;      // gradient energy around the eye, after / before
+  double helmet = 0;   // gradient energy on the helmet's rim, after / before
+  double outside = 0;  // mean change per channel away from the face
+};
+
+Measures Measure(const MemoryPicture& before, const MemoryPicture& after) {
+  Measures m;
+  m.cheek = TextureEnergy(after, kCheek) / TextureEnergy(before, kCheek);
+  m.eye = GradientEnergy(after, kEye) / GradientEnergy(before, kEye);
+  m.helmet = GradientEnergy(after, kHelmetEdge) / GradientEnergy(before, kHelmetEdge);
+  m.outside = MeanChangeOutside(before, after, kFace);
+  return m;
+}
+
+// Every built-in preset is rendered twice: as it is and with the smoothing off. Against the unsmoothed render
+// (which has the same enhancements) the smoothing must take the blotches off the cheek and leave the eye, the
+// helmet and everything away from the face alone. The presets that only smooth are also held against the photo
+// itself: their colours away from the face must stay.
+TEST(EnginePortraitTest, EveryBuiltInPresetSmoothsTheSkinAndKeepsTheRest) {
+  const MemoryPicture photo = LoadPortrait();
+  ASSERT_EQ(photo.width, 512);
+  ASSERT_EQ(photo.height, 512);
+  SavePicture(photo, "before.png");
+  SavePicture(photo, "before_face.png", 4, {170, 60, 290, 180});
+
+  CMemoryApplication app;
+  app.SetPicture(photo, 256);
+  app.SetThreadPreference(4);
+  app.GetPresets()->clear();
+  app.Function()->DefineBuiltInPresets(u"Built-in");
+  const std::vector<CPreset> presets = *app.GetPresets();
+  ASSERT_EQ(presets.size(), 8u);
+
+  auto render = [&](const CPreset& preset, bool smoothing) {
+    // A preset sets only its own values: the others come from the default.
+    EXPECT_TRUE(app.GetSession()->ApplyPreset(presets[0].GetId()));
+    EXPECT_TRUE(app.GetSession()->ApplyPreset(preset.GetId()));
+    // The automatic mask: the skin tone measured around the detected face.
+    app.GetSession()->GetParameters()->FindByKey(FourCC("vlMn"))->SetValue(1);
+    if (!smoothing) app.GetSession()->GetParameters()->FindByKey(FourCC("stnS"))->SetValue(0);
+    app.Function()->Start();
+    EXPECT_FALSE(app.Function()->GetFaceMap().empty());
+    EXPECT_TRUE(app.Function()->Run(true));
+    return CMemoryApplication::ReadPicture(*app.Function()->GetDestinationImage());
+  };
+  // The skin mask of the default preset, shown on the black matte as the preview shows it.
+  for (int32_t maskMode : {1, 0}) {
+    app.GetSession()->ApplyPreset(presets[0].GetId());
+    app.GetSession()->GetParameters()->FindByKey(FourCC("vlMn"))->SetValue(maskMode);
+    app.Function()->Start();
+    if (maskMode == 0) {
+      for (const char* code : {"vlSh", "vlSs", "vlSt", "vlSr", "vlHw"}) {
+        CSDKValue* value = app.GetSession()->GetParameters()->FindByKey(FourCC(*reinterpret_cast<const char(*)[5]>(code)));
+        value->SetValue(value->GetDefault());
+      }
+    }
+    app.GetSession()->GetParameters()->FindByKey(FourCC("vlSa"))->SetValue(2);
+    app.SyncEngineValues();
+    VLAPIEX::CImage* source = app.Function()->GetSourceImage();
+    VLAPIEX::CImage* destination = app.Function()->GetDestinationImage();
+    std::unique_ptr<VLAPIEX::CImage> half(VLAPIEX::CreateHalfSizeImage(source));
+    VLAPIEX::CImageVLFilterMob& engine = *app.Engine();
+    ASSERT_TRUE(engine.BuildPipeline(source, destination, half.get(), destination));
+    ASSERT_TRUE(engine.CreateMask());
+    ASSERT_TRUE(engine.Run());
+    engine.GetControllerInUse()->Run(true, CThreadController::kNoKey);
+    SavePicture(CMemoryApplication::ReadPicture(*destination), maskMode == 1 ? "mask_auto_black_matte.png" : "mask_fixed_black_matte.png");
+    engine.Cancel();
+    // The skin-colour membership of the same settings, as the mask view paints it.
+    CSDKValueList definitions = *app.GetSession()->GetParameters();
+    CSDKValueDataList values;
+    values.AssignFromValues(definitions);
+    VLAPIEX::RenderSkinMaskRGB(source, destination, &values, &definitions, nullptr, nullptr);
+    SavePicture(CMemoryApplication::ReadPicture(*destination),
+                maskMode == 1 ? "membership_auto_black_matte.png" : "membership_fixed_black_matte.png");
+    app.GetSession()->GetParameters()->FindByKey(FourCC("vlSa"))->SetValue(0);
+  }
+  for (const CPreset& preset : presets) {
+    const std::string name = FileName(preset.GetName());
+    const MemoryPicture unsmoothed = render(preset, false);
+    const MemoryPicture after = render(preset, true);
+    SavePicture(after, "after_" + name + ".png");
+    SavePicture(after, "after_" + name + "_face.png", 4, {170, 60, 290, 180});
+
+    const Measures smoothing = Measure(unsmoothed, after);
+    const Measures whole = Measure(photo, after);
+    std::printf("%-20s smoothing: cheek %.3f eye %.3f helmet %.3f outside %.3f | against the photo: cheek %.3f "
+                "outside %.3f\n",
+                name.c_str(), smoothing.cheek, smoothing.eye, smoothing.helmet, smoothing.outside, whole.cheek,
+                whole.outside);
+    EXPECT_LT(smoothing.cheek, 0.85) << name;
+    EXPECT_GT(smoothing.eye, 0.7) << name;
+    EXPECT_LT(smoothing.eye, 1.05) << name;
+    EXPECT_GT(smoothing.helmet, 0.75) << name;
+    EXPECT_LT(smoothing.helmet, 1.05) << name;
+    EXPECT_LT(smoothing.outside, 3.0) << name;
+    // The skin stays skin-coloured: red above green above blue on the cheek.
+    double mean[3] = {0, 0, 0};
+    for (int32_t y = kCheek.y0; y < kCheek.y1; ++y) {
+      for (int32_t x = kCheek.x0; x < kCheek.x1; ++x) {
+        for (int c = 0; c < 3; ++c) mean[c] += after.At(x, y)[c];
+      }
+    }
+    EXPECT_GT(mean[0], mean[1] * 1.05) << name;
+    EXPECT_GT(mean[1], mean[2] * 1.05) << name;
+    const bool enhances = app.GetSession()->GetParameters()->FindByKey(FourCC("vlEe"))->GetValue() != 0;
+    if (!enhances) {
+      EXPECT_LT(whole.cheek, 0.85) << name;
+      EXPECT_LT(whole.outside, 3.0) << name;
+    }
+  }
+}
+
+}  // namespace
