@@ -45,11 +45,12 @@ inline void ConvertPixel(const int32_t (&in)[4], int32_t (&out)[4]) {
       out[c] = std::clamp(value, ChannelMin<D>(c), ChannelMax<D>(c));
     }
   } else if constexpr (kIsRgbFormat<D> && kIsRgbFormat<S>) {
-    for (int c = 0; c < 3; ++c) {
+    // Alpha changes depth like the colours: copied as it stands, a 16-bit alpha would keep only its low byte.
+    for (int c = 0; c < std::min(S::kChannels, D::kChannels); ++c) {
       const int32_t wide = kIs8BitFormat<S> ? Widen8To16(in[c]) : in[c];
       out[c] = kIs8BitFormat<D> ? Narrow16To8(wide) : wide;
     }
-    if constexpr (D::kChannels == 4) out[kAlpha] = S::kChannels == 4 ? in[kAlpha] : ChannelMax<D>(kAlpha);
+    if constexpr (D::kChannels == 4 && S::kChannels != 4) out[kAlpha] = ChannelMax<D>(kAlpha);
   } else if constexpr (kIsRgbFormat<D> && kIsYccFormat<S>) {
     const Rgb16Value rgb = Ycc16ToRgb16(in[kY], in[kC1], in[kC2]);
     const int32_t wide[3] = {rgb.r, rgb.g, rgb.b};

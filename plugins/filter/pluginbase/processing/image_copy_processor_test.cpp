@@ -62,6 +62,13 @@ TEST(ImageCopyProcessor, TypedMembersConvertEachPixel) {
       {"YCCT16 to merged", [] { return CopyPixel<YCCT16Info, MERGEDRGB8Info>({43983, 8, 8, 5}); }, {255, 255, 255, 0}},
       {"M8 unchanged", [] { return CopyPixel<M8_Info, M8_Info>({77, 0, 0, 0}); }, {77, 0, 0, 0}},
       {"RGBA8 unchanged", [] { return CopyPixel<RRGGBBAA8Info, RRGGBBAA8Info>({1, 2, 3, 4}); }, {1, 2, 3, 4}},
+      // Alpha changes depth with the colours.
+      {"RGBA16 to RGBA8", [] { return CopyPixel<RRGGBBAA16Info, RRGGBBAA8Info>({51207, 128, 129, 65153}); },
+       {200, 0, 1, 255}},
+      {"RGBA8 to RGBA16", [] { return CopyPixel<RRGGBBAA8Info, RRGGBBAA16Info>({1, 2, 3, 200}); },
+       {256, 512, 768, 51200}},
+      {"RGB16 to RGBA8", [] { return CopyPixel<RRGGBB16Info, RRGGBBAA8Info>({51207, 0, 65535, 0}); },
+       {200, 0, 255, 255}},
   };
   for (const Case& c : cases) EXPECT_EQ(c.run(), c.expected) << c.what;
 }

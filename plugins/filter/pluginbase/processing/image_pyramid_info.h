@@ -95,7 +95,7 @@ class CImagePyramidInfo : public CImagePyramid {
       first = 1;
     }
     for (int level = first; level < levelCount; ++level) {
-      auto image = std::make_unique<CGenericImage<MemberLevelTile>>();
+      auto image = std::make_unique<MemberLevelImage<MemberLevelTile>>();
       image->SetFormat(typeCode, channels, pixelSize);
       image->SetPyramid(this, level);
       levels_.push_back(std::move(image));
@@ -221,6 +221,12 @@ class CImagePyramidInfo : public CImagePyramid {
       }
     }
   };
+
+  // Levels of the pyramid's own tile type are images of its level class (which may add interfaces of its own, as
+  // the display images do); levels of another tile type are plain typed images.
+  template <class MemberLevelTile>
+  using MemberLevelImage =
+      std::conditional_t<std::is_same_v<MemberLevelTile, LevelTile>, LevelImage, CGenericImage<MemberLevelTile>>;
 
   template <class SourceTile, class MemberLevelTile>
   static constexpr Member kMember = {&Steps<SourceTile, MemberLevelTile>::BuildAverage,
