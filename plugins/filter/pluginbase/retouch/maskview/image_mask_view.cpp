@@ -85,9 +85,8 @@ void CImageMaskView::SetSourceImage(CImage* image) {
 }
 
 void CImageMaskView::RenderMask() {
-  if (sourceView_ == nullptr) return;
   maskRendered_ = false;
-  if (TheApplication == nullptr || maskView_ == nullptr) return;
+  if (sourceView_ == nullptr || maskView_ == nullptr || TheApplication == nullptr) return;
   CSDKValueList* parameters = TheApplication->GetSession()->GetParameters();
   CSDKValueDataList values;
   values.AssignFromValues(*parameters);

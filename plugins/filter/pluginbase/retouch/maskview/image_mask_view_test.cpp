@@ -17,6 +17,8 @@
 #include "retouch/maskview/testing/tile_drawing_provider.h"
 #include "retouch/params/filter_parameter_table.h"
 
+using vl::ui::HeadlessBackend;
+
 namespace {
 
 using VLAPIEX::CImage;
@@ -387,6 +389,39 @@ TEST_F(ImageMaskViewTest, ClearValuesWithoutForceRightAfterConstructionDoesNothi
   Pump();
   EXPECT_TRUE(view->GetValues().empty());
   EXPECT_FALSE(provider_->targets.empty());  // repainted
+}
+
+// A click reports the view's command like any button's and changes no value.
+TEST_F(ImageMaskViewTest, AClickReportsTheCommandAndChangesNoValue) {
+  auto source = MakeTiledImage<RRGGBB8Info>(146, 97, 146, 97);
+  FillRandom<RRGGBB8Info>(*source, 4);
+  struct Recorder : CControlActionHandler {
+    std::vector<int> kinds;
+    bool HandleAction(CGenericControl*, intptr_t, int kind) override {
+      kinds.push_back(kind);
+      return true;
+    }
+  } recorder;
+  controls_testing::PictureDialog dialog;
+  CImageMaskView* view = nullptr;
+  dialog.build = [&](CGenericDialog& parent) {
+    view = controls_testing::Add<CImageMaskView>(parent, u"", kViewRect);
+    view->SetSourceImage(source.get());
+    view->SetMaskShown(true);
+    view->SetCommandId(1290);
+    view->SetActionHandler(&recorder);
+  };
+  SetSessionValue("vlSa", 2);
+  CSDKValueDataList before;
+  before.AssignFromValues(*Parameters());
+  Step(0, [&] { HeadlessBackend::Click(view->GetHwnd()); });
+  Step(0, [&] { dialog.Close(2); });
+  dialog.DoModal(nullptr, u"Test", false);
+  EXPECT_EQ(recorder.kinds, std::vector<int>{1290});
+  CSDKValueDataList after;
+  after.AssignFromValues(*Parameters());
+  ASSERT_EQ(after.size(), before.size());
+  for (size_t i = 0; i < after.size(); ++i) EXPECT_TRUE(after.Items()[i].Equals(before.Items()[i]));
 }
 
 }  // namespace
