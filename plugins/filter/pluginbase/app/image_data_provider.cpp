@@ -11,8 +11,8 @@ bool CImageDataProvider::WriteTile(const void* /*tilePixels*/, const void* /*sec
 
 bool CImageDataProvider::ReportProgress(int /*tileIndex*/, int /*tileCount*/) { return true; }
 
-ControlDraw* CImageDataProvider::DrawPreview(ControlDraw* /*context*/, VLAPIEX::CImage* /*image*/, int /*mode*/,
-                                             const ImageRectF& /*rect*/, bool /*refresh*/) {
+ControlDraw* CImageDataProvider::DrawPreview(ControlDraw* /*context*/, VLAPIEX::CViewImageTileBase* /*tile*/,
+                                             const uint8_t* /*mask*/, const ImageRectF& /*rect*/, bool /*rebuild*/) {
   return nullptr;
 }
 

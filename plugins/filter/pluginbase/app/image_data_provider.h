@@ -8,6 +8,9 @@
 
 namespace VLAPIEX {
 class CImage;
+// A display tile of the filter window (its pixels, size and cached bitmaps); hosts that draw previews include
+// its definition, this interface only passes it on.
+class CViewImageTileBase;
 }
 // The drawing context of the control toolkit.
 class ControlDraw;
@@ -39,9 +42,11 @@ class CImageDataProviderBase {
   virtual bool WriteTile(const void* tilePixels, const void* secondPlane, const ImageRect& rect, int tileCount) = 0;
   // Progress of a render; false means stop.
   virtual bool ReportProgress(int tileIndex, int tileCount) = 0;
-  // Draws an image into a window's drawing context; with refresh the image's cached bitmap is rebuilt first.
-  virtual ControlDraw* DrawPreview(ControlDraw* context, VLAPIEX::CImage* image, int mode, const ImageRectF& rect,
-                                   bool refresh) = 0;
+  // Draws a display tile's bitmap into a rectangle of a window's drawing context (logical units), with the host's
+  // selection bytes when given; the bitmap is built from the tile's pixels first when it is missing or rebuild is
+  // set.
+  virtual ControlDraw* DrawPreview(ControlDraw* context, VLAPIEX::CViewImageTileBase* tile, const uint8_t* mask,
+                                   const ImageRectF& rect, bool rebuild) = 0;
   // Writes the colour of the pixel at the point as 0xRRGGBB; nothing when no tile holds it.
   virtual void ReadPixel(VLAPIEX::CImage* image, ImagePoint point, int32_t& colour) = 0;
 };
@@ -58,7 +63,7 @@ class CImageDataProvider : public CImageDataProviderBase {
   bool ReadTile(void*& tileData, const ImageRect& rect, bool force8Bit) override;
   bool WriteTile(const void* tilePixels, const void* secondPlane, const ImageRect& rect, int tileCount) override;
   bool ReportProgress(int tileIndex, int tileCount) override;
-  ControlDraw* DrawPreview(ControlDraw* context, VLAPIEX::CImage* image, int mode, const ImageRectF& rect,
-                           bool refresh) override;
+  ControlDraw* DrawPreview(ControlDraw* context, VLAPIEX::CViewImageTileBase* tile, const uint8_t* mask,
+                           const ImageRectF& rect, bool rebuild) override;
   void ReadPixel(VLAPIEX::CImage* image, ImagePoint point, int32_t& colour) override;
 };
