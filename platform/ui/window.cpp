@@ -168,7 +168,7 @@ void InvalidateUnderneath(WindowRecord& record, const Rect& rectInParent) {
 void SendSizeAndMove(WindowRecord& record, bool sized, bool moved) {
   const WindowHandle window = record.handle;
   if (sized) {
-    const uintptr_t kind = record.maximized ? SIZE_MAXIMIZED : SIZE_RESTORED;
+    const uintptr_t kind = record.minimized ? SIZE_MINIMIZED : record.maximized ? SIZE_MAXIMIZED : SIZE_RESTORED;
     SendMessage(window, WM_SIZE, kind, MakePointParam(record.rect.Width(), record.rect.Height()));
   }
   if (moved) {
@@ -613,7 +613,19 @@ bool ShowWindow(WindowHandle window, int command) {
   const bool show = command != SW_HIDE;
   const bool topLevel = !(record->style & WS_CHILD);
 
-  if (topLevel && command == SW_SHOWMAXIMIZED && !record->maximized) {
+  if (topLevel && (command == SW_MINIMIZE || command == SW_SHOWMINIMIZED) && !record->minimized) {
+    if (!record->maximized) record->restoredRect = record->rect;
+    record->beforeMinimizedRect = record->rect;
+    record->minimized = true;
+    SetWindowPos(window, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    if (!(record = Find(window))) return wasVisible;
+  } else if (topLevel && command == SW_RESTORE && record->minimized) {
+    record->minimized = false;
+    const Rect before = record->beforeMinimizedRect;
+    SetWindowPos(window, HWND_TOP, before.left, before.top, before.Width(), before.Height(),
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+    if (!(record = Find(window))) return wasVisible;
+  } else if (topLevel && command == SW_SHOWMAXIMIZED && !record->maximized) {
     MonitorInfo monitor;
     if (GetMonitorInfo(MonitorFromWindow(window), monitor)) {
       record->restoredRect = record->rect;
@@ -705,6 +717,21 @@ bool IsWindowEnabled(WindowHandle window) {
 bool IsZoomed(WindowHandle window) {
   WindowRecord* record = Find(window);
   return record && record->maximized;
+}
+
+bool IsIconic(WindowHandle window) {
+  WindowRecord* record = Find(window);
+  return record && record->minimized;
+}
+
+bool GetRestoredWindowRect(WindowHandle window, Rect& screenRect) {
+  WindowRecord* record = Find(window);
+  if (!record) return false;
+  if (!(record->style & WS_CHILD) && (record->maximized || record->minimized)) {
+    screenRect = record->restoredRect;
+    return true;
+  }
+  return GetWindowRect(window, screenRect);
 }
 
 namespace {

@@ -117,7 +117,8 @@ inline constexpr WindowHandle HWND_NOTOPMOST = WindowHandle{static_cast<uintptr_
 bool SetWindowPos(WindowHandle window, WindowHandle insertAfter, int x, int y, int width, int height,
                   uint32_t flags);
 bool MoveWindow(WindowHandle window, int x, int y, int width, int height, bool repaint);
-// SW_HIDE, SW_SHOW, SW_SHOWNORMAL, SW_SHOWNOACTIVATE, SW_SHOWMAXIMIZED, SW_RESTORE. Returns whether the window
+// SW_HIDE, SW_SHOW, SW_SHOWNORMAL, SW_SHOWNOACTIVATE, SW_SHOWMAXIMIZED, SW_SHOWMINIMIZED, SW_MINIMIZE, SW_RESTORE
+// (a minimised window keeps its place with an empty client area). Returns whether the window
 // was visible before.
 bool ShowWindow(WindowHandle window, int command);
 // The window and all its ancestors have WS_VISIBLE.
@@ -126,6 +127,9 @@ bool IsWindowVisible(WindowHandle window);
 bool EnableWindow(WindowHandle window, bool enable);
 bool IsWindowEnabled(WindowHandle window);
 bool IsZoomed(WindowHandle window);
+bool IsIconic(WindowHandle window);
+// The screen rectangle the window has when neither maximised nor minimised (its current one when it is neither).
+bool GetRestoredWindowRect(WindowHandle window, Rect& screenRect);
 // The deepest visible window at a screen point, passing over disabled child windows (their parent takes the
 // point), disabled or hidden top-level windows and WS_EX_TRANSPARENT windows (tooltips); None when nothing is
 // there.

@@ -47,7 +47,11 @@ struct WindowRecord {
   Rect update;  // client coordinates
   bool erasePending = false;
   bool maximized = false;
+  // The normal (neither maximised nor minimised) rectangle while the window is maximised or minimised.
   Rect restoredRect;
+  // Minimised: the client area is empty; restoring returns to the rectangle held before, maximised or not.
+  bool minimized = false;
+  Rect beforeMinimizedRect;
   bool destroying = false;
   // Top-level windows only.
   std::unique_ptr<vl::gfx::Surface> surface;

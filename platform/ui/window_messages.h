@@ -123,6 +123,7 @@ inline constexpr intptr_t DLGC_WANTCHARS = 0x0080;
 
 // WM_SIZE kinds and WM_SIZING edges.
 inline constexpr uintptr_t SIZE_RESTORED = 0;
+inline constexpr uintptr_t SIZE_MINIMIZED = 1;
 inline constexpr uintptr_t SIZE_MAXIMIZED = 2;
 inline constexpr uintptr_t WMSZ_BOTTOMRIGHT = 8;
 
@@ -133,9 +134,11 @@ inline constexpr uintptr_t ICON_BIG = 1;
 // Show commands.
 inline constexpr int SW_HIDE = 0;
 inline constexpr int SW_SHOWNORMAL = 1;
+inline constexpr int SW_SHOWMINIMIZED = 2;
 inline constexpr int SW_SHOWMAXIMIZED = 3;
 inline constexpr int SW_SHOWNOACTIVATE = 4;
 inline constexpr int SW_SHOW = 5;
+inline constexpr int SW_MINIMIZE = 6;
 inline constexpr int SW_RESTORE = 9;
 
 // WM_GETMINMAXINFO carries a pointer to one: the smallest size the user may give the window by its frame

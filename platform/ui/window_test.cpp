@@ -177,5 +177,35 @@ TEST_F(WindowTest, MovingAndMaximisingSendSizeAndMove) {
   EXPECT_EQ(rect, (Rect{100, 100, 500, 350}));
 }
 
+TEST_F(WindowTest, MinimisingEmptiesTheClientAndKeepsTheRestoredRectangle) {
+  struct Case {
+    const char* name;
+    bool maximisedFirst;
+    Rect afterRestore;
+  };
+  const Case cases[] = {
+      {"from normal", false, Rect{100, 100, 500, 350}},
+      {"from maximised", true, Rect{0, 0, 1920, 1040}},
+  };
+  for (const Case& c : cases) {
+    const WindowHandle top = TopLevel();
+    SetWindowPos(top, HWND_TOP, 100, 100, 400, 250, SWP_NOZORDER);
+    if (c.maximisedFirst) ShowWindow(top, SW_SHOWMAXIMIZED);
+    ShowWindow(top, SW_MINIMIZE);
+    EXPECT_TRUE(IsIconic(top)) << c.name;
+    Rect rect;
+    GetClientRect(top, rect);
+    EXPECT_TRUE(rect.IsEmpty()) << c.name;
+    GetRestoredWindowRect(top, rect);
+    EXPECT_EQ(rect, (Rect{100, 100, 500, 350})) << c.name;
+    ShowWindow(top, SW_RESTORE);
+    EXPECT_FALSE(IsIconic(top)) << c.name;
+    EXPECT_EQ(IsZoomed(top), c.maximisedFirst) << c.name;
+    GetWindowRect(top, rect);
+    EXPECT_EQ(rect, c.afterRestore) << c.name;
+    DestroyWindow(top);
+  }
+}
+
 }  // namespace
 }  // namespace vl::ui

@@ -22,6 +22,7 @@ inline constexpr int kCheckForUpdates = 113;
 inline constexpr int kAboutTitle = 131;
 inline constexpr int kOk = 141;
 inline constexpr int kCancel = 142;
+inline constexpr int kReset = 174;  // the Cancel button of the filter window while Alt is held
 inline constexpr int kAuto = 192;
 inline constexpr int kHelpFileMissing = 194;  // "Unable to locate help file"
 
