@@ -232,6 +232,13 @@ void SdlBackend::Translate(const SDL_Event& event) {
         case SDL_WINDOWEVENT_EXPOSED:
           detail::RepresentTopLevel(window);
           break;
+        case SDL_WINDOWEVENT_MINIMIZED:
+          detail::TopLevelMinimizedByBackend(window, true);
+          break;
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_MAXIMIZED:
+          detail::TopLevelMinimizedByBackend(window, false);
+          break;
         case SDL_WINDOWEVENT_LEAVE:
           InjectMouseExit();
           break;

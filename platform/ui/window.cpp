@@ -219,6 +219,16 @@ void TopLevelChangedByBackend(WindowHandle window, const Rect& screenRect) {
   SendSizeAndMove(*record, sized, old.left != screenRect.left || old.top != screenRect.top);
 }
 
+void TopLevelMinimizedByBackend(WindowHandle window, bool minimized) {
+  WindowRecord* record = FindOwned(window);
+  if (!record || (record->style & WS_CHILD) || record->minimized == minimized) return;
+  if (minimized) {
+    if (!record->maximized) record->restoredRect = record->rect;
+    record->beforeMinimizedRect = record->rect;
+  }
+  record->minimized = minimized;
+}
+
 void RepresentTopLevel(WindowHandle window) {
   WindowRecord* record = Find(window);
   if (record && record->surface) record->dirty = Rect{0, 0, record->surface->Width(), record->surface->Height()};

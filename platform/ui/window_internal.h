@@ -110,6 +110,9 @@ void RegisterRichTextClass();
 void PointerOver(WindowHandle window);
 // The backend's window system moved or sized a top-level window by itself (the user dragged its frame).
 void TopLevelChangedByBackend(WindowHandle window, const Rect& screenRect);
+// The backend's window system minimised a top-level window, or restored it from its minimised state; the window
+// keeps its rectangle there, so only the state (and the rectangle to restore) changes.
+void TopLevelMinimizedByBackend(WindowHandle window, bool minimized);
 // The backend lost what a top-level window showed: present all of it again.
 void RepresentTopLevel(WindowHandle window);
 // The backend's window system activated a window (or none) by itself.

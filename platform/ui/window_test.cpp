@@ -5,6 +5,7 @@
 #include "platform/ui/headless_backend.h"
 #include "platform/ui/ui_test_support.h"
 #include "platform/ui/window_focus.h"
+#include "platform/ui/window_internal.h"
 
 namespace vl::ui {
 namespace {
@@ -205,6 +206,19 @@ TEST_F(WindowTest, MinimisingEmptiesTheClientAndKeepsTheRestoredRectangle) {
     EXPECT_EQ(rect, c.afterRestore) << c.name;
     DestroyWindow(top);
   }
+}
+
+TEST_F(WindowTest, AMinimiseByTheWindowSystemKeepsTheRectangleToRestore) {
+  const WindowHandle top = TopLevel();
+  detail::TopLevelMinimizedByBackend(top, true);
+  EXPECT_TRUE(IsIconic(top));
+  // The window system may report the shrunken frame afterwards; the rectangle to restore stays.
+  detail::TopLevelChangedByBackend(top, Rect{0, 1000, 160, 1028});
+  Rect rect;
+  GetRestoredWindowRect(top, rect);
+  EXPECT_EQ(rect, (Rect{100, 100, 400, 300}));
+  detail::TopLevelMinimizedByBackend(top, false);
+  EXPECT_FALSE(IsIconic(top));
 }
 
 }  // namespace

@@ -477,6 +477,33 @@ TEST_F(FilterMobTest, WindowStateRoundTrip) {
   reopened.DoModal(nullptr, u"Filter", true);
 }
 
+TEST_F(FilterMobTest, WindowStateIsKeptInDeviceIndependentUnitsAt150Percent) {
+  const vl::ui::MonitorInfo large{vl::ui::MonitorHandle{3}, {0, 0, 3840, 2160}, {0, 0, 3840, 2100}, true};
+  Backend().SetMonitors({large});
+  vl::gfx::SetLogicalDpiOverride(144);
+  {
+    TestFilterMob window(&application_);
+    Step(100, [&] {
+      const vl::ui::Rect rect = WindowRect(window);
+      EXPECT_EQ(rect.Width(), 1575);
+      EXPECT_EQ(rect.Height(), 1128);
+      vl::ui::SetWindowPos(window.GetDialogHwnd(), vl::ui::HWND_TOP, 600, 300, 1800, 1200, vl::ui::SWP_NOZORDER);
+    });
+    Step(10, [&] { window.EndWithOk(); });
+    window.DoModal(nullptr, u"Filter", true);
+  }
+  EXPECT_EQ(Preference("prWx"), 400);
+  EXPECT_EQ(Preference("prWy"), 200);
+  EXPECT_EQ(Preference("prWw"), 1200);
+  EXPECT_EQ(Preference("prWh"), 800);
+  TestFilterMob reopened(&application_);
+  Step(100, [&] {
+    EXPECT_EQ(WindowRect(reopened), (vl::ui::Rect{600, 300, 2400, 1500}));
+    reopened.EndWithCancel();
+  });
+  reopened.DoModal(nullptr, u"Filter", true);
+}
+
 TEST_F(FilterMobTest, MaximisedAndMinimisedWindowsSaveTheirRestoredRectangle) {
   struct Case {
     const char* name;
