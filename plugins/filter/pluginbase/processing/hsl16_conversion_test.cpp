@@ -33,6 +33,14 @@ TEST(Hsl16Conversion, HueSaturationAndLightnessOfSyntheticPixels) {
       {"red above blue: -16 wraps by 65535", 65535, 0, 100, 65519, 65535, 32767},
       {"orange, L below half", 40000, 30000, 20000, 5461, 21845, 30000},
       {"L above 32767: divided by 65535 - L", 60000, 50000, 40000, 5461, 42186, 50000},
+      {"8-bit skin (200, 150, 120)", 51200, 38400, 30720, 4095, 27307, 40960},
+      {"green highest", 10000, 50000, 30000, 27306, 43690, 30000},
+      {"blue highest", 20000, 10000, 60000, 45874, 53656, 35000},
+      // Red highest with blue above green wraps round to the top of the circle (towards zero).
+      {"magenta side of red", 60000, 10000, 20000, 63351, 53656, 35000},
+      // Red and green equal: red is tested first ((G - B) / d, not (B - R) / d + 21845 = 10923).
+      {"red equals green", 50000, 50000, 10000, 10922, 43690, 30000},
+      {"full chroma: 65536 capped", 65534, 0, 0, 0, 65535, 32767},
   };
   for (const Case& c : cases) {
     const Hsl16 hsl = RgbToHsl16(c.r, c.g, c.b);
