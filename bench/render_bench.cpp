@@ -22,6 +22,7 @@
 
 #include "app/values/four_char_code.h"
 #include "app/values/sdk_value_list.h"
+#include "enhance/enhancements_factory.h"
 #include "image/block_image.h"
 #include "image/image.h"
 #include "platform/os/thread.h"
@@ -36,12 +37,6 @@
 #include "retouch/params/parameter_block.h"
 #include "retouch/params/processing_params.h"
 #include "smoothing/image_smooth_processor.h"
-
-namespace VLAPIEX {
-// Declared here rather than through its header: the enhancement and mask headers each define a colour
-// conversion of the same name, so one file cannot include both.
-CImageProcessor* CreateEnhancementsProcessor(int32_t imageTypeCode, bool hasAlpha, int32_t scaleShift);
-}  // namespace VLAPIEX
 
 namespace {
 

@@ -60,31 +60,38 @@ int PaintAll() {
   return paints;
 }
 
-void BM_DialogFullRepaint(benchmark::State& state) {
+// Repaints a whole dialog of the given client size at the scale of the benchmark's argument (in percent); counts
+// the windows painted and the controls.
+template <class Dialog>
+void RepaintWholeDialog(benchmark::State& state, int width, int height) {
   const float scale = static_cast<float>(state.range(0)) / 100.0f;
   vl::ui::HeadlessSession session;
   vl::gfx::SetLogicalDpiOverride(static_cast<int>(96 * scale));
   DpiScaleX = scale;
   DpiScaleY = scale;
-  ManyControlsDialog dialog;
-  if (!dialog.Show(nullptr, u"Benchmark", false)) {
-    state.SkipWithError("no dialog window");
-    return;
+  {
+    Dialog dialog;
+    if (dialog.Show(nullptr, u"Benchmark", false)) {
+      dialog.SetClientSize(width, height, false);
+      vl::ui::ShowWindow(dialog.GetDialogHwnd(), vl::ui::SW_SHOW);
+      PaintAll();
+      int paints = 0;
+      for (auto _ : state) {
+        vl::ui::InvalidateRect(dialog.GetDialogHwnd(), nullptr, true);
+        paints = PaintAll();
+      }
+      state.counters["windows_painted"] = paints;
+      state.counters["controls"] = dialog.Controls().Count();
+    } else {
+      state.SkipWithError("no dialog window");
+    }
   }
-  dialog.SetClientSize(1000, 360, false);
-  vl::ui::ShowWindow(dialog.GetDialogHwnd(), vl::ui::SW_SHOW);
-  PaintAll();
-  int paints = 0;
-  for (auto _ : state) {
-    vl::ui::InvalidateRect(dialog.GetDialogHwnd(), nullptr, true);
-    paints = PaintAll();
-  }
-  state.counters["windows_painted"] = paints;
-  state.counters["controls"] = dialog.Controls().Count();
   DpiScaleX = 1.0f;
   DpiScaleY = 1.0f;
   vl::gfx::SetLogicalDpiOverride(0);
 }
+
+void BM_DialogFullRepaint(benchmark::State& state) { RepaintWholeDialog<ManyControlsDialog>(state, 1000, 360); }
 BENCHMARK(BM_DialogFullRepaint)->Arg(100)->Arg(150)->Unit(benchmark::kMillisecond);
 
 class StepSpin : public CSpinDropDown {
@@ -145,33 +152,7 @@ class EveryFamilyDialog : public CGenericDialog {
   std::deque<CSDKValue> values_;
 };
 
-void BM_EveryFamilyRepaint(benchmark::State& state) {
-  const float scale = static_cast<float>(state.range(0)) / 100.0f;
-  vl::ui::HeadlessSession session;
-  vl::gfx::SetLogicalDpiOverride(static_cast<int>(96 * scale));
-  DpiScaleX = scale;
-  DpiScaleY = scale;
-  {
-    EveryFamilyDialog dialog;
-    if (!dialog.Show(nullptr, u"Benchmark", false)) {
-      state.SkipWithError("no dialog window");
-      return;
-    }
-    dialog.SetClientSize(810, 240, false);
-    vl::ui::ShowWindow(dialog.GetDialogHwnd(), vl::ui::SW_SHOW);
-    PaintAll();
-    int paints = 0;
-    for (auto _ : state) {
-      vl::ui::InvalidateRect(dialog.GetDialogHwnd(), nullptr, true);
-      paints = PaintAll();
-    }
-    state.counters["windows_painted"] = paints;
-    state.counters["controls"] = dialog.Controls().Count();
-  }
-  DpiScaleX = 1.0f;
-  DpiScaleY = 1.0f;
-  vl::gfx::SetLogicalDpiOverride(0);
-}
+void BM_EveryFamilyRepaint(benchmark::State& state) { RepaintWholeDialog<EveryFamilyDialog>(state, 810, 240); }
 BENCHMARK(BM_EveryFamilyRepaint)->Arg(100)->Arg(150)->Unit(benchmark::kMillisecond);
 
 class TreeDialog : public CGenericDialog {

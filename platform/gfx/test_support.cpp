@@ -24,17 +24,22 @@ Rect BoundsWhere(const Surface& surface, const std::function<bool(int, int)>& in
   return bounds.IsEmpty() ? Rect{} : bounds;
 }
 
-std::vector<std::uint8_t> RgbProfile(const cmsCIExyYTRIPLE& primaries, double gamma) {
-  cmsCIExyY white;
-  cmsWhitePointFromTemp(&white, 6504);
-  cmsToneCurve* curve = cmsBuildGamma(nullptr, gamma);
-  cmsToneCurve* curves[3] = {curve, curve, curve};
-  cmsHPROFILE profile = cmsCreateRGBProfile(&white, &primaries, curves);
+// The profile's bytes as a file would hold them; the profile is closed.
+std::vector<std::uint8_t> SavedAndClosed(cmsHPROFILE profile) {
   cmsUInt32Number size = 0;
   cmsSaveProfileToMem(profile, nullptr, &size);
   std::vector<std::uint8_t> bytes(size);
   cmsSaveProfileToMem(profile, bytes.data(), &size);
   cmsCloseProfile(profile);
+  return bytes;
+}
+
+std::vector<std::uint8_t> RgbProfile(const cmsCIExyYTRIPLE& primaries, double gamma) {
+  cmsCIExyY white;
+  cmsWhitePointFromTemp(&white, 6504);
+  cmsToneCurve* curve = cmsBuildGamma(nullptr, gamma);
+  cmsToneCurve* curves[3] = {curve, curve, curve};
+  std::vector<std::uint8_t> bytes = SavedAndClosed(cmsCreateRGBProfile(&white, &primaries, curves));
   cmsFreeToneCurve(curve);
   return bytes;
 }
@@ -61,12 +66,7 @@ std::vector<std::uint8_t> GrayProfile() {
   cmsCIExyY white;
   cmsWhitePointFromTemp(&white, 6504);
   cmsToneCurve* curve = cmsBuildGamma(nullptr, 2.2);
-  cmsHPROFILE profile = cmsCreateGrayProfile(&white, curve);
-  cmsUInt32Number size = 0;
-  cmsSaveProfileToMem(profile, nullptr, &size);
-  std::vector<std::uint8_t> bytes(size);
-  cmsSaveProfileToMem(profile, bytes.data(), &size);
-  cmsCloseProfile(profile);
+  std::vector<std::uint8_t> bytes = SavedAndClosed(cmsCreateGrayProfile(&white, curve));
   cmsFreeToneCurve(curve);
   return bytes;
 }

@@ -22,15 +22,14 @@ bool WriteAll(int fd, std::string_view bytes) {
   return true;
 }
 
-// The rename is durable only once the folder's entry is on disk too; failing to sync the folder is not fatal.
+}  // namespace
+
 void SyncFolder(const std::filesystem::path& folder) {
   const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return;
   ::fsync(fd);
   ::close(fd);
 }
-
-}  // namespace
 
 bool WriteFileAtomically(const std::filesystem::path& target, std::string_view bytes) {
   if (target.filename().empty()) return false;

@@ -11,4 +11,8 @@ namespace vl::os {
 // temporary file removed.
 bool WriteFileAtomically(const std::filesystem::path& target, std::string_view bytes);
 
+// Flushes a folder's entries to disk, so that a rename into it is durable; every replacement through a temporary
+// file ends with it. Failing to sync the folder is not fatal and is not reported.
+void SyncFolder(const std::filesystem::path& folder);
+
 }  // namespace vl::os

@@ -7,17 +7,9 @@
 #include <string>
 #include <system_error>
 
+#include "platform/os/atomic_file.h"
+
 namespace vl::os {
-namespace {
-
-void SyncFolder(const std::filesystem::path& folder) {
-  const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  ::fsync(fd);
-  ::close(fd);
-}
-
-}  // namespace
 
 ReplacementFile::ReplacementFile(const std::filesystem::path& target) : target_(target) {
   std::error_code error;

@@ -7,6 +7,8 @@
 #include "app/values/sdk_value.h"
 #include "controls/dialog_test_support.h"
 #include "controls/filter_label.h"
+#include "controls/toolkit_services.h"
+#include "platform/ui/popup_menu.h"
 #include "platform/ui/virtual_keys.h"
 
 namespace {
@@ -187,6 +189,55 @@ TEST(FilterDropDownTest, AClickOnTheBoxOpensTheListAndReports) {
   EXPECT_EQ(presenter.shown.size(), 3u);
   EXPECT_EQ(definition.GetValue(), 2);
   EXPECT_EQ(dialog.notices, 1);
+}
+
+class DropDownListDialogTest : public controls_testing::ScriptedDialogTest {};
+
+TEST_F(DropDownListDialogTest, WithTheToolkitServicesAClickOpensTheListAndTheChosenItemIsWritten) {
+  struct Case {
+    const char* name;
+    int item;  // the list position clicked; -1: dismissed with Escape
+    int32_t expected;
+    int notices;
+  };
+  const Case cases[] = {{"third item", 2, 2, 1}, {"first item", 0, 0, 1}, {"Escape", -1, 1, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CToolkitApplicationServices services;
+    CSDKValue definition = ChoiceDefinition();
+    definition.SetValue(1);
+    NoticeDialog dialog;
+    CFilterDropDown* dropDown = nullptr;
+    dialog.build = [&](NoticeDialog& d) {
+      dropDown = static_cast<CFilterDropDown*>(d.AddChild(new CFilterDropDown(&d, u"Mode", &definition, 0)));
+      dropDown->SetRect(RECT{20, 20, 220, 43});
+    };
+    size_t listsOpen = 0;
+    std::vector<std::u16string> texts;
+    Step(10, [&] {
+      dropDown->SyncValue();  // the first report, so that only a change reports again
+      dialog.notices = 0;
+      HeadlessBackend::Click(dropDown->GetHwnd(), Point{150, 10});
+    });
+    Step(10, [&] {
+      listsOpen = TrackedMenuWindows().size();
+      ASSERT_EQ(listsOpen, 1u);
+      const WindowHandle list = TrackedMenuWindows().at(0);
+      if (c.item >= 0) {
+        const Rect item = TrackedMenuItemRect(list, c.item);
+        HeadlessBackend::Click(list, Point{item.left + 10, (item.top + item.bottom) / 2});
+      } else {
+        HeadlessBackend::KeyPress(VK_ESCAPE);
+      }
+    });
+    Step(10, [&] { dialog.EndWithCancel(); });
+    dialog.DoModal(nullptr, u"Drop-down", false);
+    EXPECT_TRUE(Backend().ScriptDone());
+    EXPECT_EQ(listsOpen, 1u) << "the click on the box opened its list";
+    EXPECT_EQ(definition.GetValue(), c.expected);
+    EXPECT_EQ(dialog.notices, c.notices);
+  }
+  EXPECT_EQ(GetValueMenuPresenter(), nullptr) << "the services take their presenter with them";
 }
 
 TEST(FilterLabelTest, WrapsByDefaultShowsItsTextAsTooltipAndPassesDoubleClicksOn) {

@@ -1,6 +1,7 @@
 // The per-pixel steps of the enhancement kernels, in the order a kernel applies them: sharpen and soften the
-// luminance against its blurred copies, (convert to RGB: processing/ycc_conversion.h), RGB to 16-bit hue,
-// saturation and lightness, the colour-tone curves, back to RGB, and the blends with the unprocessed pixel.
+// luminance against its blurred copies, (convert to RGB: processing/ycc_conversion.h), (RGB to 16-bit hue,
+// saturation and lightness: processing/hsl16_conversion.h), the colour-tone curves, back to RGB, and the blends with
+// the unprocessed pixel.
 //
 // Everything but the way back from HSL is integer arithmetic whose shifts and roundings the output depends on; the
 // way back is double precision and truncated.
@@ -10,15 +11,10 @@
 #include <cstdint>
 
 #include "enhance/sharpen_curve.h"
+#include "processing/hsl16_conversion.h"
 #include "processing/ycc_conversion.h"
 
 namespace VLAPIEX {
-
-struct Hsl16Value {
-  int32_t h;
-  int32_t s;
-  int32_t l;
-};
 
 // The three curves a kernel reads (the filter's spare table is never read).
 struct ColorToneTables {
@@ -39,33 +35,11 @@ inline int32_t SharpenLuminance(int32_t y, int32_t b1, int32_t sharpenAmount, co
 // Half the pixel and 127/256 of the blurred copy: a flat area comes out one 256th darker.
 inline int32_t SoftenLuminance(int32_t y, int32_t b2) { return (y * 128 + b2 * 127) >> 8; }
 
-// R, G, B in 0..65535: every product below stays inside 32 bits (65535 x 32768 < 2^31), and the divisions are
-// 32-bit ones, which cost the kernels far less than 64-bit ones.
-inline Hsl16Value RgbToHsl16(int32_t r, int32_t g, int32_t b) {
-  const int32_t M = std::max({r, g, b});
-  const int32_t N = std::min({r, g, b});
-  const int32_t L = (M + N) >> 1;
-  if (M == N) return {0, 0, L};
-  const int32_t range = M - N;
-  int32_t S = 0;
-  if (L != 0) S = L <= 32767 ? (range * 32768) / L : (range * 32768) / (65535 - L);
-  int32_t H;
-  if (M == r) {
-    H = ((g - b) * 10922) / range;
-    if (g < b) H += 65535;
-  } else if (M == g) {
-    H = ((b - r) * 10922) / range + 21845;
-  } else {
-    H = ((r - g) * 10922) / range + 43690;
-  }
-  return {std::min(H, 65535), std::min(S, 65535), L};
-}
-
 // The curves applied to a pixel whose h, s and l lie in 0..65535. The hue wraps at 65535, not 65536.
-inline Hsl16Value ApplyColorTone(Hsl16Value in, const ColorToneTables& tables) {
-  const int64_t l = int64_t{in.l} + tables.tone[in.l];
-  const int64_t s = ((int64_t{tables.saturation[in.h] >> 3} + 1024) * in.s) >> 10;
-  int64_t h = int64_t{in.h} + tables.hue[in.h];
+inline Hsl16 ApplyColorTone(const Hsl16& in, const ColorToneTables& tables) {
+  const int64_t l = int64_t{in.lightness} + tables.tone[in.lightness];
+  const int64_t s = ((int64_t{tables.saturation[in.hue] >> 3} + 1024) * in.saturation) >> 10;
+  int64_t h = int64_t{in.hue} + tables.hue[in.hue];
   if (h > 65535) h -= 65535;
   if (h < 0) h += 65535;
   return {static_cast<int32_t>(h), static_cast<int32_t>(std::clamp<int64_t>(s, 0, 65535)),
@@ -82,14 +56,14 @@ inline double HueToChannel(double p, double q, double t) {
 }  // namespace detail
 
 // 16-bit HSL back to 16-bit R, G, B (each truncated from channel x 65535).
-inline Rgb16Value Hsl16ToRgb16(Hsl16Value hsl) {
-  const double l = hsl.l / 65535.0;
-  if (hsl.s == 0) {
+inline Rgb16Value Hsl16ToRgb16(const Hsl16& hsl) {
+  const double l = hsl.lightness / 65535.0;
+  if (hsl.saturation == 0) {
     const auto v = static_cast<int32_t>(l * 65535.0);
     return {v, v, v};
   }
-  const double h = hsl.h / 65535.0;
-  const double s = hsl.s / 65535.0;
+  const double h = hsl.hue / 65535.0;
+  const double s = hsl.saturation / 65535.0;
   const double q = l < 0.5 ? l * (1.0 + s) : l + s - l * s;
   const double p = 2.0 * l - q;
   double tR = h + 1.0 / 3.0;

@@ -49,29 +49,6 @@ TEST(SoftenLuminance, FlatAreaComesOutOne256thDarker) {
   EXPECT_EQ(SoftenLuminance(-100, 0), -50);  // a sharpened negative luminance shifts arithmetically
 }
 
-TEST(RgbToHsl16, HueSectorsSaturationAndLightness) {
-  struct Case {
-    int32_t r, g, b;
-    Hsl16Value expected;
-  };
-  const Case cases[] = {
-      {20000, 20000, 20000, {0, 0, 20000}},  // grey: no hue, no saturation
-      {0, 0, 0, {0, 0, 0}},
-      {65535, 0, 0, {0, 65535, 32767}},  // 65535 x 32768 / 32767 = 65537, capped
-      {0, 65535, 0, {21845, 65535, 32767}},
-      {0, 0, 65535, {43690, 65535, 32767}},
-      {65535, 0, 100, {65519, 65535, 32767}},  // red above blue: -16 wraps by 65535
-      {40000, 30000, 20000, {5461, 21845, 30000}},
-      {60000, 50000, 40000, {5461, 42186, 50000}},  // L above 32767: divided by 65535 - L
-  };
-  for (const Case& c : cases) {
-    const Hsl16Value hsl = RgbToHsl16(c.r, c.g, c.b);
-    EXPECT_EQ(hsl.h, c.expected.h) << c.r << " " << c.g << " " << c.b;
-    EXPECT_EQ(hsl.s, c.expected.s) << c.r << " " << c.g << " " << c.b;
-    EXPECT_EQ(hsl.l, c.expected.l) << c.r << " " << c.g << " " << c.b;
-  }
-}
-
 TEST(ApplyColorTone, CurvesWrapHueAndClampSaturationAndLightness) {
   std::vector<int32_t> hue(65536, 0), saturation(65536, 0), tone(65536, 0);
   hue[65000] = 1000;
@@ -83,7 +60,7 @@ TEST(ApplyColorTone, CurvesWrapHueAndClampSaturationAndLightness) {
   tone[100] = -300;
   const ColorToneTables tables{hue.data(), saturation.data(), tone.data()};
   struct Case {
-    Hsl16Value in, expected;
+    Hsl16 in, expected;
   };
   const Case cases[] = {
       {{65000, 100, 500}, {465, 100, 500}},  // 66000 wraps by 65535, not 65536
@@ -93,10 +70,10 @@ TEST(ApplyColorTone, CurvesWrapHueAndClampSaturationAndLightness) {
       {{5, 12345, 777}, {5, 12345, 777}},  // flat entries leave the pixel as it is
   };
   for (const Case& c : cases) {
-    const Hsl16Value out = ApplyColorTone(c.in, tables);
-    EXPECT_EQ(out.h, c.expected.h) << c.in.h;
-    EXPECT_EQ(out.s, c.expected.s) << c.in.h;
-    EXPECT_EQ(out.l, c.expected.l) << c.in.h;
+    const Hsl16 out = ApplyColorTone(c.in, tables);
+    EXPECT_EQ(out.hue, c.expected.hue) << c.in.hue;
+    EXPECT_EQ(out.saturation, c.expected.saturation) << c.in.hue;
+    EXPECT_EQ(out.lightness, c.expected.lightness) << c.in.hue;
   }
 }
 

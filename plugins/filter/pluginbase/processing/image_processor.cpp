@@ -34,7 +34,8 @@ void* CImageProcessor::PrepareFromSettings(CImage* source, CImage* destination, 
   return Prepare(source, destination, nullptr);
 }
 
-void CImageProcessor::RunSequential(CImage* source, CImage* destination, const void* parameters, bool onlyDirty) {
+bool CImageProcessor::RunSequential(CImage* source, CImage* destination, const void* parameters, bool onlyDirty) {
+  bool allFinished = true;
   void* context = Prepare(source, destination, parameters);
   const int32_t count = source != nullptr ? source->GetTileCount() : 0;
   for (int32_t i = 0; i < count; ++i) {
@@ -43,10 +44,15 @@ void CImageProcessor::RunSequential(CImage* source, CImage* destination, const v
     // A destination with fewer tiles than the source is a caller error: stop at the first missing tile.
     if (sourceTile == nullptr || destinationTile == nullptr) break;
     if (!IsSelected(sourceTile, destinationTile, onlyDirty)) continue;
-    ProcessTile(sourceTile, destinationTile, context, nullptr);
-    CopyValidFlag(sourceTile, destinationTile, nullptr);
+    if (ProcessTile(sourceTile, destinationTile, context, nullptr)) {
+      CopyValidFlag(sourceTile, destinationTile, nullptr);
+    } else {
+      destinationTile->SetValid(false);
+      allFinished = false;
+    }
   }
   FreeContext(context);
+  return allFinished;
 }
 
 bool CImageProcessor::ProcessTileThreaded(CImageTile* source, CImageTile* destination, void* context,
@@ -72,7 +78,10 @@ void CImageProcessor::CopyValidFlag(const CImageTile* source, CImageTile* destin
 bool CImageProcessor::ProcessPair(CImageProcessor* processor, CImageTile* source, CImageTile* destination,
                                   void* context, const CancelFlag* cancel) {
   if (processor == nullptr || source == nullptr || destination == nullptr) return false;
-  processor->ProcessTileThreaded(source, destination, context, cancel);
+  if (!processor->ProcessTileThreaded(source, destination, context, cancel)) {
+    destination->SetValid(false);
+    return false;
+  }
   CopyValidFlag(source, destination, cancel);
   return cancel == nullptr || cancel->load(std::memory_order_acquire) == 0;
 }

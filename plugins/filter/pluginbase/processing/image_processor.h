@@ -9,7 +9,8 @@
 //
 // Valid flags: a processed destination tile takes the source tile's valid flag, so a later run with onlyDirty
 // processes only pairs whose source is valid and whose destination is not. A tile whose processing was stopped
-// early stays (or becomes) not valid: only finished work is marked current (CopyValidFlag).
+// early, or that the kernel refused (false without a stop, e.g. after a failed context allocation), stays (or
+// becomes) not valid: only finished work is marked current, and a refused tile is never taken for done later.
 //
 // Cancellation: ProcessTile receives the running work item's stop byte, or null. A kernel reads it at row
 // boundaries at an interval of its own (its header says which) and returns as soon as it is set, leaving the
@@ -66,20 +67,22 @@ class CImageProcessor {
   virtual void FreeContext(void* context) = 0;
 
   // Processes one pair: writes only the destination tile, reads the source tile (and, through a tile
-  // neighbourhood, its neighbours). Returns false when it did not finish; the framework uses the stop flag, not
-  // the result, to tell a stopped tile from a finished one.
+  // neighbourhood, its neighbours). Returns false when it did not finish: stopped (the stop flag is set) or
+  // refused (no stop: its context or tiles were unusable).
   virtual bool ProcessTile(CImageTile* source, CImageTile* destination, void* context, const CancelFlag* cancel) = 0;
 
   // Runs the whole image on the calling thread: Prepare, every selected pair (all pairs, or with onlyDirty those
-  // with a valid source and an invalid destination), FreeContext. Cannot be cancelled.
-  virtual void RunSequential(CImage* source, CImage* destination, const void* parameters, bool onlyDirty);
+  // with a valid source and an invalid destination), FreeContext. Cannot be cancelled. False when a kernel refused
+  // a pair (that destination tile is left not valid); the other pairs are still processed.
+  virtual bool RunSequential(CImage* source, CImage* destination, const void* parameters, bool onlyDirty);
 
   // The entry worker threads call; forwards to ProcessTile.
   virtual bool ProcessTileThreaded(CImageTile* source, CImageTile* destination, void* context,
                                    const CancelFlag* cancel);
 
-  // Runs the image with one work item per tile pair on worker threads and returns when all are done.
-  virtual void RunThreaded(CImage* source, CImage* destination, const void* parameters, bool onlyDirty);
+  // Runs the image with one work item per tile pair on worker threads and returns when all are done. False when a
+  // kernel refused a pair, as RunSequential.
+  virtual bool RunThreaded(CImage* source, CImage* destination, const void* parameters, bool onlyDirty);
 
   // Called when the context's job has no work left: a processor whose contexts hold large scratch gives its pages
   // back to the system, so that the stages after it do not stack their memory on top of it. The context stays
@@ -97,8 +100,9 @@ class CImageProcessor {
   // After a pair was processed: the destination takes the source's valid flag, unless the stop flag was set, in
   // which case the destination is marked not valid (its pixels may be partly written).
   static void CopyValidFlag(const CImageTile* source, CImageTile* destination, const CancelFlag* cancel);
-  // Processes one pair through ProcessTileThreaded and sets the destination's valid flag by CopyValidFlag; with a
-  // null processor nothing is processed and the flag is left alone. True when the pair was processed to the end.
+  // Processes one pair through ProcessTileThreaded and sets the destination's valid flag by CopyValidFlag (a
+  // refused pair is marked not valid); with a null processor nothing is processed and the flag is left alone. True
+  // when the pair was processed to the end.
   static bool ProcessPair(CImageProcessor* processor, CImageTile* source, CImageTile* destination, void* context,
                           const CancelFlag* cancel);
 };

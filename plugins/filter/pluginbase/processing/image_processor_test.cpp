@@ -17,6 +17,7 @@ namespace {
 class RecordingProcessor : public CImageProcessor {
  public:
   bool returnNullContext = false;
+  bool refuse = false;
   int prepared = 0;
   int freed = 0;
   const void* lastParameters = nullptr;
@@ -39,7 +40,7 @@ class RecordingProcessor : public CImageProcessor {
     processed.push_back(source->GetIndex());
     contexts.push_back(tileContext);
     cancels.push_back(cancel);
-    return true;
+    return !refuse;
   }
 };
 
@@ -140,18 +141,21 @@ TEST(ImageProcessor, StoppedPairIsLeftInvalidAndNullProcessorSetsNothing) {
     bool nullProcessor;
     uint8_t stop;
     bool destinationBefore, finished, destinationAfter;
+    bool refuse = false;
   };
   const Case cases[] = {
       {"finished", false, 0, false, true, true},
       {"stopped", false, 1, true, false, false},
       {"null processor", true, 0, false, false, false},
       {"null processor keeps a valid tile", true, 0, true, false, true},
+      {"refused", false, 0, true, false, false, true},
   };
   for (const Case& c : cases) {
     ImagePair images;
     images.source.GetTile(0)->SetValid(true);
     images.destination.GetTile(0)->SetValid(c.destinationBefore);
     RecordingProcessor processor;
+    processor.refuse = c.refuse;
     CancelFlag stop{c.stop};
     const bool finished = CImageProcessor::ProcessPair(c.nullProcessor ? nullptr : &processor,
                                                        images.source.GetTile(0), images.destination.GetTile(0),

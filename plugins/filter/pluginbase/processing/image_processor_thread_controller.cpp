@@ -56,7 +56,7 @@ bool CImageProcessorThreadController::EnqueueTile(int64_t job, CImageTile* sourc
   item.processor = processor != processorsByJob_.end() ? processor->second : nullptr;
   item.jobId = job;
   item.context = nullptr;
-  item.hasContext = item.processed = item.stoppedEarly = false;
+  item.hasContext = item.processed = item.stoppedEarly = item.refused = false;
   return AddEntry(&item, atFront, transient);
 }
 
@@ -129,11 +129,13 @@ void CImageProcessorThreadController::ThreadProc(CThreadObject* item, bool trans
   (void)transient;
   auto& object = *static_cast<ThreadObject*>(item);
   if (!object.processor || !object.hasContext) return;
-  object.processor->ProcessTileThreaded(object.sourceTile, object.destinationTile, object.context, stopFlag);
+  const bool finished =
+      object.processor->ProcessTileThreaded(object.sourceTile, object.destinationTile, object.context, stopFlag);
   object.processed = true;
   object.stoppedEarly = stopFlag != nullptr && stopFlag->load() != 0;
+  object.refused = !finished && !object.stoppedEarly;
   // Marked here as well as at the reap: an item stopped by Stop or EndJob is never reaped.
-  if (object.stoppedEarly) object.destinationTile->SetValid(false);
+  if (object.stoppedEarly || object.refused) object.destinationTile->SetValid(false);
 }
 
 bool CImageProcessorThreadController::IsStartable(CThreadObject* item) const {
@@ -146,7 +148,7 @@ bool CImageProcessorThreadController::IsStartable(CThreadObject* item) const {
 void CImageProcessorThreadController::LendContext(ThreadObject& object) {
   object.context = nullptr;
   object.hasContext = false;
-  object.processed = object.stoppedEarly = false;
+  object.processed = object.stoppedEarly = object.refused = false;
   const auto contexts = contextsByJob_.find(object.jobId);
   if (contexts == contextsByJob_.end() || contexts->second.freeContexts.empty()) return;
   object.context = contexts->second.freeContexts.back();
@@ -195,8 +197,11 @@ bool CImageProcessorThreadController::OnThreadFinished(CThreadObject* item) {
 
 bool CImageProcessorThreadController::NotifyThreadFinished(CThreadObject* item) {
   const auto& object = *static_cast<ThreadObject*>(item);
-  // Only work that ran sets the flag, and a tile cut short stays not valid.
-  if (object.processed) {
+  // Only work that ran sets the flag, and a tile cut short or refused stays not valid.
+  if (object.processed && object.refused) {
+    object.destinationTile->SetValid(false);
+    ++refusedTiles_;
+  } else if (object.processed) {
     const CancelFlag stopped{static_cast<uint8_t>(object.stoppedEarly ? 1 : 0)};
     CImageProcessor::CopyValidFlag(object.sourceTile, object.destinationTile, &stopped);
   }

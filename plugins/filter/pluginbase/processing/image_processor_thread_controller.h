@@ -16,7 +16,8 @@
 //   - an item never reaches a kernel without a context of its own job: while every context of its job is lent it
 //     stays queued; an item of an unknown job or of a job without contexts (or with a null processor) runs nothing
 //     and leaves its destination's valid flag alone;
-//   - an item stopped early leaves its destination tile not valid (its pixels are partly written);
+//   - an item stopped early leaves its destination tile not valid (its pixels are partly written), and so does an
+//     item whose kernel refused its pair; the refusals are counted for the controller's owner;
 //   - EndJob, ReleaseJobs and ReleaseAll stop the items they would orphan, and the destructor stops every worker
 //     before it frees contexts and work items.
 #pragma once
@@ -55,6 +56,7 @@ class CImageProcessorThreadController : public CThreadController {
     bool hasContext = false;    // a context of the job is lent (a prepared context may itself be null)
     bool processed = false;     // the kernel ran; written by the worker before it signals its end
     bool stoppedEarly = false;  // the stop flag was set when the kernel returned
+    bool refused = false;       // the kernel returned false without a stop
   };
 
   // The context pool of a job: lent from the back of freeContexts and returned to its back, so the most recently
@@ -89,6 +91,8 @@ class CImageProcessorThreadController : public CThreadController {
   bool IsTilePending(const CImageTile* tile, int64_t job) const;
   bool IsTileRunning(const CImageTile* tile, int64_t job) const;
   bool IsTileDone(const CImageTile* tile, int64_t job) const;
+  // How many finished items' kernels refused their pair (returned false without a stop) since construction.
+  int64_t GetRefusedTileCount() const { return refusedTiles_; }
 
   // Stops every running item, drops every queued and done entry, ends every job and returns every work item
   // handed out to the pool (the last handed out is reused first).
@@ -113,6 +117,7 @@ class CImageProcessorThreadController : public CThreadController {
   std::map<int64_t, JobContexts> contextsByJob_;
   std::deque<std::unique_ptr<ThreadObject>> freeObjects_;
   std::list<std::unique_ptr<ThreadObject>> handedOutObjects_;
+  int64_t refusedTiles_ = 0;  // read and written on the owning thread only
 };
 
 }  // namespace VLAPIEX

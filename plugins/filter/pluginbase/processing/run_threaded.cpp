@@ -9,9 +9,9 @@
 
 namespace VLAPIEX {
 
-void CImageProcessor::RunThreaded(CImage* source, CImage* destination, const void* parameters, bool onlyDirty) {
+bool CImageProcessor::RunThreaded(CImage* source, CImage* destination, const void* parameters, bool onlyDirty) {
   const int32_t tileCount = source != nullptr ? source->GetTileCount() : 0;
-  if (tileCount <= 0) return;
+  if (tileCount <= 0) return true;
   const int workers = std::min(tileCount, vl::os::LogicalProcessorCount());
   CImageProcessorThreadController controller;
   controller.SetMaxThreads(workers);
@@ -29,6 +29,7 @@ void CImageProcessor::RunThreaded(CImage* source, CImage* destination, const voi
   else
     controller.Run(true, static_cast<uintptr_t>(job));
   // The controller's destructor drops the entries RunAllInline left queued and frees the contexts.
+  return controller.GetRefusedTileCount() == 0;
 }
 
 }  // namespace VLAPIEX

@@ -168,5 +168,54 @@ TEST(RunThreaded, WithoutDirtyPairsOrTiles) {
   EXPECT_EQ(untouched.freed.load(), 0);
 }
 
+// A kernel that refuses the pairs of the listed tiles, as one whose context could not be allocated does.
+class RefusingProcessor : public CImageProcessor {
+ public:
+  std::set<int32_t> refusedTiles;
+  std::atomic<int> processed{0};
+
+  void* Prepare(CImage*, CImage*, const void*) override { return PrepareEmptyContext(); }
+  void FreeContext(void* context) override { FreeEmptyContext(context); }
+  bool ProcessTile(CImageTile* source, CImageTile*, void*, const CancelFlag*) override {
+    processed.fetch_add(1);
+    return refusedTiles.count(source->GetIndex()) == 0;
+  }
+};
+
+TEST(RunThreaded, RefusedPairsStayInvalidAndTheRunFails) {
+  struct Case {
+    const char* what;
+    bool threaded;
+    int processors;
+  };
+  const Case cases[] = {{"sequential", false, 1}, {"threaded inline", true, 1}, {"threaded on workers", true, 4}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MaskPair images(256, 256, 64, 64, 11);
+    images.source.SetTilesValid(true);
+    // Valid before the run: a refused pair must not keep or gain the flag.
+    images.destination.SetTilesValid(true);
+    RefusingProcessor processor;
+    processor.refusedTiles = {1, 6};
+    vl::os::ScopedLogicalProcessorCount count(c.processors);
+    const auto run = [&](bool onlyDirty) {
+      return c.threaded ? processor.RunThreaded(&images.source, &images.destination, nullptr, onlyDirty)
+                        : processor.RunSequential(&images.source, &images.destination, nullptr, onlyDirty);
+    };
+    EXPECT_FALSE(run(false));
+    std::vector<bool> expected(16, true);
+    expected[1] = expected[6] = false;
+    EXPECT_EQ(images.Flags(), expected);
+    EXPECT_EQ(processor.processed.load(), 16) << "the other pairs are still processed";
+
+    // A later dirty run takes the refused pairs up again, and only them.
+    processor.refusedTiles.clear();
+    processor.processed = 0;
+    EXPECT_TRUE(run(true));
+    EXPECT_EQ(processor.processed.load(), 2);
+    EXPECT_EQ(images.Flags(), std::vector<bool>(16, true));
+  }
+}
+
 }  // namespace
 }  // namespace VLAPIEX

@@ -6,29 +6,7 @@
 #include <cmath>
 #include <numeric>
 
-SkinHsl SkinSampleHsl(int32_t red, int32_t green, int32_t blue) {
-  const int32_t high = std::max({red, green, blue});
-  const int32_t low = std::min({red, green, blue});
-  const int32_t spread = high - low;
-  SkinHsl hsl;
-  hsl.lightness = (high + low) >> 1;
-  if (hsl.lightness != 0 && spread != 0) {
-    // Lightness above half divides by the distance to white, so that saturation stays within 16 bits.
-    const int32_t divisor = hsl.lightness <= 32767 ? hsl.lightness : 65535 - hsl.lightness;
-    hsl.saturation = static_cast<int32_t>(int64_t{spread} * 32768 / divisor);
-  }
-  if (spread != 0) {
-    // 10922 = 65536 / 6: a sixth of the circle per primary; red is tested before green.
-    if (high == red) {
-      hsl.hue = (green - blue) * 10922 / spread + (green < blue ? 65535 : 0);
-    } else if (high == green) {
-      hsl.hue = (blue - red) * 10922 / spread + 21845;
-    } else {
-      hsl.hue = (red - green) * 10922 / spread + 43690;
-    }
-  }
-  return hsl;
-}
+#include "processing/hsl16_conversion.h"
 
 CSkinToneHistogram::CSkinToneHistogram() : cells_(kCells, 0) {}
 
@@ -41,10 +19,11 @@ void CSkinToneHistogram::Start(bool centreWeighted, int32_t centreX, int32_t cen
 }
 
 bool CSkinToneHistogram::AddSample(int32_t red, int32_t green, int32_t blue, int32_t x, int32_t y) {
-  const SkinHsl hsl = SkinSampleHsl(red, green, blue);
-  const int32_t hueBin = std::min(hsl.hue, 65535) >> 8;
+  // The samples are judged in the same hue and saturation as the mask kernels judge pixels.
+  const VLAPIEX::Hsl16 hsl = VLAPIEX::RgbToHsl16(red, green, blue);
+  const int32_t hueBin = hsl.hue >> 8;
   if (hueBin >= 32) return false;
-  const int32_t saturationBin = std::min(hsl.saturation, 65535) >> 8;
+  const int32_t saturationBin = hsl.saturation >> 8;
   const int32_t luminanceBin = std::min(255, static_cast<int32_t>(hsl.lightness / 255.0 + 0.5));
   const int32_t cell = hueBin * 1024 + (saturationBin >> 3) * 32 + (luminanceBin >> 3);
 

@@ -8,14 +8,6 @@
 
 #include "retouch/auto_skin_tone.h"
 
-// 16-bit hue, saturation and lightness of a 16-bit R, G, B sample, as every skin-colour computation takes them.
-struct SkinHsl {
-  int32_t hue = 0;
-  int32_t saturation = 0;
-  int32_t lightness = 0;
-};
-SkinHsl SkinSampleHsl(int32_t red, int32_t green, int32_t blue);
-
 class CSkinToneHistogram {
  public:
   static constexpr int32_t kCells = 32768;

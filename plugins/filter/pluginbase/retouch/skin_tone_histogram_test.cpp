@@ -1,5 +1,5 @@
-// The skin-tone histogram: the 16-bit HSL of a sample, the cell and weight it adds, and the five settings read
-// from the cells, on samples whose statistics can be worked out by hand.
+// The skin-tone histogram: the cell and weight a sample adds, and the five settings read from the cells, on
+// samples whose statistics can be worked out by hand.
 #include "retouch/skin_tone_histogram.h"
 
 #include <gtest/gtest.h>
@@ -16,36 +16,6 @@ Rgb Rgb8(int32_t red, int32_t green, int32_t blue) { return {red << 8, green << 
 // A warm skin colour: hue 4095 (bin 15), saturation 27307 (bin 13 of 32), lightness 40960 (bin 20 of 32).
 const Rgb kSkin = Rgb8(200, 150, 120);
 constexpr int32_t kSkinCell = 15 * 1024 + 13 * 32 + 20;
-
-TEST(SkinSampleHsl, ConvertsLikeTheMaskKernels) {
-  struct Case {
-    const char* name;
-    Rgb rgb;
-    SkinHsl hsl;
-  };
-  const Case cases[] = {
-      {"grey", {30000, 30000, 30000}, {0, 0, 30000}},
-      {"black", {0, 0, 0}, {0, 0, 0}},
-      {"16-bit white", {65535, 65535, 65535}, {0, 0, 65535}},
-      {"8-bit white", Rgb8(255, 255, 255), {0, 0, 65280}},
-      // Lightness above half divides by its distance to white.
-      {"skin", kSkin, {4095, 27307, 40960}},
-      {"green highest", {10000, 50000, 30000}, {27306, 43690, 30000}},
-      {"blue highest", {20000, 10000, 60000}, {45874, 53656, 35000}},
-      // Red highest with blue above green wraps round to the top of the circle (towards zero).
-      {"magenta side of red", {60000, 10000, 20000}, {63351, 53656, 35000}},
-      // Red and green equal: red is tested first ((G - B) / d, not (B - R) / d + 21845 = 10923).
-      {"red equals green", {50000, 50000, 10000}, {10922, 43690, 30000}},
-      // Saturation can reach 65536 at full chroma; the histogram clamps it.
-      {"full chroma", {65534, 0, 0}, {0, 65536, 32767}},
-  };
-  for (const Case& c : cases) {
-    const SkinHsl hsl = SkinSampleHsl(c.rgb.red, c.rgb.green, c.rgb.blue);
-    EXPECT_EQ(hsl.hue, c.hsl.hue) << c.name;
-    EXPECT_EQ(hsl.saturation, c.hsl.saturation) << c.name;
-    EXPECT_EQ(hsl.lightness, c.hsl.lightness) << c.name;
-  }
-}
 
 TEST(SkinToneHistogram, SamplesAddTheirWeightToTheirCell) {
   // A bright skin sample in luminance bin 31 (hue bin 28) and one in hue bin 31, both at full saturation.

@@ -77,7 +77,7 @@ bool CImageVLFilterMob::PrepareSmoothingTables() {
   return true;
 }
 
-bool CImageVLFilterMob::ReadParameters(ValueIndex index, const CSDKValueList& list) {
+EnginePassFacts CImageVLFilterMob::PassFacts() const {
   EnginePassFacts pass;
   pass.hasMask = mask_ != nullptr;
   pass.sourceWidth = source_ != nullptr ? source_->GetWidth() : 0;
@@ -86,19 +86,15 @@ bool CImageVLFilterMob::ReadParameters(ValueIndex index, const CSDKValueList& li
   pass.finalRender = finalRender_;
   pass.destinationChannels = destination_ != nullptr ? destination_->GetChannelCount() : 3;
   pass.sessionParameters = application_ != nullptr ? application_->GetSession()->GetParameters() : nullptr;
-  return ReadEngineParameters(settings_, list, index, pass);
+  return pass;
+}
+
+bool CImageVLFilterMob::ReadParameters(ValueIndex index, const CSDKValueList& list) {
+  return ReadEngineParameters(settings_, list, index, PassFacts());
 }
 
 void CImageVLFilterMob::BuildParameterBlock(ValueIndex index, CSDKValueList& definitions, CSDKValueDataList& values) {
-  EnginePassFacts pass;
-  pass.hasMask = mask_ != nullptr;
-  pass.sourceWidth = source_ != nullptr ? source_->GetWidth() : 0;
-  pass.sourceHeight = source_ != nullptr ? source_->GetHeight() : 0;
-  pass.scaleShift = scaleShift_;
-  pass.finalRender = finalRender_;
-  pass.destinationChannels = destination_ != nullptr ? destination_->GetChannelCount() : 3;
-  pass.sessionParameters = application_ != nullptr ? application_->GetSession()->GetParameters() : nullptr;
-  ::BuildParameterBlock(params_, settings_, smoothingSettings_, values_, index, pass, definitions, values);
+  ::BuildParameterBlock(params_, settings_, smoothingSettings_, values_, index, PassFacts(), definitions, values);
 }
 
 void CImageVLFilterMob::DeletePipeline() {
@@ -244,23 +240,22 @@ bool CImageVLFilterMob::UpdateMask(int64_t layerId) {
 }
 
 bool CImageVLFilterMob::QueueSmoothingMaskUpscale(int64_t layerId) {
-  if (mask_ == nullptr || upscaleProcessor_ == nullptr) return false;
-  CImage* input = mask_->GetSmoothingMask(layerId);
-  CImage* output = mask_->GetSmoothingMaskScaled(layerId);
-  if (input == nullptr || output == nullptr || input == output) return false;
-  const int32_t tiles = output->GetTileCount();
-  return QueueStage(StageKind::kSmoothingMaskUpscale, upscaleProcessor_.get(), input, output, tiles, input,
-                    std::min(AllowedWorkers(), tiles), [&] { return upscaleProcessor_->Prepare(input, output, nullptr); });
+  if (mask_ == nullptr) return false;
+  return QueueMaskUpscale(StageKind::kSmoothingMaskUpscale, mask_->GetSmoothingMask(layerId),
+                          mask_->GetSmoothingMaskScaled(layerId));
 }
 
 bool CImageVLFilterMob::QueueEnhancementMaskUpscale(int64_t layerId) {
-  if (mask_ == nullptr || upscaleProcessor_ == nullptr) return false;
-  CImage* input = mask_->GetEnhancementMask(layerId);
-  CImage* output = mask_->GetEnhancementMaskScaled(layerId);
-  if (input == nullptr || output == nullptr || input == output) return false;
+  if (mask_ == nullptr) return false;
+  return QueueMaskUpscale(StageKind::kEnhancementMaskUpscale, mask_->GetEnhancementMask(layerId),
+                          mask_->GetEnhancementMaskScaled(layerId));
+}
+
+bool CImageVLFilterMob::QueueMaskUpscale(StageKind kind, CImage* input, CImage* output) {
+  if (upscaleProcessor_ == nullptr || input == nullptr || output == nullptr || input == output) return false;
   const int32_t tiles = output->GetTileCount();
-  return QueueStage(StageKind::kEnhancementMaskUpscale, upscaleProcessor_.get(), input, output, tiles, input,
-                    std::min(AllowedWorkers(), tiles), [&] { return upscaleProcessor_->Prepare(input, output, nullptr); });
+  return QueueStage(kind, upscaleProcessor_.get(), input, output, tiles, input, std::min(AllowedWorkers(), tiles),
+                    [&] { return upscaleProcessor_->Prepare(input, output, nullptr); });
 }
 
 bool CImageVLFilterMob::Run() {

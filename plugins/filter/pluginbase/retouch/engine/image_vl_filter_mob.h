@@ -25,6 +25,7 @@
 #include "processing/thread_handler.h"
 #include "retouch/auto_skin_tone.h"
 #include "retouch/params/multi_layer_interface.h"
+#include "retouch/params/parameter_block.h"
 #include "retouch/params/processing_params.h"
 
 class CApplication;
@@ -134,10 +135,14 @@ class CImageVLFilterMob : public CGenericImageFilter, public CThreadHandler {
   template <class Prepare>
   bool QueueStage(StageKind kind, CImageProcessor* processor, CImage* input, CImage* output, int32_t tileCount, CImage* stageImage,
                   int32_t contextCount, Prepare&& prepare);
+  // The doubling of one mask image into its scaled copy; false, queueing nothing, without both or when they are one.
+  bool QueueMaskUpscale(StageKind kind, CImage* input, CImage* output);
   int32_t AllowedWorkers() const;
   int32_t FunctionThreadCount() const;
   bool DeliverTiles();
   void DeletePipeline();
+  // What the parameter tables need to know of this pass: the images, the mask, the scale and the session.
+  EnginePassFacts PassFacts() const;
 
   CApplication* application_ = nullptr;
   CSDKValueList values_;

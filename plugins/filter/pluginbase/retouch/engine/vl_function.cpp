@@ -29,6 +29,14 @@ void ClampToRange(CSDKValue& parameter) {
   }
 }
 
+// One setting of a layer's automatic skin tone. A layer without an estimate gets a zeroed entry, which it answers
+// from then on; without an engine the setting's fallback.
+int32_t AutoSkinValue(CImageVLFilterMob* engine, int64_t layerId, int32_t AutoSkinToneResult::*setting,
+                      int32_t fallback) {
+  if (engine == nullptr) return fallback;
+  return engine->autoSkinResults.try_emplace(layerId, AutoSkinToneResult{0, 0, 0, 0, 0}).first->second.*setting;
+}
+
 }  // namespace
 
 void SetFilterFunctionServices(CFilterFunctionServices* services) { TheFilterFunctionServices = services; }
@@ -191,33 +199,19 @@ bool CVLFunction::RunFaceDetector(FaceMap& faces, bool featureCascades) {
 }
 
 int32_t CVLFunction::GetAutoSkinHue(int64_t layerId) const {
-  CImageVLFilterMob* engine = Engine();
-  return engine != nullptr ? engine->autoSkinResults.try_emplace(layerId, AutoSkinToneResult{0, 0, 0, 0, 0}).first->second.hue
-                           : 100;
+  return AutoSkinValue(Engine(), layerId, &AutoSkinToneResult::hue, 100);
 }
 int32_t CVLFunction::GetAutoSkinSaturation(int64_t layerId) const {
-  CImageVLFilterMob* engine = Engine();
-  return engine != nullptr
-             ? engine->autoSkinResults.try_emplace(layerId, AutoSkinToneResult{0, 0, 0, 0, 0}).first->second.saturation
-             : 50;
+  return AutoSkinValue(Engine(), layerId, &AutoSkinToneResult::saturation, 50);
 }
 int32_t CVLFunction::GetAutoSkinLuminance(int64_t layerId) const {
-  CImageVLFilterMob* engine = Engine();
-  return engine != nullptr
-             ? engine->autoSkinResults.try_emplace(layerId, AutoSkinToneResult{0, 0, 0, 0, 0}).first->second.luminance
-             : 50;
+  return AutoSkinValue(Engine(), layerId, &AutoSkinToneResult::luminance, 50);
 }
 int32_t CVLFunction::GetAutoSkinLatitude(int64_t layerId) const {
-  CImageVLFilterMob* engine = Engine();
-  return engine != nullptr
-             ? engine->autoSkinResults.try_emplace(layerId, AutoSkinToneResult{0, 0, 0, 0, 0}).first->second.latitude
-             : 100;
+  return AutoSkinValue(Engine(), layerId, &AutoSkinToneResult::latitude, 100);
 }
 int32_t CVLFunction::GetAutoSkinFuzziness(int64_t layerId) const {
-  CImageVLFilterMob* engine = Engine();
-  return engine != nullptr
-             ? engine->autoSkinResults.try_emplace(layerId, AutoSkinToneResult{0, 0, 0, 0, 0}).first->second.fuzziness
-             : 100;
+  return AutoSkinValue(Engine(), layerId, &AutoSkinToneResult::fuzziness, 100);
 }
 
 void CVLFunction::ApplyNewMaskMode() {

@@ -18,7 +18,7 @@
 #include "image/image.h"
 #include "processing/image_processor.h"
 #include "processing/tile_kinds.h"
-#include "retouch/mask/hsl16_conversion.h"
+#include "retouch/mask/skin_membership.h"
 #include "retouch/mask/mask_values.h"
 #include "retouch/params/mask_ellipse.h"
 

@@ -20,7 +20,7 @@
 #include "image/image.h"
 #include "processing/image_processor.h"
 #include "processing/tile_kinds.h"
-#include "retouch/mask/hsl16_conversion.h"
+#include "retouch/mask/skin_membership.h"
 #include "retouch/mask/show_mask_params.h"
 
 namespace VLAPIEX {

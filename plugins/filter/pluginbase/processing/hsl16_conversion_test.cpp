@@ -1,4 +1,4 @@
-#include "retouch/mask/hsl16_conversion.h"
+#include "processing/hsl16_conversion.h"
 
 #include <gtest/gtest.h>
 
@@ -28,34 +28,25 @@ TEST(Hsl16Conversion, HueSaturationAndLightnessOfSyntheticPixels) {
       {"blue towards green", 0, 32768, 65535, 38229, 65535, 32767},
       {"blue", 0, 0, 65535, 43690, 65535, 32767},
       {"8-bit skin (200, 20, 10)", 51200, 5120, 2560, 574, 59294, 26880},
+      {"grey 20000", 20000, 20000, 20000, 0, 0, 20000},
+      {"red: 65537 capped", 65535, 0, 0, 0, 65535, 32767},
+      {"red above blue: -16 wraps by 65535", 65535, 0, 100, 65519, 65535, 32767},
+      {"orange, L below half", 40000, 30000, 20000, 5461, 21845, 30000},
+      {"L above 32767: divided by 65535 - L", 60000, 50000, 40000, 5461, 42186, 50000},
+      {"8-bit skin (200, 150, 120)", 51200, 38400, 30720, 4095, 27307, 40960},
+      {"green highest", 10000, 50000, 30000, 27306, 43690, 30000},
+      {"blue highest", 20000, 10000, 60000, 45874, 53656, 35000},
+      // Red highest with blue above green wraps round to the top of the circle (towards zero).
+      {"magenta side of red", 60000, 10000, 20000, 63351, 53656, 35000},
+      // Red and green equal: red is tested first ((G - B) / d, not (B - R) / d + 21845 = 10923).
+      {"red equals green", 50000, 50000, 10000, 10922, 43690, 30000},
+      {"full chroma: 65536 capped", 65534, 0, 0, 0, 65535, 32767},
   };
   for (const Case& c : cases) {
     const Hsl16 hsl = RgbToHsl16(c.r, c.g, c.b);
     EXPECT_EQ(hsl.hue, c.hue) << c.name;
     EXPECT_EQ(hsl.saturation, c.saturation) << c.name;
     EXPECT_EQ(hsl.lightness, c.lightness) << c.name;
-  }
-}
-
-TEST(Hsl16Conversion, MembershipIsTheSmallestOfTheThreeCurves) {
-  CColorToneMask toneMask;
-  toneMask.Reset();
-  toneMask.Build(3072, 28672, 40140, 28672, 128);
-  struct Case {
-    int32_t r, g, b;
-    int hueIndex, saturationIndex, lightnessIndex;
-  };
-  const Case cases[] = {
-      {30000, 30000, 30000, 0, 0, 117},         // grey: hue[0], saturation[0], luminance[L >> 8]
-      {51200, 5120, 2560, 2, 231, 105},         // (max + min) >> 9 = 53760 >> 9
-      {65535, 65535, 65535, 0, 0, 255},
-      {0, 0, 65535, 170, 255, 127},
-  };
-  for (const Case& c : cases) {
-    const int32_t expected = std::min({toneMask.GetEntry(CColorToneMask::kHueTable, c.hueIndex),
-                                       toneMask.GetEntry(CColorToneMask::kSaturationTable, c.saturationIndex),
-                                       toneMask.GetEntry(CColorToneMask::kLuminanceTable, c.lightnessIndex)});
-    EXPECT_EQ(SkinMembership(toneMask, RgbToHsl16(c.r, c.g, c.b)), expected) << c.r << "," << c.g << "," << c.b;
   }
 }
 

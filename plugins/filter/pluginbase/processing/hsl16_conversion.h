@@ -1,12 +1,11 @@
-// The 16-bit HSL conversion of every skin-colour computation, and the skin membership of a pixel under a
-// skin-colour tone mask. All arithmetic is 32-bit integer; 65536 hue units are a full turn (0 red, 21845 green,
-// 43690 blue). The skin-tone estimate and the mask display compute the same values through these functions.
+// The 16-bit HSL conversion of every colour computation in hue, saturation and lightness: the skin-colour
+// membership, the skin-tone estimate, the mask display and the enhancements' colour-tone curves all convert through
+// this one function, so a pixel gets the same hue and saturation wherever it is judged. All arithmetic is 32-bit
+// integer; 65536 hue units are a full turn (0 red, 21845 green, 43690 blue).
 #pragma once
 
 #include <algorithm>
 #include <cstdint>
-
-#include "image/color_tone_mask.h"
 
 namespace VLAPIEX {
 
@@ -14,10 +13,13 @@ struct Hsl16 {
   int32_t hue = 0;
   int32_t saturation = 0;
   int32_t lightness = 0;
-  int32_t maxPlusMin = 0;  // max + min of the channels, 0..131070: the lightness table is indexed by its top bits
+  // max + min of the channels, 0..131070, from RgbToHsl16 (the skin tables index lightness by its top bits); values
+  // made otherwise, such as the colour-tone curves' results, leave it 0.
+  int32_t maxPlusMin = 0;
 };
 
-// r, g, b on 0..65535 (8-bit channels multiplied by 256).
+// r, g, b on 0..65535 (8-bit channels multiplied by 256): every product below stays inside 32 bits
+// (65535 x 32768 < 2^31), and the divisions are 32-bit ones, which cost the kernels far less than 64-bit ones.
 constexpr Hsl16 RgbToHsl16(int32_t r, int32_t g, int32_t b) {
   const int32_t high = std::max({r, g, b});
   const int32_t low = std::min({r, g, b});
@@ -43,14 +45,6 @@ constexpr Hsl16 RgbToHsl16(int32_t r, int32_t g, int32_t b) {
   if (static_cast<uint32_t>(hsl.hue) > 65535u) hsl.hue = 65535;
   if (static_cast<uint32_t>(hsl.saturation) > 65535u) hsl.saturation = 65535;
   return hsl;
-}
-
-// min(hue[H >> 8], saturation[S >> 8], luminance[(max + min) >> 9]) of the tone mask's tables, 0..65535.
-inline int32_t SkinMembership(const CColorToneMask& toneMask, const Hsl16& hsl) {
-  const int32_t hue = toneMask.GetEntry(CColorToneMask::kHueTable, hsl.hue >> 8);
-  const int32_t saturation = toneMask.GetEntry(CColorToneMask::kSaturationTable, hsl.saturation >> 8);
-  const int32_t luminance = toneMask.GetEntry(CColorToneMask::kLuminanceTable, hsl.maxPlusMin >> 9);
-  return std::min({hue, saturation, luminance});
 }
 
 }  // namespace VLAPIEX
