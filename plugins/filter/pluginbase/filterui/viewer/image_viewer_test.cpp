@@ -4,9 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
+#include "app/values/four_char_code.h"
+#include "filterui/view/view_image.h"
+#include "filterui/view/view_scaling_processors.h"
 #include "filterui/view/view_zoom.h"
+#include "retouch/engine/image_vl_filter_mob.h"
 #include "retouch/engine/testing/memory_application.h"
 #include "retouch/engine/testing/synthetic_portrait.h"
 
@@ -14,6 +20,23 @@ namespace {
 
 using vl::testing::CMemoryApplication;
 using vl::testing::SyntheticPortrait;
+using VLAPIEX::CImage;
+
+// The bytes of every tile of an 8-bit display image, row by row within the tile's width.
+std::vector<uint8_t> TileBytes(const CImage& image) {
+  std::vector<uint8_t> bytes;
+  const int32_t pixelBytes = image.GetChannelCount();
+  for (int32_t i = 0; i < image.GetTileCount(); ++i) {
+    const auto* tile = dynamic_cast<const VLAPIEX::CViewImageTileBase*>(image.GetTile(i));
+    if (tile == nullptr || tile->GetData() == nullptr) continue;
+    const auto* info = static_cast<const VLAPIEX::CViewImageTileRGB8*>(image.GetTile(i));
+    for (int32_t y = 0; y < tile->GetHeight(); ++y) {
+      const uint8_t* row = tile->GetData() + static_cast<size_t>(y) * info->GetRowStride();
+      bytes.insert(bytes.end(), row, row + static_cast<size_t>(tile->GetWidth()) * pixelBytes);
+    }
+  }
+  return bytes;
+}
 
 class ImageViewerTest : public ::testing::Test {
  protected:
@@ -37,6 +60,30 @@ class ImageViewerTest : public ::testing::Test {
     viewer_->suppressNotices = false;
   }
 
+  // Hands the session's values to the viewer as the window's value-change handler does.
+  void DeliverValues() {
+    CSDKValueDataList values;
+    values.AssignFromValues(*app_.GetSession()->GetParameters());
+    viewer_->OnParametersChanged(values, app_.Engine()->GetParameterBlock());
+  }
+  void SetValue(const char (&code)[5], int32_t value) {
+    app_.GetSession()->GetParameters()->FindByKey(FourCC(code))->SetValue(value);
+  }
+  // The paint's first step, then the controller's work to the end on this thread.
+  void RunPreview() {
+    viewer_->UpdatePreview();
+    viewer_->GetController()->Run(true, CThreadController::kNoKey);
+  }
+  // The engine's output at the zoom's level scaled to the zoom by the viewer's own processor, sequentially.
+  std::unique_ptr<CImage> ExpectedAfterView() {
+    CImage* level = viewer_->GetAfterPyramid()->GetLevel(VLAPIEX::CViewZoom::GetLevelForZoom(viewer_->GetZoom()));
+    std::unique_ptr<CImage> expected = VLAPIEX::CreateViewImage(3);
+    const int32_t ratio = viewer_->GetZoom() << VLAPIEX::CViewZoom::GetLevelForZoom(viewer_->GetZoom());
+    EXPECT_TRUE(CImage::RescaleTileLayout(expected.get(), level, ratio, 1024, false));
+    VLAPIEX::CreateViewScaleDownBilinearProcessor(3)->RunSequential(level, expected.get(), &ratio, false);
+    return expected;
+  }
+
   CMemoryApplication app_;
   CApplication* previous_ = nullptr;
   std::unique_ptr<CImageViewer> viewer_;
@@ -48,6 +95,147 @@ TEST_F(ImageViewerTest, BuildsThreeEnginesOnItsOwnController) {
   for (int level = 0; level < 3; ++level) {
     ASSERT_NE(viewer_->GetEngine(level), nullptr);
     EXPECT_EQ(viewer_->GetEngine(level)->GetControllerInUse(), viewer_->GetController());
+  }
+}
+
+// Zoom requests and their clamps, the step tables at their ends, and the anchor rule: the image point under the
+// anchor moves to the centre of the anchor's pane.
+TEST_F(ImageViewerTest, ZoomClampsStepsAndAnchors) {
+  Load(1024, 768, 256);
+  viewer_->SetZoomPercent(800, nullptr, true);
+  EXPECT_EQ(viewer_->GetZoomPercent(), 400);
+  viewer_->ZoomIn(nullptr);
+  EXPECT_EQ(viewer_->GetZoomPercent(), 400);
+  // Below 100 % the zoom snaps to the 256-pixel tiles on a 32-pixel grid: 10 % becomes 12.5 % (shown as 13).
+  const int32_t lowest = VLAPIEX::CViewZoom::SnapZoom(10, viewer_->GetBeforePyramid()->GetLevel(0));
+  EXPECT_EQ(lowest, 128);
+  viewer_->SetZoomPercent(5, nullptr, true);
+  EXPECT_EQ(viewer_->GetZoom(), lowest);
+  viewer_->ZoomOut(nullptr);
+  EXPECT_EQ(viewer_->GetZoom(), lowest);
+  viewer_->ZoomIn(nullptr);
+  EXPECT_EQ(viewer_->GetZoomPercent(), 25);
+
+  // At 100 % the picture (1024 x 768) is larger than the pane (797 x 597): an anchor at client (600, 400) keeps
+  // the pan formula's result as long as the picture still covers the pane.
+  viewer_->SetZoomPercent(100, nullptr, true);
+  viewer_->SetZoomPercent(200, nullptr, true);
+  const POINT before = viewer_->GetPan();
+  const POINT anchor{600, 400};
+  viewer_->SetZoomPercent(400, &anchor, true);
+  const RECT pane = viewer_->GetFirstPaneRect();
+  const int expectedX = static_cast<int>((before.x - (anchor.x - pane.left)) * 400.0f / 200.0f + (pane.right - pane.left) / 2.0f);
+  const int expectedY = static_cast<int>((before.y - (anchor.y - pane.top)) * 400.0f / 200.0f + (pane.bottom - pane.top) / 2.0f);
+  EXPECT_EQ(viewer_->GetPan().x, expectedX);
+  EXPECT_EQ(viewer_->GetPan().y, expectedY);
+  // The image point that was under the anchor is now at the pane's centre.
+  const POINT centre{(pane.left + pane.right) / 2, (pane.top + pane.bottom) / 2};
+  const POINT image = viewer_->ClientToImage(&centre, false);
+  EXPECT_NEAR(image.x, (anchor.x - pane.left - before.x) / 2, 1);
+  EXPECT_NEAR(image.y, (anchor.y - pane.top - before.y) / 2, 1);
+  // The same percent again without an anchor changes nothing.
+  viewer_->SetZoomPercent(400, nullptr, true);
+  EXPECT_EQ(viewer_->GetPan().x, expectedX);
+}
+
+// The wheel pans vertically by percent x delta / 10, never past the picture's edges; a picture smaller than the
+// pane is centred and does not move.
+TEST_F(ImageViewerTest, WheelPansWithinThePicture) {
+  Load(1024, 768, 256);
+  viewer_->SetZoomPercent(100, nullptr, true);
+  const RECT pane = viewer_->GetFirstPaneRect();
+  const int height = pane.bottom - pane.top;
+  struct Case {
+    int delta;
+    int expectedY;
+  } cases[] = {{120, 0}, {-12, -120}, {-12, height - 768}, {12, height - 768 + 120}};
+  for (const Case& c : cases) {
+    viewer_->OnMouseWheel(POINT{100, 100}, c.delta);
+    EXPECT_EQ(viewer_->GetPan().y, c.expectedY) << c.delta;
+  }
+  viewer_->SetZoomPercent(50, nullptr, true);
+  const POINT centred = viewer_->GetPan();
+  EXPECT_EQ(centred.x, (pane.right - pane.left - viewer_->GetBeforeView()->GetWidth()) / 2);
+  viewer_->OnMouseWheel(POINT{100, 100}, -120);
+  EXPECT_EQ(viewer_->GetPan().y, centred.y);
+}
+
+// Client to image and back in both panes of a split, with the pan and the pane offsets.
+TEST_F(ImageViewerTest, ConvertsBetweenClientAndImageInEitherPane) {
+  Load(1024, 768, 256);
+  viewer_->SetSplitMode(2);
+  viewer_->SetZoomPercent(200, nullptr, true);
+  const RECT first = viewer_->GetFirstPaneRect();
+  const RECT second = viewer_->GetSecondPaneRect();
+  EXPECT_EQ(second.left, first.right + 4);
+  for (const RECT& pane : {first, second}) {
+    const bool inSecond = pane.left == second.left;
+    const POINT client{(pane.left + pane.right) / 2 + 7, (pane.top + pane.bottom) / 2 - 5};
+    const POINT image = viewer_->ClientToImage(&client, inSecond);
+    const RECT paneRect = inSecond ? second : first;
+    EXPECT_EQ(image.x, static_cast<int>((client.x - viewer_->GetPan().x - paneRect.left) / 2.0 + 0.5)) << inSecond;
+    const POINT back = viewer_->ImageToClient(image, inSecond);
+    EXPECT_NEAR(back.x, client.x, 1) << inSecond;
+    EXPECT_NEAR(back.y, client.y, 1) << inSecond;
+    // A point of the second pane read as a first-pane point maps to the same image point.
+    const POINT asFirst = viewer_->ClientToImage(&client, false);
+    EXPECT_EQ(asFirst.x, image.x) << inSecond;
+    EXPECT_EQ(asFirst.y, image.y) << inSecond;
+  }
+  EXPECT_EQ(viewer_->ClientToImage(nullptr, false).x, -1);
+}
+
+// After a run the after view holds exactly the engine's output scaled by the same processor; an equal value list
+// restarts nothing, a changed one makes the preview incomplete until the engine has run again.
+TEST_F(ImageViewerTest, AfterViewIsTheEngineOutputScaledAndFollowsValueChanges) {
+  Load(1024, 768, 256);
+  viewer_->SetZoomPercent(static_cast<int>(viewer_->GetBestFitZoom()), nullptr, true);
+  viewer_->SetShowingImages(true);
+  // Nothing runs before values arrive.
+  viewer_->UpdatePreview();
+  EXPECT_FALSE(viewer_->GetCurrentEngine()->IsPassQueued());
+  SetValue("stvM", 120);
+  DeliverValues();
+  RunPreview();
+  ASSERT_TRUE(viewer_->IsPreviewComplete());
+  ASSERT_TRUE(viewer_->GetAfterView()->AreAllTilesValid());
+  EXPECT_EQ(viewer_->GetCurrentEngine(),
+            viewer_->GetEngine(std::min(VLAPIEX::CViewZoom::GetLevelForZoom(viewer_->GetZoom()), 2)));
+  const std::vector<uint8_t> shown = TileBytes(*viewer_->GetAfterView());
+  EXPECT_EQ(shown, TileBytes(*ExpectedAfterView()));
+  EXPECT_NE(shown, TileBytes(*viewer_->GetBeforeView()));
+
+  DeliverValues();
+  EXPECT_TRUE(viewer_->IsPreviewComplete());
+
+  SetValue("stvM", 0);
+  DeliverValues();
+  EXPECT_FALSE(viewer_->IsPreviewComplete());
+  RunPreview();
+  ASSERT_TRUE(viewer_->IsPreviewComplete());
+  EXPECT_NE(TileBytes(*viewer_->GetAfterView()), shown);
+  EXPECT_EQ(TileBytes(*viewer_->GetAfterView()), TileBytes(*ExpectedAfterView()));
+}
+
+// Zooming to another level runs that level's engine only.
+TEST_F(ImageViewerTest, ZoomLevelSelectsTheEngine) {
+  Load(1024, 768, 256);
+  DeliverValues();
+  struct Case {
+    int percent;
+    int engine;
+  } cases[] = {{100, 0}, {50, 1}, {25, 2}, {12, 2}};
+  for (const Case& c : cases) {
+    viewer_->SetZoomPercent(c.percent, nullptr, true);
+    RunPreview();
+    EXPECT_EQ(viewer_->GetCurrentEngine(), viewer_->GetEngine(c.engine)) << c.percent;
+    EXPECT_TRUE(viewer_->IsPreviewComplete()) << c.percent;
+    // At 100 % the panes draw the engine's level-0 tiles themselves; below, the scaled after view.
+    if (c.percent < 100) {
+      EXPECT_EQ(TileBytes(*viewer_->GetAfterView()), TileBytes(*ExpectedAfterView())) << c.percent;
+    } else {
+      EXPECT_TRUE(viewer_->GetAfterPyramid()->GetLevel(0)->AreAllTilesValid());
+    }
   }
 }
 
