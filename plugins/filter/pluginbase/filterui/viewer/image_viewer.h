@@ -141,6 +141,10 @@ class CImageViewer : public CGenericButton, public CThreadHandler {
   bool OnThreadFinished(CThreadController* controller, CThreadObject* item) override;
 
   void OnLabelTimer();
+  // The progress redraw rule after a finished engine item, on the user-interface thread's clock: at 99 % and
+  // above always; below 10 % never (the time is noted); otherwise after a change of at least 10 points once more
+  // than 200 ms have passed, while the box shows or below 50 %. True when it redrew.
+  bool NoteProgress(int progress);
 
  protected:
   // Sets the zoom for a percent, snapped to the before view's level-0 tiles.

@@ -266,6 +266,23 @@ void CImageViewer::StopPreview() {
   scaleJob_ = 0;
 }
 
+bool CImageViewer::NoteProgress(int progress) {
+  const int64_t now = NowMilliseconds();
+  bool redraw = false;
+  if (progress >= 99) {
+    redraw = true;
+  } else if (progress >= 10) {
+    // Between 10 and 98 a redraw must be worth it: a visible step, not too often, and only while the box shows
+    // (or early enough that it is about to).
+    redraw = std::abs(progress - lastShownProgress_) >= 10 && now - lastProgressTime_ > 200 &&
+             (progressShown_ || progress < 50);
+    if (!redraw) return false;
+  }
+  lastProgressTime_ = now;
+  if (redraw) Invalidate(true, false);
+  return redraw;
+}
+
 bool CImageViewer::IsStageItem(CThreadObject* item) const {
   if (currentEngine_ == nullptr || item == nullptr) return false;
   const uintptr_t key = item->GetHandlerKey();
@@ -284,17 +301,7 @@ bool CImageViewer::OnThreadFinished(CThreadController* /*controller*/, CThreadOb
       valuesReceived_ = false;
       if (!workFinished_) workFinished_ = true;
     }
-    const int64_t now = NowMilliseconds();
-    if (progress >= 99) {
-      Invalidate(true, false);
-      lastProgressTime_ = now;
-    } else if (progress < 10) {
-      lastProgressTime_ = now;
-    } else if (std::abs(progress - lastShownProgress_) >= 10 && now - lastProgressTime_ > 200 &&
-               (progressShown_ || progress < 50)) {
-      Invalidate(true, false);
-      lastProgressTime_ = now;
-    }
+    NoteProgress(progress);
   } else if (!suppressNotices && item != nullptr && scaleJob_ != 0 &&
              item->GetHandlerKey() == static_cast<uintptr_t>(scaleJob_)) {
     if (controller_.HasPending(CThreadController::kNoKey) || controller_.HasRunning(CThreadController::kNoKey)) {

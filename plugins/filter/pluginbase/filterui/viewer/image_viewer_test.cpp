@@ -12,6 +12,8 @@
 #include "filterui/view/view_image.h"
 #include "filterui/view/view_scaling_processors.h"
 #include "filterui/view/view_zoom.h"
+#include "platform/os/clock.h"
+#include "platform/ui/message_queue.h"
 #include "retouch/engine/image_vl_filter_mob.h"
 #include "retouch/engine/testing/memory_application.h"
 #include "retouch/engine/testing/synthetic_portrait.h"
@@ -237,6 +239,25 @@ TEST_F(ImageViewerTest, ZoomLevelSelectsTheEngine) {
       EXPECT_TRUE(viewer_->GetAfterPyramid()->GetLevel(0)->AreAllTilesValid());
     }
   }
+}
+
+// The progress redraw throttle on virtual time: a box not yet showing (no paint has shown a progress) is redrawn
+// for a step of 10 points after more than 200 ms below 50 %, never for a small step or too soon, always at 99 %.
+TEST_F(ImageViewerTest, ProgressRedrawsAreThrottled) {
+  vl::os::ManualClock clock;
+  vl::ui::MessageQueue::Current().SetClock(&clock);
+  Load(1024, 768, 256);
+  struct Case {
+    int64_t advance;
+    int progress;
+    bool redraw;
+  } cases[] = {{0, 5, false},   {100, 20, false}, {150, 20, true},  {50, 60, false},
+               {200, 60, false}, {10, 98, false},  {10, 99, true},   {0, 100, true}};
+  for (const Case& c : cases) {
+    clock.Advance(c.advance);
+    EXPECT_EQ(viewer_->NoteProgress(c.progress), c.redraw) << clock.MonotonicMilliseconds() << " " << c.progress;
+  }
+  vl::ui::MessageQueue::Current().SetClock(nullptr);
 }
 
 }  // namespace
