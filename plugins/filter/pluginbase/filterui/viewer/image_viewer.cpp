@@ -11,6 +11,7 @@
 #include "app/values/four_char_code.h"
 #include "controls/base/text_tables.h"
 #include "controls/control_draw.h"
+#include "controls/generic_container.h"
 #include "controls/native_window.h"
 #include "filterui/view/view_image.h"
 #include "filterui/view/view_image_tile.h"
@@ -28,7 +29,7 @@ namespace {
 constexpr uint32_t kSpaceKey = 0x20;
 constexpr int kBoldFont12 = 3;
 constexpr int kBoldFont11 = 9;
-constexpr int kAlignCentre = 1;
+constexpr int kTextAlignCentre = 1;
 
 // A rectangle filled with a colour at a constant alpha over what is drawn: a one-pixel surface of the colour
 // stretched by the drawing layer's alpha blend (a solid fill when there is no device context to blend on).
@@ -58,6 +59,15 @@ CImageViewer::~CImageViewer() {
   scaleJob_ = 0;
   controller_.RemoveObserver(this);
   FreeImages();
+}
+
+bool CImageViewer::_CModeHandler::HandleAction(CGenericControl* /*sender*/, intptr_t /*parameter*/, int /*kind*/) {
+  if (viewer == nullptr) return false;
+  viewer->SetSplitMode(mode_);
+  viewer->CenterImage();
+  viewer->RedrawWithZoomBar();
+  if (CGenericContainer* parent = viewer->GetParent()) parent->Invalidate(true, false);
+  return true;
 }
 
 bool CImageViewer::IsZoomInKeyDown() { return IsCtrlDown(); }
@@ -417,6 +427,11 @@ void CImageViewer::PaintSecondPane(ControlDraw& draw) {
     if (match != nullptr && match->GetValue() == 1) {
       draw.FillRectColor(pane, matte == 1 ? draw.ColorFullWhite() : draw.ColorBlack());
     }
+    if (!IsPreviewComplete()) {
+      PaintMaskView(draw);
+      draw.SetClipRect(InnerRect());
+      return;
+    }
   }
   const bool complete = IsPreviewComplete();
   bool drawBefore = showBefore_;
@@ -487,7 +502,7 @@ void CImageViewer::DrawProgressBox(ControlDraw& draw) {
   FillRectAlpha(draw, box, draw.ColorBlack(), 128);
   if (progress >= 0) {
     const std::u16string text = vl::text::Utf8ToUtf16(std::to_string(progress == 99 ? 100 : progress) + "%");
-    draw.DrawTextInRect(text, kBoldFont12, box, draw.ForegroundColor(), kAlignCentre, false);
+    draw.DrawTextInRect(text, kBoldFont12, box, draw.ForegroundColor(), kTextAlignCentre, false);
   }
   progressShown_ = true;
 }
@@ -500,6 +515,6 @@ void CImageViewer::DrawPaneLabels(ControlDraw& draw) {
     const int left = (panes[i].left + panes[i].right) / 2 - 35;
     const RECT box{left, panes[i].top + 10, left + 70, panes[i].top + 35};
     FillRectAlpha(draw, box, draw.ColorBlack(), labelCountdown_ * 128 / kLabelCountdown);
-    draw.DrawTextInRect(T7[texts[i]], kBoldFont11, box, draw.ForegroundColor(), kAlignCentre, false);
+    draw.DrawTextInRect(T7[texts[i]], kBoldFont11, box, draw.ForegroundColor(), kTextAlignCentre, false);
   }
 }

@@ -11,6 +11,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "app/values/sdk_value_list.h"
 #include "controls/base/timer.h"
@@ -38,6 +39,33 @@ class CImageViewer : public CGenericButton, public CThreadHandler {
   static constexpr int kCursorClosedHand = 130;
   static constexpr int kCursorZoomIn = 133;
   static constexpr int kCursorZoomOut = 134;
+
+  // The layout buttons' handlers: each sets its mode (vertical split, full window, horizontal split) on the viewer
+  // it is given; empty until the owner attaches it to its button.
+  class _CModeHandler : public CControlActionHandler {
+   public:
+    explicit _CModeHandler(int mode) : mode_(mode) {}
+    bool HandleAction(CGenericControl* sender, intptr_t parameter, int kind) override;
+    CImageViewer* viewer = nullptr;
+
+   private:
+    int mode_;
+  };
+  class _CVModeHandler final : public _CModeHandler {
+   public:
+    _CVModeHandler() : _CModeHandler(2) {}
+  };
+  class _CFModeHandler final : public _CModeHandler {
+   public:
+    _CFModeHandler() : _CModeHandler(0) {}
+  };
+  class _CHModeHandler final : public _CModeHandler {
+   public:
+    _CHModeHandler() : _CModeHandler(1) {}
+  };
+  _CVModeHandler vModeHandler;
+  _CFModeHandler fModeHandler;
+  _CHModeHandler hModeHandler;
 
   CImageViewer(CGenericContainer* parent, const char16_t* text);
   ~CImageViewer() override;
@@ -88,6 +116,12 @@ class CImageViewer : public CGenericButton, public CThreadHandler {
   bool QueueScaleToView(VLAPIEX::CImage* view, VLAPIEX::CImagePyramid* pyramid, bool rebuildBitmaps, bool atFront,
                         bool onlyChanged, bool recentre);
   void OnMonitorChanged();
+  // The quick mask view: the skin mask of the session's current values over the visible tiles of the before
+  // picture at the zoom's level (level out); true when it holds a render.
+  bool RenderMaskView(int& level);
+  // The tiles of the after view that meet the first pane.
+  std::vector<int32_t> GetVisibleTileIndices();
+  VLAPIEX::CImage* GetMaskView() const { return maskView_.get(); }
 
   // Coordinates: display = image x zoom / 1024; client = display + pan + the pane's top-left corner.
   virtual POINT ImageToClient(POINT image, bool inSecondPane);
@@ -151,6 +185,7 @@ class CImageViewer : public CGenericButton, public CThreadHandler {
   void ApplyZoomPercent(int percent);
   void PaintFirstPane(ControlDraw& draw);
   virtual void PaintSecondPane(ControlDraw& draw);
+  virtual void PaintMaskView(ControlDraw& draw);
   void DrawViewTiles(ControlDraw& draw, const RECT& pane, VLAPIEX::CImage* view, VLAPIEX::CImagePyramid* pyramid,
                      bool useView);
   void DrawProgressBox(ControlDraw& draw);

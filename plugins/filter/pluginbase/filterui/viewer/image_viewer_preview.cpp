@@ -15,6 +15,10 @@
 #include "processing/ycc_image_pyramid.h"
 #include "retouch/engine/image_vl_filter_mob.h"
 #include "retouch/engine/vl_function.h"
+#include "retouch/mask/show_mask_params.h"
+#include "app/image_data_provider.h"
+#include "controls/control_draw.h"
+#include "filterui/view/view_image_tile.h"
 
 using VLAPIEX::CImage;
 using VLAPIEX::CImageVLFilterMob;
@@ -312,4 +316,68 @@ bool CImageViewer::OnThreadFinished(CThreadController* /*controller*/, CThreadOb
   }
   if (!workFinished_) workFinished_ = true;
   return true;
+}
+
+std::vector<int32_t> CImageViewer::GetVisibleTileIndices() {
+  std::vector<int32_t> indices;
+  if (afterView_ == nullptr) return indices;
+  const RECT pane = GetFirstPaneRect();
+  // The pane in view coordinates.
+  const RECT visible{-pan_.x, -pan_.y, pane.right - pane.left - pan_.x, pane.bottom - pane.top - pan_.y};
+  const int32_t height = afterView_->GetHeight();
+  const bool bottomUp = afterView_->IsBottomUp();
+  for (int32_t i = 0; i < afterView_->GetTileCount(); ++i) {
+    const VLAPIEX::CImageTile* tile = afterView_->GetTile(i);
+    const int32_t top = bottomUp ? height - tile->GetY1() : tile->GetY0();
+    const int32_t bottom = bottomUp ? height - tile->GetY0() : tile->GetY1();
+    if (tile->GetX0() < visible.right && tile->GetX1() > visible.left && top < visible.bottom && bottom > visible.top) {
+      indices.push_back(i);
+    }
+  }
+  return indices;
+}
+
+bool CImageViewer::RenderMaskView(int& level) {
+  level = LevelForZoom();
+  if (maskView_ != nullptr && maskView_->AreAllTilesValid()) return true;
+  if (maskView_ == nullptr || beforePyramid_ == nullptr || TheApplication == nullptr) return false;
+  CImage* source = AllTilesValid(beforeView_.get()) ? beforeView_.get() : beforePyramid_->GetLevel(level);
+  if (source == nullptr || !CImage::RescaleTileLayout(maskView_.get(), source, 1024, 1024, false)) return false;
+  CSDKValueList* parameters = TheApplication->GetSession()->GetParameters();
+  CSDKValueDataList values;
+  values.AssignFromValues(*parameters);
+  const std::vector<int32_t> visible = GetVisibleTileIndices();
+  if (VLAPIEX::CViewImageBase* display = VLAPIEX::AsViewImage(maskView_.get())) display->ReleaseTileBitmaps(nullptr);
+  const bool rendered =
+      source->GetChannelCount() == 4
+          ? VLAPIEX::RenderSkinMaskRGBA(source, maskView_.get(), &values, parameters, &visible, nullptr)
+          : VLAPIEX::RenderSkinMaskRGB(source, maskView_.get(), &values, parameters, &visible, nullptr);
+  // Only the visible tiles hold the mask; the others must not pass for a finished render.
+  if (rendered) {
+    for (const int32_t index : visible) maskView_->GetTile(index)->SetValid(true);
+  }
+  return rendered;
+}
+
+void CImageViewer::PaintMaskView(ControlDraw& draw) {
+  CImageDataProvider* provider = TheApplication != nullptr ? TheApplication->GetDataProvider() : nullptr;
+  if (provider == nullptr || beforeView_ == nullptr || beforePyramid_ == nullptr) return;
+  if (showBefore_ || IsPreviewComplete()) return;
+  int level = 0;
+  if (!RenderMaskView(level)) return;
+  const RECT pane = GetSecondPaneRect();
+  const int32_t height = maskView_->GetHeight();
+  const bool bottomUp = maskView_->IsBottomUp();
+  for (int32_t i = 0; i < maskView_->GetTileCount() && i < beforeView_->GetTileCount(); ++i) {
+    if (!maskView_->GetTile(i)->IsValid()) continue;
+    auto* tile = dynamic_cast<VLAPIEX::CViewImageTileBase*>(maskView_->GetTile(i));
+    if (tile == nullptr) continue;
+    const VLAPIEX::CImageTile* place = beforeView_->GetTile(i);
+    const int32_t top = bottomUp ? height - place->GetY1() : place->GetY0();
+    const int32_t bottom = bottomUp ? height - place->GetY0() : place->GetY1();
+    const ImageRectF rect{static_cast<float>(place->GetX0() + pan_.x + pane.left), static_cast<float>(top + pan_.y + pane.top),
+                          static_cast<float>(place->GetX1() + pan_.x + pane.left),
+                          static_cast<float>(bottom + pan_.y + pane.top)};
+    provider->DrawPreview(&draw, tile, tile->GetAlphaData(), rect, false);
+  }
 }

@@ -241,6 +241,50 @@ TEST_F(ImageViewerTest, ZoomLevelSelectsTheEngine) {
   }
 }
 
+// The quick mask view follows only the mask's values: a sharpness change leaves it, a skin-hue change makes it
+// render again.
+TEST_F(ImageViewerTest, QuickMaskViewIsRenderedAgainOnlyForMaskValues) {
+  Load(1024, 768, 256);
+  viewer_->SetZoomPercent(static_cast<int>(viewer_->GetBestFitZoom()), nullptr, true);
+  // The quick mask view is what a matte preview shows.
+  SetValue("vlSa", 1);
+  DeliverValues();
+  int level = -1;
+  ASSERT_TRUE(viewer_->RenderMaskView(level));
+  EXPECT_EQ(level, VLAPIEX::CViewZoom::GetLevelForZoom(viewer_->GetZoom()));
+  // The whole picture fits the pane: every tile is visible and rendered.
+  EXPECT_EQ(static_cast<int32_t>(viewer_->GetVisibleTileIndices().size()), viewer_->GetAfterView()->GetTileCount());
+  ASSERT_TRUE(viewer_->GetMaskView()->AreAllTilesValid());
+  SetValue("stvM", 150);
+  DeliverValues();
+  EXPECT_TRUE(viewer_->GetMaskView()->AreAllTilesValid());
+  SetValue("vlSh", app_.GetSession()->GetParameters()->FindByKey(FourCC("vlSh"))->GetValue() + 500);
+  DeliverValues();
+  EXPECT_FALSE(viewer_->GetMaskView()->AreAllTilesValid());
+  ASSERT_TRUE(viewer_->RenderMaskView(level));
+  EXPECT_TRUE(viewer_->GetMaskView()->AreAllTilesValid());
+}
+
+// The layout handlers set their modes once attached; a split mode starts the labels' countdown.
+TEST_F(ImageViewerTest, LayoutHandlersSetTheirModes) {
+  Load(1024, 768, 256);
+  EXPECT_FALSE(viewer_->hModeHandler.HandleAction(nullptr, 0, 0));
+  viewer_->vModeHandler.viewer = viewer_.get();
+  viewer_->fModeHandler.viewer = viewer_.get();
+  viewer_->hModeHandler.viewer = viewer_.get();
+  struct Case {
+    CControlActionHandler* handler;
+    int mode;
+  } cases[] = {{&viewer_->hModeHandler, 1}, {&viewer_->vModeHandler, 2}, {&viewer_->fModeHandler, 0}};
+  for (const Case& c : cases) {
+    EXPECT_TRUE(c.handler->HandleAction(nullptr, 0, 0));
+    EXPECT_EQ(viewer_->GetSplitMode(), c.mode);
+    if (c.mode != 0) {
+      EXPECT_EQ(viewer_->GetLabelCountdown(), CImageViewer::kLabelCountdown);
+    }
+  }
+}
+
 // The progress redraw throttle on virtual time: a box not yet showing (no paint has shown a progress) is redrawn
 // for a step of 10 points after more than 200 ms below 50 %, never for a small step or too soon, always at 99 %.
 TEST_F(ImageViewerTest, ProgressRedrawsAreThrottled) {
