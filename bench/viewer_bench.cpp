@@ -1,6 +1,7 @@
 // The image viewer's preview latency: from a parameter change to a complete preview (the engine of the zoom's
 // level has run on the viewer's workers and its tiles are scaled into the after view), on a 24-megapixel source
-// in 1024-pixel tiles shown in a 1600 x 1000 pane, at best fit and at 100 %, with 1, 3 and 7 workers.
+// in 1024-pixel tiles shown in a 1600 x 1000 pane, at best fit and at 100 %, with 1, 3 and 7 workers. One untimed
+// pass first: the timed passes are those of a slider being dragged.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -45,7 +46,7 @@ void BM_ViewerPreviewLatency24MP(benchmark::State& state) {
     CSDKValue* sharpness = app.GetSession()->GetParameters()->FindByKey(FourCC("stvM"));
     int32_t value = 100;
     bool complete = true;
-    for (auto _ : state) {
+    const auto change = [&] {
       value = value == 100 ? 120 : 100;
       sharpness->SetValue(value);
       CSDKValueDataList values;
@@ -54,7 +55,10 @@ void BM_ViewerPreviewLatency24MP(benchmark::State& state) {
       viewer.UpdatePreview();
       viewer.GetController()->Run(true, CThreadController::kNoKey);
       complete = complete && viewer.IsPreviewComplete();
-    }
+    };
+    // The first pass touches the working images' pages for the first time; a slider drag is the passes after it.
+    change();
+    for (auto _ : state) change();
     if (!complete) state.SkipWithError("preview incomplete");
     state.counters["zoom%"] = viewer.GetZoomPercent();
     state.counters["viewerWorkers"] = viewer.GetWorkerCount();

@@ -140,6 +140,34 @@ TEST_F(ImageViewerTest, ZoomClampsStepsAndAnchors) {
   EXPECT_EQ(viewer_->GetPan().x, expectedX);
 }
 
+// Zooming to a rectangle fits it to the first pane and brings its centre to the pane's centre.
+TEST_F(ImageViewerTest, ZoomToRectFitsAndCentresTheRectangle) {
+  Load(1024, 768, 256);
+  viewer_->SetZoomPercent(50, nullptr, true);
+  viewer_->ZoomToRect(RECT{256, 192, 768, 576});
+  EXPECT_EQ(viewer_->GetZoomPercent(), 154);
+  const RECT pane = viewer_->GetFirstPaneRect();
+  const POINT centre{(pane.left + pane.right) / 2, (pane.top + pane.bottom) / 2};
+  const POINT image = viewer_->ClientToImage(&centre, false);
+  EXPECT_NEAR(image.x, 512, 2);
+  EXPECT_NEAR(image.y, 384, 2);
+  // An empty rectangle asks for 100 %.
+  viewer_->ZoomToRect(RECT{10, 10, 10, 40});
+  EXPECT_EQ(viewer_->GetZoomPercent(), 100);
+}
+
+// A point in a pane but beside a picture smaller than the pane samples nothing.
+TEST_F(ImageViewerTest, SampleColourRefusesPointsBesideThePicture) {
+  Load(1024, 768, 256);
+  viewer_->SetZoomPercent(10, nullptr, true);
+  int32_t colour = 12345;
+  EXPECT_FALSE(viewer_->SampleColour(POINT{5, 5}, colour));
+  EXPECT_FALSE(viewer_->SampleColour(POINT{5000, 5}, colour));
+  EXPECT_EQ(colour, 12345);
+  const RECT pane = viewer_->GetFirstPaneRect();
+  EXPECT_TRUE(viewer_->SampleColour(POINT{(pane.left + pane.right) / 2, (pane.top + pane.bottom) / 2}, colour));
+}
+
 // The wheel pans vertically by percent x delta / 10, never past the picture's edges; a picture smaller than the
 // pane is centred and does not move.
 TEST_F(ImageViewerTest, WheelPansWithinThePicture) {
