@@ -140,6 +140,17 @@ TEST_F(ImageViewerTest, ZoomClampsStepsAndAnchors) {
   EXPECT_EQ(viewer_->GetPan().x, expectedX);
 }
 
+// Without pipelines (no destination to build them on) a paint's preview step starts nothing.
+TEST_F(ImageViewerTest, NoPreviewWithoutPipelines) {
+  Load(1024, 768, 256);
+  viewer_->SetImages(app_.Function()->GetSourceImage(), nullptr);
+  EXPECT_EQ(viewer_->GetCurrentEngine(), nullptr);
+  DeliverValues();
+  viewer_->UpdatePreview();
+  EXPECT_FALSE(viewer_->GetController()->HasPending(CThreadController::kNoKey));
+  EXPECT_FALSE(viewer_->IsPreviewComplete());
+}
+
 // Zooming to a rectangle fits it to the first pane and brings its centre to the pane's centre.
 TEST_F(ImageViewerTest, ZoomToRectFitsAndCentresTheRectangle) {
   Load(1024, 768, 256);
