@@ -1,0 +1,233 @@
+// The image viewer in a headless dialog: what a paint shows in full-window mode, in both split modes with their
+// labels, while the left button is held, and the colour sampled under a point. The pictures are written under
+// VL_TEST_OUTPUT/viewer/ for a person to look at.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+
+#include "app/values/four_char_code.h"
+#include "controls/component_test_support.h"
+#include "controls/control_draw.h"
+#include "controls/dialog_test_support.h"
+#include "filterui/view/view_image.h"
+#include "filterui/view/view_zoom.h"
+#include "filterui/viewer/image_viewer.h"
+#include "platform/ui/window_paint.h"
+#include "retouch/engine/image_vl_filter_mob.h"
+#include "retouch/engine/testing/memory_application.h"
+#include "retouch/engine/testing/synthetic_portrait.h"
+
+namespace {
+
+using VLAPIEX::CImage;
+using vl::testing::CMemoryApplication;
+using vl::testing::SyntheticPortrait;
+
+// Draws tiles as the hosts do (one 24-bit bitmap per tile, made from its rows at their stride, stretched into the
+// target) and reads display pixels at the tiles' row stride.
+class CViewerTestProvider final : public CImageDataProvider {
+ public:
+  ControlDraw* DrawPreview(ControlDraw* context, VLAPIEX::CViewImageTileBase* tile, const uint8_t* /*mask*/,
+                           const ImageRectF& rect, bool rebuild) override {
+    if (context == nullptr || tile == nullptr || tile->GetData() == nullptr) return nullptr;
+    vl::gfx::Surface* bitmap = tile->GetBitmap(0);
+    if (bitmap == nullptr || rebuild) {
+      auto* rgb = dynamic_cast<VLAPIEX::CViewImageTileRGB8*>(tile);
+      if (rgb == nullptr) return nullptr;
+      bitmap = new vl::gfx::Surface(tile->GetWidth(), tile->GetHeight(), vl::gfx::PixelFormat::kRgb24);
+      for (int y = 0; y < tile->GetHeight(); ++y) {
+        uint8_t* out = bitmap->Data() + static_cast<size_t>(y) * static_cast<size_t>(bitmap->Stride());
+        for (int x = 0; x < tile->GetWidth(); ++x) {
+          out[4 * x + 0] = *rgb->ChannelAddress(x, y, VLAPIEX::kBlue);
+          out[4 * x + 1] = *rgb->ChannelAddress(x, y, VLAPIEX::kGreen);
+          out[4 * x + 2] = *rgb->ChannelAddress(x, y, VLAPIEX::kRed);
+          out[4 * x + 3] = 255;
+        }
+      }
+      bitmap->MarkDirty();
+      tile->SetBitmap(0, bitmap);
+    }
+    if (context->BeginBitmapDraw(bitmap) == nullptr) return nullptr;
+    context->EndBitmapDraw(RECT{0, 0, tile->GetWidth(), tile->GetHeight()},
+                           RECTF{rect.left, rect.top, rect.right, rect.bottom});
+    return context;
+  }
+  void ReadPixel(CImage* image, ImagePoint point, int32_t& colour) override {
+    ++pixelReads;
+    VLAPIEX::ReadViewImagePixel(image, point.x, point.y, colour);
+  }
+  int pixelReads = 0;
+};
+
+constexpr RECT kViewerRect{10, 10, 650, 490};
+
+std::filesystem::path OutputFolder() {
+  const char* output = std::getenv("VL_TEST_OUTPUT");
+  std::filesystem::path folder = output ? output : std::filesystem::temp_directory_path();
+  folder /= "viewer";
+  std::filesystem::create_directories(folder);
+  return folder;
+}
+
+class ImageViewerPictureTest : public controls_testing::ScriptedDialogTest {
+ protected:
+  void SetUp() override {
+    ScriptedDialogTest::SetUp();
+    previous_ = TheApplication;
+    TheApplication = &app_;
+    hostProvider_.reset(app_.GetDataProvider());
+    provider_ = new CViewerTestProvider();
+    app_.SetDataProvider(provider_);
+    app_.SetPicture(SyntheticPortrait(1024, 768), 256);
+    ASSERT_TRUE(app_.Function()->AcquireImages(false, true));
+    app_.SyncEngineValues();
+    dialog_ = std::make_unique<controls_testing::PictureDialog>();
+    dialog_->build = [this](CGenericDialog& dialog) {
+      viewer_ = controls_testing::Add<CImageViewer>(dialog, u"", kViewerRect);
+    };
+    ASSERT_TRUE(dialog_->Show(nullptr, u"", false));
+    dialog_->SetClientSize(660, 500, false);
+    vl::ui::ShowWindow(dialog_->GetDialogHwnd(), vl::ui::SW_SHOWNOACTIVATE);
+    Pump();
+    // The owner's loading sequence.
+    viewer_->StopPreview();
+    viewer_->SetImages(app_.Function()->GetSourceImage(), app_.Function()->GetDestinationImage());
+    viewer_->suppressNotices = false;
+    viewer_->SetZoomPercent(static_cast<int>(viewer_->GetBestFitZoom()), nullptr, true);
+    viewer_->SetShowingImages(true);
+  }
+  void TearDown() override {
+    dialog_.reset();
+    TheApplication = previous_;
+    ScriptedDialogTest::TearDown();
+  }
+
+  void Pump() {
+    vl::ui::Message message;
+    while (vl::ui::PeekMessage(message, true)) vl::ui::DispatchMessage(message);
+  }
+  // Delivers the session's values, lets the paint start the engine and runs the work to the end.
+  void ComputePreview() {
+    app_.GetSession()->GetParameters()->FindByKey(FourCC("stvM"))->SetValue(200);
+    app_.GetSession()->GetParameters()->FindByKey(FourCC("stnS"))->SetValue(120);
+    CSDKValueDataList values;
+    values.AssignFromValues(*app_.GetSession()->GetParameters());
+    viewer_->OnParametersChanged(values, app_.Engine()->GetParameterBlock());
+    Repaint();
+    viewer_->GetController()->Run(true, CThreadController::kNoKey);
+    ASSERT_TRUE(viewer_->IsPreviewComplete());
+  }
+  vl::gfx::Surface Repaint() {
+    viewer_->Invalidate(true, false);
+    Pump();
+    return vl::ui::CaptureWindow(dialog_->GetDialogHwnd());
+  }
+  // The display pixel of a view image at a client point of a pane, as 0x00BBGGRR.
+  vl::gfx::Color ViewColour(CImage* view, POINT client, const RECT& pane) {
+    int32_t rgb = 0;
+    const POINT pan = viewer_->GetPan();
+    EXPECT_TRUE(VLAPIEX::ReadViewImagePixel(view, client.x - pane.left - pan.x, client.y - pane.top - pan.y, rgb));
+    return vl::gfx::MakeRgb((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
+  }
+  void Save(const vl::gfx::Surface& shot, const char* name) { shot.WritePng((OutputFolder() / name).string()); }
+
+  CMemoryApplication app_;
+  CApplication* previous_ = nullptr;
+  std::unique_ptr<CImageDataProvider> hostProvider_;
+  CViewerTestProvider* provider_ = nullptr;
+  std::unique_ptr<controls_testing::PictureDialog> dialog_;
+  CImageViewer* viewer_ = nullptr;
+};
+
+// Points well inside the picture, in the viewer's client coordinates (the viewer sits at kViewerRect in the
+// dialog): the skin oval, the background, the eye.
+constexpr POINT kProbes[] = {{330, 250}, {80, 90}, {250, 200}, {560, 420}};
+
+TEST_F(ImageViewerPictureTest, FullWindowShowsTheAfterViewAndTheBeforeViewWhileHeld) {
+  ComputePreview();
+  const vl::gfx::Surface shot = Repaint();
+  Save(shot, "full.png");
+  const RECT pane = viewer_->GetSecondPaneRect();
+  for (const POINT probe : kProbes) {
+    EXPECT_EQ(shot.ColorAt(kViewerRect.left + probe.x, kViewerRect.top + probe.y), ViewColour(viewer_->GetAfterView(), probe, pane)) << probe.x;
+  }
+  // Held: the before picture in the same place.
+  viewer_->OnLButtonDown(POINT{330, 250});
+  const vl::gfx::Surface held = Repaint();
+  Save(held, "full_held.png");
+  int differing = 0;
+  for (const POINT probe : kProbes) {
+    EXPECT_EQ(held.ColorAt(kViewerRect.left + probe.x, kViewerRect.top + probe.y), ViewColour(viewer_->GetBeforeView(), probe, pane)) << probe.x;
+    differing += held.ColorAt(kViewerRect.left + probe.x, kViewerRect.top + probe.y) != shot.ColorAt(kViewerRect.left + probe.x, kViewerRect.top + probe.y);
+  }
+  EXPECT_GT(differing, 0);
+  viewer_->OnLButtonUp(POINT{330, 250});
+  const vl::gfx::Surface released = Repaint();
+  EXPECT_EQ(released.ColorAt(kViewerRect.left + 330, kViewerRect.top + 250), shot.ColorAt(kViewerRect.left + 330, kViewerRect.top + 250));
+}
+
+// Both split modes: before in the first pane, after in the second, the divider between them, the labels while
+// the countdown runs and gone once it has run out.
+TEST_F(ImageViewerPictureTest, SplitModesShowBeforeAndAfterWithFadingLabels) {
+  ComputePreview();
+  struct Case {
+    int mode;
+    const char* name;
+  } cases[] = {{1, "split_horizontal"}, {2, "split_vertical"}};
+  for (const Case& c : cases) {
+    viewer_->SetSplitMode(c.mode);
+    viewer_->Refresh();
+    viewer_->GetController()->Run(true, CThreadController::kNoKey);
+    const vl::gfx::Surface shot = Repaint();
+    Save(shot, (std::string(c.name) + ".png").c_str());
+    const RECT first = viewer_->GetFirstPaneRect();
+    const RECT second = viewer_->GetSecondPaneRect();
+    // A point a little inside each pane's centre, clear of the labels.
+    const POINT inFirst{(first.left + first.right) / 2 + 9, (first.top + first.bottom) / 2 + 7};
+    const POINT inSecond{(second.left + second.right) / 2 + 9, (second.top + second.bottom) / 2 + 7};
+    EXPECT_EQ(shot.ColorAt(kViewerRect.left + inFirst.x, kViewerRect.top + inFirst.y), ViewColour(viewer_->GetBeforeView(), inFirst, first)) << c.name;
+    EXPECT_EQ(shot.ColorAt(kViewerRect.left + inSecond.x, kViewerRect.top + inSecond.y), ViewColour(viewer_->GetAfterView(), inSecond, second)) << c.name;
+    // The label box darkens what lies under it; after the fade the picture shows there unchanged.
+    const POINT label{(second.left + second.right) / 2 - 30, second.top + 12};
+    const vl::gfx::Color under = shot.ColorAt(kViewerRect.left + label.x, kViewerRect.top + label.y);
+    const int fades[] = {8, 6, 4, 2, 0};
+    for (const int expected : fades) {
+      viewer_->OnLabelTimer();
+      EXPECT_EQ(viewer_->GetLabelCountdown(), expected) << c.name;
+    }
+    const vl::gfx::Color clear = Repaint().ColorAt(kViewerRect.left + label.x, kViewerRect.top + label.y);
+    EXPECT_LT(vl::gfx::RedOf(under) + vl::gfx::GreenOf(under), vl::gfx::RedOf(clear) + vl::gfx::GreenOf(clear)) << c.name;
+    Save(Repaint(), (std::string(c.name) + "_faded.png").c_str());
+  }
+}
+
+// The sampled colour is the mean of the square around the point on the zoom's level, read through the provider.
+TEST_F(ImageViewerPictureTest, SampleColourAveragesTheLevelAroundThePoint) {
+  int32_t colour = -1;
+  EXPECT_FALSE(viewer_->SampleColour(POINT{0, 0}, colour));
+  EXPECT_EQ(colour, -1);
+  const POINT point{330, 250};
+  ASSERT_TRUE(viewer_->SampleColour(point, colour));
+  const POINT image = viewer_->ClientToImage(&point, false);
+  const int level = VLAPIEX::CViewZoom::GetLevelForZoom(viewer_->GetZoom());
+  CImage* levelImage = viewer_->GetBeforePyramid()->GetLevel(level);
+  const int radius = level == 0 ? 3 : level == 3 ? 1 : 2;
+  int64_t sums[3] = {0, 0, 0};
+  int count = 0;
+  for (int y = image.y / (1 << level) - radius; y <= image.y / (1 << level) + radius; ++y) {
+    for (int x = image.x / (1 << level) - radius; x <= image.x / (1 << level) + radius; ++x) {
+      int32_t rgb = 0;
+      ASSERT_TRUE(VLAPIEX::ReadViewImagePixel(levelImage, x, y, rgb));
+      for (int c = 0; c < 3; ++c) sums[c] += (rgb >> (8 * c)) & 0xFF;
+      ++count;
+    }
+  }
+  int32_t expected = 0;
+  for (int c = 0; c < 3; ++c) expected |= static_cast<int32_t>(sums[c] / count) << (8 * c);
+  EXPECT_EQ(colour, expected);
+  EXPECT_EQ(provider_->pixelReads, count);
+}
+
+}  // namespace
