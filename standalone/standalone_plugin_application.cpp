@@ -199,7 +199,11 @@ VLAPIEX::CImage* CStandalonePluginApplication::GetSourceImage(bool destination, 
     }
     if (!destination) FillFrom(provider->GetBuffer(), *result);
   }
-  return LaidOut(result);
+  result = LaidOut(result);
+  // A source's pixels are current: the render hands each tile's validity on to the destination's, and the result
+  // counts as complete only when every destination tile is valid.
+  if (result && !destination) result->SetTilesValid(true);
+  return result;
 }
 
 VLAPIEX::CImage* CStandalonePluginApplication::GetPreviewImage(int imageIndex) {
