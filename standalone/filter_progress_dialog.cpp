@@ -163,20 +163,18 @@ bool CFilterProgressDialog::CanAcceptCancel(bool /*fromCloseBox*/) {
 }
 
 void CFilterProgressDialog::ShowTerminalProgress(bool finalLine) {
-  if (!terminal_) return;
-  if (finalLine) {
-    if (!lastTerminalLine_.empty()) vl::os::WriteStandardError("\n");
-    lastTerminalLine_.clear();
-    return;
-  }
-  if (statusText_.empty()) return;
+  if (!terminal_ || statusText_.empty()) return;
   int32_t progress = 0;
   {
     std::lock_guard lock(progressMutex_);
     progress = progress_;
   }
   const std::string line = vl::text::Utf16ToUtf8(statusText_) + " " + std::to_string(progress) + "%";
-  if (line == lastTerminalLine_) return;
+  if (line != lastTerminalLine_) vl::os::WriteStandardError("\r\x1b[K" + line);
   lastTerminalLine_ = line;
-  vl::os::WriteStandardError("\r\x1b[K" + line);
+  // The last line stays, so that what follows starts on a line of its own.
+  if (finalLine) {
+    vl::os::WriteStandardError("\n");
+    terminal_ = false;
+  }
 }
