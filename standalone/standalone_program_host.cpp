@@ -2,12 +2,12 @@
 
 #include <memory>
 
-#include "controls/toolkit_services.h"
 #include "platform/os/terminal.h"
 #include "platform/text/decimal.h"
 #include "platform/text/utf.h"
 #include "retouch/engine/vl_function.h"
 #include "standalone/addable_standalone_plugin_application.h"
+#include "standalone/standalone_application_services.h"
 #include "standalone/standalone_filter_services.h"
 
 int CStandaloneProgramHost::RunApplication(int32_t presetSelector, bool noDialog, CInstanceHandover* handover) {
@@ -50,7 +50,7 @@ void CStandaloneProgramHost::ReportProblem(const std::u16string& message) {
 
 int RunVelouretteProgram(const std::vector<std::u16string>& arguments, CStandaloneProgramHost& host,
                          const CInstanceHandover::Settings& handoverSettings) {
-  CToolkitApplicationServices applicationServices;
+  CStandaloneApplicationServices applicationServices(host.usageService);
   CStandaloneFilterServices filterServices;
   SetApplicationServices(&applicationServices);
   VLAPIEX::SetFilterFunctionServices(&filterServices);

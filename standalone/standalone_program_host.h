@@ -4,11 +4,13 @@
 // says that not every image was retouched.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "standalone/entry/standalone_entry.h"
 #include "standalone/files/standalone_image.h"
+#include "usage/usage_service_settings.h"
 
 class CStandaloneProgramHost : public CStandaloneEntryHost {
  public:
@@ -23,6 +25,8 @@ class CStandaloneProgramHost : public CStandaloneEntryHost {
   void ReportProblem(const std::u16string& message) override;
 
   const std::vector<std::u16string>& GetProblems() const { return problems_; }
+  // Where the usage statistics go; unset: the service named in the settings tree.
+  std::optional<UsageServiceSettings> usageService;
 
  private:
   std::vector<std::u16string> problems_;

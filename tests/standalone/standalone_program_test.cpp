@@ -11,11 +11,16 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "app/application.h"
+#include "app/testing/settings_root.h"
+#include "controls/generic_dialog.h"
 #include "platform/gfx/test_support.h"
+#include "platform/net/local_http_server.h"
 #include "platform/text/utf.h"
 #include "platform/ui/headless_backend.h"
 #include "standalone/entry/open_image_files.h"
@@ -163,12 +168,14 @@ class StandaloneProgramTest : public ::testing::Test {
     return path;
   }
 
-  int Run(const std::vector<fs::path>& files, std::vector<std::u16string> options = {u"-h"}) {
+  int Run(const std::vector<fs::path>& files, std::vector<std::u16string> options = {u"-h"},
+          const std::function<void(vl::ui::HeadlessBackend&)>& script = {}) {
     std::vector<std::u16string> arguments{u"Velourette3"};
     arguments.insert(arguments.end(), options.begin(), options.end());
     for (const fs::path& file : files) arguments.push_back(vl::text::Utf8ToUtf16(file.string()));
     // The progress dialog runs on a window system without a display, in real time: the renders take real time.
     vl::ui::HeadlessSession session(vl::ui::HeadlessBackend::Options{.virtualTime = false});
+    if (script) script(session.Backend());
     CInstanceHandover::Settings handover;
     handover.folder = folder_ / "run" / "handover";
     const int status = RunVelouretteProgram(arguments, host_, handover);
@@ -256,6 +263,46 @@ TEST_F(StandaloneProgramTest, AnUnknownPresetIdTouchesNoFile) {
   EXPECT_EQ(Run({jpeg}, {u"-h", u"-p", u"12345"}), kExitWrongCommandLine);
   EXPECT_TRUE(ReadBytes(jpeg) == before);
   EXPECT_NE(Problems().find("12345"), std::string::npos) << Problems();
+}
+
+// The program makes the standalone deliverable's usage uploader; it sends the usage statistics only when the user
+// accepted data collection and the service's key is known. The run shows its window (the confirmation, answered
+// with OK) so that the usage session opens at all.
+TEST_F(StandaloneProgramTest, UsageStatisticsLeaveOnlyWithConsentAndKey) {
+  for (const char* name : {"http_proxy", "HTTP_PROXY", "all_proxy", "ALL_PROXY"}) ::unsetenv(name);
+  struct Case {
+    int dataCollection;
+    bool key;
+    bool sends;
+  };
+  const Case cases[] = {{-1, true, false}, {0, true, false}, {1, false, false}, {1, true, true}};
+  for (const Case& c : cases) {
+    vl::testing::ScopedSettingsRoot root;
+    vl::net::testing::LocalHttpServer server([](const vl::net::testing::RecordedRequest& request) {
+      return vl::net::testing::ScriptedAnswer{vl::net::testing::ScriptedAnswer::Kind::kAnswer, 200,
+                                             request.path.ends_with("/ds") ? "{\"ds\":\"challenge\"}" : "{\"group\":5}"};
+    });
+    ASSERT_TRUE(server.IsListening());
+    UsageServiceSettings service;
+    service.host = u"127.0.0.1";
+    if (c.key) service.key = UsageKey{1, 2, 3, 4};
+    service.port = server.Port();
+    service.phaseTimeoutMilliseconds = 2000;
+    host_.usageService = service;
+    std::u16string document = u"<hwv:V_1886538093>1</hwv:V_1886538093><hwv:V_1886536803>";
+    document += vl::text::Utf8ToUtf16(std::to_string(c.dataCollection)) + u"</hwv:V_1886536803>";
+    vl::testing::WriteFileBytes(root.SettingsFolder() / "Preferences.xml", vl::testing::Utf16LeBytes(document));
+    const fs::path jpeg = MakeJpeg("window.jpg");
+
+    const int status = Run({jpeg}, {}, [](vl::ui::HeadlessBackend& backend) {
+      backend.Step(200, [] {
+        if (auto* window = dynamic_cast<CGenericDialog*>(TheApplication ? TheApplication->GetWindow() : nullptr))
+          window->EndWithOk();
+      });
+    });
+    EXPECT_EQ(status, 0) << Problems();
+    EXPECT_EQ(!server.Requests().empty(), c.sends) << c.dataCollection << " " << c.key;
+  }
 }
 
 }  // namespace
