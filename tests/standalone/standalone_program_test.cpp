@@ -178,6 +178,9 @@ class StandaloneProgramTest : public ::testing::Test {
     if (script) script(session.Backend());
     CInstanceHandover::Settings handover;
     handover.folder = folder_ / "run" / "handover";
+    // The hand-over's private folder: the user's alone.
+    fs::create_directories(handover.folder);
+    fs::permissions(handover.folder, fs::perms::owner_all, fs::perm_options::replace);
     const int status = RunVelouretteProgram(arguments, host_, handover);
     EXPECT_TRUE(OpenImageFiles.empty());
     return status;
@@ -303,6 +306,32 @@ TEST_F(StandaloneProgramTest, UsageStatisticsLeaveOnlyWithConsentAndKey) {
     EXPECT_EQ(status, 0) << Problems();
     EXPECT_EQ(!server.Requests().empty(), c.sends) << c.dataCollection << " " << c.key;
   }
+}
+
+// A second start while the first shows its window hands its file over; the first renders it with its own after OK.
+TEST_F(StandaloneProgramTest, AFileHandedOverWhileTheWindowIsOpenIsRetouchedToo) {
+  const fs::path first = MakeJpeg("first.jpg");
+  const fs::path second = MakeTiff("second.tif");
+  const std::string firstBefore = ReadBytes(first), secondBefore = ReadBytes(second);
+  CInstanceHandover::Settings settings;
+  settings.folder = folder_ / "run" / "handover";
+  settings.pauseMilliseconds = 0;
+  settings.pauseSpreadMilliseconds = 0;
+  bool handedOver = false;
+  const int status = Run({first}, {}, [&](vl::ui::HeadlessBackend& backend) {
+    backend.Step(200, [&] {
+      CInstanceHandover::Role role{};
+      const std::unique_ptr<CInstanceHandover> copy = CInstanceHandover::Create(settings, role);
+      ASSERT_EQ(role, CInstanceHandover::Role::Second);
+      handedOver = copy->HandOver({vl::text::Utf8ToUtf16(second.string())});
+      if (auto* window = dynamic_cast<CGenericDialog*>(TheApplication ? TheApplication->GetWindow() : nullptr))
+        window->EndWithOk();
+    });
+  });
+  EXPECT_TRUE(handedOver);
+  EXPECT_EQ(status, 0) << Problems();
+  EXPECT_TRUE(ReadBytes(first) != firstBefore);
+  EXPECT_TRUE(ReadBytes(second) != secondBefore);
 }
 
 }  // namespace
