@@ -4,6 +4,8 @@
 #include <cstring>
 
 #include "image/image.h"
+#include "retouch/engine/vl_function.h"
+#include "standalone/filter_progress_dialog.h"
 
 namespace {
 
@@ -124,7 +126,11 @@ void CStandalonePluginApplication::LoadLastUsed() {
   session->LoadLastUsed();
   if (presetSelector_ != -1) {
     if (CSDKValue* selector = FindParameter(GetPresetSelectorCode())) selector->SetValue(presetSelector_);
-    session->ApplyPreset(presetSelector_);
+    if (!session->ApplyPreset(presetSelector_)) {
+      presetMissing_ = true;
+      // A run without the window must not retouch the files with settings the user did not ask for.
+      if (noDialog_) SetCancelled(true);
+    }
   }
   // From here on these are the start values: what a never-shown image gets with "Use Last Params".
   session->GetStoredValues()->AssignFromValues(*session->GetParameters());
@@ -193,7 +199,11 @@ VLAPIEX::CImage* CStandalonePluginApplication::GetSourceImage(bool destination, 
     }
     if (!destination) FillFrom(provider->GetBuffer(), *result);
   }
-  return LaidOut(result);
+  result = LaidOut(result);
+  // A source's pixels are current: the render hands each tile's validity on to the destination's, and the result
+  // counts as complete only when every destination tile is valid.
+  if (result && !destination) result->SetTilesValid(true);
+  return result;
 }
 
 VLAPIEX::CImage* CStandalonePluginApplication::GetPreviewImage(int imageIndex) {
@@ -290,4 +300,33 @@ void CStandalonePluginApplication::StopImageLoading() {
   if (head.loader.joinable()) head.loader.join();
   requests_.clear();
   CTimer::Stop();
+}
+
+bool CStandalonePluginApplication::RunBatch() {
+  if (IsCancelled()) return false;
+  // No loader thread may read an image while it is rendered, saved or freed.
+  StopImageLoading();
+  AddDataProviders();
+  CFilterProgressDialog dialog(*this);
+  CApplicationDialog* previous = GetWindow();
+  SetWindow(&dialog);
+  dialog.DoModal(nullptr, u"Velourette", false);
+  SetWindow(previous);
+  batchRan_ = dialog.GetCurrentIndex() >= 0 || IsCancelled();
+  if (!batchRan_) {
+    for (CFileStandaloneImage* image : openImages_) {
+      if (image) AddBatchFailure(image->GetPath(), u"the progress window could not be opened");
+    }
+  }
+  return batchRan_ && !IsCancelled();
+}
+
+bool CStandalonePluginApplication::RenderCurrentImage() {
+  StartFunctionIfNeeded();
+  auto* function = dynamic_cast<VLAPIEX::CVLFunction*>(GetFunction());
+  const bool rendered = function && function->Run(true);
+  ReleaseEngineJobs();
+  // The function's images point into the output buffer, which the next tick saves and frees.
+  if (function) function->FreeImages();
+  return rendered;
 }

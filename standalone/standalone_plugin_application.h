@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <list>
 #include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -61,6 +62,27 @@ class CStandalonePluginApplication : public CApplication, public CImageLoad, pub
                                   bool forceAlpha) override;
   VLAPIEX::CImage* GetPreviewImage(int imageIndex) override;
   void BeforeRenderImage() override { StartFunctionIfNeeded(); }
+  // The batch after the window (at once without it): every image rendered and written over its file.
+  bool Render() override { return RunBatch(); }
+
+  // Renders every open image with the progress dialog; false when the application was or became cancelled.
+  virtual bool RunBatch();
+  // The batch worker's render of the current image (the function's start first when its record asks for it);
+  // true when it produced a complete result.
+  virtual bool RenderCurrentImage();
+  // A file the batch could not read, retouch or save, with the reason; reported when the program ends.
+  struct BatchFailure {
+    std::u16string path;
+    std::u16string reason;
+  };
+  void AddBatchFailure(const std::u16string& path, const std::u16string& reason) {
+    batchFailures_.push_back({path, reason});
+  }
+  const std::vector<BatchFailure>& GetBatchFailures() const { return batchFailures_; }
+  // Whether the batch's dialog ran at all (it cannot when no window can be made).
+  bool BatchRan() const { return batchRan_; }
+  // The command line named a preset that does not exist. Without the window nothing is rendered then.
+  bool IsPresetMissing() const { return presetMissing_; }
 
   bool IsImageLoaded(int index) override;
   void RequestImageLoad(int index, CImageLoadHandler* handler) override;
@@ -76,9 +98,9 @@ class CStandalonePluginApplication : public CApplication, public CImageLoad, pub
   int32_t GetRecordCount() const { return recordCount_; }
   CStandaloneImageRecord* GetRecord(int32_t index);
   std::vector<CFileStandaloneImage*>& GetOpenImages() { return openImages_; }
+  CFileStandaloneImage* ImageAt(int32_t index) const;
 
  private:
-  CFileStandaloneImage* ImageAt(int32_t index) const;
   void StartLoader(CImageLoadRequest& request);
 
   std::vector<CFileStandaloneImage*>& openImages_;
@@ -88,6 +110,9 @@ class CStandalonePluginApplication : public CApplication, public CImageLoad, pub
   std::list<CImageLoadRequest> requests_;
   int32_t presetSelector_;
   bool noDialog_;
+  std::vector<BatchFailure> batchFailures_;
+  bool batchRan_ = false;
+  bool presetMissing_ = false;
 };
 
 // For each live parameter, the value of the same code in the list replaces its value; parameters without one

@@ -171,7 +171,8 @@ TEST_F(StandaloneApplicationTest, SourceImagesCopyTheFullImageAndTheDestinationW
   EXPECT_EQ(source->GetWidth(), 300);
   EXPECT_FALSE(source->IsBottomUp());
   EXPECT_GT(source->GetTileCount(), 0);
-  EXPECT_FALSE(source->GetTile(0)->IsValid());
+  // The source holds current pixels; the render hands that on to the destination's tiles.
+  EXPECT_TRUE(source->GetTile(0)->IsValid());
   const CSharedPixelBuffer& full = images_[0]->GetFullImage();
   EXPECT_EQ(std::memcmp(source->GetBuffer() + source->GetRowStride() * 7, full.ReadRow(7), 300 * 6), 0);
 
@@ -185,6 +186,7 @@ TEST_F(StandaloneApplicationTest, SourceImagesCopyTheFullImageAndTheDestinationW
   std::unique_ptr<VLAPIEX::CImage> destination(application_->GetSourceImage(true, false, nullptr, false));
   ASSERT_TRUE(destination);
   EXPECT_EQ(destination->GetBuffer(), images_[0]->GetOutput().ReadPixels());
+  EXPECT_FALSE(destination->GetTile(0)->IsValid());
   EXPECT_FALSE(images_[0]->GetOutput().SharesPixelsWith(full));
   destination->GetBuffer()[0] = 0xEE;
   EXPECT_NE(full.ReadRow(0)[0], 0xEE);

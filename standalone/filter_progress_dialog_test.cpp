@@ -1,0 +1,191 @@
+#include "standalone/filter_progress_dialog.h"
+
+#include <FreeImage.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+
+#include "controls/base/text_tables.h"
+#include "controls/filter_label.h"
+#include "platform/os/event.h"
+#include "platform/text/utf.h"
+#include "platform/ui/headless_backend.h"
+#include "standalone/standalone_plugin_application.h"
+
+namespace {
+
+TEST(FilterProgressDialogTest, OverallProgressMovesImageByImage) {
+  struct Case {
+    int32_t count, index, percent, overall;
+  };
+  const Case cases[] = {
+      {1, 0, 37, 37}, {2, 0, 100, 50}, {2, 1, 0, 50}, {2, 1, 50, 75}, {2, 1, 100, 100},
+      {3, 1, 50, 49},  // 100 / 3 + 50 / 3, each division whole
+      {5, 3, 100, 80}, {5, 4, 99, 99},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(CFilterProgressDialog::OverallProgress(c.count, c.index, c.percent), c.overall)
+        << c.count << " " << c.index << " " << c.percent;
+  }
+}
+
+TEST(FilterProgressDialogTest, DurationsAndTheEstimateOfTheTimeLeft) {
+  struct Case {
+    int64_t seconds;
+    const char16_t* text;
+  };
+  for (const Case& c : {Case{0, u"0sec."}, Case{59, u"59sec."}, Case{60, u"1min.0sec."}, Case{3599, u"59min.59sec."},
+                        Case{3600, u"1hr.0min.0sec."}, Case{3725, u"1hr.2min.5sec."}}) {
+    EXPECT_EQ(CGenericProgressDialog::FormatDuration(c.seconds), c.text) << c.seconds;
+  }
+  EXPECT_EQ(CGenericProgressDialog::EstimateSecondsLeft(25, 30), 90);
+  EXPECT_EQ(CGenericProgressDialog::EstimateSecondsLeft(100, 30), 0);
+  EXPECT_EQ(CGenericProgressDialog::EstimateSecondsLeft(0, 30), -1);
+}
+
+class NullEngine : public CGenericImageFilter {
+ public:
+  bool Process() override { return true; }
+  void Cancel() override {}
+  bool PrepareSmoothingTables() override { return true; }
+  CProcessingParams* GetParameterBlock() override { return nullptr; }
+};
+
+class NullFunction : public CApplicationFunction {
+ public:
+  explicit NullFunction(CApplication* owner) : CApplicationFunction(owner) {}
+  void DefineParameters() override {
+    GetOwner()->AddParameter(CSDKValue(FourCC("vlSx"), u"Smoothing", u"Smoothing", u"", 0, 100, 50, 1, 100, 0, 2, 0,
+                                       -1, u"vlSx", false));
+  }
+  void DefinePreferences() override {}
+  CApplicationDialog* CreateFilterPanel() override { return nullptr; }
+  CGenericImageFilter* CreateImageFilter() override { return new NullEngine(); }
+  void DefineBuiltInPresets(std::u16string_view) override {}
+  void Start() override {}
+  std::u16string GetErrorMessage() const override { return {}; }
+  void SetErrorMessage(std::u16string_view) override {}
+  void ApplyValues(const CSDKValueDataList&) override {}
+  void ShowAbout() override {}
+  void OpenHelp() override {}
+  void ShowPreferences() override {}
+};
+
+// Renders by marking the output's first byte and reporting two tiles; the render of `blockedIndex` waits for the
+// gate, so that a test can act while it runs.
+class ScriptedBatchApplication : public CStandalonePluginApplication {
+ public:
+  using CStandalonePluginApplication::CStandalonePluginApplication;
+  bool RenderCurrentImage() override {
+    const int32_t index = GetCurrentImageIndex();
+    rendered.push_back(index);
+    auto* dialog = dynamic_cast<CFilterProgressDialog*>(GetWindow());
+    progressAtStart.push_back(dialog ? dialog->GetProgress() : -1);
+    if (index == blockedIndex) {
+      blockedStarted.Set();
+      gate.Wait(-1);
+    }
+    ImageAt(index)->GetOutput().WriteRow(0)[0] = 77;
+    GetDataProvider()->ReportProgress(0, 2);
+    GetDataProvider()->ReportProgress(1, 2);
+    return true;
+  }
+  std::vector<int32_t> rendered;
+  std::vector<int32_t> progressAtStart;
+  int32_t blockedIndex = -1;
+  vl::os::Event blockedStarted{vl::os::Event::ResetMode::Manual};
+  vl::os::Event gate{vl::os::Event::ResetMode::Manual};
+};
+
+class BatchTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = std::filesystem::temp_directory_path() / ("vl_batch_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder_);
+    FreeImage_Initialise(FALSE);
+    for (const char* name : {"a.png", "b.png", "c.png"}) {
+      FIBITMAP* bitmap = FreeImage_Allocate(300, 280, 24);
+      ASSERT_TRUE(FreeImage_Save(FIF_PNG, bitmap, (folder_ / name).c_str(), 0));
+      FreeImage_Unload(bitmap);
+      auto* image = new CFileStandaloneImage();
+      image->SetPath(vl::text::Utf8ToUtf16((folder_ / name).string()));
+      images_.push_back(image);
+      before_.push_back(Read(name));
+    }
+    application_ = std::make_unique<ScriptedBatchApplication>(images_, -1, true);
+    ASSERT_TRUE(application_->AttachFunction(new NullFunction(application_.get())));
+  }
+  void TearDown() override {
+    application_.reset();
+    for (CFileStandaloneImage* image : images_) delete image;
+    FreeImage_DeInitialise();
+    std::filesystem::remove_all(folder_);
+  }
+  std::string Read(const char* name) const {
+    std::ifstream in(folder_ / name, std::ios::binary);
+    std::stringstream content;
+    content << in.rdbuf();
+    return content.str();
+  }
+
+  // The batch's timer runs on virtual time: the clock the dialog reads is the session's.
+  vl::ui::HeadlessSession session_;
+  std::filesystem::path folder_;
+  std::vector<CFileStandaloneImage*> images_;
+  std::vector<std::string> before_;
+  std::unique_ptr<ScriptedBatchApplication> application_;
+};
+
+TEST_F(BatchTest, EveryImageIsRenderedAndSavedAndTheBarNeverMovesBack) {
+  EXPECT_TRUE(application_->RunBatch());
+  EXPECT_EQ(application_->rendered, (std::vector<int32_t>{0, 1, 2}));
+  // Each image's render starts where the bar stood after the one before: a third, then two thirds.
+  EXPECT_EQ(application_->progressAtStart, (std::vector<int32_t>{0, 33, 66}));
+  for (const char* name : {"a.png", "b.png", "c.png"}) EXPECT_NE(Read(name), before_[0]) << name;
+  EXPECT_TRUE(application_->GetBatchFailures().empty());
+  for (CFileStandaloneImage* image : images_) EXPECT_FALSE(image->IsLoaded()) << "freed after its save";
+  EXPECT_EQ(application_->GetWindow(), nullptr);
+}
+
+TEST_F(BatchTest, CancelDuringTheSecondImageKeepsTheFirstSavedAndTheOthersUnchanged) {
+  application_->blockedIndex = 1;
+  std::u16string elapsedText;
+  std::function<void()> cancelOnceBlocked = [&] {
+    // The worker renders in real time: until it has reached the second image, look again later.
+    if (!application_->blockedStarted.Wait(0)) {
+      session_.Backend().Step(500, cancelOnceBlocked);
+      return;
+    }
+    auto* dialog = dynamic_cast<CFilterProgressDialog*>(application_->GetWindow());
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(vl::text::Utf16ToUtf8(dialog->GetStatusText()),
+              vl::text::Utf16ToUtf8(std::u16string(T7[16]) + u"2/3 b.png..."));
+    application_->gate.Set();
+    dialog->EndWithCancel();
+  };
+  session_.Backend().Step(1000, cancelOnceBlocked);
+  EXPECT_FALSE(application_->RunBatch());
+  EXPECT_TRUE(application_->IsCancelled());
+  EXPECT_EQ(application_->rendered, (std::vector<int32_t>{0, 1}));
+  EXPECT_NE(Read("a.png"), before_[0]);
+  EXPECT_EQ(Read("b.png"), before_[1]);
+  EXPECT_EQ(Read("c.png"), before_[2]);
+  EXPECT_TRUE(application_->GetBatchFailures().empty()) << "a cancelled image is not a failure";
+  EXPECT_FALSE(images_[1]->IsLoaded());
+}
+
+TEST_F(BatchTest, AnUnreadableImageIsSkippedAndNamed) {
+  std::ofstream(folder_ / "b.png", std::ios::binary) << "not a picture";
+  EXPECT_TRUE(application_->RunBatch());
+  EXPECT_EQ(application_->rendered, (std::vector<int32_t>{0, 2}));
+  ASSERT_EQ(application_->GetBatchFailures().size(), 1u);
+  EXPECT_EQ(application_->GetBatchFailures()[0].path, images_[1]->GetPath());
+  EXPECT_EQ(Read("b.png"), "not a picture");
+  EXPECT_NE(Read("c.png"), before_[2]);
+}
+
+}  // namespace

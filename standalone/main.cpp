@@ -1,0 +1,16 @@
+// The Velourette 3 program: retouches the image files named on its command line, with the filter window or, with
+// "-h", at once, and writes each result over its file.
+#include <string>
+#include <vector>
+
+#include "platform/text/utf.h"
+#include "standalone/standalone_program_host.h"
+
+int main(int argc, char** argv) {
+  std::vector<std::u16string> arguments;
+  arguments.reserve(static_cast<size_t>(argc));
+  // File names are bytes on this system; those that are not UTF-8 cannot be named to the image files.
+  for (int index = 0; index < argc; ++index) arguments.push_back(vl::text::Utf8ToUtf16(argv[index]));
+  CStandaloneProgramHost host;
+  return RunVelouretteProgram(arguments, host);
+}

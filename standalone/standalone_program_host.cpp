@@ -1,0 +1,61 @@
+#include "standalone/standalone_program_host.h"
+
+#include <memory>
+
+#include "platform/os/terminal.h"
+#include "platform/text/decimal.h"
+#include "platform/text/utf.h"
+#include "retouch/engine/vl_function.h"
+#include "standalone/addable_standalone_plugin_application.h"
+#include "standalone/standalone_application_services.h"
+#include "standalone/standalone_filter_services.h"
+
+int CStandaloneProgramHost::RunApplication(int32_t presetSelector, bool noDialog, CInstanceHandover* handover) {
+  std::unique_ptr<CStandalonePluginApplication> application;
+  if (handover) {
+    application = std::make_unique<CAddableStandalonePluginApplication>(OpenImageFiles, presetSelector, noDialog,
+                                                                        *handover, *this);
+  } else {
+    application = std::make_unique<CStandalonePluginApplication>(OpenImageFiles, presetSelector, noDialog);
+  }
+  TheApplication = application.get();
+  application->AttachFunction(new VLAPIEX::CVLFunction(application.get()));
+  application->Run();
+  const bool presetMissing = application->IsPresetMissing();
+  const bool cancelledBatch = application->BatchRan() && application->IsCancelled();
+  const std::vector<CStandalonePluginApplication::BatchFailure> failures = application->GetBatchFailures();
+  application.reset();
+  TheApplication = nullptr;
+
+  if (presetMissing) {
+    ReportProblem(u"No preset has the id " + vl::text::FormatInteger(presetSelector) +
+                  (noDialog ? u"; no image was retouched." : u"; the last used settings apply."));
+    if (noDialog) return kExitWrongCommandLine;
+  }
+  for (const auto& failure : failures) {
+    ReportProblem(u"\"" + failure.path + u"\" was not retouched: " + failure.reason + u". The file is unchanged.");
+  }
+  if (!failures.empty()) return kExitFileProblem;
+  if (cancelledBatch) {
+    ReportProblem(u"Cancelled: the images not saved before stay unchanged.");
+    return kExitFileProblem;
+  }
+  return 0;
+}
+
+void CStandaloneProgramHost::ReportProblem(const std::u16string& message) {
+  problems_.push_back(message);
+  vl::os::WriteStandardError("Velourette3: " + vl::text::Utf16ToUtf8(message) + "\n");
+}
+
+int RunVelouretteProgram(const std::vector<std::u16string>& arguments, CStandaloneProgramHost& host,
+                         const CInstanceHandover::Settings& handoverSettings) {
+  CStandaloneApplicationServices applicationServices(host.usageService);
+  CStandaloneFilterServices filterServices;
+  SetApplicationServices(&applicationServices);
+  VLAPIEX::SetFilterFunctionServices(&filterServices);
+  const int status = StandaloneMain(arguments, host, handoverSettings);
+  VLAPIEX::SetFilterFunctionServices(nullptr);
+  SetApplicationServices(nullptr);
+  return status;
+}

@@ -1,0 +1,38 @@
+// What the program's entry needs of the image files and of the application, as the program itself has them: real
+// image files, the application of the right kind with the filter's function, and problems told on the terminal.
+// After a run every file the batch could not read, retouch or save is named with the reason, and the exit status
+// says that not every image was retouched.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "standalone/entry/standalone_entry.h"
+#include "standalone/files/standalone_image.h"
+#include "usage/usage_service_settings.h"
+
+class CStandaloneProgramHost : public CStandaloneEntryHost {
+ public:
+  CFileStandaloneImage* CreateImage() override { return new CFileStandaloneImage(); }
+  void SetPath(CFileStandaloneImage* image, const std::u16string& path) override { image->SetPath(path); }
+  std::u16string GetPath(const CFileStandaloneImage* image) override { return image->GetPath(); }
+  bool Load(CFileStandaloneImage* image) override { return image->Load(); }
+  void DeleteImage(CFileStandaloneImage* image) override { delete image; }
+
+  int RunApplication(int32_t presetSelector, bool noDialog, CInstanceHandover* handover) override;
+  // On standard error, one line each; also kept for the caller.
+  void ReportProblem(const std::u16string& message) override;
+
+  const std::vector<std::u16string>& GetProblems() const { return problems_; }
+  // Where the usage statistics go; unset: the service named in the settings tree.
+  std::optional<UsageServiceSettings> usageService;
+
+ private:
+  std::vector<std::u16string> problems_;
+};
+
+// The program: the services of its windows installed, the entry run over the arguments (the program name first),
+// the services removed again. Returns the exit status.
+int RunVelouretteProgram(const std::vector<std::u16string>& arguments, CStandaloneProgramHost& host,
+                         const CInstanceHandover::Settings& handoverSettings = {});

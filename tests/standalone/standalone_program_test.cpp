@@ -1,0 +1,337 @@
+// The program as a photographer runs it from a terminal: "Velourette3 -h" over copies of the test portrait saved
+// as JPEG (with an Exif block and a colour profile) and as TIFF (with a profile), in a folder of the test's own.
+// The whole path runs: command line, image files, the batch with its progress dialog on the headless window
+// system, the engine and the save over each file. Results go under VL_TEST_OUTPUT/standalone for a person to look
+// at.
+#include <FreeImage.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/application.h"
+#include "app/testing/settings_root.h"
+#include "controls/generic_dialog.h"
+#include "platform/gfx/test_support.h"
+#include "platform/net/local_http_server.h"
+#include "platform/text/utf.h"
+#include "platform/ui/headless_backend.h"
+#include "standalone/entry/open_image_files.h"
+#include "standalone/files/testing/tiff_fixture.h"
+#include "standalone/standalone_program_host.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string TestData(const std::string& name) {
+  const char* folder = std::getenv("VL_TESTDATA");
+  return folder ? std::string(folder) + "/" + name : name;
+}
+
+fs::path TestOutput(const std::string& name) {
+  const char* folder = std::getenv("VL_TEST_OUTPUT");
+  fs::path path = folder ? folder : ".";
+  path /= "standalone";
+  fs::create_directories(path);
+  return path / name;
+}
+
+std::string ReadBytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream content;
+  content << in.rdbuf();
+  return content.str();
+}
+
+void WriteBytes(const fs::path& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
+
+struct Picture {
+  int width = 0;
+  int height = 0;
+  std::vector<uint8_t> rgb;  // rows top first
+  std::vector<uint8_t> profile;
+  double At(int x, int y, int c) const { return rgb[(static_cast<size_t>(y) * width + x) * 3 + c]; }
+};
+
+Picture Decode(const fs::path& path) {
+  Picture picture;
+  const FREE_IMAGE_FORMAT format = FreeImage_GetFileType(path.c_str(), 0);
+  FIBITMAP* loaded = FreeImage_Load(format, path.c_str(), 0);
+  if (!loaded) return picture;
+  if (FIICCPROFILE* profile = FreeImage_GetICCProfile(loaded); profile && profile->data) {
+    picture.profile.assign(static_cast<uint8_t*>(profile->data), static_cast<uint8_t*>(profile->data) + profile->size);
+  }
+  FIBITMAP* bitmap = FreeImage_ConvertTo24Bits(loaded);
+  FreeImage_Unload(loaded);
+  picture.width = static_cast<int>(FreeImage_GetWidth(bitmap));
+  picture.height = static_cast<int>(FreeImage_GetHeight(bitmap));
+  picture.rgb.resize(static_cast<size_t>(picture.width) * picture.height * 3);
+  for (int y = 0; y < picture.height; ++y) {
+    const BYTE* row = FreeImage_GetScanLine(bitmap, picture.height - 1 - y);
+    for (int x = 0; x < picture.width; ++x) {
+      uint8_t* out = &picture.rgb[(static_cast<size_t>(y) * picture.width + x) * 3];
+      out[0] = row[x * 3 + FI_RGBA_RED];
+      out[1] = row[x * 3 + FI_RGBA_GREEN];
+      out[2] = row[x * 3 + FI_RGBA_BLUE];
+    }
+  }
+  FreeImage_Unload(bitmap);
+  return picture;
+}
+
+// Energy of the luminance between box means of radius 1 and 3 over the sitter's cheek: the skin's texture.
+double CheekTexture(const Picture& picture) {
+  auto luma = [&](int x, int y) { return 0.299 * picture.At(x, y, 0) + 0.587 * picture.At(x, y, 1) + 0.114 * picture.At(x, y, 2); };
+  auto box = [&](int x, int y, int radius) {
+    double sum = 0;
+    for (int dy = -radius; dy <= radius; ++dy)
+      for (int dx = -radius; dx <= radius; ++dx) sum += luma(x + dx, y + dy);
+    return sum / ((2 * radius + 1) * (2 * radius + 1));
+  };
+  double energy = 0;
+  for (int y = 122; y < 142; ++y)
+    for (int x = 248; x < 268; ++x) {
+      const double band = box(x, y, 1) - box(x, y, 3);
+      energy += band * band;
+    }
+  return energy;
+}
+
+// Mean absolute change per channel away from the head.
+double MeanChangeOutsideFace(const Picture& before, const Picture& after) {
+  double sum = 0;
+  int64_t count = 0;
+  for (int y = 0; y < before.height; ++y)
+    for (int x = 0; x < before.width; ++x) {
+      if (x >= 160 && x < 310 && y >= 40 && y < 220) continue;
+      for (int c = 0; c < 3; ++c) sum += std::abs(before.At(x, y, c) - after.At(x, y, c));
+      count += 3;
+    }
+  return sum / static_cast<double>(count);
+}
+
+class StandaloneProgramTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/vl_program_XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    folder_ = pattern;
+    fs::create_directories(folder_ / "home");
+    fs::create_directories(folder_ / "run");
+    fs::permissions(folder_ / "run", fs::perms::owner_all, fs::perm_options::replace);
+    // A settings tree of the test's own: no last-used values or presets of the machine's user.
+    ::setenv("HOME", (folder_ / "home").c_str(), 1);
+    ::unsetenv("XDG_CONFIG_HOME");
+    ::setenv("XDG_RUNTIME_DIR", (folder_ / "run").c_str(), 1);
+    FreeImage_Initialise(FALSE);
+    FIBITMAP* portrait = FreeImage_Load(FIF_PNG, TestData("portrait.png").c_str(), 0);
+    ASSERT_NE(portrait, nullptr);
+    portrait_ = FreeImage_ConvertTo24Bits(portrait);
+    FreeImage_Unload(portrait);
+    profile_ = vl::gfx::testing::WideGamutDisplayProfile();
+  }
+  void TearDown() override {
+    if (portrait_) FreeImage_Unload(portrait_);
+    FreeImage_DeInitialise();
+    fs::permissions(folder_, fs::perms::owner_all, fs::perm_options::add);
+    fs::remove_all(folder_);
+  }
+
+  // The portrait as a JPEG with the profile and an Exif block whose original date must survive the save.
+  fs::path MakeJpeg(const std::string& name) {
+    const fs::path path = folder_ / name;
+    FIBITMAP* copy = FreeImage_Clone(portrait_);
+    FreeImage_CreateICCProfile(copy, profile_.data(), static_cast<long>(profile_.size()));
+    EXPECT_TRUE(FreeImage_Save(FIF_JPEG, copy, path.c_str(), 95));
+    FreeImage_Unload(copy);
+    const vl::testing::TiffFixture tiff(true);
+    const std::vector<uint8_t> exif =
+        tiff.Build({vl::testing::TiffFixture::Ascii(271, "Makerless")},
+                   {vl::testing::TiffFixture::Ascii(36867, "2019:05:06 07:08:09")});
+    WriteBytes(path, vl::testing::WithExifSegment(ReadBytes(path), exif));
+    return path;
+  }
+  fs::path MakeTiff(const std::string& name) {
+    const fs::path path = folder_ / name;
+    FIBITMAP* copy = FreeImage_Clone(portrait_);
+    FreeImage_CreateICCProfile(copy, profile_.data(), static_cast<long>(profile_.size()));
+    EXPECT_TRUE(FreeImage_Save(FIF_TIFF, copy, path.c_str(), TIFF_LZW));
+    FreeImage_Unload(copy);
+    return path;
+  }
+
+  int Run(const std::vector<fs::path>& files, std::vector<std::u16string> options = {u"-h"},
+          const std::function<void(vl::ui::HeadlessBackend&)>& script = {}) {
+    std::vector<std::u16string> arguments{u"Velourette3"};
+    arguments.insert(arguments.end(), options.begin(), options.end());
+    for (const fs::path& file : files) arguments.push_back(vl::text::Utf8ToUtf16(file.string()));
+    // The progress dialog runs on a window system without a display, in real time: the renders take real time.
+    vl::ui::HeadlessSession session(vl::ui::HeadlessBackend::Options{.virtualTime = false});
+    if (script) script(session.Backend());
+    CInstanceHandover::Settings handover;
+    handover.folder = folder_ / "run" / "handover";
+    // The hand-over's private folder: the user's alone.
+    fs::create_directories(handover.folder);
+    fs::permissions(handover.folder, fs::perms::owner_all, fs::perm_options::replace);
+    const int status = RunVelouretteProgram(arguments, host_, handover);
+    EXPECT_TRUE(OpenImageFiles.empty());
+    return status;
+  }
+
+  std::string Problems() const {
+    std::string all;
+    for (const std::u16string& problem : host_.GetProblems()) all += vl::text::Utf16ToUtf8(problem) + "\n";
+    return all;
+  }
+
+  fs::path folder_;
+  FIBITMAP* portrait_ = nullptr;
+  std::vector<uint8_t> profile_;
+  CStandaloneProgramHost host_;
+};
+
+TEST_F(StandaloneProgramTest, RetouchesJpegAndTiffInPlaceKeepingProfileAndExif) {
+  const fs::path jpeg = MakeJpeg("portrait.jpg");
+  const fs::path tiff = MakeTiff("portrait.tif");
+  const Picture jpegBefore = Decode(jpeg);
+  const Picture tiffBefore = Decode(tiff);
+  fs::copy_file(jpeg, TestOutput("before.jpg"), fs::copy_options::overwrite_existing);
+
+  EXPECT_EQ(Run({jpeg, tiff}), 0) << Problems();
+  EXPECT_TRUE(host_.GetProblems().empty()) << Problems();
+
+  struct Case {
+    const char* name;
+    fs::path path;
+    const Picture& before;
+    double outsideLimit;  // the JPEG is encoded once more: its blocks move a little everywhere
+  };
+  for (const Case& c : {Case{"jpeg", jpeg, jpegBefore, 4.0}, Case{"tiff", tiff, tiffBefore, 3.0}}) {
+    const Picture after = Decode(c.path);
+    ASSERT_EQ(after.width, 512) << c.name;
+    ASSERT_EQ(after.height, 512) << c.name;
+    EXPECT_EQ(after.profile, profile_) << c.name;
+    // The skin is smoothed, the rest of the picture stays.
+    EXPECT_LT(CheekTexture(after), 0.85 * CheekTexture(c.before)) << c.name;
+    EXPECT_LT(MeanChangeOutsideFace(c.before, after), c.outsideLimit) << c.name;
+    fs::copy_file(c.path, TestOutput(std::string("after.") + (c.name == std::string("jpeg") ? "jpg" : "tif")),
+                  fs::copy_options::overwrite_existing);
+  }
+  const std::string bytes = ReadBytes(jpeg);
+  EXPECT_NE(bytes.find("2019:05:06 07:08:09"), std::string::npos) << "the Exif block is kept";
+  EXPECT_NE(bytes.find("Makerless"), std::string::npos);
+  // Nothing is left beside the files.
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder_), {}), 4);
+}
+
+// A file that cannot be read and one whose format cannot hold the result are named at the end; they stay as they
+// were and the others are retouched.
+TEST_F(StandaloneProgramTest, FailingFilesAreReportedAndLeftAloneWhileTheOthersAreSaved) {
+  const fs::path first = MakeJpeg("first.jpg");
+  const fs::path corrupt = folder_ / "corrupt.jpg";
+  WriteBytes(corrupt, std::string("\xFF\xD8\xFF\xE0 this is not a picture", 28));
+  const fs::path gif = folder_ / "palette.gif";
+  FIBITMAP* quantised = FreeImage_ColorQuantize(portrait_, FIQ_WUQUANT);
+  ASSERT_TRUE(FreeImage_Save(FIF_GIF, quantised, gif.c_str(), 0));
+  FreeImage_Unload(quantised);
+  const fs::path last = MakeTiff("last.tif");
+  const std::string firstBefore = ReadBytes(first), corruptBefore = ReadBytes(corrupt), gifBefore = ReadBytes(gif),
+                    lastBefore = ReadBytes(last);
+
+  EXPECT_EQ(Run({first, corrupt, gif, last}), kExitFileProblem);
+
+  EXPECT_TRUE(ReadBytes(first) != firstBefore);
+  EXPECT_TRUE(ReadBytes(last) != lastBefore);
+  EXPECT_TRUE(ReadBytes(corrupt) == corruptBefore);
+  EXPECT_TRUE(ReadBytes(gif) == gifBefore);
+  const std::string problems = Problems();
+  EXPECT_NE(problems.find("corrupt.jpg"), std::string::npos) << problems;
+  EXPECT_NE(problems.find("palette.gif"), std::string::npos) << problems;
+  EXPECT_EQ(problems.find("first.jpg"), std::string::npos) << problems;
+  EXPECT_EQ(problems.find("last.tif"), std::string::npos) << problems;
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder_), {}), 6);
+}
+
+TEST_F(StandaloneProgramTest, AnUnknownPresetIdTouchesNoFile) {
+  const fs::path jpeg = MakeJpeg("portrait.jpg");
+  const std::string before = ReadBytes(jpeg);
+  EXPECT_EQ(Run({jpeg}, {u"-h", u"-p", u"12345"}), kExitWrongCommandLine);
+  EXPECT_TRUE(ReadBytes(jpeg) == before);
+  EXPECT_NE(Problems().find("12345"), std::string::npos) << Problems();
+}
+
+// The program makes the standalone deliverable's usage uploader; it sends the usage statistics only when the user
+// accepted data collection and the service's key is known. The run shows its window (the confirmation, answered
+// with OK) so that the usage session opens at all.
+TEST_F(StandaloneProgramTest, UsageStatisticsLeaveOnlyWithConsentAndKey) {
+  for (const char* name : {"http_proxy", "HTTP_PROXY", "all_proxy", "ALL_PROXY"}) ::unsetenv(name);
+  struct Case {
+    int dataCollection;
+    bool key;
+    bool sends;
+  };
+  const Case cases[] = {{-1, true, false}, {0, true, false}, {1, false, false}, {1, true, true}};
+  for (const Case& c : cases) {
+    vl::testing::ScopedSettingsRoot root;
+    vl::net::testing::LocalHttpServer server([](const vl::net::testing::RecordedRequest& request) {
+      return vl::net::testing::ScriptedAnswer{vl::net::testing::ScriptedAnswer::Kind::kAnswer, 200,
+                                             request.path.ends_with("/ds") ? "{\"ds\":\"challenge\"}" : "{\"group\":5}"};
+    });
+    ASSERT_TRUE(server.IsListening());
+    UsageServiceSettings service;
+    service.host = u"127.0.0.1";
+    if (c.key) service.key = UsageKey{1, 2, 3, 4};
+    service.port = server.Port();
+    service.phaseTimeoutMilliseconds = 2000;
+    host_.usageService = service;
+    std::u16string document = u"<hwv:V_1886538093>1</hwv:V_1886538093><hwv:V_1886536803>";
+    document += vl::text::Utf8ToUtf16(std::to_string(c.dataCollection)) + u"</hwv:V_1886536803>";
+    vl::testing::WriteFileBytes(root.SettingsFolder() / "Preferences.xml", vl::testing::Utf16LeBytes(document));
+    const fs::path jpeg = MakeJpeg("window.jpg");
+
+    const int status = Run({jpeg}, {}, [](vl::ui::HeadlessBackend& backend) {
+      backend.Step(200, [] {
+        if (auto* window = dynamic_cast<CGenericDialog*>(TheApplication ? TheApplication->GetWindow() : nullptr))
+          window->EndWithOk();
+      });
+    });
+    EXPECT_EQ(status, 0) << Problems();
+    EXPECT_EQ(!server.Requests().empty(), c.sends) << c.dataCollection << " " << c.key;
+  }
+}
+
+// A second start while the first shows its window hands its file over; the first renders it with its own after OK.
+TEST_F(StandaloneProgramTest, AFileHandedOverWhileTheWindowIsOpenIsRetouchedToo) {
+  const fs::path first = MakeJpeg("first.jpg");
+  const fs::path second = MakeTiff("second.tif");
+  const std::string firstBefore = ReadBytes(first), secondBefore = ReadBytes(second);
+  CInstanceHandover::Settings settings;
+  settings.folder = folder_ / "run" / "handover";
+  settings.pauseMilliseconds = 0;
+  settings.pauseSpreadMilliseconds = 0;
+  bool handedOver = false;
+  const int status = Run({first}, {}, [&](vl::ui::HeadlessBackend& backend) {
+    backend.Step(200, [&] {
+      CInstanceHandover::Role role{};
+      const std::unique_ptr<CInstanceHandover> copy = CInstanceHandover::Create(settings, role);
+      ASSERT_EQ(role, CInstanceHandover::Role::Second);
+      handedOver = copy->HandOver({vl::text::Utf8ToUtf16(second.string())});
+      if (auto* window = dynamic_cast<CGenericDialog*>(TheApplication ? TheApplication->GetWindow() : nullptr))
+        window->EndWithOk();
+    });
+  });
+  EXPECT_TRUE(handedOver);
+  EXPECT_EQ(status, 0) << Problems();
+  EXPECT_TRUE(ReadBytes(first) != firstBefore);
+  EXPECT_TRUE(ReadBytes(second) != secondBefore);
+}
+
+}  // namespace
