@@ -111,6 +111,7 @@ void CFilterProgressDialog::OnTick() {
     FinishCurrentImage();
     if (!AdvanceToNextImage()) {
       ending_ = true;
+      completed_ = true;
       lock.unlock();
       ShowTerminalProgress(true);
       EndWithOk();
@@ -146,6 +147,11 @@ void CFilterProgressDialog::EndBatch() {
     CStandaloneImageRecord* record = application_.GetRecord(index);
     if (record && record->fullImageProvider) record->fullImageProvider->SetProgressDialog(nullptr);
   }
+}
+
+void CFilterProgressDialog::AbandonBatch() {
+  EndBatch();
+  if (CFileStandaloneImage* image = application_.ImageAt(currentIndex_)) image->FreeFullImage();
 }
 
 bool CFilterProgressDialog::CanAcceptOk() {

@@ -36,6 +36,12 @@ class CFilterProgressDialog : public CGenericProgressDialog, public CBatchProgre
   // a whole image's share when it is finished.
   static int32_t OverallProgress(int32_t count, int32_t index, int32_t percent);
 
+  // Every image was taken in turn and the dialog ended itself; false when its loop ended before (a cancel, or the
+  // window system ending the loop).
+  bool IsBatchComplete() const { return completed_; }
+  // After a loop that ended before the batch did: the worker waited for, the image it held freed unsaved.
+  void AbandonBatch();
+
   int32_t GetImageCount() const { return imageCount_; }
   int32_t GetCurrentIndex() const { return currentIndex_; }
   // The status line without the dialog: "Processing 2/5 name...".
@@ -58,6 +64,7 @@ class CFilterProgressDialog : public CGenericProgressDialog, public CBatchProgre
   bool workerFinished_ = true;
   bool renderSucceeded_ = false;
   bool ending_ = false;
+  bool completed_ = false;
   std::thread worker_;
   std::u16string statusText_;
   bool terminal_ = false;

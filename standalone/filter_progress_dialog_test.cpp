@@ -132,8 +132,15 @@ class BatchTest : public ::testing::Test {
     return content.str();
   }
 
-  // The batch's timer runs on virtual time: the clock the dialog reads is the session's.
-  vl::ui::HeadlessSession session_;
+  // The batch's timer runs on virtual time: the clock the dialog reads is the session's. The renders run in real
+  // time, during which the timer may run through many virtual ticks on a busy machine: a long idle limit keeps the
+  // session from ending the loop under them.
+  static vl::ui::HeadlessBackend::Options PatientOptions() {
+    vl::ui::HeadlessBackend::Options options;
+    options.maxIdleVirtualMilliseconds = 24 * 3600 * 1000;
+    return options;
+  }
+  vl::ui::HeadlessSession session_{PatientOptions()};
   std::filesystem::path folder_;
   std::vector<CFileStandaloneImage*> images_;
   std::vector<std::string> before_;
@@ -175,6 +182,22 @@ TEST_F(BatchTest, CancelDuringTheSecondImageKeepsTheFirstSavedAndTheOthersUnchan
   EXPECT_EQ(Read("b.png"), before_[1]);
   EXPECT_EQ(Read("c.png"), before_[2]);
   EXPECT_TRUE(application_->GetBatchFailures().empty()) << "a cancelled image is not a failure";
+  EXPECT_FALSE(images_[1]->IsLoaded());
+}
+
+TEST_F(BatchTest, ALoopThatEndsUnderTheBatchIsAFailureNamingWhatWasNotRetouched) {
+  application_->blockedIndex = 1;
+  // The second render never ends by itself: the session runs out of patience and ends the loop, and only then
+  // lets the render go.
+  session_.Backend().SetStallHandler([&](const std::string&) { application_->gate.Set(); });
+  EXPECT_FALSE(application_->RunBatch());
+  EXPECT_FALSE(application_->IsCancelled());
+  EXPECT_NE(Read("a.png"), before_[0]);
+  EXPECT_EQ(Read("b.png"), before_[1]);
+  EXPECT_EQ(Read("c.png"), before_[2]);
+  ASSERT_EQ(application_->GetBatchFailures().size(), 2u);
+  EXPECT_EQ(application_->GetBatchFailures()[0].path, images_[1]->GetPath());
+  EXPECT_EQ(application_->GetBatchFailures()[1].path, images_[2]->GetPath());
   EXPECT_FALSE(images_[1]->IsLoaded());
 }
 

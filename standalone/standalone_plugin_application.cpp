@@ -318,6 +318,16 @@ bool CStandalonePluginApplication::RunBatch() {
       if (image) AddBatchFailure(image->GetPath(), u"the progress window could not be opened");
     }
   }
+  if (batchRan_ && !IsCancelled() && !dialog.IsBatchComplete()) {
+    // The loop ended under the batch: what was not finished is not retouched, and the run is no success.
+    dialog.AbandonBatch();
+    for (int32_t index = std::max(dialog.GetCurrentIndex(), 0); index < dialog.GetImageCount(); ++index) {
+      if (CFileStandaloneImage* image = ImageAt(index)) {
+        AddBatchFailure(image->GetPath(), u"the batch ended before it was retouched");
+      }
+    }
+    return false;
+  }
   return batchRan_ && !IsCancelled();
 }
 
