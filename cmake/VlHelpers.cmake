@@ -53,6 +53,9 @@ endfunction()
 # pkg-config flags of SDL and glib bring it (and _REENTRANT) to some of them and not to others.
 function(vl_test_compile_flags target)
   target_compile_options(${target} PRIVATE -pthread)
+  # Test sources drive kernels compiled with the libraries' optimisation; their own code (fixtures, expectations)
+  # gains nothing from -O2 but costs a third more compile time, which CI pays on two cores.
+  target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo,Release>:-O1>)
   # A test binary whose flags still differ compiles the header itself: slower, and said by a warning, not a failure.
   target_compile_options(${target} PRIVATE -Wno-error=invalid-pch)
 endfunction()
