@@ -16,6 +16,7 @@
 #include "platform/ui/clipboard.h"
 #include "platform/ui/cursor.h"
 #include "platform/ui/input.h"
+#include "platform/ui/message_queue.h"
 #include "platform/ui/virtual_keys.h"
 #include "platform/ui/window_focus.h"
 #include "platform/ui/window_internal.h"
@@ -30,6 +31,9 @@ struct EditState {
   int scrollX = 0;
   int firstLine = 0;
   bool selecting = false;
+  // Blinking: the caret's phase and the timer that flips it, running only while the box has the focus.
+  bool caretShown = true;
+  uintptr_t blinkTimer = 0;
   std::optional<EditColors> colors;
 };
 
@@ -40,6 +44,41 @@ std::map<uintptr_t, EditState>& States() {
 }
 
 EditState& StateOf(WindowHandle window) { return States()[static_cast<uintptr_t>(window)]; }
+
+// The box each blink timer belongs to (thread timers carry no window).
+std::map<uintptr_t, WindowHandle>& BlinkingBoxes() {
+  static std::map<uintptr_t, WindowHandle> boxes;
+  return boxes;
+}
+
+void StopBlinking(WindowHandle window) {
+  EditState& state = StateOf(window);
+  if (state.blinkTimer == 0) return;
+  KillTimer(state.blinkTimer);
+  BlinkingBoxes().erase(state.blinkTimer);
+  state.blinkTimer = 0;
+}
+
+void OnBlink(WindowHandle, uint32_t, uintptr_t timerId, uint32_t) {
+  const auto found = BlinkingBoxes().find(timerId);
+  if (found == BlinkingBoxes().end()) return;
+  const WindowHandle window = found->second;
+  EditState& state = StateOf(window);
+  state.caretShown = !state.caretShown;
+  InvalidateRect(window, nullptr, false);
+}
+
+// Shows the caret at once and starts a full blink period from now, so it stays visible while the user types or
+// clicks; nothing blinks without the focus.
+void RestartBlinking(WindowHandle window) {
+  StopBlinking(window);
+  EditState& state = StateOf(window);
+  state.caretShown = true;
+  InvalidateRect(window, nullptr, false);
+  if (GetFocus() != window) return;
+  state.blinkTimer = SetTimer(kCaretBlinkMilliseconds, &OnBlink);
+  if (state.blinkTimer != 0) BlinkingBoxes()[state.blinkTimer] = window;
+}
 
 struct Line {
   size_t start = 0;
@@ -438,7 +477,7 @@ void Paint(WindowHandle window) {
                          vl::gfx::kTextSingleLine | vl::gfx::kTextNoClip);
       }
     }
-    if (focused && enabled) {
+    if (focused && enabled && state.caretShown) {
       const Point caret = view.CaretPlace();
       const int x = view.Inner().left - state.scrollX + caret.x;
       const int y = top + caret.y - state.firstLine * view.LineHeight();
@@ -454,6 +493,7 @@ intptr_t EditProc(WindowHandle window, uint32_t message, uintptr_t wParam, intpt
       States()[static_cast<uintptr_t>(window)] = EditState{};
       return 0;
     case WM_DESTROY:
+      StopBlinking(window);
       States().erase(static_cast<uintptr_t>(window));
       return 0;
     case WM_SETTEXT: {
@@ -480,9 +520,11 @@ intptr_t EditProc(WindowHandle window, uint32_t message, uintptr_t wParam, intpt
       return code;
     }
     case WM_KEYDOWN:
+      RestartBlinking(window);
       if (OnKeyDown(window, static_cast<uint32_t>(wParam))) return 0;
       return DefWindowProc(window, message, wParam, lParam);
     case WM_CHAR: {
+      RestartBlinking(window);
       const auto unit = static_cast<char16_t>(wParam);
       // Control characters come as keys (Enter, Backspace, Tab); Ctrl combinations are commands.
       if (unit < 0x20 || unit == 0x7F || GetKeyState(VK_CONTROL) < 0 || IsReadOnlyBox(window)) return 0;
@@ -529,6 +571,7 @@ intptr_t EditProc(WindowHandle window, uint32_t message, uintptr_t wParam, intpt
       view.State().selecting = true;
       SetCapture(window);
       MoveCaret(window, position, shift);
+      RestartBlinking(window);
       return 0;
     }
     case WM_MOUSEMOVE: {
@@ -567,7 +610,12 @@ intptr_t EditProc(WindowHandle window, uint32_t message, uintptr_t wParam, intpt
       return 0;
     }
     case WM_SETFOCUS:
+      RestartBlinking(window);
+      return 0;
     case WM_KILLFOCUS:
+      StopBlinking(window);
+      InvalidateRect(window, nullptr, false);
+      return 0;
     case WM_ENABLE:
       InvalidateRect(window, nullptr, false);
       return 0;

@@ -6,7 +6,7 @@
 // Enter: a single-line box leaves Enter to its dialog; a multi-line box with ES_WANTRETURN inserts a line break;
 // a multi-line box without it leaves Enter to its dialog and inserts a line break for Ctrl+Enter. Tab and Escape
 // always go to the dialog. Each change of the text (typed, pasted, cut or set) sends WM_COMMAND EN_CHANGE to the
-// parent. The caret does not blink.
+// parent. The focused box's caret blinks, and shows again at once on any key or click.
 #pragma once
 
 #include <cstdint>
@@ -35,6 +35,9 @@ inline constexpr uint32_t WM_COPY = 0x0301;
 inline constexpr uint32_t WM_PASTE = 0x0302;
 inline constexpr uint32_t WM_CLEAR = 0x0303;
 inline constexpr uint32_t EN_CHANGE = 0x0300;
+
+// Half a blink period of the caret: the system's default caret blink time.
+inline constexpr uint32_t kCaretBlinkMilliseconds = 530;
 
 // The bullet a password box draws for each character.
 inline constexpr char16_t kPasswordBullet = u'\u25CF';

@@ -8,9 +8,11 @@
 #include "platform/ui/dialog_window.h"
 #include "platform/ui/headless_backend.h"
 #include "platform/ui/input.h"
+#include "platform/ui/message_queue.h"
 #include "platform/ui/ui_test_support.h"
 #include "platform/ui/virtual_keys.h"
 #include "platform/ui/window_focus.h"
+#include "platform/ui/window_paint.h"
 
 namespace vl::ui {
 namespace {
@@ -234,6 +236,73 @@ TEST(EditControlTest, TabAndEscapeAlwaysGoToTheDialog) {
     EXPECT_TRUE(code & DLGC_WANTCHARS);
     DestroyWindow(host);
   }
+}
+
+// Black pixels of an empty box are its caret.
+bool CaretDrawn(WindowHandle edit) {
+  UpdateWindow(edit);
+  const vl::gfx::Surface shot = CaptureWindow(edit);
+  for (int y = 0; y < shot.Height(); ++y) {
+    for (int x = 0; x < shot.Width(); ++x) {
+      if ((shot.PixelAt(x, y) & 0x00FFFFFFu) == 0) return true;
+    }
+  }
+  return false;
+}
+
+TEST(EditControlTest, TheFocusedCaretBlinksAndShowsAgainOnInput) {
+  HeadlessSession session;
+  HeadlessBackend& backend = session.Backend();
+  backend.SetStallHandler([](const std::string& reason) { ADD_FAILURE() << reason; });
+  RegisterWindowClass(WindowClass{u"EditHost", &HostProc, 0});
+  const WindowHandle host =
+      CreateWindowEx(0, u"EditHost", u"", WS_POPUP | WS_VISIBLE, 0, 0, 400, 200, WindowHandle::None, 0, nullptr);
+  const WindowHandle edit = CreateWindowEx(WS_EX_CLIENTEDGE, kEditClassName, u"", WS_CHILD | WS_VISIBLE | kSingle,
+                                           10, 10, 300, 24, host, 7, nullptr);
+  const WindowHandle other = CreateWindowEx(WS_EX_CLIENTEDGE, kEditClassName, u"", WS_CHILD | WS_VISIBLE | kSingle,
+                                            10, 50, 300, 24, host, 8, nullptr);
+  SetFocus(edit);
+  // (time after the focus came, caret expected) in order; the key at 1855 restarts the period.
+  struct Sample {
+    int64_t at;
+    bool shown;
+  };
+  const Sample samples[] = {{265, true}, {795, false}, {1325, true}, {1800, false}, {1856, true},
+                            {2200, true}, {2500, false}, {2950, true}};
+  std::vector<bool> seen;
+  int64_t previous = 0;
+  for (const Sample& sample : samples) {
+    if (sample.at == 1856) {
+      backend.Step(1855 - previous, [] { HeadlessBackend::KeyPress(VK_RIGHT); });
+      previous = 1855;
+    }
+    backend.Step(sample.at - previous, [&seen, edit] { seen.push_back(CaretDrawn(edit)); });
+    previous = sample.at;
+  }
+  bool timerWhileUnfocused = true;
+  bool otherBlinks = false;
+  backend.Step(0, [&] {
+    SetFocus(other);
+    // Only the newly focused box's timer may be left: one due at most one period away.
+    const auto due = MessageQueue::Current().NextTimerDue();
+    timerWhileUnfocused = due.has_value() && *due > backend.Clock().MonotonicMilliseconds() + 530;
+    otherBlinks = due.has_value();
+  });
+  backend.Step(0, [&] {
+    SetFocus(WindowHandle::None);
+    timerWhileUnfocused = timerWhileUnfocused || MessageQueue::Current().NextTimerDue().has_value();
+    PostQuitMessage(0);
+  });
+  Message message;
+  while (GetMessage(message) > 0) DispatchMessage(message);
+  ASSERT_EQ(seen.size(), std::size(samples));
+  for (size_t index = 0; index < seen.size(); ++index) {
+    EXPECT_EQ(seen[index], samples[index].shown) << "at " << samples[index].at << " ms";
+  }
+  EXPECT_TRUE(otherBlinks);
+  EXPECT_FALSE(timerWhileUnfocused) << "no blink timer runs for a box without the focus";
+  EXPECT_FALSE(CaretDrawn(edit));
+  DestroyWindow(host);
 }
 
 }  // namespace

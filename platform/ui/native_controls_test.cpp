@@ -1,10 +1,15 @@
 // The progress bar and the rich-text viewer classes, and reading rich text as plain text.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
+#include "platform/ui/edit_control.h"
 #include "platform/ui/headless_backend.h"
 #include "platform/ui/progress_control.h"
 #include "platform/ui/rich_text_control.h"
 #include "platform/ui/rtf_text.h"
+#include "platform/ui/window_paint.h"
 
 namespace vl::ui {
 namespace {
@@ -87,6 +92,58 @@ TEST(RichTextControlTest, ShowsThePlainTextWithIndentsAndZoom) {
   // Text that is not rich text stays as it is.
   SetWindowText(viewer, u"just text");
   EXPECT_EQ(GetWindowText(viewer), u"just text");
+  DestroyWindow(host);
+}
+
+TEST(RichTextControlTest, ALongTextGetsAScrollBarWhoseTrackAndArrowsScroll) {
+  HeadlessSession session;
+  session.Backend().SetStallHandler([](const std::string& reason) { ADD_FAILURE() << reason; });
+  const WindowHandle host = CreateWindowEx(0, u"STATIC", u"", WS_POPUP | WS_VISIBLE, 0, 0, 400, 300,
+                                           WindowHandle::None, 0, nullptr);
+  const WindowHandle viewer = CreateWindowEx(0, kRichTextClassName, u"", WS_CHILD | WS_VISIBLE | WS_VSCROLL, 0, 0,
+                                             302, 120, host, 1, nullptr);
+  SetWindowText(viewer, u"short");
+  EXPECT_TRUE(GetRichTextLayout(viewer).scrollBar.IsEmpty()) << "a text that fits needs no bar";
+  std::u16string text;
+  for (int i = 0; i < 40; ++i) text += u"line\n";
+  SetWindowText(viewer, text);
+  const RichTextLayout laid = GetRichTextLayout(viewer);
+  ASSERT_FALSE(laid.scrollBar.IsEmpty());
+  EXPECT_EQ(laid.scrollBar.right, 301);
+  EXPECT_LE(laid.right, laid.scrollBar.left) << "the text wraps beside the bar";
+  const int visible = (120 - 2) / laid.lineHeight;
+  // The bar is drawn: its thumb differs from the white text area.
+  UpdateWindow(viewer);
+  const vl::gfx::Surface shot = CaptureWindow(viewer);
+  const int thumbX = (laid.scrollThumb.left + laid.scrollThumb.right) / 2;
+  const int thumbY = (laid.scrollThumb.top + laid.scrollThumb.bottom) / 2;
+  EXPECT_NE(shot.PixelAt(thumbX, thumbY) & 0x00FFFFFFu, 0x00FFFFFFu);
+
+  std::vector<int> firstLines;
+  HeadlessBackend& backend = session.Backend();
+  const int x = (laid.scrollBar.left + laid.scrollBar.right) / 2;
+  backend.Step(0, [&] { HeadlessBackend::Click(viewer, Point{x, laid.scrollBar.bottom - 40}); });  // below the thumb
+  backend.Step(0, [&] { firstLines.push_back(GetRichTextLayout(viewer).firstLine); });
+  backend.Step(0, [&] { HeadlessBackend::Click(viewer, Point{x, laid.scrollBar.bottom - 3}); });  // down arrow
+  backend.Step(0, [&] { firstLines.push_back(GetRichTextLayout(viewer).firstLine); });
+  backend.Step(0, [&] { HeadlessBackend::Click(viewer, Point{x, laid.scrollBar.top + 3}); });  // up arrow
+  backend.Step(0, [&] { firstLines.push_back(GetRichTextLayout(viewer).firstLine); });
+  backend.Step(0, [&] {
+    const RichTextLayout now = GetRichTextLayout(viewer);
+    HeadlessBackend::Press(viewer, Point{x, now.scrollThumb.top + 1});  // the thumb dragged to the end
+  });
+  backend.Step(0, [&] { HeadlessBackend::MoveTo(viewer, Point{x, laid.scrollBar.bottom + 50}); });
+  backend.Step(0, [&] { HeadlessBackend::Release(viewer, Point{x, laid.scrollBar.bottom + 50}); });
+  backend.Step(0, [&] { firstLines.push_back(GetRichTextLayout(viewer).firstLine); });
+  backend.Step(0, [&] { HeadlessBackend::Click(viewer, Point{x, laid.scrollBar.top + 3}); });
+  backend.Step(0, [&] {
+    firstLines.push_back(GetRichTextLayout(viewer).firstLine);
+    PostQuitMessage(0);
+  });
+  Message message;
+  while (GetMessage(message) > 0) DispatchMessage(message);
+  const int last = laid.lineCount - visible;
+  EXPECT_EQ(firstLines, (std::vector<int>{visible, visible + 1, visible, last, last - 1}));
   DestroyWindow(host);
 }
 

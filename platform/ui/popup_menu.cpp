@@ -111,6 +111,33 @@ std::u16string_view LabelOf(const MenuItem& item) {
   return std::u16string_view(item.text).substr(0, tab);
 }
 
+// A label as shown: "&" marks the next character as the item's mnemonic and "&&" stands for one "&".
+struct ShownLabel {
+  std::u16string text;
+  size_t mnemonic = std::u16string::npos;  // index into text
+};
+
+ShownLabel ShowLabel(std::u16string_view label) {
+  ShownLabel shown;
+  for (size_t i = 0; i < label.size(); ++i) {
+    if (label[i] == u'&' && i + 1 < label.size()) {
+      ++i;
+      if (label[i] != u'&' && shown.mnemonic == std::u16string::npos) shown.mnemonic = shown.text.size();
+    }
+    shown.text.push_back(label[i]);
+  }
+  return shown;
+}
+
+char16_t FoldCase(char16_t unit) { return unit >= u'a' && unit <= u'z' ? static_cast<char16_t>(unit - 32) : unit; }
+
+// The key (upper case) that picks the item, 0 for none.
+char16_t MnemonicOf(const MenuItem& item) {
+  if (item.flags & MF_SEPARATOR) return 0;
+  const ShownLabel shown = ShowLabel(LabelOf(item));
+  return shown.mnemonic == std::u16string::npos ? 0 : FoldCase(shown.text[shown.mnemonic]);
+}
+
 std::u16string_view AcceleratorOf(const MenuItem& item) {
   const size_t tab = item.text.find(u'\t');
   return tab == std::u16string::npos ? std::u16string_view() : std::u16string_view(item.text).substr(tab + 1);
@@ -124,7 +151,7 @@ MenuLayout LayOut(const MenuRecord& record) {
     layout.places.push_back(ItemPlace{y, y + height});
     y += height;
     if (item.flags & MF_SEPARATOR) continue;
-    layout.labelWidth = std::max(layout.labelWidth, TextWidth(LabelOf(item)));
+    layout.labelWidth = std::max(layout.labelWidth, TextWidth(ShowLabel(LabelOf(item)).text));
     layout.acceleratorWidth = std::max(layout.acceleratorWidth, TextWidth(AcceleratorOf(item)));
   }
   layout.height = std::max(y + kBorder, 2 * kBorder + 4);
@@ -155,6 +182,10 @@ struct Tracker {
   std::vector<Level> levels;
   bool done = false;
   uint32_t chosen = 0;
+  // The pointer rests on an item: after the show delay its sub-menu opens (or an open one of a sibling closes).
+  uintptr_t hoverTimer = 0;
+  size_t hoverLevel = 0;
+  int hoverItem = -1;
 };
 
 thread_local Tracker* activeTracker = nullptr;
@@ -208,7 +239,15 @@ void PaintMenu(WindowHandle window) {
       }
       context.SetTextColor(color);
       vl::gfx::Rect labelRect{labelLeft, place.top, labelLeft + layout.labelWidth + 1, place.bottom};
-      context.DrawText(LabelOf(item), labelRect, vl::gfx::kTextSingleLine | vl::gfx::kTextVCenter);
+      const ShownLabel label = ShowLabel(LabelOf(item));
+      context.DrawText(label.text, labelRect, vl::gfx::kTextSingleLine | vl::gfx::kTextVCenter);
+      if (label.mnemonic != std::u16string::npos) {
+        const std::u16string_view text(label.text);
+        const int x = labelLeft + TextWidth(text.substr(0, label.mnemonic));
+        const int width = std::max(1, TextWidth(text.substr(label.mnemonic, 1)));
+        const int y = middle + MenuFont().LineHeight() / 2;
+        context.FillRect(vl::gfx::Rect{x, y, x + width, y + 1}, color);
+      }
       const std::u16string_view accelerator = AcceleratorOf(item);
       if (!accelerator.empty()) {
         vl::gfx::Rect acceleratorRect{acceleratorLeft, place.top, acceleratorLeft + layout.acceleratorWidth + 1,
@@ -352,6 +391,42 @@ void Choose(Tracker& tracker, const MenuItem& item) {
   tracker.done = true;
 }
 
+void StopHoverTimer(Tracker& tracker) {
+  if (tracker.hoverTimer) KillTimer(tracker.hoverTimer);
+  tracker.hoverTimer = 0;
+}
+
+void OnHoverDelay(WindowHandle, uint32_t, uintptr_t timerId, uint32_t) {
+  Tracker* tracker = activeTracker;
+  if (!tracker || tracker->hoverTimer != timerId) return;
+  StopHoverTimer(*tracker);
+  const size_t index = tracker->hoverLevel;
+  if (index >= tracker->levels.size() || tracker->levels[index].hot != tracker->hoverItem) return;
+  CloseLevelsAbove(*tracker, index + 1);
+  OpenSubmenuOf(*tracker, index, false);
+}
+
+// The pointer came onto an item: its sub-menu, or the closing of a sibling's, waits for the show delay.
+void Hover(Tracker& tracker, size_t index, int item) {
+  const MenuItem* entry = ItemOf(tracker.levels[index], item);
+  const bool openAlready = entry && (entry->flags & MF_POPUP) && tracker.levels.size() > index + 1 &&
+                           tracker.levels[index + 1].menu == entry->submenu;
+  if (openAlready) {
+    CloseLevelsAbove(tracker, index + 2);
+    StopHoverTimer(tracker);
+    return;
+  }
+  if (tracker.hoverTimer && tracker.hoverLevel == index && tracker.hoverItem == item) return;
+  if (tracker.levels.size() == index + 1 && !(entry && (entry->flags & MF_POPUP))) {
+    StopHoverTimer(tracker);
+    return;
+  }
+  StopHoverTimer(tracker);
+  tracker.hoverLevel = index;
+  tracker.hoverItem = item;
+  tracker.hoverTimer = SetTimer(kMenuShowDelayMilliseconds, &OnHoverDelay);
+}
+
 void OnPointer(Tracker& tracker, const Message& message) {
   const Point screen = message.cursor;
   int item = -1;
@@ -363,10 +438,7 @@ void OnPointer(Tracker& tracker, const Message& message) {
       if (item >= 0 || static_cast<size_t>(index) + 1 == tracker.levels.size()) {
         SetHot(tracker.levels[static_cast<size_t>(index)], item);
       }
-      if (item >= 0) {
-        CloseLevelsAbove(tracker, static_cast<size_t>(index) + 1);
-        OpenSubmenuOf(tracker, static_cast<size_t>(index), false);
-      }
+      if (item >= 0) Hover(tracker, static_cast<size_t>(index), item);
       return;
     case WM_LBUTTONDOWN:
     case WM_RBUTTONDOWN:
@@ -378,7 +450,9 @@ void OnPointer(Tracker& tracker, const Message& message) {
         tracker.chosen = 0;
         tracker.done = true;
       } else if (item >= 0) {
+        StopHoverTimer(tracker);
         SetHot(tracker.levels[static_cast<size_t>(index)], item);
+        CloseLevelsAbove(tracker, static_cast<size_t>(index) + 1);
         OpenSubmenuOf(tracker, static_cast<size_t>(index), false);
       }
       return;
@@ -409,7 +483,37 @@ void MoveHot(Level& level, int step) {
   }
 }
 
+// A letter or digit key picks the item of the innermost menu with that mnemonic: the only one is chosen (a
+// sub-menu opens), several are highlighted in turn.
+bool OnMnemonic(Tracker& tracker, uint32_t key) {
+  if (!((key >= 'A' && key <= 'Z') || (key >= '0' && key <= '9'))) return false;
+  const size_t index = tracker.levels.size() - 1;
+  Level& level = tracker.levels[index];
+  const MenuRecord* record = FindMenu(level.menu);
+  if (!record) return false;
+  std::vector<int> matches;
+  for (size_t i = 0; i < record->items.size(); ++i) {
+    if (MnemonicOf(record->items[i]) == static_cast<char16_t>(key)) matches.push_back(static_cast<int>(i));
+  }
+  if (matches.empty()) return false;
+  if (matches.size() > 1) {
+    const auto next = std::upper_bound(matches.begin(), matches.end(), level.hot);
+    SetHot(level, next == matches.end() ? matches.front() : *next);
+    return true;
+  }
+  SetHot(level, matches.front());
+  const MenuItem& item = record->items[static_cast<size_t>(matches.front())];
+  if (item.flags & MF_POPUP) {
+    OpenSubmenuOf(tracker, index, true);
+  } else if (Selectable(item)) {
+    Choose(tracker, item);
+  }
+  return true;
+}
+
 void OnKey(Tracker& tracker, uint32_t key) {
+  StopHoverTimer(tracker);
+  if (OnMnemonic(tracker, key)) return;
   Level& level = tracker.levels.back();
   const MenuItem* hot = ItemOf(level, level.hot);
   switch (key) {
@@ -573,6 +677,7 @@ int TrackPopupMenuEx(MenuHandle menu, uint32_t flags, int x, int y, WindowHandle
     // Another window took the capture, or the owner went away: the menu closes.
     if (GetCapture() != tracker.levels[0].window || (!IsNone(owner) && !IsWindow(owner))) tracker.done = true;
   }
+  StopHoverTimer(tracker);
   if (GetCapture() == tracker.levels[0].window) ReleaseCapture();
   CloseLevelsAbove(tracker, 0);
   activeTracker = previous;

@@ -2,7 +2,10 @@
 // a TAB, separators, sub-menus) kept by handle, and tracking one shows it as our own top-level pop-up window and
 // runs a nested message loop until an item is chosen or the menu is dismissed. Items can be checked and greyed;
 // the keyboard moves through the items (Up, Down, Right into a sub-menu, Left out of it, Enter, Escape) and a
-// press outside every menu window dismisses the menu. The toolkit gives menus its theme through SetMenuLook.
+// press outside every menu window dismisses the menu. A sub-menu opens when the pointer rests on its item for the
+// show delay (at once on a click or key). "&" in an item's text underlines the next character as the item's
+// mnemonic ("&&" shows one "&"): its letter or digit key chooses the item or opens its sub-menu, or, when several
+// items share it, highlights them in turn. The toolkit gives menus its theme through SetMenuLook.
 #pragma once
 
 #include <cstdint>
@@ -39,6 +42,9 @@ inline constexpr uint32_t kMenuError = 0xFFFFFFFFu;
 // TrackPopupMenuEx flags.
 inline constexpr uint32_t TPM_NONOTIFY = 0x0080;
 inline constexpr uint32_t TPM_RETURNCMD = 0x0100;
+
+// How long the pointer rests on an item before its sub-menu opens: the system's default menu show delay.
+inline constexpr uint32_t kMenuShowDelayMilliseconds = 400;
 
 MenuHandle CreatePopupMenu();
 // Destroys the menu and the sub-menus it holds.

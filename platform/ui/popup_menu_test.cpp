@@ -119,7 +119,7 @@ TEST(PopupMenuTest, TrackingReturnsTheChosenIdOrZero) {
       {"hovering the sub-menu item opens it; a click there chooses",
        [](HeadlessBackend& b) {
          b.Step(0, [] { HeadlessBackend::MoveTo(Level(0), ItemCentre(Level(0), 4)); });
-         b.Step(0, [] { HeadlessBackend::Click(Level(1), ItemCentre(Level(1), 0)); });
+         b.Step(kMenuShowDelayMilliseconds + 1, [] { HeadlessBackend::Click(Level(1), ItemCentre(Level(1), 0)); });
        },
        201},
       {"Alt dismisses", [](HeadlessBackend& b) { b.Step(0, [] { HeadlessBackend::KeyPress(VK_MENU); }); }, 0},
@@ -183,6 +183,90 @@ TEST(PopupMenuTest, AMenuNearTheScreenEdgeStaysOnTheMonitor) {
   EXPECT_LE(shown.bottom, monitor.workArea.bottom - 5);
   EXPECT_GT(shown.Width(), 0);
   DestroyMenu(menu);
+}
+
+// Copy (301), Clear (302), Paste (303), Print (304) and a sub-menu "More" with First (401) and "Fish & Chips"
+// (402), their mnemonics marked with "&".
+MenuHandle BuildMnemonicMenu() {
+  const MenuHandle menu = CreatePopupMenu();
+  AppendMenu(menu, MF_STRING, 301, u"&Copy\tCtrl+C");
+  AppendMenu(menu, MF_STRING, 302, u"C&lear");
+  AppendMenu(menu, MF_STRING, 303, u"&Paste");
+  AppendMenu(menu, MF_STRING, 304, u"&Print");
+  const MenuHandle more = CreatePopupMenu();
+  AppendMenu(more, MF_STRING, 401, u"&First");
+  AppendMenu(more, MF_STRING, 402, u"Fish && &Chips");
+  AppendMenu(menu, MF_POPUP, static_cast<uintptr_t>(more), u"&More");
+  return menu;
+}
+
+TEST(PopupMenuTest, MnemonicKeysAndTheSubmenuShowDelay) {
+  constexpr int64_t kDelay = kMenuShowDelayMilliseconds;
+  struct Case {
+    const char* name;
+    std::function<void(HeadlessBackend&, std::vector<size_t>&)> script;
+    int expected;
+    std::vector<size_t> expectedLevels;  // menus open at the script's samples
+  };
+  auto levels = [](std::vector<size_t>& seen) { return [&seen] { seen.push_back(TrackedMenuWindows().size()); }; };
+  auto key = [](uint32_t k) { return [k] { HeadlessBackend::KeyPress(k); }; };
+  const Case cases[] = {
+      {"a unique mnemonic chooses its item", [&](HeadlessBackend& b, auto&) { b.Step(0, key('L')); }, 302, {}},
+      {"a shared mnemonic highlights its items in turn",
+       [&](HeadlessBackend& b, auto&) {
+         b.Step(0, key('P'));
+         b.Step(0, key('P'));
+         b.Step(0, key(VK_RETURN));
+       },
+       304, {}},
+      {"a sub-menu's mnemonic opens it; \"&&\" is a plain ampersand",
+       [&](HeadlessBackend& b, auto& seen) {
+         b.Step(0, key('M'));
+         b.Step(0, levels(seen));
+         b.Step(0, key('C'));
+       },
+       402, {2}},
+      {"a key without a mnemonic does nothing", [&](HeadlessBackend& b, auto& seen) {
+         b.Step(0, key('Z'));
+         b.Step(0, levels(seen));
+         b.Step(0, key(VK_ESCAPE));
+       },
+       0, {1}},
+      {"the sub-menu opens once the pointer rested for the delay",
+       [&](HeadlessBackend& b, auto& seen) {
+         b.Step(0, [] { HeadlessBackend::MoveTo(Level(0), ItemCentre(Level(0), 4)); });
+         b.Step(kDelay - 50, levels(seen));
+         b.Step(60, levels(seen));
+         b.Step(0, [] { HeadlessBackend::MoveTo(Level(0), ItemCentre(Level(0), 0)); });  // a sibling
+         b.Step(kDelay - 50, levels(seen));
+         b.Step(60, levels(seen));
+         b.Step(0, key(VK_ESCAPE));
+       },
+       0, {1, 2, 2, 1}},
+      {"passing over the sub-menu item opens nothing",
+       [&](HeadlessBackend& b, auto& seen) {
+         b.Step(0, [] { HeadlessBackend::MoveTo(Level(0), ItemCentre(Level(0), 4)); });
+         b.Step(100, [] { HeadlessBackend::MoveTo(Level(0), ItemCentre(Level(0), 3)); });
+         b.Step(kDelay + 100, levels(seen));
+         b.Step(0, key(VK_RETURN));
+       },
+       304, {1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HeadlessSession session;
+    session.Backend().SetStallHandler([](const std::string& reason) { ADD_FAILURE() << reason; });
+    testing::RegisterRecorderClasses();
+    const WindowHandle owner = CreateWindowEx(0, u"Recorder", u"", WS_POPUP | WS_VISIBLE, 100, 100, 400, 300,
+                                              WindowHandle::None, 0, nullptr);
+    const MenuHandle menu = BuildMnemonicMenu();
+    std::vector<size_t> seen;
+    c.script(session.Backend(), seen);
+    EXPECT_EQ(TrackPopupMenuEx(menu, TPM_RETURNCMD | TPM_NONOTIFY, 150, 150, owner), c.expected);
+    EXPECT_EQ(seen, c.expectedLevels);
+    EXPECT_TRUE(session.Backend().ScriptDone());
+    DestroyMenu(menu);
+  }
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "platform/gfx/font.h"
 #include "platform/ui/edit_control.h"
 #include "platform/ui/rtf_text.h"
+#include "platform/ui/window_focus.h"
 #include "platform/ui/window_internal.h"
 #include "platform/ui/window_paint.h"
 
@@ -25,6 +26,7 @@ struct RichTextState {
   int zoomNumerator = 0;
   int zoomDenominator = 0;
   int firstLine = 0;
+  int dragOffset = -1;  // while the thumb is dragged: the pointer's distance from its top
   std::unique_ptr<vl::gfx::Font> zoomedFont;
   const vl::gfx::Font* zoomedFrom = nullptr;
   int zoomedHeight = 0;
@@ -64,13 +66,46 @@ const vl::gfx::Font& ShownFont(WindowHandle window, RichTextState& state) {
 
 int TwipsToPixels(int twips) { return static_cast<int>(std::lround(twips * vl::gfx::LogicalDpi() / 1440.0)); }
 
+// The vertical scroll bar: arrow buttons at both ends and a thumb in the track between them.
+struct Bar {
+  Rect rect;  // empty: no bar
+  Rect up;
+  Rect down;
+  Rect track;
+  Rect thumb;
+};
+
 struct Laid {
   Rect area;
   std::vector<std::u16string> lines;
   int lineHeight = 1;
   const vl::gfx::Font* font = nullptr;
+  Bar bar;
+  int VisibleLines() const { return std::max(1, area.Height() / lineHeight); }
+  int LastFirstLine() const { return std::max(0, static_cast<int>(lines.size()) - VisibleLines()); }
 };
 
+int ScrollBarWidth() { return static_cast<int>(std::lround(17.0 * vl::gfx::LogicalDpi() / 96.0)); }
+
+void WrapLines(WindowHandle window, Laid& laid);
+
+void PlaceBar(Laid& laid, const Rect& client, int firstLine) {
+  const int width = ScrollBarWidth();
+  Bar& bar = laid.bar;
+  bar.rect = Rect{client.right - 1 - width, client.top + 1, client.right - 1, client.bottom - 1};
+  const int arrow = std::min(width, bar.rect.Height() / 2);
+  bar.up = Rect{bar.rect.left, bar.rect.top, bar.rect.right, bar.rect.top + arrow};
+  bar.down = Rect{bar.rect.left, bar.rect.bottom - arrow, bar.rect.right, bar.rect.bottom};
+  bar.track = Rect{bar.rect.left, bar.up.bottom, bar.rect.right, bar.down.top};
+  const int total = std::max(1, static_cast<int>(laid.lines.size()));
+  const int trackHeight = bar.track.Height();
+  const int thumbHeight = std::min(trackHeight, std::max(8, trackHeight * laid.VisibleLines() / total));
+  const int last = laid.LastFirstLine();
+  const int top = bar.track.top + (last > 0 ? (trackHeight - thumbHeight) * std::clamp(firstLine, 0, last) / last : 0);
+  bar.thumb = Rect{bar.rect.left, top, bar.rect.right, top + thumbHeight};
+}
+
+// With WS_VSCROLL a text taller than the window gets the bar, and is wrapped again beside it.
 Laid LayOut(WindowHandle window) {
   Laid laid;
   RichTextState& state = StateOf(window);
@@ -80,6 +115,18 @@ Laid LayOut(WindowHandle window) {
   GetClientRect(window, client);
   laid.area = Rect{client.left + 1 + TwipsToPixels(state.startIndent), client.top + 1,
                    client.right - 1 - TwipsToPixels(state.rightIndent), client.bottom - 1};
+  WrapLines(window, laid);
+  if ((GetWindowStyle(window) & WS_VSCROLL) &&
+      static_cast<int>(laid.lines.size()) * laid.lineHeight > laid.area.Height()) {
+    laid.area.right = std::min(laid.area.right, client.right - 1 - ScrollBarWidth());
+    laid.lines.clear();
+    WrapLines(window, laid);
+    PlaceBar(laid, client, state.firstLine);
+  }
+  return laid;
+}
+
+void WrapLines(WindowHandle window, Laid& laid) {
   vl::gfx::Surface scratch(1, 1);
   vl::gfx::DeviceContext measure(&scratch);
   measure.SelectFont(laid.font);
@@ -113,7 +160,61 @@ Laid LayOut(WindowHandle window) {
     if (feed == std::u16string::npos) break;
     paragraph = feed + 1;
   }
-  return laid;
+}
+
+void PaintBar(vl::gfx::DeviceContext& context, const Bar& bar) {
+  constexpr vl::gfx::Color kTrack = 0x00F0F0F0;
+  constexpr vl::gfx::Color kThumb = 0x00CDCDCD;
+  constexpr vl::gfx::Color kArrow = 0x00606060;
+  context.FillRect(bar.rect, kTrack);
+  context.FillRect(Rect{bar.thumb.left + 2, bar.thumb.top, bar.thumb.right - 2, bar.thumb.bottom}, kThumb);
+  const vl::gfx::Pen pen{vl::gfx::PenStyle::kSolid, kArrow};
+  const int x = (bar.rect.left + bar.rect.right) / 2;
+  const int half = std::max(2, bar.rect.Width() / 4);
+  const int upY = (bar.up.top + bar.up.bottom) / 2;
+  const int downY = (bar.down.top + bar.down.bottom) / 2;
+  const vl::gfx::Point up[] = {{x - half, upY + half / 2}, {x, upY - half / 2}, {x + half, upY + half / 2}};
+  const vl::gfx::Point down[] = {{x - half, downY - half / 2}, {x, downY + half / 2}, {x + half, downY - half / 2}};
+  context.Polygon(up, &pen, &kArrow);
+  context.Polygon(down, &pen, &kArrow);
+}
+
+void ScrollTo(WindowHandle window, const Laid& laid, int firstLine) {
+  RichTextState& state = StateOf(window);
+  const int clamped = std::clamp(firstLine, 0, laid.LastFirstLine());
+  if (clamped == state.firstLine) return;
+  state.firstLine = clamped;
+  InvalidateRect(window, nullptr, false);
+}
+
+// A press on the bar: the arrows scroll a line, the track beside the thumb a page, the thumb starts a drag.
+bool PressBar(WindowHandle window, Point point) {
+  const Laid laid = LayOut(window);
+  const Bar& bar = laid.bar;
+  if (bar.rect.IsEmpty() || !bar.rect.Contains(point)) return false;
+  RichTextState& state = StateOf(window);
+  if (bar.up.Contains(point)) {
+    ScrollTo(window, laid, state.firstLine - 1);
+  } else if (bar.down.Contains(point)) {
+    ScrollTo(window, laid, state.firstLine + 1);
+  } else if (point.y < bar.thumb.top) {
+    ScrollTo(window, laid, state.firstLine - laid.VisibleLines());
+  } else if (point.y >= bar.thumb.bottom) {
+    ScrollTo(window, laid, state.firstLine + laid.VisibleLines());
+  } else {
+    state.dragOffset = point.y - bar.thumb.top;
+    SetCapture(window);
+  }
+  return true;
+}
+
+void DragThumb(WindowHandle window, Point point) {
+  const Laid laid = LayOut(window);
+  const Bar& bar = laid.bar;
+  const int room = bar.track.Height() - bar.thumb.Height();
+  if (bar.rect.IsEmpty() || room <= 0) return;
+  const int top = point.y - StateOf(window).dragOffset - bar.track.top;
+  ScrollTo(window, laid, static_cast<int>(std::lround(static_cast<double>(top) * laid.LastFirstLine() / room)));
 }
 
 void Paint(WindowHandle window) {
@@ -137,6 +238,7 @@ void Paint(WindowHandle window) {
       Rect rect{laid.area.left, y, laid.area.right, y + laid.lineHeight};
       context.DrawText(laid.lines[index], rect, vl::gfx::kTextSingleLine | vl::gfx::kTextNoClip);
     }
+    if (!laid.bar.rect.IsEmpty()) PaintBar(context, laid.bar);
   }
   EndPaint(window, paint);
 }
@@ -199,6 +301,19 @@ intptr_t RichTextProc(WindowHandle window, uint32_t message, uintptr_t wParam, i
       InvalidateRect(window, nullptr, false);
       return 0;
     }
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+      PressBar(window, Point{PointParamX(lParam), PointParamY(lParam)});
+      return 0;
+    case WM_MOUSEMOVE:
+      if (StateOf(window).dragOffset >= 0 && GetCapture() == window) {
+        DragThumb(window, Point{PointParamX(lParam), PointParamY(lParam)});
+      }
+      return 0;
+    case WM_LBUTTONUP:
+      StateOf(window).dragOffset = -1;
+      if (GetCapture() == window) ReleaseCapture();
+      return 0;
     case WM_SETFONT:
       DefWindowProc(window, message, wParam, lParam);
       InvalidateRect(window, nullptr, false);
@@ -224,6 +339,9 @@ RichTextLayout GetRichTextLayout(WindowHandle window) {
   layout.lineHeight = laid.lineHeight;
   layout.left = laid.area.left;
   layout.right = laid.area.right;
+  layout.firstLine = StateOf(window).firstLine;
+  layout.scrollBar = laid.bar.rect;
+  layout.scrollThumb = laid.bar.thumb;
   return layout;
 }
 

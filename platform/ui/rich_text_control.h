@@ -1,7 +1,8 @@
 // The read-only rich-text viewer of the window layer, the window class "RichEdit20A". A text set on it that is a
 // rich-text document is shown as its plain text (rtf_text.h), wrapped at spaces between the paragraph indents,
-// at the zoom factor, in the window's font; the wheel scrolls it. It keeps a selection as a number pair but shows
-// none, and nothing can be typed into it.
+// at the zoom factor, in the window's font; the wheel scrolls it, and with WS_VSCROLL a text taller than the window
+// gets a vertical scroll bar (arrows scroll a line, the track a page, the thumb drags). It keeps a selection as a
+// number pair but shows none, and nothing can be typed into it.
 #pragma once
 
 #include <cstdint>
@@ -33,6 +34,9 @@ struct RichTextLayout {
   int lineHeight = 0;
   int left = 0;
   int right = 0;
+  int firstLine = 0;
+  Rect scrollBar;  // empty without a bar
+  Rect scrollThumb;
 };
 RichTextLayout GetRichTextLayout(WindowHandle window);
 

@@ -17,12 +17,26 @@
 namespace vl::ui {
 namespace {
 
+// A tool is a whole window (TTF_IDISHWND: the id is the window), or a rectangle of its owner's client area
+// under an id of the owner's choosing.
+struct ToolKey {
+  WindowHandle area = WindowHandle::None;  // None for a whole-window tool
+  uintptr_t id = 0;
+  bool operator==(const ToolKey&) const = default;
+};
+
+ToolKey KeyOf(uint32_t flags, WindowHandle owner, uintptr_t id) {
+  return (flags & TTF_IDISHWND) ? ToolKey{WindowHandle::None, id} : ToolKey{owner, id};
+}
+
 struct Tool {
   uint32_t flags = 0;
   WindowHandle owner = WindowHandle::None;
   uintptr_t id = 0;
+  Rect rect;
   bool callback = true;
   std::u16string text;
+  ToolKey Key() const { return KeyOf(flags, owner, id); }
 };
 
 struct TooltipState {
@@ -32,7 +46,7 @@ struct TooltipState {
   int reshowDelay = 100;
   int autopopDelay = 5000;
   int maxWidth = -1;
-  uintptr_t current = 0;      // the tool the pointer is on
+  ToolKey current;            // the tool the pointer is on (id 0: none)
   uintptr_t timer = 0;
   bool showing = false;
   std::u16string shownText;
@@ -65,9 +79,9 @@ void Hide(WindowHandle window, TooltipState& state) {
   }
 }
 
-const Tool* FindTool(const TooltipState& state, uintptr_t id) {
-  for (const Tool& tool : state.tools) {
-    if (tool.id == id) return &tool;
+Tool* FindTool(TooltipState& state, const ToolKey& key) {
+  for (Tool& tool : state.tools) {
+    if (tool.Key() == key) return &tool;
   }
   return nullptr;
 }
@@ -183,17 +197,22 @@ intptr_t TooltipProc(WindowHandle window, uint32_t message, uintptr_t wParam, in
       tool.flags = info->flags;
       tool.owner = info->owner;
       tool.id = info->id;
+      tool.rect = info->rect;
       tool.callback = info->text == LPSTR_TEXTCALLBACKW || info->text == nullptr;
       if (!tool.callback) tool.text = info->text;
-      std::erase_if(state->tools, [&](const Tool& other) { return other.id == tool.id; });
+      std::erase_if(state->tools, [&](const Tool& other) { return other.Key() == tool.Key(); });
       state->tools.push_back(std::move(tool));
       return 1;
     }
     case TTM_DELTOOLW: {
       const auto* info = reinterpret_cast<const ToolInfo*>(lParam);
       if (!info) return 0;
-      std::erase_if(state->tools, [&](const Tool& other) { return other.id == info->id; });
-      if (state->current == info->id) Hide(window, *state);
+      const ToolKey key = KeyOf(info->flags, info->owner, info->id);
+      std::erase_if(state->tools, [&](const Tool& other) { return other.Key() == key; });
+      if (state->current == key) {
+        Hide(window, *state);
+        state->current = ToolKey{};
+      }
       return 0;
     }
     case TTM_UPDATE:
@@ -215,13 +234,19 @@ intptr_t TooltipProc(WindowHandle window, uint32_t message, uintptr_t wParam, in
   }
 }
 
-// The tool (a registered window, or the registered ancestor of a window) the message's window belongs to.
-uintptr_t ToolOf(const TooltipState& state, WindowHandle window) {
+// The tool under the pointer (at `screen`): a rectangle of the message's window or of an ancestor holding the
+// point, else that window itself when it is a tool.
+ToolKey ToolOf(TooltipState& state, WindowHandle window, Point screen) {
   for (WindowHandle current = window; !IsNone(current); current = GetParent(current)) {
-    if (FindTool(state, static_cast<uintptr_t>(current))) return static_cast<uintptr_t>(current);
+    const Point point = ScreenToClient(current, screen);
+    for (const Tool& tool : state.tools) {
+      if (!(tool.flags & TTF_IDISHWND) && tool.owner == current && tool.rect.Contains(point)) return tool.Key();
+    }
+    const ToolKey whole{WindowHandle::None, static_cast<uintptr_t>(current)};
+    if (FindTool(state, whole)) return whole;
     if (!(GetWindowStyle(current) & WS_CHILD)) break;
   }
-  return 0;
+  return ToolKey{};
 }
 
 }  // namespace
@@ -259,12 +284,14 @@ void ObserveTooltipInput(const Message& message) {
       Hide(window, state);
       continue;
     }
-    const uintptr_t tool = state.active ? ToolOf(state, message.window) : 0;
+    const Point screen =
+        ClientToScreen(message.window, Point{PointParamX(message.lParam), PointParamY(message.lParam)});
+    const ToolKey tool = state.active ? ToolOf(state, message.window, screen) : ToolKey{};
     if (tool == state.current) continue;
     const bool wasShowing = state.showing;
     Hide(window, state);
     state.current = tool;
-    if (tool) StartTimer(state, wasShowing ? state.reshowDelay : state.initialDelay);
+    if (tool.id != 0) StartTimer(state, wasShowing ? state.reshowDelay : state.initialDelay);
   }
 }
 

@@ -39,7 +39,9 @@ inline constexpr uintptr_t TTDT_INITIAL = 3;
 // The text of a tool that asks its owner each time.
 inline const char16_t* const LPSTR_TEXTCALLBACKW = reinterpret_cast<const char16_t*>(-1);
 
-// TTM_ADDTOOLW and TTM_DELTOOLW take a pointer to one in lParam. With TTF_IDISHWND the id is the tool's window.
+// TTM_ADDTOOLW (replacing a tool of the same owner and id) and TTM_DELTOOLW take a pointer to one in lParam.
+// With TTF_IDISHWND the id is the tool's window; without it the tool is `rect` (client coordinates of `owner`,
+// which also answers for its text) under `id`, and a rectangle beats the window holding it.
 struct ToolInfo {
   uint32_t size = sizeof(ToolInfo);
   uint32_t flags = 0;

@@ -1,13 +1,16 @@
 // The tab bar: tabs and their pages, placing and drawing the tabs, close buttons and the mouse.
 #include "controls/tab_bar.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "controls/control_draw.h"
+#include "controls/dpi_units.h"
 #include "controls/filter_param_group.h"
 #include "controls/generic_dialog.h"
 #include "controls/native_window.h"
 #include "controls/win_control_dc.h"
+#include "platform/ui/tooltip.h"
 
 namespace {
 
@@ -185,6 +188,31 @@ void CTabBar::PlaceTabs(WinControlDC& draw) {
     tab->SetCloseShown(shown);
     x += width + kTabGap;
   }
+  RegisterTabTooltips();
+}
+
+void CTabBar::RegisterTabTooltips() {
+  CGenericDialog* dialog = GetDialog();
+  if (!dialog || !HasNativeWindow()) return;
+  const HWND tooltipWindow = dialog->GetTooltipHwnd();
+  if (!vl::ui::IsWindow(tooltipWindow)) return;
+  const int count = GetTabCount();
+  for (int i = 0; i < std::max(count, tooltipTabs_); ++i) {
+    vl::ui::ToolInfo tool;
+    tool.size = 72;
+    tool.owner = GetHwnd();
+    tool.id = static_cast<uintptr_t>(i + 1);
+    if (i >= count) {
+      vl::ui::SendMessage(tooltipWindow, vl::ui::TTM_DELTOOLW, 0, reinterpret_cast<intptr_t>(&tool));
+      continue;
+    }
+    CTabStrip* tab = GetTab(i);
+    tool.rect = RectToDevice(tab->GetRect());
+    const std::u16string text = tab->GetTooltip(POINT{tab->GetRect().left, tab->GetRect().top});
+    tool.text = text.c_str();
+    vl::ui::SendMessage(tooltipWindow, vl::ui::TTM_ADDTOOLW, 0, reinterpret_cast<intptr_t>(&tool));
+  }
+  tooltipTabs_ = count;
 }
 
 void CTabBar::Paint(ControlDraw& draw) {

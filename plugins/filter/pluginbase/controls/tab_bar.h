@@ -126,6 +126,8 @@ class CTabBar : public CGenericContainer {
   int TabIndexAt(POINT point);
   // Clears every tab's pressed and hot flags; true when one was set.
   bool ClearCloseFlags();
+  // Gives each placed tab its own area of the dialog's tooltip, so the tip changes from tab to tab.
+  void RegisterTabTooltips();
 
   bool closable_ = false;
   bool topLine_ = true;
@@ -135,4 +137,5 @@ class CTabBar : public CGenericContainer {
   int32_t firstTabOffset_ = 6;
   int32_t tabHeight_ = 32;
   int32_t contentHeight_ = 0;
+  int tooltipTabs_ = 0;  // tab areas given to the tooltip
 };

@@ -231,6 +231,33 @@ TEST_F(TabBarDialogTest, EachTabShowsItsOwnTooltip) {
   EXPECT_EQ(overSecond, u"second tip");
 }
 
+TEST_F(TabBarDialogTest, MovingStraightToTheNextTabWaitsForItsOwnTip) {
+  TabDialog dialog;
+  CTabBar* bar = nullptr;
+  dialog.build = [&](TabDialog& d) {
+    bar = d.AddTabBar();
+    bar->AddTab(u"First", nullptr, u"first tip", false);
+    bar->AddTab(u"Second", nullptr, u"second tip", false);
+    bar->SetRect(RECT{0, 0, 400, 35});
+  };
+  std::vector<std::u16string> shown;
+  auto record = [&] { shown.push_back(vl::ui::ShownTooltipText(dialog.GetTooltipHwnd())); };
+  auto over = [&](int index) {
+    const RECT tab = bar->GetTab(index)->GetRect();
+    HeadlessBackend::MoveTo(bar->GetHwnd(), vl::ui::Point{tab.left + 5, tab.top + 10});
+  };
+  Step(10, [&] { bar->Invalidate(true, false); });
+  Step(10, [&] { over(0); });
+  Step(600, [&] { over(1); });  // before the first tip appears, straight on to the next tab
+  Step(600, record);            // the wait started again on the new tab
+  Step(500, record);
+  Step(0, [&] { over(0); });
+  Step(1100, record);           // back on the first tab: its own text after the reshow wait
+  Step(0, [&] { dialog.EndWithCancel(); });
+  dialog.DoModal(nullptr, u"Tabs", false);
+  EXPECT_EQ(shown, (std::vector<std::u16string>{u"", u"second tip", u"first tip"}));
+}
+
 vl::gfx::Surface PaintTabs(int theme, int dpi) {
   CApplication application;
   DefinePreferenceTable(application);
