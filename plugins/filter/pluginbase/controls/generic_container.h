@@ -6,6 +6,7 @@
 
 #include "controls/generic_control.h"
 
+class CBlankControl;
 class COKButton;
 class CCancelButton;
 class CCopyToClipboardButton;
@@ -60,6 +61,8 @@ class CGenericContainer : public CGenericControl {
   CFilterLabel* AddFilterLabel(const char16_t* text);
   CCopyToClipboardButton* AddCopyToClipboardButton(const char16_t* text);
   CTabBar* AddTabBar();
+  // A blank control `size` wide and high, added as the last child; null when refused.
+  CBlankControl* AddSpacer(int size);
 
  protected:
   CGenericControl* capturedControl_ = nullptr;
