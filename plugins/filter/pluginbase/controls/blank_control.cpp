@@ -1,9 +1,9 @@
-// The spacer control.
+// Spacers: a blank control and the container's factory for square ones.
 #include "controls/blank_control.h"
 
 #include "controls/generic_container.h"
 
-CBlankControl::CBlankControl(CGenericContainer* parent, int width, int height) : CGenericControl(parent, nullptr) {
+CBlankControl::CBlankControl(CGenericContainer* parent, int width, int height) : CGenericControl(parent, u"") {
   SetWidth(width);
   SetHeight(height);
 }

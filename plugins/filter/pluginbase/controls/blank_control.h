@@ -1,4 +1,5 @@
-// CBlankControl: an empty, windowless control of a fixed width and height that only takes room in a layout.
+// CBlankControl: an empty, windowless control of a fixed width and height that keeps room between the controls
+// of a panel; it paints nothing and takes no input.
 #pragma once
 
 #include "controls/generic_control.h"

@@ -7,9 +7,9 @@
 #include "app/values/four_char_code.h"
 #include "controls/generic_control.h"
 
+class CBlankControl;
 class COKButton;
 class CCancelButton;
-class CBlankControl;
 class CCopyToClipboardButton;
 class CFilterLabel;
 class CFilterSlider;
