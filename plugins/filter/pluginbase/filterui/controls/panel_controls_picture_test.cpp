@@ -49,46 +49,43 @@ struct PaintRecord {
   std::vector<Shown> filledBoxes;
 };
 
-struct PanelValues {
-  CSDKValue& Define(const char (&code)[5], const char16_t* name, int32_t max, int32_t value, int32_t scale) {
-    values.emplace_back(FourCC(code), name, name, u"", 0, max, value, 1, scale, 0, 2, 3, -1, u"", false);
-    values.back().SetValue(value);
-    return values.back();
-  }
-  std::deque<CSDKValue> values;
-};
-
-template <typename Control>
-Control* Place(CGenericDialog& dialog, Control* control, RECT rect) {
-  dialog.AddChild(control);
-  control->SetRect(rect);
-  return control;
-}
-
 vl::gfx::Surface PaintPanelControls(int theme, int dpi, PaintRecord& record) {
-  PanelValues v;
-  CSDKValue& hue = v.Define("vlSh", u"Hue", 200, 100, 7680);
-  CSDKValue& saturation = v.Define("vlSs", u"Saturation", 100, 60, 57344);
-  CSDKValue& luminance = v.Define("vlSt", u"Luminance", 100, 55, 57344);
-  CSDKValue& latitude = v.Define("vlSr", u"Latitude", 100, 50, 57344);
-  CSDKValue& portraitMedium = v.Define("stnP", u"Portrait Size", 100, 50, 128);
-  CSDKValue& portraitAuto = v.Define("stnP", u"Portrait Size", 100, 0, 128);
-  CSDKValue& autoMaskOn = v.Define("vlMn", u"AutoMask", 2, 1, 100);
-  CSDKValue& autoMaskOff = v.Define("vlMn", u"AutoMask", 2, 2, 100);
-  CSDKValue& maskOn = v.Define("vlMk", u"Mask", 1, 1, 100);
-  CSDKValue& maskOff = v.Define("vlMk", u"Mask", 1, 0, 100);
+  // The values the controls are bound to, at stable addresses.
+  std::deque<CSDKValue> definitions;
+  const auto define = [&](const char(&code)[5], const char16_t* name, int32_t max, int32_t value,
+                          int32_t scale) -> CSDKValue& {
+    CSDKValue& made =
+        definitions.emplace_back(FourCC(code), name, name, u"", 0, max, value, 1, scale, 0, 2, 3, -1, u"", false);
+    made.SetValue(value);
+    return made;
+  };
+  CSDKValue& hue = define("vlSh", u"Hue", 200, 100, 7680);
+  CSDKValue& saturation = define("vlSs", u"Saturation", 100, 60, 57344);
+  CSDKValue& luminance = define("vlSt", u"Luminance", 100, 55, 57344);
+  CSDKValue& latitude = define("vlSr", u"Latitude", 100, 50, 57344);
+  CSDKValue& portraitMedium = define("stnP", u"Portrait Size", 100, 50, 128);
+  CSDKValue& portraitAuto = define("stnP", u"Portrait Size", 100, 0, 128);
+  CSDKValue& autoMaskOn = define("vlMn", u"AutoMask", 2, 1, 100);
+  CSDKValue& autoMaskOff = define("vlMn", u"AutoMask", 2, 2, 100);
+  CSDKValue& maskOn = define("vlMk", u"Mask", 1, 1, 100);
+  CSDKValue& maskOff = define("vlMk", u"Mask", 1, 0, 100);
   int32_t matteBlack = 1;
   int32_t matteWhite = 0;
   int32_t picking = 1;
   int32_t expanding = 0;
 
   auto build = [&](CGenericDialog& d) {
+    const auto place = [&d](auto* control, RECT rect) {
+      d.AddChild(control);
+      control->SetRect(rect);
+      return control;
+    };
     TheApplication->SetDataProvider(new panelcontrols_testing::CRowsDrawingProvider());
     // Left: the three mask-colour sliders over their colour beds.
     CFilterGradientSlider* sliders[] = {
-        Place(d, new CFilterHueSlider(&d, hue.GetName().c_str(), &hue, 0), RECT{8, 8, 308, 34}),
-        Place(d, new CFilterSaturationSlider(&d, saturation.GetName().c_str(), &saturation, 0), RECT{8, 38, 308, 64}),
-        Place(d, new CFilterLuminanceSlider(&d, luminance.GetName().c_str(), &luminance, 0), RECT{8, 68, 308, 94}),
+        place(new CFilterHueSlider(&d, hue.GetName().c_str(), &hue, 0), RECT{8, 8, 308, 34}),
+        place(new CFilterSaturationSlider(&d, saturation.GetName().c_str(), &saturation, 0), RECT{8, 38, 308, 64}),
+        place(new CFilterLuminanceSlider(&d, luminance.GetName().c_str(), &luminance, 0), RECT{8, 68, 308, 94}),
     };
     for (CFilterGradientSlider* slider : sliders) {
       slider->SetHueValue(&hue);
@@ -97,24 +94,24 @@ vl::gfx::Surface PaintPanelControls(int theme, int dpi, PaintRecord& record) {
       slider->SetLatitudeValue(&latitude);
     }
     // Right: the slider with its size text, at "Medium" and at "Auto".
-    Place(d, new CFilterSliderWithText(&d, u"Portrait Size", &portraitMedium, 0), RECT{324, 8, 624, 52});
-    Place(d, new CFilterSliderWithText(&d, u"Portrait Size", &portraitAuto, 0), RECT{324, 56, 624, 100});
+    place(new CFilterSliderWithText(&d, u"Portrait Size", &portraitMedium, 0), RECT{324, 8, 624, 52});
+    place(new CFilterSliderWithText(&d, u"Portrait Size", &portraitAuto, 0), RECT{324, 56, 624, 100});
 
     // The matte buttons as the panel makes them: only the chosen matte carries its images.
-    auto* black = Place(d, new CImageCheckbox(&d, u"", &matteBlack), RECT{8, 110, 46, 148});
+    auto* black = place(new CImageCheckbox(&d, u"", &matteBlack), RECT{8, 110, 46, 148});
     black->SetImageId(30004);
     black->SetDisabledImageId(20004);
     black->SetTooltip(u"Show Black Matte");
     black->SetTextColor(0x000000u);
     black->SetDrawMode(2);
-    auto* white = Place(d, new CImageCheckbox(&d, u"", &matteWhite), RECT{52, 110, 90, 148});
+    auto* white = place(new CImageCheckbox(&d, u"", &matteWhite), RECT{52, 110, 90, 148});
     white->SetTooltip(u"Show White Matte");
     white->SetTextColor(0xFFFFFFu);
     white->SetDrawMode(2);
     // AutoMask on and off, On/Off on and off.
     int left = 100;
     for (CSDKValue* mode : {&autoMaskOn, &autoMaskOff}) {
-      auto* box = Place(d, new Recording<CAutoMaskCheckBox>(&d, u"", mode, &record.filledBoxes),
+      auto* box = place(new Recording<CAutoMaskCheckBox>(&d, u"", mode, &record.filledBoxes),
                         RECT{left, 113, left + 90, 145});
       box->SetFrameKind(4);
       box->SetPadding(3);
@@ -123,7 +120,7 @@ vl::gfx::Surface PaintPanelControls(int theme, int dpi, PaintRecord& record) {
       left += 96;
     }
     for (CSDKValue* mask : {&maskOn, &maskOff}) {
-      auto* box = Place(d, new Recording<COnOffCheckBox>(&d, u"On", mask, &record.filledBoxes),
+      auto* box = place(new Recording<COnOffCheckBox>(&d, u"On", mask, &record.filledBoxes),
                         RECT{left, 110, left + 38, 148});
       box->SetFrameKind(3);
       box->SetPadding(3);
@@ -132,22 +129,22 @@ vl::gfx::Surface PaintPanelControls(int theme, int dpi, PaintRecord& record) {
       left += 44;
     }
     // Picker buttons: pick checked, expand unchecked.
-    auto* pick = Place(d, new Recording<CPickerButton>(&d, u"", &picking, &record.pickers),
+    auto* pick = place(new Recording<CPickerButton>(&d, u"", &picking, &record.pickers),
                        RECT{left, 110, left + 38, 148});
     pick->SetImageId(10008);
     pick->SetDisabledImageId(20008);
     pick->SetDrawMode(0);
-    auto* expand = Place(d, new Recording<CPickerButton>(&d, u"", &expanding, &record.pickers),
+    auto* expand = place(new Recording<CPickerButton>(&d, u"", &expanding, &record.pickers),
                          RECT{left + 44, 110, left + 82, 148});
     expand->SetImageId(10009);
     expand->SetDisabledImageId(20009);
     expand->SetDrawMode(0);
 
     // Sample boxes: a skin tone, and empty.
-    auto* sample = Place(d, new CSkinColorSampleBox(&d, u""), RECT{8, 158, 48, 198});
+    auto* sample = place(new CSkinColorSampleBox(&d, u""), RECT{8, 158, 48, 198});
     sample->SetColor(15, 106, 160);
     sample->SetEmpty(false);
-    Place(d, new CSkinColorSampleBox(&d, u""), RECT{56, 158, 96, 198});
+    place(new CSkinColorSampleBox(&d, u""), RECT{56, 158, 96, 198});
   };
   return controls_testing::PaintDialog(theme, dpi, 632, 206, build);
 }
