@@ -96,7 +96,11 @@ class TestWindow final : public CGenericFilterMob {
 
 class DropDownTest : public ::testing::Test {
  protected:
-  DropDownTest() { application_.AttachFunction(new TestFunction(&application_)); }
+  // The history starts from the values the session starts with, as in the filter window.
+  DropDownTest() {
+    application_.AttachFunction(new TestFunction(&application_));
+    History().GetBaseValues().AssignFromValues(*application_.GetSession()->GetParameters());
+  }
 
   CPreset& AddPreset(int64_t id, const char16_t* name, const char16_t* group, const char16_t* notes = u"",
                      int32_t fine = 0) {
