@@ -169,6 +169,17 @@ void DrawLayout(cairo_t* cr, const Style& style, int mode) {
   }
 }
 
+// The zoom bar's buttons: a plus (zoom in) or a minus (zoom out) in the ink on a square of the contrast colour.
+void DrawZoomSign(cairo_t* cr, const Style& style, bool plus) {
+  cairo_rectangle(cr, 0, 0, 28, 28);
+  SetColor(cr, style.contrast);
+  cairo_fill(cr);
+  SetColor(cr, style.ink);
+  cairo_rectangle(cr, 7, 12.5, 14, 3);
+  if (plus) cairo_rectangle(cr, 12.5, 7, 3, 14);
+  cairo_fill(cr);
+}
+
 // The eyedropper, tip at the bottom left of a `size` square; optionally with a plus sign.
 void EyedropperPath(cairo_t* cr, double size) {
   double s = size / 28.0;
@@ -494,6 +505,10 @@ std::vector<Artwork> AllArtwork() {
          [](cairo_t* cr, const Style& s) { DrawLayout(cr, s, 1); });
   single(10011, "layout_split_vertical", 24, 24, kNeutralStyle,
          [](cairo_t* cr, const Style& s) { DrawLayout(cr, s, 2); });
+  single(2206, "zoom_in", 28, 28, Style{Grey(0), Grey(255)},
+         [](cairo_t* cr, const Style& s) { DrawZoomSign(cr, s, true); });
+  single(2207, "zoom_out", 28, 28, Style{Grey(0), Grey(255)},
+         [](cairo_t* cr, const Style& s) { DrawZoomSign(cr, s, false); });
   themed(10018, 11018, "save_settings", 24, DrawSaveSettings);
   themed(10020, 11020, "manage_presets", 24, DrawManagePresets);
   themed(10024, 11024, "previous", 24, [](cairo_t* cr, const Style& s) { DrawChevron(cr, s, false); });
