@@ -13,11 +13,22 @@ namespace {
 
 constexpr int kBarHeight = 40;
 constexpr int kButtonMargin = 2;
+// The button face: a flat box filled white, the image drawn without a margin of its own, 3 pixels in.
+constexpr int kFrameFlatFilled = 3;
+constexpr COLORREF kFillWhite = 0xFFFFFF;
+constexpr int kImageMargin = 0;
+constexpr int kImageInset = 3;
 
 CPushButton* MakeZoomButton(CGenericContainer* bar, int imageId) {
   auto* button = new CPushButton(bar, u"");
   button->SetCommandId(static_cast<unsigned>(-1));
+  button->SetFrameKind(kFrameFlatFilled);
+  // The toolkit's fill colour of a flat box is its text colour; its image margin the draw mode; its image inset
+  // the padding.
+  button->SetTextColor(kFillWhite);
   button->SetImageId(imageId);
+  button->SetDrawMode(kImageMargin);
+  button->SetPadding(kImageInset);
   button->SetMargin(kButtonMargin);
   button->SetWidth(CImageViewerZoomScale::kButtonSize);
   button->SetHeight(CImageViewerZoomScale::kButtonSize);
