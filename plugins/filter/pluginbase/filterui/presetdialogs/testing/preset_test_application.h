@@ -65,7 +65,9 @@ class PresetDialogTest : public ::testing::Test {
   CPreset& Save(const std::u16string& name, const std::u16string& group, const std::u16string& notes = {}) {
     CSDKValueDataList values;
     values.Append(CSDKValueData(FourCC("vlSx"), 30));
-    return *application_.SavePreset(name, group, notes, values);
+    CPreset* preset = application_.SavePreset(name, group, notes, values);
+    EXPECT_NE(preset, nullptr) << "the preset folder must exist";
+    return *preset;
   }
   // A preset file written straight into a folder, as another installation would have left it.
   std::filesystem::path WritePresetFile(const std::filesystem::path& folder, const std::u16string& name,
