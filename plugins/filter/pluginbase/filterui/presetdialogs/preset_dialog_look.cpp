@@ -22,13 +22,6 @@ CFilterParamGroup* AddDialogBody(CGenericDialog& dialog) {
   return body;
 }
 
-void AddSpacer(CGenericContainer& parent, int width, int height) {
-  if (CGenericControl* blank = parent.AddChild(new CGenericControl(&parent, u""))) {
-    blank->SetWidth(width);
-    blank->SetHeight(height);
-  }
-}
-
 CFilterParamGroup* AddRow(CFilterParamGroup& parent) {
   CFilterParamGroup* row = parent.AddGroup(u"");
   if (!row) return nullptr;
@@ -51,6 +44,8 @@ void AddOkCancel(CGenericDialog& dialog) {
     button->SetFrameKind(4);
     button->SetHeight(34);
     button->SetPadding(3);
+    // The rounded face fills with the text colour property.
+    button->SetTextColor(0x00FFFFFF);
   }
 }
 

@@ -7,18 +7,15 @@
 
 class CFilterParamGroup;
 class CGenericButton;
-class CGenericContainer;
 class CGenericDialog;
 
 // The dialog's body: one column with a margin of 5, none at the top and 50 at the bottom for the button bar.
 CFilterParamGroup* AddDialogBody(CGenericDialog& dialog);
-// A blank control of the size, appended to the container.
-void AddSpacer(CGenericContainer& parent, int width, int height);
 // An unframed group laying its children out from the left.
 CFilterParamGroup* AddRow(CFilterParamGroup& parent);
 // A rounded button of the size (frame style 4).
 void StyleRoundedButton(CGenericButton& button, int width, int height);
-// OK and Cancel in the bar: rounded, 34 high, image inset 3.
+// OK and Cancel in the bar: rounded, 34 high, image inset 3, filled white.
 void AddOkCancel(CGenericDialog& dialog);
 // A message box over the dialog, titled "Velourette 3"; the button the user chose (vl::ui IDYES, IDOK, ...).
 int ShowPresetMessage(CGenericDialog* owner, const std::u16string& text, uint32_t type);

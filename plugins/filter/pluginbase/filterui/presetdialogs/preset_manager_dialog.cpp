@@ -84,7 +84,7 @@ void CPresetManagerDialog::BuildBody(CFilterParamGroup* body) {
     }
     return static_cast<CPushButton*>(nullptr);
   };
-  AddSpacer(*body, 3, 3);
+  body->AddSpacer(3);
   if (CFilterParamGroup* location = body->AddGroup(u"Preset Location")) {
     location->SetLook(5);
     locationLabel_ = location->AddFilterLabel(u"");
@@ -93,7 +93,7 @@ void CPresetManagerDialog::BuildBody(CFilterParamGroup* body) {
   CFilterParamGroup* folderRow = AddRow(*body);
   addButton(folderRow, new CBrowsePushButton(folderRow, u"Browse"));
   addButton(folderRow, new CResetPushButton(folderRow, u"Reset"));
-  AddSpacer(*body, 10, 10);
+  body->AddSpacer(10);
   if (CFilterParamGroup* presets = body->AddGroup(u"Presets")) {
     presets->SetLook(5);
     presets->SetFrameInset(2);

@@ -12,7 +12,7 @@ CPresetManagerImportDialog::CPresetManagerImportDialog(CApplication* application
 void CPresetManagerImportDialog::BuildContent() {
   CFilterParamGroup* body = AddDialogBody(*this);
   if (!body) return;
-  AddSpacer(*body, 3, 3);
+  body->AddSpacer(3);
   body->AddFilterLabel(u"Presets To Import");
   tree_ = static_cast<CCheckboxTreeControl*>(body->AddChild(new CCheckboxTreeControl(body, u"Presets")));
   if (tree_) {

@@ -52,22 +52,22 @@ CEditDropDown* AddEditField(CFilterParamGroup& row, CGenericDialog& dialog, cons
 // --- The check button.
 
 CSaveParamCheckButton::CSaveParamCheckButton(CGenericContainer* parent, CSDKValue* subset)
-    : CFilterCheckbox(parent, u"", subset) {
+    : CImageCheckbox(parent, u"", subset) {
   SetImageId(kCheckedImage);
   SetDisabledImageId(kCheckedDisabledImage);
 }
 
-int CSaveParamCheckButton::GetImageId() { return IsChecked() ? CFilterCheckbox::GetImageId() : 0; }
+int CSaveParamCheckButton::GetImageId() { return IsChecked() ? CImageCheckbox::GetImageId() : 0; }
 
-int CSaveParamCheckButton::GetDisabledImageId() { return IsChecked() ? CFilterCheckbox::GetDisabledImageId() : 0; }
+int CSaveParamCheckButton::GetDisabledImageId() { return IsChecked() ? CImageCheckbox::GetDisabledImageId() : 0; }
 
 void CSaveParamCheckButton::Paint(ControlDraw& draw) {
   // The button face paints the stored ids: hand it the ones of the current state for this paint.
-  const int image = CFilterCheckbox::GetImageId();
-  const int disabledImage = CFilterCheckbox::GetDisabledImageId();
+  const int image = CImageCheckbox::GetImageId();
+  const int disabledImage = CImageCheckbox::GetDisabledImageId();
   SetImageId(GetImageId());
   SetDisabledImageId(GetDisabledImageId());
-  CGenericButton::Paint(draw);
+  CImageCheckbox::Paint(draw);
   SetImageId(image);
   SetDisabledImageId(disabledImage);
 }
@@ -103,18 +103,18 @@ void CSaveParameterDialog::BuildContent() {
   subsetButtons_.clear();
   CFilterParamGroup* body = AddDialogBody(*this);
   if (!body) return;
-  for (int i = 0; i < 4; ++i) AddSpacer(*body, 3, 3);
+  for (int i = 0; i < 4; ++i) body->AddSpacer(3);
   // The fields keep one character of their buffers free, as the 200-character limit always has.
   if (CFilterParamGroup* row = AddRow(*body)) {
     AddLabel(*row, u"Preset Name", 85, 22);
     nameField_ = AddEditField(*row, *this, initialName_, u"Custom preset name", nameText_, kNameSize - 2);
   }
-  AddSpacer(*body, 3, 3);
+  body->AddSpacer(3);
   if (CFilterParamGroup* row = AddRow(*body)) {
     AddLabel(*row, u"Preset Group", 85, 22);
     groupField_ = AddEditField(*row, *this, initialGroup_, u"Custom preset group name", groupText_, kNameSize - 2);
   }
-  AddSpacer(*body, 3, 3);
+  body->AddSpacer(3);
   if (CFilterParamGroup* row = AddRow(*body)) {
     AddLabel(*row, u"Notes", 88, 22);
     notesField_ = static_cast<CTextBox*>(row->AddChild(new CTextBox(row, initialNotes_.c_str())));
@@ -125,15 +125,15 @@ void CSaveParameterDialog::BuildContent() {
       notesField_->BindBuffer(notesText_, kNotesSize - 1);
     }
   }
-  AddSpacer(*body, 3, 3);
-  for (int i = 0; i < 3; ++i) AddSpacer(*body, 3, 3);
+  body->AddSpacer(3);
+  for (int i = 0; i < 3; ++i) body->AddSpacer(3);
   if (CFilterParamGroup* group = body->AddGroup(u"Settings Subsets")) {
-    AddSpacer(*group, 3, 3);
+    group->AddSpacer(3);
     if (CFilterLabel* instruction = group->AddFilterLabel(u"Please specify which settings subsets you wish to save:")) {
       instruction->SetHeight(30);
       instruction->SetFontKind(7);
     }
-    AddSpacer(*group, 3, 3);
+    group->AddSpacer(3);
     for (CSDKValue& subset : subsets_) {
       if (CFilterParamGroup* row = AddRow(*group)) {
         auto* button = static_cast<CSaveParamCheckButton*>(row->AddChild(new CSaveParamCheckButton(row, &subset)));
@@ -146,10 +146,10 @@ void CSaveParameterDialog::BuildContent() {
           button->SetHAlign(kAlignNear);
           subsetButtons_.push_back(button);
         }
-        AddSpacer(*row, 3, 3);
+        row->AddSpacer(3);
         AddLabel(*row, subset.GetName().c_str(), 150, 32);
       }
-      AddSpacer(*group, 3, 3);
+      group->AddSpacer(3);
     }
   }
   AddOkCancel(*this);

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "app/values/sdk_value.h"
-#include "controls/filter_checkbox.h"
+#include "filterui/controls/image_checkbox.h"
 #include "controls/generic_dialog.h"
 
 class CApplication;
@@ -16,13 +16,12 @@ class CTextBox;
 
 // The check button of one settings subset: shows the check image only while checked, so that an unchecked
 // button is an empty frame.
-class CSaveParamCheckButton : public CFilterCheckbox {
+class CSaveParamCheckButton : public CImageCheckbox {
  public:
   CSaveParamCheckButton(CGenericContainer* parent, CSDKValue* subset);
 
   int GetImageId() override;
   int GetDisabledImageId() override;
-  // Drawn as a button (frame and image), not as a check box.
   void Paint(ControlDraw& draw) override;
 };
 
