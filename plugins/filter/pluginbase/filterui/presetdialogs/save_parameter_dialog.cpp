@@ -31,6 +31,8 @@ CFilterLabel* AddLabel(CFilterParamGroup& row, const char16_t* text, int width, 
   if (label) {
     label->SetWidth(width);
     label->SetHeight(height);
+    // One line, centred beside its field.
+    label->SetWordWrap(false);
   }
   return label;
 }
