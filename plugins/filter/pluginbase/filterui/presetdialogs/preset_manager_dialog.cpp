@@ -192,6 +192,8 @@ bool CPresetManagerDialog::CommitEdit(bool rename) {
   if (!rename) return RewritePreset(*preset, preset->GetName(), row->GetSecondText());
   const std::u16string name = row->GetText();
   if (name == preset->GetName()) return true;
+  // A preset file without a name is never listed again.
+  if (vl::text::Trim(name).empty()) return false;
   const std::u16string folded = vl::text::AsciiLower(name);
   for (const CPreset& other : *presetApplication_->GetPresets()) {
     if (&other == preset || other.IsBuiltIn() || vl::text::AsciiLower(other.GetName()) != folded) continue;

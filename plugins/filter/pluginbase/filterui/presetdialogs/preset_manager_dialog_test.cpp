@@ -156,6 +156,7 @@ TEST_F(PresetManagerDialogTest, RenameRefusesTakenNamesAndKeepsTheFileOnFailure)
       {"another custom preset's name in other capitals", u"gLOW", false, kNameTaken},
       {"a built-in preset's name", builtInName, true, u""},
       {"a name whose file is another preset's", u"a?b", false, kNameTaken},
+      {"a blank name", u"  ", false, u""},
       {"a file that cannot be written", u"Blocked", false,
        u"The preset file could not be written; the preset keeps its name and notes."},
   };
