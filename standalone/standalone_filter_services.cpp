@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "controls/message_dialog.h"
+#include "filterui/appdialogs/about_dialog.h"
+#include "filterui/appdialogs/vl_preferences_dialog.h"
 #include "platform/text/decimal.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/window_focus.h"
@@ -46,6 +48,14 @@ void CStandaloneFilterServices::ApplyValueList(CApplicationDialog& window, const
       parameter.SetValueAt(index, std::clamp(parameter.GetValueAt(index), parameter.GetMin(), parameter.GetMax()));
     }
   }
+}
+
+CApplicationDialog* CStandaloneFilterServices::CreateAboutDialog(CApplication& application) {
+  return new CAboutDialog(&application);
+}
+
+CApplicationDialog* CStandaloneFilterServices::CreatePreferencesDialog(CApplication& application) {
+  return new CVLPreferencesDialog(&application, true);
 }
 
 bool CStandaloneFilterServices::OpenDocument(CApplicationDialog* window, const std::u16string& name) {
