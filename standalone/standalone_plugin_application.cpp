@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "image/image.h"
+#include "retouch/engine/make_view_image.h"
 #include "retouch/engine/vl_function.h"
 #include "standalone/filter_progress_dialog.h"
 
@@ -221,6 +222,25 @@ VLAPIEX::CImage* CStandalonePluginApplication::GetPreviewImage(int imageIndex) {
   }
   FillFrom(provider.GetBuffer(), *result);
   return LaidOut(result);
+}
+
+std::u16string CStandalonePluginApplication::GetImageDisplayName(int32_t index) {
+  const CFileStandaloneImage* image = ImageAt(index);
+  return image ? image->GetDisplayName() : std::u16string();
+}
+
+VLAPIEX::CImage* CStandalonePluginApplication::MakeThumbnail(int32_t index, int32_t size) {
+  std::unique_ptr<VLAPIEX::CImage> preview(GetPreviewImage(index));
+  if (!preview) return nullptr;
+  return VLAPIEX::MakeViewImage(preview.get(), ImageRect{0, 0, preview->GetWidth(), preview->GetHeight()}, size);
+}
+
+CImageDataProvider* CStandalonePluginApplication::GetThumbnailProvider(int32_t index) {
+  CStandaloneImageRecord* record = GetRecord(index);
+  if (!record || !record->previewProvider) return nullptr;
+  // The record's provider may still point at the image it was made for before a reload.
+  record->previewProvider->SetImage(ImageAt(index));
+  return record->previewProvider.get();
 }
 
 bool CStandalonePluginApplication::IsImageLoaded(int index) {

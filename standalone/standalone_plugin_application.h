@@ -17,7 +17,7 @@
 #include "controls/base/timer.h"
 #include "platform/os/event.h"
 #include "standalone/files/standalone_image.h"
-#include "standalone/image_load.h"
+#include "standalone/strip/img_btn_image_source.h"
 #include "standalone/image_standalone_data_provider.h"
 
 struct CStandaloneImageRecord {
@@ -37,7 +37,7 @@ struct CImageLoadRequest {
   std::thread loader;
 };
 
-class CStandalonePluginApplication : public CApplication, public CImageLoad, public CTimer {
+class CStandalonePluginApplication : public CApplication, public CImgBtnImageSource, public CTimer {
  public:
   // The open-image list is the process's (not owned); a preset selector of -1 means none.
   CStandalonePluginApplication(std::vector<CFileStandaloneImage*>& openImages, int32_t presetSelector,
@@ -93,7 +93,13 @@ class CStandalonePluginApplication : public CApplication, public CImageLoad, pub
   // no loader thread reads an image while it is rendered, saved or deleted. The previews stay as loaded.
   void StopImageLoading();
 
-  int32_t GetCurrentImageIndex() const { return currentIndex_; }
+  // The strip's image source.
+  int32_t GetImageCount() const override { return recordCount_; }
+  int32_t GetCurrentImageIndex() const override { return currentIndex_; }
+  std::u16string GetImageDisplayName(int32_t index) override;
+  VLAPIEX::CImage* MakeThumbnail(int32_t index, int32_t size) override;
+  CImageDataProvider* GetThumbnailProvider(int32_t index) override;
+
   void SetCurrentImageIndex(int32_t index) { currentIndex_ = index; }
   int32_t GetRecordCount() const { return recordCount_; }
   CStandaloneImageRecord* GetRecord(int32_t index);

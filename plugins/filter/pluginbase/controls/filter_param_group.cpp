@@ -18,6 +18,11 @@ constexpr uint32_t kToggleDelayMs = 200;
 // prCg is a non-negative int: bits 0 to 30.
 constexpr int kCollapseBitLimit = 31;
 
+// Columns fill from the top or from the bottom, rows from the left or from the right; each is measured and inset
+// the same way whichever end it packs against.
+bool IsColumn(int direction) { return direction == kLayoutDown || direction == kLayoutUp; }
+bool IsRow(int direction) { return direction == kLayoutRight || direction == kLayoutLeft; }
+
 CSDKValue* CollapsePreference(CGenericControl* control) {
   CApplication* application = control->GetApplication();
   if (!application) application = TheApplication;
@@ -38,8 +43,13 @@ void CFilterParamGroupCaption::SetRect(const RECT& rect) {
 }
 
 COLORREF CFilterParamGroupCaption::GetBackgroundColor(ControlDraw& draw) {
-  if (group_->GetLook() == 0) return group_->GetCaptionBandColour(draw);
-  return group_->GetBackgroundColor(draw);
+  switch (look_ >= 0 ? look_ : group_->GetLook()) {
+    case 0: return group_->GetCaptionBandColour(draw);
+    case 1: return look_ >= 0 ? draw.PaletteColor8() : group_->GetBackgroundColor(draw);
+    case 2:
+    case 4: return look_ >= 0 ? draw.PaletteColor7() : group_->GetBackgroundColor(draw);
+    default: return group_->GetBackgroundColor(draw);
+  }
 }
 
 void CFilterParamGroupTimer::OnTimer() { group_->SetExpanded(!group_->IsExpanded()); }
@@ -182,6 +192,12 @@ void CFilterParamGroup::SetExpanded(bool expanded) {
   if (dialog) dialog->OnGroupToggled(this);
 }
 
+void CFilterParamGroup::SetExpandedFlag(bool expanded) {
+  DeleteCollapseTimer();
+  expanded_ = expanded;
+  SetVisible(IsVisible());
+}
+
 void CFilterParamGroup::ToggleLater() {
   if (collapseTimer_) {
     DeleteCollapseTimer();
@@ -221,13 +237,21 @@ bool CFilterParamGroup::CollapseOthers(bool recursive) {
 
 RECT CFilterParamGroup::InnerRect(const RECT& rect) {
   RECT inner = rect;
-  if (direction_ == kLayoutDown) inner.top += leadOffset_;
-  if (direction_ == kLayoutRight) inner.left += leadOffset_;
+  // The lead offset comes before the first child, at whichever end the stack starts.
+  switch (direction_) {
+    case kLayoutDown: inner.top += leadOffset_; break;
+    case kLayoutUp: inner.bottom -= leadOffset_; break;
+    case kLayoutRight: inner.left += leadOffset_; break;
+    case kLayoutLeft: inner.right -= leadOffset_; break;
+    default: break;
+  }
   if (framed_ || contentInset_) {
-    if (direction_ == kLayoutDown) {
+    if (IsColumn(direction_)) {
       inner.left += frameInset_;
       inner.right -= frameInset_;
-    } else if (direction_ == kLayoutRight) {
+      // A column packed at the bottom keeps below it the room a top-down column leaves there.
+      if (direction_ == kLayoutUp) inner.bottom -= FarInset();
+    } else if (IsRow(direction_)) {
       inner.top += frameInset_;
       inner.bottom -= FarInset();
     }
@@ -262,31 +286,43 @@ void CFilterParamGroup::SetRect(const RECT& rect) {
 int CFilterParamGroup::GetLayoutHeight() {
   if (!expanded_) return GetCaptionHeight();
   if (height_ > 0) return height_;
-  if (direction_ == kLayoutDown) {
+  if (IsColumn(direction_)) {
     RECT bounds;
     LayoutContent(InnerRect(rect_), &bounds);
     const int content = bounds.bottom >= bounds.top ? bounds.bottom - bounds.top : 0;
     return GetCaptionHeight() + content + leadOffset_ + ((framed_ || contentInset_) ? FarInset() : 0);
   }
-  if (direction_ == kLayoutRight) {
+  if (IsRow(direction_)) {
     int tallest = GetCaptionHeight();
     for (CGenericControl* child = firstChild_; child; child = child->GetNextSibling()) {
       tallest = std::max(tallest, child->GetLayoutHeight() + 2 * child->GetMargin());
     }
     return tallest;
   }
+  if (direction_ == kLayoutOverlay) return GetCaptionHeight() + LargestChild(false);
   return height_;
+}
+
+int CFilterParamGroup::LargestChild(bool widths) {
+  int largest = 0;
+  for (CGenericControl* child = firstChild_; child; child = child->GetNextSibling()) {
+    if (child == caption_) continue;
+    const int size = widths ? child->GetLayoutWidth() : child->GetLayoutHeight();
+    largest = std::max(largest, size + 2 * child->GetMargin());
+  }
+  return largest;
 }
 
 int CFilterParamGroup::GetLayoutWidth() {
   if (width_ > 0) return width_;
-  if (direction_ == kLayoutRight) {
+  if (IsRow(direction_)) {
     RECT bounds;
     LayoutContent(InnerRect(rect_), &bounds);
     const int content = bounds.right >= bounds.left ? bounds.right - bounds.left : 0;
     return content + leadOffset_ + ((framed_ || contentInset_) ? frameInset_ : 0);
   }
-  if (direction_ == kLayoutDown) {
+  if (direction_ == kLayoutOverlay) return LargestChild(true);
+  if (IsColumn(direction_)) {
     int widest = 0;
     for (CGenericControl* child = firstChild_; child; child = child->GetNextSibling()) {
       widest = std::max(widest, child->GetLayoutWidth() + 2 * child->GetMargin());

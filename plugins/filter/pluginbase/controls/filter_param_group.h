@@ -22,6 +22,10 @@ class CFilterParamGroupCaption : public CGenericContainer {
 
   virtual int GetCaptionDirection() { return direction_; }
   virtual void SetCaptionDirection(int direction) { direction_ = direction; }
+  // The bar's own look, which decides its background (and so that of the plain groups in it); -1, the default,
+  // follows the group.
+  int GetLook() const { return look_; }
+  void SetLook(int look) { look_ = look; }
 
   // Stores the rectangle and lays the caption's children out in it with the group's spacing.
   void SetRect(const RECT& rect) override;
@@ -31,6 +35,7 @@ class CFilterParamGroupCaption : public CGenericContainer {
  private:
   CFilterParamGroup* group_;
   int direction_ = kLayoutLeft;
+  int look_ = -1;
 };
 
 // The delay between a click on the arrow and the toggle, during which a second click cancels it.
@@ -97,6 +102,9 @@ class CFilterParamGroup : public CGenericContainer {
   // Folds the group to its caption or opens it, re-lays the dialog out, stores the state in prCg and tells the
   // dialog.
   void SetExpanded(bool expanded);
+  // Only the state: shows or hides the content to match, without a new layout, without prCg and without telling
+  // the dialog (the state a panel starts in).
+  void SetExpandedFlag(bool expanded);
   // Collapses one collapsible, expanded child group that is not kept open, the last first (with recursive, a
   // child's own children before the child); true when one was collapsed.
   bool CollapseOthers(bool recursive);
@@ -134,6 +142,8 @@ class CFilterParamGroup : public CGenericContainer {
   void DeleteCollapseTimer();
   void MarkLayout(bool mark);
   void DrawArrow(ControlDraw& draw, const RECT& box, COLORREF color);
+  // The tallest (or widest) child with its margins, the caption container left out: an overlay's size.
+  int LargestChild(bool widths);
   // Lays the children out with the caption container left out.
   void LayoutContent(const RECT& inner, RECT* bounds);
 

@@ -110,6 +110,88 @@ TEST(FilterParamGroupTest, PlacesChildrenInsideTheFrameBelowTheCaptionAndButtons
   EXPECT_EQ(group.GetLayoutHeight(), 32) << "a collapsed group measures its caption only";
 }
 
+TEST(FilterParamGroupTest, EveryDirectionPlacesAndMeasuresItsChildren) {
+  // A framed group (frame inset 5) with a lead offset of 4 holding a 30 x 20 child and a 40 x 24 child of margin
+  // 3, placed in (0, 0, 200, 100).
+  struct Case {
+    int direction;
+    RECT first, second;
+    int height, width;
+  };
+  const Case cases[] = {
+      {kLayoutDown, {5, 4, 195, 24}, {8, 26, 192, 50}, 4 + 46 + 5, 46 + 2},
+      {kLayoutUp, {5, 45, 195, 65}, {8, 67, 192, 91}, 4 + 46 + 5, 46 + 2},
+      {kLayoutRight, {4, 5, 34, 95}, {36, 8, 76, 92}, 30, 4 + 72 + 5},
+      {kLayoutLeft, {124, 5, 154, 95}, {156, 8, 196, 92}, 30, 4 + 72 + 5},
+      {kLayoutOverlay, {0, 0, 200, 100}, {3, 3, 197, 97}, 30, 46},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.direction);
+    CFilterParamGroup group(nullptr, u"");
+    group.SetDirection(c.direction);
+    group.SetLeadOffset(4);
+    CPushButton* first = AddButton(&group, 30, 20);
+    CPushButton* second = AddButton(&group, 40, 24);
+    second->SetMargin(3);
+    group.SetRect(RECT{0, 0, 200, 100});
+    EXPECT_EQ(first->GetRect(), c.first);
+    EXPECT_EQ(second->GetRect(), c.second);
+    EXPECT_EQ(group.GetLayoutHeight(), c.height);
+    EXPECT_EQ(group.GetLayoutWidth(), c.width);
+  }
+}
+
+TEST(FilterParamGroupTest, APlainRowInACaptionBarIsAsWideAsItsButtonsAndSitsAtTheRight) {
+  CFilterParamGroup section(nullptr, u"SMOOTHING");
+  section.SetLook(5);
+  section.SetMargin(0);
+  section.SetFrameInset(10);
+  auto* strip = new CFilterParamGroup(section.GetCaption(), u"");
+  ASSERT_EQ(section.AddCaptionChild(strip), strip);
+  strip->SetFramed(false);
+  strip->SetLook(4);
+  strip->SetDirection(kLayoutLeft);
+  strip->SetHAlign(kAlignFar);
+  strip->SetVAlign(kAlignFillOffsets);
+  strip->SetMargin(2);
+  strip->SetFrameInset(0);
+  std::vector<CPushButton*> buttons;
+  for (int i = 0; i < 3; ++i) buttons.push_back(AddButton(strip, 62, 32));
+  AddButton(&section, 100, 26);
+  section.SetRect(RECT{0, 0, 290, 200});
+  EXPECT_EQ(strip->GetRect(), (RECT{100, 2, 290, 46})) << "three buttons and two spacings wide, margin 2 tall";
+  EXPECT_EQ(buttons[0]->GetRect(), (RECT{100, 2, 162, 46})) << "the first button stays the leftmost";
+  EXPECT_EQ(buttons[2]->GetRect(), (RECT{228, 2, 290, 46}));
+}
+
+TEST(FilterParamGroupTest, TheCaptionBarsOwnLookDecidesItsBackground) {
+  controls_testing::RecordingDraw draw;
+  CFilterParamGroup outer(nullptr, u"");
+  auto* group = new CFilterParamGroup(&outer, u"Preview");
+  outer.AddChild(group);
+  group->SetLook(5);
+  CFilterParamGroupCaption* caption = group->GetCaption();
+  auto* plain = new CFilterParamGroup(caption, u"");
+  caption->AddChild(plain);
+  plain->SetFramed(false);
+  plain->SetLook(3);
+  struct Case {
+    int captionLook;
+    COLORREF expected;
+  };
+  const Case cases[] = {
+      {-1, group->GetBackgroundColor(draw)}, {0, draw.PaletteColor9()}, {1, draw.PaletteColor8()},
+      {2, draw.PaletteColor7()},             {4, draw.PaletteColor7()}, {5, group->GetBackgroundColor(draw)},
+  };
+  EXPECT_NE(draw.PaletteColor7(), group->GetBackgroundColor(draw)) << "the fixture tells the looks apart";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.captionLook);
+    caption->SetLook(c.captionLook);
+    EXPECT_EQ(caption->GetBackgroundColor(draw), c.expected);
+    EXPECT_EQ(plain->GetBackgroundColor(draw), c.expected) << "a plain group in the bar takes the bar's colour";
+  }
+}
+
 TEST(FilterParamGroupTest, TheArrowBoxSitsAtTheBandsLeftByLook) {
   struct Case {
     int look;
@@ -272,6 +354,26 @@ TEST_F(GroupWindowsTest, TogglingStoresTheGroupsBitAndTellsTheDialogOnce) {
     EXPECT_EQ(dialog.relayouts, relayouts + 1);
     EXPECT_FALSE(group->HasLayoutMark());
   }
+}
+
+TEST_F(GroupWindowsTest, SettingTheExpandedFlagOnlyShowsOrHidesTheContent) {
+  ScopedApplication application;
+  application.Preference("prCg").SetValue(0);
+  GroupDialog dialog;
+  CFilterParamGroup* group = nullptr;
+  dialog.build = [&](GroupDialog& d) { group = AddCollapsible(d, u"A"); };
+  ASSERT_TRUE(dialog.Show(nullptr, u"", false));
+  const int relayouts = dialog.relayouts;
+  for (bool expanded : {false, true, false}) {
+    group->SetExpandedFlag(expanded);
+    EXPECT_EQ(group->IsExpanded(), expanded);
+    EXPECT_EQ(group->GetChildAt(1)->IsVisible(), expanded);
+    EXPECT_TRUE(group->GetCaption()->IsVisible());
+  }
+  EXPECT_EQ(group->GetLayoutHeight(), 26) << "collapsed, it measures its caption";
+  EXPECT_EQ(dialog.relayouts, relayouts);
+  EXPECT_TRUE(dialog.toggled.empty());
+  EXPECT_EQ(application.Preference("prCg").GetValue(), 0) << "the stored state is left alone";
 }
 
 TEST(FilterParamGroupTest, CollapseOthersSkipsTheCaptionKeptOpenAndCollapsedGroups) {

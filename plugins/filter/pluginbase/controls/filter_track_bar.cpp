@@ -1,7 +1,10 @@
 // Track bars and sliders.
 #include "controls/filter_track_bar.h"
 
+#include "app/values/sdk_value.h"
+#include "app/values/sdk_value_list.h"
 #include "controls/control_draw.h"
+#include "controls/generic_container.h"
 #include "controls/generic_dialog.h"
 #include "controls/native_window.h"
 #include "platform/ui/virtual_keys.h"
@@ -167,4 +170,17 @@ void CFilterSlider::Paint(ControlDraw& draw) {
   edit_->Paint(draw);
   if (percent_) percent_->Paint(draw);
   draw.EndBuffer();
+}
+
+CFilterSlider* CGenericContainer::AddFilterSlider(CFilterSlider** out, const char16_t* text, FourCharCode code,
+                                                  bool percent, CSDKValueList* values) {
+  CSDKValue* value = values != nullptr ? values->FindByKey(code) : nullptr;
+  CFilterSlider* slider = nullptr;
+  if (value != nullptr) {
+    const int style = (value->GetMin() < 0 ? kStyleSigned : kStylePlain) + (percent ? kStylePercent : 0);
+    const std::u16string label = text != nullptr ? std::u16string(text) : value->GetName();
+    slider = static_cast<CFilterSlider*>(AddChild(new CFilterSlider(this, label.c_str(), value, style)));
+  }
+  if (out != nullptr) *out = slider;
+  return slider;
 }

@@ -4,12 +4,18 @@
 
 #include <vector>
 
+#include "app/values/four_char_code.h"
 #include "controls/generic_control.h"
 
+class CBlankControl;
 class COKButton;
 class CCancelButton;
 class CCopyToClipboardButton;
 class CFilterLabel;
+class CFilterSlider;
+class CPushButton;
+class CSDKValueList;
+class CStaticBox;
 class CTabBar;
 
 // Layout directions of LayoutChildren.
@@ -60,6 +66,17 @@ class CGenericContainer : public CGenericControl {
   CFilterLabel* AddFilterLabel(const char16_t* text);
   CCopyToClipboardButton* AddCopyToClipboardButton(const char16_t* text);
   CTabBar* AddTabBar();
+  // A push button and a static box (whose text is its tooltip) with this container as parent, added as the last
+  // child; null when refused.
+  CPushButton* AddPushButton(const char16_t* text);
+  CStaticBox* AddStaticBox(const char16_t* text);
+  // An empty control of size x size, added as the last child; null when refused.
+  CBlankControl* AddSpacer(int size);
+  // A slider bound to the value with that code in `values`, labelled with `text` or, when null, the value's name;
+  // signed when the value's minimum is below 0, with a "%" label when asked. The slider (null when the code is
+  // absent or the slider is refused) is also written to `out` when given.
+  CFilterSlider* AddFilterSlider(CFilterSlider** out, const char16_t* text, FourCharCode code, bool percent,
+                                 CSDKValueList* values);
 
  protected:
   CGenericControl* capturedControl_ = nullptr;

@@ -2,6 +2,7 @@
 #include "controls/push_button.h"
 
 #include "controls/control_draw.h"
+#include "controls/generic_container.h"
 #include "controls/generic_dialog.h"
 
 CPushButton::CPushButton(CGenericContainer* parent, const char16_t* text) : CGenericButton(parent, text) {
@@ -96,4 +97,8 @@ void CMenuButton::Paint(ControlDraw& draw) {
     draw.DrawPolyline(triangle, 4, color);
   }
   draw.EndBuffer();
+}
+
+CPushButton* CGenericContainer::AddPushButton(const char16_t* text) {
+  return static_cast<CPushButton*>(AddChild(new CPushButton(this, text)));
 }

@@ -61,6 +61,9 @@ class CTreeItem {
   void SetSelectable(bool selectable) { selectable_ = selectable; }
   bool IsSeparated() const { return separated_; }
   void SetSeparated(bool separated) { separated_ = separated; }
+  // The row shows a picture beside its texts (owner-drawn rows read it).
+  bool HasThumbnail() const { return thumbnail_; }
+  void SetThumbnail(bool thumbnail) { thumbnail_ = thumbnail; }
   CTreeItemDrawer* GetDrawer() const { return drawer_; }
   void SetDrawer(CTreeItemDrawer* drawer) { drawer_ = drawer; }
   int32_t GetCheckState() const { return checkState_; }
@@ -81,6 +84,7 @@ class CTreeItem {
   intptr_t userData_;
   bool selectable_ = true;
   bool separated_ = false;
+  bool thumbnail_ = false;
   CTreeItemDrawer* drawer_ = nullptr;
   void* reserved_ = nullptr;
   int32_t checkState_ = 0;

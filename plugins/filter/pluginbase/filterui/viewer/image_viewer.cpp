@@ -258,8 +258,10 @@ bool CImageViewer::SampleColour(POINT client, int32_t& colour) {
   for (int32_t y = cy - radius; y <= cy + radius; ++y) {
     for (int32_t x = cx - radius; x <= cx + radius; ++x) {
       if (x < 0 || y < 0 || x >= levelImage->GetWidth() || y >= levelImage->GetHeight()) continue;
-      int32_t pixel = 0;
+      // A pixel no tile holds leaves the sentinel: it must not count as black.
+      int32_t pixel = -1;
       if (provider != nullptr) provider->ReadPixel(levelImage, ImagePoint{x, y}, pixel);
+      if (pixel < 0) continue;
       for (int c = 0; c < 3; ++c) sums[c] += ((pixel >> (8 * c)) & 0xFF) * 256;
       ++count;
     }
@@ -324,21 +326,21 @@ void CImageViewer::OnMouseWheel(POINT point, int delta) {
 }
 
 bool CImageViewer::OnKeyDown(uint32_t /*key*/) {
-  if (IsHot()) SetCursorForPoint();
+  if (IsHot()) SetCursorForPoint(nullptr);
   return false;
 }
 
 bool CImageViewer::OnKeyUp(uint32_t /*key*/) {
-  if (IsHot()) SetCursorForPoint();
+  if (IsHot()) SetCursorForPoint(nullptr);
   return false;
 }
 
-bool CImageViewer::OnSetCursor(POINT /*point*/) {
-  SetCursorForPoint();
+bool CImageViewer::OnSetCursor(POINT point) {
+  SetCursorForPoint(&point);
   return true;
 }
 
-void CImageViewer::SetCursorForPoint() {
+void CImageViewer::SetCursorForPoint(const POINT* /*point*/) {
   if (IsCaptured()) {
     SetResourceCursor(kCursorClosedHand);
   } else if (IsZoomInKeyDown()) {

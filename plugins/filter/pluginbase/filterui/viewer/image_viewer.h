@@ -190,8 +190,11 @@ class CImageViewer : public CGenericButton, public CThreadHandler {
                      bool useView);
   void DrawProgressBox(ControlDraw& draw);
   void DrawPaneLabels(ControlDraw& draw);
-  void SetCursorForPoint();
+  // The cursor for a point, or for the last one when none is given (a key changed the rule).
+  virtual void SetCursorForPoint(const POINT* point);
   void RedrawWithZoomBar();
+  // Where the next drag pans from.
+  void SetLastPoint(POINT point) { lastPoint_ = point; }
 
  private:
   class LabelTimer final : public CTimer {

@@ -12,6 +12,7 @@
 #include "filterui/view/view_image.h"
 #include "filterui/view/view_scaling_processors.h"
 #include "filterui/view/view_zoom.h"
+#include "filterui/viewer/testing/viewer_test_provider.h"
 #include "platform/os/clock.h"
 #include "platform/ui/message_queue.h"
 #include "retouch/engine/image_vl_filter_mob.h"
@@ -170,6 +171,9 @@ TEST_F(ImageViewerTest, ZoomToRectFitsAndCentresTheRectangle) {
 // A point in a pane but beside a picture smaller than the pane samples nothing.
 TEST_F(ImageViewerTest, SampleColourRefusesPointsBesideThePicture) {
   Load(1024, 768, 256);
+  // Sampling reads display pixels through the host's provider, which the memory host does not.
+  const std::unique_ptr<CImageDataProvider> host(app_.GetDataProvider());
+  app_.SetDataProvider(new vl::testing::CViewerTestProvider());
   viewer_->SetZoomPercent(10, nullptr, true);
   int32_t colour = 12345;
   EXPECT_FALSE(viewer_->SampleColour(POINT{5, 5}, colour));

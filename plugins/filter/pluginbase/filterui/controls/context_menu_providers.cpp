@@ -1,0 +1,106 @@
+// Context menus of the sliders and the preview.
+#include "filterui/controls/context_menu_providers.h"
+
+#include "controls/base/text_tables.h"
+
+namespace {
+
+// Command ids of the filter window.
+constexpr int kUndo = 104;
+constexpr int kRedo = 105;
+constexpr int kSetToZero = 40080;
+constexpr int kIncreaseBy10 = 40081;
+constexpr int kDecreaseBy10 = 40082;
+
+constexpr int kKeyUp = 38;
+constexpr int kKeyDown = 40;
+
+// Undo, Redo and the separator every slider menu starts with.
+void AddUndoRedo(CContextMenu* menu) {
+  menu->AddItem(T7[47], kUndo, kMenuModifierCtrl, 'Z', nullptr);
+  menu->AddItem(T7[48], kRedo, kMenuModifierCtrl, 'Y', nullptr);
+  menu->AddSeparator();
+}
+
+void AddSetToZero(CContextMenu* menu) { menu->AddItem(T7[50], kSetToZero, 0, 0, T7[51]); }
+
+// The two steps of 10, with their texts, and the closing separator.
+void AddSteps(CContextMenu* menu, const char16_t* increase, const char16_t* decrease) {
+  menu->AddItem(increase, kIncreaseBy10, kMenuModifierShift, kKeyUp, nullptr);
+  menu->AddItem(decrease, kDecreaseBy10, kMenuModifierShift, kKeyDown, nullptr);
+  menu->AddSeparator();
+}
+
+template <class Provider>
+CContextMenuProvider* Acquire(const std::u16string& name) {
+  return AcquireContextMenuProvider(name, [] { return new Provider(); });
+}
+
+}  // namespace
+
+C1237ContextMenuProvider::~C1237ContextMenuProvider() = default;
+
+void C1237ContextMenuProvider::BuildMenu(CContextMenu* menu) {
+  AddUndoRedo(menu);
+  AddSetToZero(menu);
+  AddSteps(menu, T7[52], T7[53]);
+}
+
+C1239ContextMenuProvider::~C1239ContextMenuProvider() = default;
+
+void C1239ContextMenuProvider::BuildMenu(CContextMenu* menu) {
+  AddUndoRedo(menu);
+  AddSetToZero(menu);
+  AddSteps(menu, T7[68], T7[69]);
+}
+
+C1240ContextMenuProvider::~C1240ContextMenuProvider() = default;
+
+void C1240ContextMenuProvider::BuildMenu(CContextMenu* menu) {
+  AddUndoRedo(menu);
+  AddSteps(menu, T7[68], T7[69]);
+}
+
+C1259ContextMenuProvider::~C1259ContextMenuProvider() = default;
+
+void C1259ContextMenuProvider::BuildMenu(CContextMenu* menu) {
+  constexpr int ctrl = kMenuModifierCtrl;
+  constexpr int ctrlAlt = kMenuModifierCtrl | kMenuModifierAlt;
+  constexpr int ctrlShift = kMenuModifierCtrl | kMenuModifierShift;
+  struct Item {
+    const char16_t* text;
+    int commandId;
+    int modifiers;
+    int key;
+  };
+  // A null text is a separator.
+  const Item items[] = {
+      {T7[89], 40038, ctrl, 187},      {T7[90], 40039, ctrl, 189},      {nullptr, 0, 0, 0},
+      {T7[91], 40090, ctrl, '0'},      {u"10%", 40091, 0, 0},           {u"25%", 40032, 0, 0},
+      {u"50%", 40033, 0, 0},           {u"100%", 40034, ctrlAlt, '0'},  {u"200%", 40035, 0, 0},
+      {u"400%", 40036, 0, 0},          {nullptr, 0, 0, 0},              {T7[92], 111, ctrlAlt, 'F'},
+      {T7[93], 112, ctrlAlt, 'H'},     {T7[94], 113, ctrlAlt, 'V'},     {nullptr, 0, 0, 0},
+      {T7[95], 131, ctrlShift, 'N'},   {T7[96], 132, ctrlShift, 'W'},   {T7[97], 133, ctrlShift, 'B'},
+      {nullptr, 0, 0, 0},              {T7[98], 102, 0, 0},             {T7[99], 103, 0, 0},
+  };
+  for (const Item& item : items) {
+    if (item.text == nullptr) {
+      menu->AddSeparator();
+    } else {
+      menu->AddItem(item.text, item.commandId, item.modifiers, item.key, nullptr);
+    }
+  }
+}
+
+CContextMenuProvider* AcquireC1237ContextMenuProvider(const std::u16string& name) {
+  return Acquire<C1237ContextMenuProvider>(name);
+}
+CContextMenuProvider* AcquireC1239ContextMenuProvider(const std::u16string& name) {
+  return Acquire<C1239ContextMenuProvider>(name);
+}
+CContextMenuProvider* AcquireC1240ContextMenuProvider(const std::u16string& name) {
+  return Acquire<C1240ContextMenuProvider>(name);
+}
+CContextMenuProvider* AcquireC1259ContextMenuProvider(const std::u16string& name) {
+  return Acquire<C1259ContextMenuProvider>(name);
+}

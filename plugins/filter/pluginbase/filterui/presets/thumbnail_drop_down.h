@@ -1,0 +1,43 @@
+// The drop-downs whose rows stand for value lists (presets, undo states) and show each list's picture: the data
+// provider says what a row stands for, CThumbnailDropDown keeps the rendered pictures of its rows.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+class CApplication;
+class CGenericDropDown;
+class CPresetThumbnails;
+class CSDKValueDataList;
+class CTreeItem;
+
+class CThumbnailDropDownDataProvider {
+ public:
+  virtual ~CThumbnailDropDownDataProvider() = default;
+  // The values a row stands for; null when it stands for none.
+  virtual const CSDKValueDataList* GetItemValues(CTreeItem* item) = 0;
+  // The id its picture is kept under.
+  virtual int64_t GetItemId(CTreeItem* item) = 0;
+  virtual std::u16string GetItemName(CTreeItem* item) = 0;
+  virtual bool ShowsThumbnails() = 0;
+};
+
+class CThumbnailDropDown {
+ public:
+  explicit CThumbnailDropDown(CGenericDropDown* dropDown);
+  virtual ~CThumbnailDropDown();
+  CThumbnailDropDown(const CThumbnailDropDown&) = delete;
+  CThumbnailDropDown& operator=(const CThumbnailDropDown&) = delete;
+
+  CGenericDropDown* GetDropDown() const { return dropDown_; }
+  // The pictures of the rows, rendered from the picture of the application's filter function; made on first use,
+  // null while the function has no picture yet. Each arrival redraws the list.
+  CPresetThumbnails* GetThumbnails();
+
+ private:
+  CApplication* Application();
+
+  CGenericDropDown* dropDown_;
+  std::unique_ptr<CPresetThumbnails> thumbnails_;
+};
