@@ -12,8 +12,9 @@
 #include "controls/native_window.h"
 #include "controls/value_holder.h"
 #include "platform/ui/window_focus.h"
-#include "filterui/viewer/image_viewer.h"
+#include "filterui/viewer/image_vl_view.h"
 #include "filterui/window/filter_window_host.h"
+#include "standalone/strip/img_btn_container.h"
 #include "retouch/engine/image_vl_filter_mob.h"
 #include "retouch/engine/vl_function.h"
 #include "retouch/maskview/image_mask_view.h"
@@ -126,7 +127,7 @@ void CVelouretteFilterMob::OnPostUpdateTimer() {
 }
 
 void CVelouretteFilterMob::PassValuesToPreview(const CSDKValueDataList& values) {
-  auto* viewer = dynamic_cast<CImageViewer*>(previewPane_.viewer);
+  auto* viewer = previewPane_.viewer;
   if (!viewer) return;
   CProcessingParams* block = nullptr;
   if (CApplication* application = GetApplication()) {
@@ -144,7 +145,7 @@ void CVelouretteFilterMob::RedrawPreview() {
 }
 
 void CVelouretteFilterMob::StopPreview() {
-  if (auto* viewer = dynamic_cast<CImageViewer*>(previewPane_.viewer)) viewer->StopPreview();
+  if (auto* viewer = previewPane_.viewer) viewer->StopPreview();
 }
 
 void CVelouretteFilterMob::FocusPreview() {
@@ -233,7 +234,7 @@ void CVelouretteFilterMob::UpdateControlStates(bool refreshControls) {
   if (ApplyAutoMaskValues()) SetCommonValue(kNewMask, 2);
   SyncPresetSelection();
   if (refreshControls) RefreshPanelControls();
-  UpdatePageButtons();
+  ShowPageButtons();
 }
 
 void CVelouretteFilterMob::RefreshPanelControls() {
@@ -247,7 +248,9 @@ void CVelouretteFilterMob::RefreshPanelControls() {
   }
 }
 
-void CVelouretteFilterMob::ApplyViewerPickingMode() {}
+void CVelouretteFilterMob::ApplyViewerPickingMode() {
+  if (previewPane_.viewer) previewPane_.viewer->SetPickerMode(pickColorMode_ == 1 ? 1 : expandColorMode_ == 1 ? 2 : 0);
+}
 
 void CVelouretteFilterMob::UpdateColourModeGroups() {
   if (!colourSampleGroup_ || !maskView_ || !colourValuesGroup_) return;
@@ -355,6 +358,13 @@ bool CVelouretteFilterMob::OnCommand(CGenericControl* sender, intptr_t parameter
       break;
     case kCommandPreviousPage:
     case kCommandNextPage:
+      if (strip_) {
+        if (commandId == kCommandPreviousPage) {
+          strip_->PageBack();
+        } else {
+          strip_->PageForward();
+        }
+      }
       UpdatePageButtons();
       break;
     default:
@@ -367,14 +377,22 @@ bool CVelouretteFilterMob::OnCommand(CGenericControl* sender, intptr_t parameter
 }
 
 void CVelouretteFilterMob::OnImageCommand(int commandId) {
-  // Only the standalone program has a strip of images to switch between.
-  if (commandId == kCommandImageClicked && !host_) return;
+  if (commandId == kCommandImageClicked) {
+    // Only the standalone program has a strip of images to switch between.
+    if (!host_ || !strip_ || !host_->GetImageSource()) return;
+    const int32_t selected = strip_->GetSelectedIndex();
+    if (selected != host_->GetImageSource()->GetCurrentImageIndex()) {
+      host_->SelectImage(selected);
+      ReloadImages(true);
+      OnValuesChanged(0, true, true);
+    }
+  }
   for (CGenericControl* control : panelControls_) {
     if (auto* holder = dynamic_cast<CValueHolder*>(control)) holder->SetIndex(CSDKValueData::kCommonIndex);
   }
   ApplyNewMaskMode();
   RefreshPanelControls();
-  auto* viewer = dynamic_cast<CImageViewer*>(previewPane_.viewer);
+  auto* viewer = previewPane_.viewer;
   if (viewer) viewer->SetZoomPercent(static_cast<int>(viewer->GetBestFitZoom()), nullptr, false);
   if (maskView_) {
     maskView_->SetValueIndex(CSDKValueData::kCommonIndex);
@@ -410,7 +428,7 @@ bool CVelouretteFilterMob::OnKeyDown(bool ctrl, bool shift, bool alt, uint32_t k
 }
 
 bool CVelouretteFilterMob::IsCommandEnabled(int commandId) {
-  auto* viewer = dynamic_cast<CImageViewer*>(previewPane_.viewer);
+  auto* viewer = previewPane_.viewer;
   if (commandId == kCommandZoomIn) return viewer && viewer->GetZoomPercent() < kZoomMaximum;
   if (commandId == kCommandZoomOut) return viewer && viewer->GetZoomPercent() > kZoomMinimum;
   return true;
@@ -447,9 +465,8 @@ int CVelouretteFilterMob::GetMatteValue() {
 void CVelouretteFilterMob::SetSplitMode(int mode) {
   CGenericFilterMob::SetSplitMode(mode);
   previewPane_.layoutMode = mode;
-  if (auto* viewer = dynamic_cast<CImageViewer*>(previewPane_.viewer)) {
-    viewer->SetSplitMode(mode == 1 || mode == 2 ? mode : 0);
-  }
+  // The viewer's handler for the mode: full window for 0 and any other value.
+  if (previewPane_.viewer) previewPane_.viewer->SetSplitMode(mode == 1 || mode == 2 ? mode : 0);
 }
 
 // --- Opening, closing, images ---
@@ -476,7 +493,7 @@ bool CVelouretteFilterMob::OnCancel(bool forced) {
 void CVelouretteFilterMob::ReloadImages(bool resetView) {
   auto* function = FunctionOf(GetApplication());
   if (!function || !function->GetSourceImage() || !function->GetDestinationImage()) return;
-  auto* viewer = dynamic_cast<CImageViewer*>(previewPane_.viewer);
+  auto* viewer = previewPane_.viewer;
   if (viewer) viewer->SetImages(function->GetSourceImage(), function->GetDestinationImage());
   BuildMaskViewImage(-1);
   if (resetView) {
@@ -486,7 +503,7 @@ void CVelouretteFilterMob::ReloadImages(bool resetView) {
 }
 
 void CVelouretteFilterMob::FitAndRefreshView() {
-  if (auto* viewer = dynamic_cast<CImageViewer*>(previewPane_.viewer)) {
+  if (auto* viewer = previewPane_.viewer) {
     viewer->SetZoomPercent(static_cast<int>(viewer->GetBestFitZoom()), nullptr, false);
     viewer->SetShowingImages(true);
     viewer->Refresh();
@@ -519,14 +536,27 @@ void CVelouretteFilterMob::OnUserMessage(int32_t value) {
   (void)value;
   if (!host_) return;
   host_->AddDataProviders();
+  if (strip_ && host_->GetImageSource()) {
+    strip_->SetImageCount(host_->GetImageSource()->GetImageCount());
+    strip_->UpdateLayout();
+  }
   UpdateControlStates(false);
   BringToForeground();
 }
 
+void CVelouretteFilterMob::ShowPageButtons() {
+  if (!strip_) return;
+  const int32_t count = strip_->GetImageCount();
+  if (previousButton_) previousButton_->SetVisible(count > 0 && !strip_->IsIndexVisible(0));
+  if (nextButton_) nextButton_->SetVisible(count > 0 && !strip_->IsIndexVisible(count - 1));
+}
+
 void CVelouretteFilterMob::UpdatePageButtons() {
+  ShowPageButtons();
   for (CGenericControl* button : {previousButton_, nextButton_}) {
     if (button) button->Invalidate(false, false);
   }
+  if (strip_) strip_->Invalidate(false, false);
 }
 
 // --- Panel fitting ---

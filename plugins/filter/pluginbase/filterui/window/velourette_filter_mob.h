@@ -17,12 +17,18 @@
 
 #include "controls/base/timer.h"
 #include "filterui/generic_filter_mob.h"
+#include "filterui/viewer/image_vl_view_owner.h"
 
 class CFilterLabel;
+class CFilterPresetDropDown;
 class CFilterSlider;
 class CFilterWindowHost;
 class CGenericButton;
 class CImageMaskView;
+class CImageVLView;
+class CImgBtnContainer;
+class CSkinColorSampleBox;
+class CUndoRedoDropDown;
 class CVelouretteFilterMob;
 
 // Refreshes the history drop-down once per burst of value changes.
@@ -35,7 +41,7 @@ class CVelouretteFilterMobPostUpdateTimer : public CTimer {
   CVelouretteFilterMob* window_;
 };
 
-class CVelouretteFilterMob : public CGenericFilterMob {
+class CVelouretteFilterMob : public CGenericFilterMob, public CImageVLViewOwner {
  public:
   // Command ids of this window (one id space with the base's).
   static constexpr int kCommandPickMenu = 102;
@@ -62,7 +68,7 @@ class CVelouretteFilterMob : public CGenericFilterMob {
 
   // The controls of the preview pane.
   struct PreviewPaneControls {
-    CGenericControl* viewer = nullptr;
+    CImageVLView* viewer = nullptr;
     CGenericControl* zoomBar = nullptr;
     std::array<CGenericButton*, 3> layoutButtons{};
     // 0 full window, 1 split horizontally, 2 split vertically; the layout buttons are bound to it.
@@ -106,6 +112,10 @@ class CVelouretteFilterMob : public CGenericFilterMob {
   void SetSplitMode(int mode) override;
   int GetSplitMode() override { return previewPane_.layoutMode; }
 
+  // Builds the viewer area into the parent group: the viewer, the bar below it and the layout buttons (into
+  // their own group when none is given).
+  void BuildPreviewPane(PreviewPaneControls& pane, CFilterParamGroup* buttonGroup, CFilterParamGroup* parent,
+                        bool withZoomBar);
   void ReloadImages(bool resetView);
   void UpdatePageButtons();
   void ApplyNewMaskMode();
@@ -114,11 +124,15 @@ class CVelouretteFilterMob : public CGenericFilterMob {
   bool MatchesSelectedPreset();
   void SyncPresetSelection();
 
-  // The colour readout of a sampled pixel (red in the lowest byte); null clears it.
-  void UpdateStatusTexts(const uint32_t* pixel);
-  // Sets the mask colour values from a picked pixel (red in the lowest byte): mode 2 widens the current colour
-  // range to include it, any other mode replaces the colour. Into the list when one is given.
-  void PickMaskColour(uint32_t colour, int mode, CSDKValueDataList* values);
+  // CImageVLViewOwner. Colours are packed with red in the lowest byte.
+  bool IsSkinHue(int32_t colour) override;
+  // The colour readout of a sampled pixel; null clears it.
+  void UpdateStatusTexts(const int32_t* pixel) override;
+  // Sets the mask colour values from a picked pixel: mode 2 widens the current colour range to include it, any
+  // other mode replaces the colour. Into the list when one is given (codes it lacks are left out).
+  void PickMaskColour(int32_t colour, int mode, CSDKValueDataList* values) override;
+  void SwitchPickToExpand() override;
+  CImageMaskView* GetMaskPreviewBox() override { return maskView_; }
   // Gives the mask view a reduced copy of the source image; every caller passes -1 (the whole image).
   void BuildMaskViewImage(int previewIndex);
 
@@ -160,6 +174,17 @@ class CVelouretteFilterMob : public CGenericFilterMob {
   void ResetMaskView();
   // The colour-sample and colour-values groups while no picking mode is active.
   void ArrangeColourGroupsIdle();
+  // The panel's parts, in the order the panel is built.
+  void BuildSettingsColumn(CFilterParamGroup* panel);
+  void BuildMaskViewRow(CFilterParamGroup* mask);
+  void BuildColourSample(CFilterParamGroup* mask);
+  void BuildColourSliders(CFilterParamGroup* mask);
+  void BuildPreviewArea(CFilterParamGroup* panel);
+  void BuildImageColumn(CFilterParamGroup* panel);
+  void AddPanelSlider(CFilterSlider* slider);
+  void AddMaskSlider(CFilterSlider* slider, size_t index);
+  // Previous and Next shown while the strip hides the first or the last image.
+  void ShowPageButtons();
   // Image switching (1481) and the common part after it (1480).
   void OnImageCommand(int commandId);
   void ApplyPickingTail(int32_t mode);
@@ -175,8 +200,8 @@ class CVelouretteFilterMob : public CGenericFilterMob {
   CFilterParamGroup* colourSampleGroup_ = nullptr;
   CFilterParamGroup* colourValuesGroup_ = nullptr;
   CFilterParamGroup* enhancementsGroup_ = nullptr;
-  CGenericControl* presetDropDown_ = nullptr;
-  CGenericControl* undoRedoDropDown_ = nullptr;
+  CFilterPresetDropDown* presetDropDown_ = nullptr;
+  CUndoRedoDropDown* undoRedoDropDown_ = nullptr;
   CGenericControl* enhancementDropDown_ = nullptr;
   CGenericControl* autoMaskCheckBox_ = nullptr;
   CFilterLabel* showMaskLabel_ = nullptr;
@@ -186,10 +211,10 @@ class CVelouretteFilterMob : public CGenericFilterMob {
   CGenericButton* expandButton_ = nullptr;
   std::array<CFilterSlider*, 7> maskSliders_{};
   CImageMaskView* maskView_ = nullptr;
-  CGenericControl* sampleBox_ = nullptr;
+  CSkinColorSampleBox* sampleBox_ = nullptr;
   std::array<CFilterLabel*, 6> valueLabels_{};
   std::array<CGenericControl*, 3> smoothingPresetButtons_{};
-  CGenericControl* strip_ = nullptr;
+  CImgBtnContainer* strip_ = nullptr;
   CGenericControl* previousButton_ = nullptr;
   CGenericControl* nextButton_ = nullptr;
 

@@ -5,7 +5,7 @@
 
 #include "app/application.h"
 #include "app/generic_file.h"
-#include "filterui/viewer/image_viewer.h"
+#include "filterui/viewer/image_vl_view.h"
 #include "filterui/window/filter_window_host.h"
 #include "filterui/window/velourette_filter_mob.h"
 #include "platform/text/decimal.h"
@@ -80,7 +80,7 @@ void CVelouretteFilterMob::LogWindowLayout() {
     }
   }
   params[u"clps"] = Number(preferences.GetPreference(FourCC("prCg")));
-  const auto* viewer = dynamic_cast<const CImageViewer*>(previewPane_.viewer);
+  CImageVLView* viewer = previewPane_.viewer;
   params[u"zm"] = Number(viewer ? viewer->GetZoomPercent() : 0);
   params[u"splt"] = Number(GetSplitMode());
   application->SendUsageEvent(u"vl_ui", params);
