@@ -247,7 +247,16 @@ TEST(FilterParamGroupTest, APendingToggleDrawsTheStateItWillReach) {
   EXPECT_FALSE(group.IsTogglePending()) << "the arrow box's right edge is outside";
 }
 
-class GroupWindowsTest : public controls_testing::ScriptedDialogTest {};
+class GroupWindowsTest : public controls_testing::ScriptedDialogTest {
+ protected:
+  // Sets prCg, then shows the dialog holding one collapsible group, which it returns.
+  static CFilterParamGroup* ShowOneGroup(GroupDialog& dialog, ScopedApplication& application, int32_t stored) {
+    application.Preference("prCg").SetValue(stored);
+    CFilterParamGroup* group = nullptr;
+    dialog.build = [&group](GroupDialog& d) { group = AddCollapsible(d, u"A"); };
+    return dialog.Show(nullptr, u"", false) ? group : nullptr;
+  }
+};
 
 TEST_F(GroupWindowsTest, CollapseBitsAreReadFromThePreferenceInWindowOrder) {
   struct Case {
@@ -335,11 +344,9 @@ TEST_F(GroupWindowsTest, BitsAreCountedPerDialogAndNeverShared) {
 
 TEST_F(GroupWindowsTest, TogglingStoresTheGroupsBitAndTellsTheDialogOnce) {
   ScopedApplication application;
-  application.Preference("prCg").SetValue(1);
   GroupDialog dialog;
-  CFilterParamGroup* group = nullptr;
-  dialog.build = [&](GroupDialog& d) { group = AddCollapsible(d, u"A"); };
-  ASSERT_TRUE(dialog.Show(nullptr, u"", false));
+  CFilterParamGroup* group = ShowOneGroup(dialog, application, 1);
+  ASSERT_NE(group, nullptr);
   EXPECT_FALSE(group->IsExpanded()) << "bit 0 is read too";
   struct Step {
     bool expand;
@@ -359,11 +366,9 @@ TEST_F(GroupWindowsTest, TogglingStoresTheGroupsBitAndTellsTheDialogOnce) {
 
 TEST_F(GroupWindowsTest, SettingTheExpandedFlagOnlyShowsOrHidesTheContent) {
   ScopedApplication application;
-  application.Preference("prCg").SetValue(0);
   GroupDialog dialog;
-  CFilterParamGroup* group = nullptr;
-  dialog.build = [&](GroupDialog& d) { group = AddCollapsible(d, u"A"); };
-  ASSERT_TRUE(dialog.Show(nullptr, u"", false));
+  CFilterParamGroup* group = ShowOneGroup(dialog, application, 0);
+  ASSERT_NE(group, nullptr);
   const int relayouts = dialog.relayouts;
   for (bool expanded : {false, true, false}) {
     group->SetExpandedFlag(expanded);
