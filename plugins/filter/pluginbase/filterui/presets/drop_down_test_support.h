@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/application.h"
@@ -14,8 +17,10 @@
 #include "app/preset.h"
 #include "app/values/four_char_code.h"
 #include "controls/base/text_tables.h"
+#include "controls/tree_item.h"
 #include "filterui/generic_filter_mob.h"
 #include "platform/ui/headless_backend.h"
+#include "platform/ui/window.h"
 
 namespace presets_testing {
 
@@ -137,6 +142,31 @@ class DropDownTest : public ::testing::Test {
   CApplication application_;
   TestWindow window_{&application_};
 };
+
+// Lets time pass for the message loop (its timers) until the condition holds, while workers run in real time;
+// gives up after a generous number of rounds.
+inline bool PumpUntil(vl::ui::HeadlessSession& session, const std::function<bool()>& condition) {
+  for (int round = 0; round < 20000 && !condition(); ++round) {
+    session.Backend().Clock().Advance(1);
+    vl::ui::Message message;
+    bool any = false;
+    while (vl::ui::PeekMessage(message, true)) {
+      vl::ui::DispatchMessage(message);
+      any = true;
+    }
+    if (!any) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return condition();
+}
+
+// Dispatches what the message loop holds now, letting a few milliseconds pass for its timers.
+inline void PumpBriefly(vl::ui::HeadlessSession& session) {
+  for (int round = 0; round < 20; ++round) {
+    session.Backend().Clock().Advance(1);
+    vl::ui::Message message;
+    while (vl::ui::PeekMessage(message, true)) vl::ui::DispatchMessage(message);
+  }
+}
 
 // The rows under a parent as "text[children]" joined by "|", with "*" after the selected one.
 inline std::u16string Describe(CTreeItem& parent, CTreeItem* selected) {

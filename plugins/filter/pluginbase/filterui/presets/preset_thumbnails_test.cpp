@@ -2,12 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <thread>
-
 #include "app/values/four_char_code.h"
-#include "platform/ui/headless_backend.h"
-#include "platform/ui/window.h"
+#include "filterui/presets/drop_down_test_support.h"
 #include "retouch/engine/testing/memory_application.h"
 #include "retouch/engine/testing/synthetic_portrait.h"
 
@@ -33,21 +29,7 @@ class ThumbnailTest : public ::testing::Test {
     list.Append(data);
     return list;
   }
-  // Lets time pass for the message loop (its timers) until the condition holds; gives up after a generous number
-  // of rounds.
-  bool PumpUntil(const std::function<bool()>& condition) {
-    for (int round = 0; round < 20000 && !condition(); ++round) {
-      session_.Backend().Clock().Advance(1);
-      vl::ui::Message message;
-      bool any = false;
-      while (vl::ui::PeekMessage(message, true)) {
-        vl::ui::DispatchMessage(message);
-        any = true;
-      }
-      if (!any) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return condition();
-  }
+  bool PumpUntil(const std::function<bool()>& condition) { return presets_testing::PumpUntil(session_, condition); }
 
   vl::ui::HeadlessSession session_;
   CMemoryApplication app_;
