@@ -139,6 +139,9 @@ TEST_P(DropDownsPictureTest, BothListsOpenWithTheirRowsPictures) {
   PictureWindow window(&app_);
   ASSERT_TRUE(window.Show(nullptr, u"Velourette 3", false));
   window.SetClientSize(400, 60, false);
+  // Both lists start 4 below the pop-up's top edge.
+  EXPECT_EQ(window.presets->GetTree()->GetTop(), 4);
+  EXPECT_EQ(window.history->GetTree()->GetTop(), 4);
   window.presets->Fill();
   window.history->Fill();
   window.history->UpdateButtonStates();

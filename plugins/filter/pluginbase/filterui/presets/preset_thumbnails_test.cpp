@@ -4,6 +4,7 @@
 
 #include "app/values/four_char_code.h"
 #include "filterui/presets/drop_down_test_support.h"
+#include "filterui/presets/thumbnail_drop_down.h"
 #include "retouch/engine/testing/memory_application.h"
 #include "retouch/engine/testing/synthetic_portrait.h"
 
@@ -122,6 +123,32 @@ TEST_F(ThumbnailTest, WithoutAUsablePictureEveryRowKeepsItsPlaceholder) {
   EXPECT_FALSE(thumbnails.SetSource(Source()));
   EXPECT_EQ(thumbnails.Get(1, Values(FourCC("st4V"), 20), Definitions()), nullptr);
   EXPECT_EQ(thumbnails.GetPendingCount(), 0);
+}
+
+TEST_F(ThumbnailTest, DropDownsRenderFromTheFunctionsPictureAndStartAnewWhenItIsReplaced) {
+  CApplication* previous = TheApplication;
+  TheApplication = &app_;
+  CThumbnailDropDown dropDown(nullptr);
+  // No picture yet: no thumbnails, and no rendering.
+  EXPECT_EQ(dropDown.GetThumbnails(), nullptr);
+  Load(1024, 768);
+  CPresetThumbnails* thumbnails = dropDown.GetThumbnails();
+  ASSERT_NE(thumbnails, nullptr);
+  const CSDKValueDataList warm = Values(FourCC("st4V"), 20);
+  EXPECT_EQ(thumbnails->Get(3, warm, Definitions()), nullptr);
+  ASSERT_TRUE(PumpUntil([&] { return thumbnails->GetPendingCount() == 0; }));
+  ASSERT_NE(thumbnails->Get(3, warm, Definitions()), nullptr);
+  // Another image of the standalone program: the same object, its pictures made again from the new one.
+  app_.SetPicture(SyntheticPortrait(768, 1024, 3, 11), 256);
+  ASSERT_TRUE(app_.Function()->AcquireImages(false, true));
+  EXPECT_EQ(dropDown.GetThumbnails(), thumbnails);
+  EXPECT_EQ(thumbnails->Get(3, warm, Definitions()), nullptr);
+  ASSERT_TRUE(PumpUntil([&] { return thumbnails->GetPendingCount() == 0; }));
+  const ThumbnailPicture* upright = thumbnails->Get(3, warm, Definitions());
+  ASSERT_NE(upright, nullptr);
+  EXPECT_EQ(upright->height, CPresetThumbnails::kHeight);
+  EXPECT_EQ(upright->width, 36);
+  TheApplication = previous;
 }
 
 }  // namespace
