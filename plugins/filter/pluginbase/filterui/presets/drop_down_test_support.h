@@ -4,18 +4,22 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/application.h"
-#include "app/application_function.h"
+#include "app/application_meta.h"
 #include "app/history.h"
-#include "app/preference_table.h"
 #include "app/preset.h"
 #include "app/values/four_char_code.h"
 #include "controls/base/text_tables.h"
+#include "controls/tree_item.h"
 #include "filterui/generic_filter_mob.h"
 #include "platform/ui/headless_backend.h"
+#include "platform/ui/window.h"
 
 namespace presets_testing {
 
@@ -32,34 +36,25 @@ inline CSDKValue Parameter(FourCharCode code, const char16_t* name, int32_t min,
   return parameter;
 }
 
-class TestFunction final : public CApplicationFunction {
+inline void DefineTestParameters(CApplication& application) {
+  application.AddParameter(Parameter(kSelector, u"Preset", 0, 0x7FFFFFFF, kValueKindNumber, kValueLevelRoot));
+  application.AddParameter(Parameter(kFine, u"Fine", -20, 20, kValueKindSigned));
+  application.AddParameter(Parameter(kUseMask, u"Use Mask", 0, 1, kValueKindNumber));
+  CSDKValue matte = Parameter(kMatte, u"Matte", 0, 2, kValueKindChoice);
+  for (const char16_t* label : {u"None", u"White", u"Black"}) matte.AddChoice(label);
+  application.AddParameter(matte);
+  application.AddParameter(Parameter(kOpacity, u"Opacity", 0, 100, kValueKindPercent));
+}
+
+// The filter's definitions replaced by the small table; applying values copies them into the session.
+class TestFunction final : public CVLApplicationMeta {
  public:
-  explicit TestFunction(CApplication* owner) : CApplicationFunction(owner) {}
-  void DefineParameters() override {
-    CApplication& application = *GetOwner();
-    application.AddParameter(Parameter(kSelector, u"Preset", 0, 0x7FFFFFFF, kValueKindNumber, kValueLevelRoot));
-    application.AddParameter(Parameter(kFine, u"Fine", -20, 20, kValueKindSigned));
-    application.AddParameter(Parameter(kUseMask, u"Use Mask", 0, 1, kValueKindNumber));
-    CSDKValue matte = Parameter(kMatte, u"Matte", 0, 2, kValueKindChoice);
-    for (const char16_t* label : {u"None", u"White", u"Black"}) matte.AddChoice(label);
-    application.AddParameter(matte);
-    application.AddParameter(Parameter(kOpacity, u"Opacity", 0, 100, kValueKindPercent));
-  }
-  void DefinePreferences() override { DefinePreferenceTable(*GetOwner()); }
-  CApplicationDialog* CreateFilterPanel() override { return nullptr; }
-  CGenericImageFilter* CreateImageFilter() override { return nullptr; }
-  void DefineBuiltInPresets(std::u16string_view) override {}
-  void Start() override {}
-  std::u16string GetErrorMessage() const override { return {}; }
-  void SetErrorMessage(std::u16string_view) override {}
+  explicit TestFunction(CApplication* owner) : CVLApplicationMeta(owner, &DefineTestParameters) {}
   void ApplyValues(const CSDKValueDataList& values) override {
     for (CSDKValue& parameter : *GetOwner()->GetSession()->GetParameters()) {
       if (const CSDKValueData* value = values.FindByKey(parameter.GetCode())) parameter.SetValue(value->GetValue());
     }
   }
-  void ShowAbout() override {}
-  void OpenHelp() override {}
-  void ShowPreferences() override {}
 };
 
 class TestWindow final : public CGenericFilterMob {
@@ -78,19 +73,13 @@ class TestWindow final : public CGenericFilterMob {
     goneTo.push_back(index);
     CGenericFilterMob::GoToHistoryState(index);
   }
-  void Undo() override {
-    ++undos;
-    CGenericFilterMob::Undo();
-  }
-  void Redo() override {
-    ++redos;
-    CGenericFilterMob::Redo();
-  }
+  // The steps asked of the window, in order.
+  void Undo() override { steps.push_back("undo"), CGenericFilterMob::Undo(); }
+  void Redo() override { steps.push_back("redo"), CGenericFilterMob::Redo(); }
 
   int presetsApplied = 0;
   int valueNotices = 0;
-  int undos = 0;
-  int redos = 0;
+  std::vector<std::string> steps;
   std::vector<int> goneTo;
 };
 
@@ -137,6 +126,31 @@ class DropDownTest : public ::testing::Test {
   CApplication application_;
   TestWindow window_{&application_};
 };
+
+// Lets time pass for the message loop (its timers) until the condition holds, while workers run in real time;
+// gives up after a generous number of rounds.
+inline bool PumpUntil(vl::ui::HeadlessSession& session, const std::function<bool()>& condition) {
+  for (int round = 0; round < 20000 && !condition(); ++round) {
+    session.Backend().Clock().Advance(1);
+    vl::ui::Message message;
+    bool any = false;
+    while (vl::ui::PeekMessage(message, true)) {
+      vl::ui::DispatchMessage(message);
+      any = true;
+    }
+    if (!any) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return condition();
+}
+
+// Dispatches what the message loop holds now, letting a few milliseconds pass for its timers.
+inline void PumpBriefly(vl::ui::HeadlessSession& session) {
+  for (int round = 0; round < 20; ++round) {
+    session.Backend().Clock().Advance(1);
+    vl::ui::Message message;
+    while (vl::ui::PeekMessage(message, true)) vl::ui::DispatchMessage(message);
+  }
+}
 
 // The rows under a parent as "text[children]" joined by "|", with "*" after the selected one.
 inline std::u16string Describe(CTreeItem& parent, CTreeItem* selected) {

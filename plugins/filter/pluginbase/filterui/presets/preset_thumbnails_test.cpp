@@ -2,12 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <thread>
-
 #include "app/values/four_char_code.h"
-#include "platform/ui/headless_backend.h"
-#include "platform/ui/window.h"
+#include "filterui/presets/drop_down_test_support.h"
+#include "filterui/presets/thumbnail_drop_down.h"
 #include "retouch/engine/testing/memory_application.h"
 #include "retouch/engine/testing/synthetic_portrait.h"
 
@@ -33,21 +30,7 @@ class ThumbnailTest : public ::testing::Test {
     list.Append(data);
     return list;
   }
-  // Lets time pass for the message loop (its timers) until the condition holds; gives up after a generous number
-  // of rounds.
-  bool PumpUntil(const std::function<bool()>& condition) {
-    for (int round = 0; round < 20000 && !condition(); ++round) {
-      session_.Backend().Clock().Advance(1);
-      vl::ui::Message message;
-      bool any = false;
-      while (vl::ui::PeekMessage(message, true)) {
-        vl::ui::DispatchMessage(message);
-        any = true;
-      }
-      if (!any) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return condition();
-  }
+  bool PumpUntil(const std::function<bool()>& condition) { return presets_testing::PumpUntil(session_, condition); }
 
   vl::ui::HeadlessSession session_;
   CMemoryApplication app_;
@@ -140,6 +123,32 @@ TEST_F(ThumbnailTest, WithoutAUsablePictureEveryRowKeepsItsPlaceholder) {
   EXPECT_FALSE(thumbnails.SetSource(Source()));
   EXPECT_EQ(thumbnails.Get(1, Values(FourCC("st4V"), 20), Definitions()), nullptr);
   EXPECT_EQ(thumbnails.GetPendingCount(), 0);
+}
+
+TEST_F(ThumbnailTest, DropDownsRenderFromTheFunctionsPictureAndStartAnewWhenItIsReplaced) {
+  CApplication* previous = TheApplication;
+  TheApplication = &app_;
+  CThumbnailDropDown dropDown(nullptr);
+  // No picture yet: no thumbnails, and no rendering.
+  EXPECT_EQ(dropDown.GetThumbnails(), nullptr);
+  Load(1024, 768);
+  CPresetThumbnails* thumbnails = dropDown.GetThumbnails();
+  ASSERT_NE(thumbnails, nullptr);
+  const CSDKValueDataList warm = Values(FourCC("st4V"), 20);
+  EXPECT_EQ(thumbnails->Get(3, warm, Definitions()), nullptr);
+  ASSERT_TRUE(PumpUntil([&] { return thumbnails->GetPendingCount() == 0; }));
+  ASSERT_NE(thumbnails->Get(3, warm, Definitions()), nullptr);
+  // Another image of the standalone program: the same object, its pictures made again from the new one.
+  app_.SetPicture(SyntheticPortrait(768, 1024, 3, 11), 256);
+  ASSERT_TRUE(app_.Function()->AcquireImages(false, true));
+  EXPECT_EQ(dropDown.GetThumbnails(), thumbnails);
+  EXPECT_EQ(thumbnails->Get(3, warm, Definitions()), nullptr);
+  ASSERT_TRUE(PumpUntil([&] { return thumbnails->GetPendingCount() == 0; }));
+  const ThumbnailPicture* upright = thumbnails->Get(3, warm, Definitions());
+  ASSERT_NE(upright, nullptr);
+  EXPECT_EQ(upright->height, CPresetThumbnails::kHeight);
+  EXPECT_EQ(upright->width, 36);
+  TheApplication = previous;
 }
 
 }  // namespace

@@ -16,16 +16,20 @@ CApplication* CThumbnailDropDown::Application() {
 }
 
 CPresetThumbnails* CThumbnailDropDown::GetThumbnails() {
-  if (thumbnails_ != nullptr) return thumbnails_.get();
   CApplication* application = Application();
   auto* function = application != nullptr ? dynamic_cast<VLAPIEX::CVLFunction*>(application->GetFunction()) : nullptr;
-  if (function == nullptr || function->GetSourceImage() == nullptr) return nullptr;
-  CGenericDropDown* dropDown = dropDown_;
-  auto thumbnails = std::make_unique<CPresetThumbnails>([dropDown] {
-    if (CTreeControl* tree = dropDown != nullptr ? dropDown->GetTree() : nullptr) tree->Invalidate(false, false);
-  });
-  // A picture the thumbnails cannot use leaves every row with its placeholder.
-  thumbnails->SetSource(function->GetSourceImage());
-  thumbnails_ = std::move(thumbnails);
+  VLAPIEX::CImage* image = function != nullptr ? function->GetSourceImage() : nullptr;
+  if (image == nullptr) return thumbnails_.get();
+  if (thumbnails_ == nullptr) {
+    CGenericDropDown* dropDown = dropDown_;
+    thumbnails_ = std::make_unique<CPresetThumbnails>([dropDown] {
+      if (CTreeControl* tree = dropDown != nullptr ? dropDown->GetTree() : nullptr) tree->Invalidate(false, false);
+    });
+  }
+  if (image != sourceImage_) {
+    // A picture the thumbnails cannot use leaves every row with its placeholder.
+    thumbnails_->SetSource(image);
+    sourceImage_ = image;
+  }
   return thumbnails_.get();
 }

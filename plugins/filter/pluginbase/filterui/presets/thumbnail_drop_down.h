@@ -32,7 +32,8 @@ class CThumbnailDropDown {
 
   CGenericDropDown* GetDropDown() const { return dropDown_; }
   // The pictures of the rows, rendered from the picture of the application's filter function; made on first use,
-  // null while the function has no picture yet. Each arrival redraws the list.
+  // null while the function has no picture yet, and rendered anew when the function's picture is replaced (the
+  // standalone program switching images). Each arrival redraws the list.
   CPresetThumbnails* GetThumbnails();
 
  private:
@@ -40,4 +41,6 @@ class CThumbnailDropDown {
 
   CGenericDropDown* dropDown_;
   std::unique_ptr<CPresetThumbnails> thumbnails_;
+  // The function's picture the thumbnails were made from, only compared, never read.
+  const void* sourceImage_ = nullptr;
 };

@@ -145,8 +145,7 @@ TEST_F(UndoRedoDropDownTest, StepButtonsUndoAndRedoThroughTheWindowAndFollowWhat
     EXPECT_EQ(RedoEnabled(), step.redoEnabled);
     EXPECT_EQ(Rows(), step.rows);
   }
-  EXPECT_EQ(window_.undos, 2);
-  EXPECT_EQ(window_.redos, 2);
+  EXPECT_EQ(window_.steps, (std::vector<std::string>{"undo", "undo", "redo", "redo"}));
 }
 
 TEST_F(UndoRedoDropDownTest, OutsideAFilterWindowNothingCanStep) {
