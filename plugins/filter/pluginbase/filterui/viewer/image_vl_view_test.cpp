@@ -379,3 +379,37 @@ TEST_F(ImageVLViewTest, CursorShowsThePickerModeOverThePictureOnly) {
 }
 
 }  // namespace
+
+namespace {
+
+// The window's zoom and layout commands reach the view through its preview interface; a menu command's parameter
+// is the point where the menu opened, and the image point there moves to the pane's centre.
+TEST_F(ImageVLViewTest, WindowCommandsZoomAnchorAndSplit) {
+  CFilterPreviewViewer& preview = *view_;
+  const POINT anchor = At(200, 256);
+  preview.SetZoomPercent(200, PointToParameter(anchor));
+  EXPECT_EQ(preview.GetZoomPercent(), 200);
+  const RECT pane = view_->GetFirstPaneRect();
+  const POINT centre{(pane.left + pane.right) / 2, (pane.top + pane.bottom) / 2};
+  const POINT shown = view_->ClientToImage(&centre, false);
+  EXPECT_NEAR(shown.x, 200, 1);
+  EXPECT_NEAR(shown.y, 256, 1);
+  struct Step {
+    bool up;
+    int percent;
+  };
+  for (const Step& step : {Step{true, 400}, Step{true, 400}, Step{false, 200}, Step{false, 100}}) {
+    if (step.up) {
+      preview.ZoomStepUp(0);
+    } else {
+      preview.ZoomStepDown(0);
+    }
+    EXPECT_EQ(preview.GetZoomPercent(), step.percent);
+  }
+  EXPECT_DOUBLE_EQ(preview.GetBestFitZoomPercent(), view_->GetBestFitZoom());
+  preview.SetSplitMode(2);
+  EXPECT_EQ(view_->GetSplitMode(), 2);
+  EXPECT_EQ(view_->GetLabelCountdown(), CImageViewer::kLabelCountdown);
+}
+
+}  // namespace
