@@ -169,17 +169,6 @@ void DrawLayout(cairo_t* cr, const Style& style, int mode) {
   }
 }
 
-// The zoom bar's buttons: a plus (zoom in) or a minus (zoom out) in the ink on a square of the contrast colour.
-void DrawZoomSign(cairo_t* cr, const Style& style, bool plus) {
-  cairo_rectangle(cr, 0, 0, 28, 28);
-  SetColor(cr, style.contrast);
-  cairo_fill(cr);
-  SetColor(cr, style.ink);
-  cairo_rectangle(cr, 7, 12.5, 14, 3);
-  if (plus) cairo_rectangle(cr, 12.5, 7, 3, 14);
-  cairo_fill(cr);
-}
-
 // The eyedropper, tip at the bottom left of a `size` square; optionally with a plus sign.
 void EyedropperPath(cairo_t* cr, double size) {
   double s = size / 28.0;
@@ -203,6 +192,18 @@ void EyedropperPath(cairo_t* cr, double size) {
   cairo_line_to(cr, 4, -4.5);
   cairo_close_path(cr);
   cairo_restore(cr);
+}
+
+// 28 x 28: the zoom bar's plus and minus, black for its white round buttons; the ground stays clear so that a
+// disabled button's grey shows through.
+void DrawZoomSign(cairo_t* cr, bool plus) {
+  cairo_move_to(cr, 7, 14);
+  cairo_line_to(cr, 21, 14);
+  if (plus) {
+    cairo_move_to(cr, 14, 7);
+    cairo_line_to(cr, 14, 21);
+  }
+  Stroke(cr, Grey(0), 3);
 }
 
 void DrawEyedropper(cairo_t* cr, const Style& style, bool plus) {
@@ -505,12 +506,10 @@ std::vector<Artwork> AllArtwork() {
          [](cairo_t* cr, const Style& s) { DrawLayout(cr, s, 1); });
   single(10011, "layout_split_vertical", 24, 24, kNeutralStyle,
          [](cairo_t* cr, const Style& s) { DrawLayout(cr, s, 2); });
-  single(2206, "zoom_in", 28, 28, Style{Grey(0), Grey(255)},
-         [](cairo_t* cr, const Style& s) { DrawZoomSign(cr, s, true); });
-  single(2207, "zoom_out", 28, 28, Style{Grey(0), Grey(255)},
-         [](cairo_t* cr, const Style& s) { DrawZoomSign(cr, s, false); });
   themed(10018, 11018, "save_settings", 24, DrawSaveSettings);
   themed(10020, 11020, "manage_presets", 24, DrawManagePresets);
+  single(2206, "zoom_in", 28, 28, kNeutralStyle, [](cairo_t* cr, const Style&) { DrawZoomSign(cr, true); });
+  single(2207, "zoom_out", 28, 28, kNeutralStyle, [](cairo_t* cr, const Style&) { DrawZoomSign(cr, false); });
   themed(10024, 11024, "previous", 24, [](cairo_t* cr, const Style& s) { DrawChevron(cr, s, false); });
   themed(10025, 11025, "next", 24, [](cairo_t* cr, const Style& s) { DrawChevron(cr, s, true); });
   // The program icon.
