@@ -13,6 +13,7 @@
 #include "filterui/viewer/image_viewer.h"
 #include "filterui/viewer/image_viewer_zoom.h"
 #include "filterui/viewer/image_vl_view.h"
+#include "filterui/viewer/testing/viewer_loading.h"
 #include "filterui/viewer/testing/viewer_test_provider.h"
 #include "platform/gfx/display.h"
 #include "platform/ui/headless_backend.h"
@@ -124,14 +125,9 @@ void BM_PreviewPaneRepaintCachedBitmaps(benchmark::State& state) {
       dialog.SetClientSize(1603, 1045, false);
       vl::ui::ShowWindow(dialog.GetDialogHwnd(), vl::ui::SW_SHOW);
       CImageVLView& view = *dialog.view;
-      view.SetImages(app.Function()->GetSourceImage(), app.Function()->GetDestinationImage());
-      view.suppressNotices = false;
-      view.SetZoomPercent(static_cast<int>(view.GetBestFitZoom()), nullptr, true);
-      view.SetShowingImages(true);
+      vl::testing::LoadIntoViewer(view, app);
       view.SetSplitMode(static_cast<int>(state.range(0)));
-      CSDKValueDataList values;
-      values.AssignFromValues(*app.GetSession()->GetParameters());
-      view.OnParametersChanged(values, app.Engine()->GetParameterBlock());
+      vl::testing::DeliverSessionValues(view, app);
       view.UpdatePreview();
       view.GetController()->Run(true, CThreadController::kNoKey);
       // The first paint makes the tiles' bitmaps; the timed ones draw from them.

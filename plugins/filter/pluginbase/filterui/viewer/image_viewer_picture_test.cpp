@@ -20,6 +20,7 @@
 #include "filterui/viewer/image_viewer_zoom.h"
 #include "filterui/viewer/image_viewer_zoom_slider.h"
 #include "filterui/viewer/image_vl_view.h"
+#include "filterui/viewer/testing/viewer_loading.h"
 #include "filterui/viewer/testing/viewer_test_provider.h"
 #include "platform/ui/window_paint.h"
 #include "retouch/engine/image_vl_filter_mob.h"
@@ -35,14 +36,6 @@ using vl::testing::SyntheticPortrait;
 
 constexpr RECT kViewerRect{10, 10, 650, 490};
 constexpr RECT kZoomBarRect{10, 492, 650, 532};
-
-std::filesystem::path OutputFolder() {
-  const char* output = std::getenv("VL_TEST_OUTPUT");
-  std::filesystem::path folder = output ? output : std::filesystem::temp_directory_path();
-  folder /= "viewer";
-  std::filesystem::create_directories(folder);
-  return folder;
-}
 
 class ImageViewerPictureTest : public controls_testing::ScriptedDialogTest {
  protected:
@@ -67,12 +60,7 @@ class ImageViewerPictureTest : public controls_testing::ScriptedDialogTest {
     dialog_->SetClientSize(660, 540, false);
     vl::ui::ShowWindow(dialog_->GetDialogHwnd(), vl::ui::SW_SHOWNOACTIVATE);
     Pump();
-    // The owner's loading sequence.
-    viewer_->StopPreview();
-    viewer_->SetImages(app_.Function()->GetSourceImage(), app_.Function()->GetDestinationImage());
-    viewer_->suppressNotices = false;
-    viewer_->SetZoomPercent(static_cast<int>(viewer_->GetBestFitZoom()), nullptr, true);
-    viewer_->SetShowingImages(true);
+    ASSERT_TRUE(vl::testing::LoadIntoViewer(*viewer_, app_));
   }
   void TearDown() override {
     dialog_.reset();
@@ -88,9 +76,7 @@ class ImageViewerPictureTest : public controls_testing::ScriptedDialogTest {
   void ComputePreview() {
     app_.GetSession()->GetParameters()->FindByKey(FourCC("stvM"))->SetValue(200);
     app_.GetSession()->GetParameters()->FindByKey(FourCC("stnS"))->SetValue(120);
-    CSDKValueDataList values;
-    values.AssignFromValues(*app_.GetSession()->GetParameters());
-    viewer_->OnParametersChanged(values, app_.Engine()->GetParameterBlock());
+    vl::testing::DeliverSessionValues(*viewer_, app_);
     Repaint();
     viewer_->GetController()->Run(true, CThreadController::kNoKey);
     ASSERT_TRUE(viewer_->IsPreviewComplete());
@@ -107,7 +93,9 @@ class ImageViewerPictureTest : public controls_testing::ScriptedDialogTest {
     EXPECT_TRUE(VLAPIEX::ReadViewImagePixel(view, client.x - pane.left - pan.x, client.y - pane.top - pan.y, rgb));
     return vl::gfx::MakeRgb((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
   }
-  void Save(const vl::gfx::Surface& shot, const char* name) { shot.WritePng((OutputFolder() / name).string()); }
+  void Save(const vl::gfx::Surface& shot, const char* name) {
+    shot.WritePng((vl::testing::ViewerOutputFolder() / name).string());
+  }
 
   CMemoryApplication app_;
   CApplication* previous_ = nullptr;

@@ -16,7 +16,19 @@ namespace {
 constexpr std::array<FourCharCode, 4> kSkinColourCodes = {FourCC("vlSh"), FourCC("vlSs"), FourCC("vlSt"),
                                                           FourCC("vlSr")};
 
+// The viewer samples 0xRRGGBB, as the hosts read pixels; controls pass colours as 0x00BBGGRR.
+int32_t ToControlColour(int32_t rgb) {
+  return ((rgb & 0xFF) << 16) | (rgb & 0xFF00) | ((rgb >> 16) & 0xFF);
+}
+
 }  // namespace
+
+bool CImageVLView::SampleControlColour(POINT client, int32_t& colour) {
+  int32_t rgb = 0;
+  if (!SampleColour(client, rgb)) return false;
+  colour = ToControlColour(rgb);
+  return true;
+}
 
 CImageVLView::CImageVLView(CGenericContainer* parent, const char16_t* text) : CImageViewer(parent, text) {}
 
@@ -73,7 +85,7 @@ void CImageVLView::OnLButtonDown(POINT point) {
   CenterImage();
   int32_t colour = 0;
   if (!CanPick() || IsPanKeyDown() || pickerMode_ == 0 || !IsInsideSource(point) ||
-      !SampleColour(point, colour)) {
+      !SampleControlColour(point, colour)) {
     CImageViewer::OnLButtonDown(point);
     return;
   }
@@ -108,7 +120,7 @@ void CImageVLView::OnMouseDrag(POINT point) {
   const POINT image = ClientToImage(&point, false);
   if (image.x < 0 || image.y < 0) return;
   int32_t colour = 0;
-  if (!SampleColour(point, colour)) {
+  if (!SampleControlColour(point, colour)) {
     owner_->UpdateStatusTexts(nullptr);
   } else if (owner_->IsSkinHue(colour)) {
     // Every step starts again from the values right after the press, so a drag does not widen cumulatively.
@@ -140,7 +152,7 @@ void CImageVLView::OnMouseMove(POINT point) {
   if (!CanPick() || IsPanKeyDown() || pickerMode_ == 0 || !window_->IsColourModeActive()) return;
   CImageMaskView* box = owner_->GetMaskPreviewBox();
   int32_t colour = 0;
-  if (!SampleColour(point, colour)) {
+  if (!SampleControlColour(point, colour)) {
     if (box != nullptr) box->ClearValues(true);
     return;
   }

@@ -75,6 +75,8 @@ class CImageVLView : public CImageViewer, public CFilterPreviewViewer {
  private:
   bool CanPick() const { return window_ != nullptr && owner_ != nullptr; }
   bool IsInsideSource(POINT client);
+  // The sampled colour as the owner takes it, 0x00BBGGRR.
+  bool SampleControlColour(POINT client, int32_t& colour);
   void NotifyValuesChanged();
   CApplication* Application();
 

@@ -12,7 +12,7 @@ class CSDKValueDataList;
 class CImageVLViewOwner {
  public:
   virtual ~CImageVLViewOwner() = default;
-  // Colours are the packed 8-bit colours of CImageViewer::SampleColour.
+  // Colours are packed 0x00BBGGRR, red in the lowest byte, as controls pass them to each other.
   virtual bool IsSkinHue(int32_t colour) = 0;
   // Sets hue, saturation, luminance and latitude from the colour: mode 1 picks it, mode 2 widens the current
   // values to include it. Into the list when one is given, else into the session's parameters.

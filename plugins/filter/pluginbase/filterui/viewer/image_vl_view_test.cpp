@@ -44,7 +44,7 @@ MemoryPicture TwoColourPicture() {
   return picture;
 }
 
-// The product window as the view sees it. Skin is any colour redder than blue. A pick writes the colour's
+// The product window as the view sees it, taking colours as 0x00BBGGRR. Skin is any colour redder than blue. A pick writes the colour's
 // channels into hue, saturation and luminance and 10 into latitude; an expansion adds 5 to the latitude and the
 // colour's red to the hue, so a repeated expansion shows as a growing value.
 class FakeWindow final : public CGenericFilterMob, public CImageVLViewOwner {
@@ -62,7 +62,7 @@ class FakeWindow final : public CGenericFilterMob, public CImageVLViewOwner {
     ++notices;
   }
 
-  bool IsSkinHue(int32_t colour) override { return ((colour >> 16) & 0xFF) > (colour & 0xFF); }
+  bool IsSkinHue(int32_t colour) override { return (colour & 0xFF) > ((colour >> 16) & 0xFF); }
   void PickMaskColour(int32_t colour, int mode, CSDKValueDataList* values) override {
     picks.push_back(mode);
     const auto set = [&](FourCharCode code, int32_t value) {
@@ -76,11 +76,11 @@ class FakeWindow final : public CGenericFilterMob, public CImageVLViewOwner {
       if (values != nullptr) return values->FindByKey(code)->GetValue();
       return GetApplication()->FindParameter(code)->GetValue();
     };
-    const int32_t red = (colour >> 16) & 0xFF;
+    const int32_t red = colour & 0xFF;
     if (mode == 1) {
       set(kHue, red);
       set(kSaturation, (colour >> 8) & 0xFF);
-      set(kLuminance, colour & 0xFF);
+      set(kLuminance, (colour >> 16) & 0xFF);
       set(kLatitude, 10);
     } else {
       set(kHue, get(kHue) + red);
@@ -319,7 +319,7 @@ TEST_F(ImageVLViewTest, HoverPreviewsTheMaskAndLeavingResetsIt) {
   view_->OnMouseMove(At(50, 50));
   EXPECT_TRUE(view_->IsSampleSkin());
   ASSERT_EQ(window_->readout.size(), 1u);
-  EXPECT_EQ(window_->readout.back(), 0xC89678);
+  EXPECT_EQ(window_->readout.back(), 0x7896C8) << "red in the lowest byte";
   const CSDKValueDataList own = window_->box->GetValues();
   ASSERT_NE(own.FindByKey(kHue), nullptr);
   EXPECT_EQ(own.FindByKey(kHue)->GetValue(), 200);
@@ -376,6 +376,40 @@ TEST_F(ImageVLViewTest, CursorShowsThePickerModeOverThePictureOnly) {
     EXPECT_EQ(view_->GetCursorId(), c.cursor);
     view_->space = false;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The window's zoom and layout commands reach the view through its preview interface; a menu command's parameter
+// is the point where the menu opened, and the image point there moves to the pane's centre.
+TEST_F(ImageVLViewTest, WindowCommandsZoomAnchorAndSplit) {
+  CFilterPreviewViewer& preview = *view_;
+  const POINT anchor = At(200, 256);
+  preview.SetZoomPercent(200, PointToParameter(anchor));
+  EXPECT_EQ(preview.GetZoomPercent(), 200);
+  const RECT pane = view_->GetFirstPaneRect();
+  const POINT centre{(pane.left + pane.right) / 2, (pane.top + pane.bottom) / 2};
+  const POINT shown = view_->ClientToImage(&centre, false);
+  EXPECT_NEAR(shown.x, 200, 1);
+  EXPECT_NEAR(shown.y, 256, 1);
+  struct Step {
+    bool up;
+    int percent;
+  };
+  for (const Step& step : {Step{true, 400}, Step{true, 400}, Step{false, 200}, Step{false, 100}}) {
+    if (step.up) {
+      preview.ZoomStepUp(0);
+    } else {
+      preview.ZoomStepDown(0);
+    }
+    EXPECT_EQ(preview.GetZoomPercent(), step.percent);
+  }
+  EXPECT_DOUBLE_EQ(preview.GetBestFitZoomPercent(), view_->GetBestFitZoom());
+  preview.SetSplitMode(2);
+  EXPECT_EQ(view_->GetSplitMode(), 2);
+  EXPECT_EQ(view_->GetLabelCountdown(), CImageViewer::kLabelCountdown);
 }
 
 }  // namespace

@@ -4,7 +4,6 @@
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -19,6 +18,7 @@
 #include "filterui/view/view_zoom.h"
 #include "filterui/viewer/image_viewer_zoom.h"
 #include "filterui/viewer/image_vl_view.h"
+#include "filterui/viewer/testing/viewer_loading.h"
 #include "filterui/viewer/testing/viewer_test_provider.h"
 #include "platform/gfx/display.h"
 #include "platform/gfx/image_decode.h"
@@ -52,14 +52,6 @@ class Every : public CTimer {
  private:
   std::function<void()> action_;
 };
-
-std::filesystem::path OutputFolder() {
-  const char* output = std::getenv("VL_TEST_OUTPUT");
-  std::filesystem::path folder = output ? output : std::filesystem::temp_directory_path();
-  folder /= "viewer";
-  std::filesystem::create_directories(folder);
-  return folder;
-}
 
 vl::gfx::Surface ReadPng(const std::filesystem::path& path) {
   std::ifstream file(path, std::ios::binary);
@@ -95,8 +87,8 @@ TEST(PreviewPaneSdlTest, PreviewComputesInTheModalLoopAndTheZoomBarSteps) {
     view->SetZoomBar(bar);
   };
 
-  const std::filesystem::path full = OutputFolder() / "sdl_pane_full.png";
-  const std::filesystem::path split = OutputFolder() / "sdl_pane_split_vertical.png";
+  const std::filesystem::path full = vl::testing::ViewerOutputFolder() / "sdl_pane_full.png";
+  const std::filesystem::path split = vl::testing::ViewerOutputFolder() / "sdl_pane_split_vertical.png";
   std::filesystem::remove(full);
   std::filesystem::remove(split);
   int stage = 0;
@@ -108,14 +100,8 @@ TEST(PreviewPaneSdlTest, PreviewComputesInTheModalLoopAndTheZoomBarSteps) {
     SDL_Window* window = backend->SdlWindow(dialog.GetDialogHwnd());
     if (window == nullptr) return;
     if (stage == 0) {
-      view->StopPreview();
-      view->SetImages(app.Function()->GetSourceImage(), app.Function()->GetDestinationImage());
-      view->suppressNotices = false;
-      view->SetZoomPercent(static_cast<int>(view->GetBestFitZoom()), nullptr, true);
-      view->SetShowingImages(true);
-      CSDKValueDataList values;
-      values.AssignFromValues(*app.GetSession()->GetParameters());
-      view->OnParametersChanged(values, app.Engine()->GetParameterBlock());
+      ASSERT_TRUE(vl::testing::LoadIntoViewer(*view, app));
+      vl::testing::DeliverSessionValues(*view, app);
       view->Refresh();
       fitPercent = view->GetZoomPercent();
       stage = 1;
