@@ -13,6 +13,7 @@
 #include "filterui/presetdialogs/preset_check_tree.h"
 #include "filterui/presetdialogs/preset_dialog_look.h"
 #include "filterui/presetdialogs/preset_manager_import_dialog.h"
+#include "filterui/presets/preset_tree.h"
 #include "platform/text/ascii.h"
 #include "platform/text/decimal.h"
 #include "platform/ui/message_box.h"
@@ -128,7 +129,7 @@ void CPresetManagerDialog::EnableChildren(bool enabled) {
 }
 
 void CPresetManagerDialog::UpdateButtons() {
-  const bool presetSelected = tree_ && PresetOfRow(tree_->GetSelectedItem());
+  const bool presetSelected = tree_ && GetItemPreset(tree_->GetSelectedItem());
   auto enable = [](CPushButton* button, bool enabled) {
     if (button) button->Enable(enabled);
   };
@@ -178,16 +179,16 @@ void CPresetManagerDialog::ResetLocation() {
 }
 
 void CPresetManagerDialog::BeginRename() {
-  if (tree_ && PresetOfRow(tree_->GetSelectedItem())) tree_->BeginEdit(0);
+  if (tree_ && GetItemPreset(tree_->GetSelectedItem())) tree_->BeginEdit(0);
 }
 
 void CPresetManagerDialog::BeginNotes() {
-  if (tree_ && PresetOfRow(tree_->GetSelectedItem())) tree_->BeginEdit(1);
+  if (tree_ && GetItemPreset(tree_->GetSelectedItem())) tree_->BeginEdit(1);
 }
 
 bool CPresetManagerDialog::CommitEdit(bool rename) {
   CTreeItem* row = tree_ ? tree_->GetSelectedItem() : nullptr;
-  CPreset* preset = PresetOfRow(row);
+  CPreset* preset = GetItemPreset(row);
   if (!preset || !presetApplication_) return true;
   if (!rename) return RewritePreset(*preset, preset->GetName(), row->GetSecondText());
   const std::u16string name = row->GetText();
@@ -241,7 +242,7 @@ bool CPresetManagerDialog::RewritePreset(CPreset& preset, const std::u16string& 
 void CPresetManagerDialog::DeleteChosen() {
   if (!tree_ || !presetApplication_) return;
   const std::vector<CPreset*> checked = CheckedPresetsOf(*tree_);
-  const CPreset* selected = PresetOfRow(tree_->GetSelectedItem());
+  const CPreset* selected = GetItemPreset(tree_->GetSelectedItem());
   if (checked.empty() && !selected) return;
   if (ShowPresetMessage(this, DeleteQuestion(checked, selected), vl::ui::MB_YESNO | vl::ui::MB_ICONQUESTION) !=
       vl::ui::IDYES) {
