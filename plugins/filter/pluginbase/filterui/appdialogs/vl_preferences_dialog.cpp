@@ -33,10 +33,9 @@ constexpr int kAlwaysShowMaskPreview = 209;
 constexpr int kCheckImage = 10004;
 constexpr int kCheckImageDisabled = 20004;
 
-CFilterSlider* AddPreferenceSlider(CFilterParamGroup& group, CSDKValue* preference, int style) {
-  if (preference == nullptr) return nullptr;
-  auto* slider = static_cast<CFilterSlider*>(
-      group.AddChild(new CFilterSlider(&group, preference->GetName().c_str(), preference, style)));
+CFilterSlider* AddPreferenceSlider(CFilterParamGroup& group, FourCharCode code, bool percent,
+                                   CSDKValueList& preferences) {
+  CFilterSlider* slider = group.AddFilterSlider(nullptr, nullptr, code, percent, &preferences);
   if (slider) {
     slider->SetLeft(10);
     slider->SetLabelWidth(100);
@@ -64,7 +63,7 @@ void AddCheckRow(CFilterParamGroup& group, CPrefCheckButton* button, const char1
     button->SetPadding(3);
     button->SetHAlign(kAlignNear);
   }
-  AddSpacer(*row, 3, 3);
+  row->AddSpacer(3);
   if (CFilterLabel* label = row->AddFilterLabel(text)) {
     // One line, centred beside the button.
     label->SetWordWrap(false);
@@ -94,19 +93,19 @@ CFilterParamGroup* AddPage(CTabBar& bar, const char16_t* caption) {
   page->SetVisible(false);
   // The pages lie on top of each other; only the selected one shows.
   bar.GetContentGroup()->SetDirection(kLayoutOverlay);
-  AddSpacer(*page, 3, 3);
-  AddSpacer(*page, 3, 3);
+  page->AddSpacer(3);
+  page->AddSpacer(3);
   return page;
 }
 
 }  // namespace
 
 CPrefCheckButton::CPrefCheckButton(CGenericContainer* parent, CSDKValue* preference)
-    : CFilterCheckbox(parent, u"", preference) {}
+    : CImageCheckbox(parent, u"", preference) {}
 
 void CPrefCheckButton::PaintImage(ControlDraw& draw, const RECT& box) {
   // Unchecked, only the frame shows.
-  if (IsChecked()) CFilterCheckbox::PaintImage(draw, box);
+  if (IsChecked()) CImageCheckbox::PaintImage(draw, box);
 }
 
 void CResetDefaultPushButton::OnClick(POINT point) {
@@ -152,16 +151,8 @@ CGenericDialog* CVLPreferencesDialog::MainWindow() {
 }
 
 void CVLPreferencesDialog::BuildContent() {
-  CFilterParamGroup* root = GetRootGroup();
-  if (!root) root = CreateRootGroup();
-  if (!root) return;
-  CFilterParamGroup* body = root->AddGroup(u"");
+  CFilterParamGroup* body = AddBodyGroup();
   if (!body) return;
-  body->SetHAlign(kAlignFill);
-  body->SetVAlign(kAlignFillOffsets);
-  body->SetMargin(5);
-  body->SetTop(0);
-  body->SetBottom(50);
   body->SetSpacing(1);
   body->SetFrameInset(1);
   BuildBody(*this, *body);
@@ -196,30 +187,30 @@ void CVLPreferencesDialog::BuildBody(CGenericContainer& /*container*/, CFilterPa
 
   if (CFilterParamGroup* page = AddPage(*tabBar_, T8[kSkinTonesMask])) {
     if (CFilterParamGroup* group = AddCaptionedGroup(*page, T8[kMaskDefaults])) {
-      AddPreferenceSlider(*group, Preference(FourCC("prMl")), kStylePlain);
-      AddSpacer(*group, 3, 3);
+      AddPreferenceSlider(*group, FourCC("prMl"), false, preferences);
+      group->AddSpacer(3);
       AddCheckRow(*group, new CPrefCheckButton(group, Preference(FourCC("prSe"))), T7[Text7::kAutoSwitchToExpandMaskColor]);
-      AddSpacer(*group, 3, 3);
+      group->AddSpacer(3);
       AddCheckRow(*group, new CPrefCheckButton(group, Preference(FourCC("prCw"))), T7[Text7::kCenterWeightedAutoMask]);
-      AddSpacer(*group, 3, 3);
+      group->AddSpacer(3);
       AddCheckRow(*group, new CPrefCheckButton(group, Preference(FourCC("prFD"))), T7[Text7::kEnableFaceDetection]);
-      AddSpacer(*group, 3, 3);
+      group->AddSpacer(3);
       AddCheckRow(*group, new CPrefRevCheckButton(group, Preference(FourCC("prMe"))), T7[kAlwaysShowMaskPreview]);
-      AddSpacer(*group, 5, 5);
+      group->AddSpacer(5);
     }
   }
 
   if (CFilterParamGroup* page = AddPage(*tabBar_, T8[kInterface])) {
     if (CFilterParamGroup* group = AddCaptionedGroup(*page, T7[Text7::kColorTheme])) {
       StyleChoice(AddValueDropDown(*group, T8[kSelectTheme], FourCC("prTm"), preferences), 100);
-      AddSpacer(*group, 3, 3);
-      brightnessSlider_ = AddPreferenceSlider(*group, Preference(FourCC("prBl")), kStylePercent);
-      AddSpacer(*group, 5, 5);
+      group->AddSpacer(3);
+      brightnessSlider_ = AddPreferenceSlider(*group, FourCC("prBl"), true, preferences);
+      group->AddSpacer(5);
     }
-    AddSpacer(*page, 3, 3);
-    AddSpacer(*page, 3, 3);
+    page->AddSpacer(3);
+    page->AddSpacer(3);
     if (CFilterParamGroup* group = AddCaptionedGroup(*page, T8[kImageBackgroundColor])) {
-      AddPreferenceSlider(*group, Preference(FourCC("prPb")), kStylePercent);
+      AddPreferenceSlider(*group, FourCC("prPb"), true, preferences);
       backgroundColourName_ = group->AddFilterLabel(u"");
       if (backgroundColourName_) {
         backgroundColourName_->SetLeft(120);
@@ -228,19 +219,19 @@ void CVLPreferencesDialog::BuildBody(CGenericContainer& /*container*/, CFilterPa
         backgroundColourName_->SetHAlign(kAlignNear);
         backgroundColourName_->SetFontKind(7);
       }
-      AddSpacer(*group, 3, 3);
+      group->AddSpacer(3);
       AddCheckRow(*group, new CPrefCheckButton(group, Preference(FourCC("prMm"))),
                   T7[Text7::kMatchBackgroundWithMaskColor]);
-      AddSpacer(*group, 5, 5);
+      group->AddSpacer(5);
     }
   }
 
   if (CFilterParamGroup* page = AddPage(*tabBar_, T8[kPerformance])) {
     if (CFilterParamGroup* group = AddCaptionedGroup(*page, T8[kMultiprocessorSupport])) {
       StyleChoice(AddValueDropDown(*group, T8[kNumberOfThreads], FourCC("prTc"), preferences), 120);
-      AddSpacer(*group, 5, 5);
+      group->AddSpacer(5);
     }
-    AddSpacer(*page, 10, 10);
+    page->AddSpacer(10);
     if (CFilterLabel* note = page->AddFilterLabel(T8[kPerformanceNote])) {
       note->SetFontKind(0);
       note->SetLeft(10);
@@ -248,13 +239,13 @@ void CVLPreferencesDialog::BuildBody(CGenericContainer& /*container*/, CFilterPa
       note->SetHeight(60);
       note->SetHAlign(kAlignNear);
     }
-    AddSpacer(*page, 10, 10);
+    page->AddSpacer(10);
   }
 
   if (withBatchTab_) {
     if (CFilterParamGroup* page = AddPage(*tabBar_, T8[kBatchSettings])) {
       if (CFilterParamGroup* group = page->AddGroup(T8[kBatchSettings])) {
-        for (int i = 0; i < 3; ++i) AddSpacer(*group, 3, 3);
+        for (int i = 0; i < 3; ++i) group->AddSpacer(3);
         if (CSDKValue* lastSession = Preference(FourCC("prBo"))) {
           auto* check = static_cast<CFilterCheckbox*>(group->AddChild(
               new CFilterCheckbox(group, T7[Text7::kUseParametersFromLastSession], lastSession)));
@@ -264,7 +255,7 @@ void CVLPreferencesDialog::BuildBody(CGenericContainer& /*container*/, CFilterPa
             check->SetHAlign(kAlignNear);
           }
         }
-        AddSpacer(*group, 3, 3);
+        group->AddSpacer(3);
       }
     }
   }
