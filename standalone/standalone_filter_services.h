@@ -1,9 +1,11 @@
-// The windows the filter asks for, as the standalone program has them today: in place of the filter window a
-// confirmation that names the open images and renders them on OK; the About and Preferences dialogs; documents
-// opened beside the program; warnings in the system's message box.
+// The windows the filter asks for in the standalone program: the product's filter window over the open images;
+// the About and Preferences dialogs; documents opened beside the program; warnings in the system's message box.
 #pragma once
 
+#include <memory>
+
 #include "retouch/engine/vl_function.h"
+#include "standalone/standalone_window_host.h"
 
 class CStandaloneFilterServices : public VLAPIEX::CFilterFunctionServices {
  public:
@@ -15,6 +17,7 @@ class CStandaloneFilterServices : public VLAPIEX::CFilterFunctionServices {
   bool OpenDocument(CApplicationDialog* window, const std::u16string& name) override;
   void ShowWarningMessage(const std::u16string& text, const std::u16string& caption) override;
 
-  // The confirmation's text: how many images, then their names (at most `shown`, then how many more).
-  static std::u16string ConfirmationText(const std::vector<std::u16string>& names, size_t shown = 12);
+ private:
+  // The program's side of the window shown last; it lives as long as the services.
+  std::unique_ptr<CStandaloneWindowHost> windowHost_;
 };

@@ -269,7 +269,7 @@ TEST_F(StandaloneProgramTest, AnUnknownPresetIdTouchesNoFile) {
 }
 
 // The program makes the standalone deliverable's usage uploader; it sends the usage statistics only when the user
-// accepted data collection and the service's key is known. The run shows its window (the confirmation, answered
+// accepted data collection and the service's key is known. The run shows its window (the filter window, closed
 // with OK) so that the usage session opens at all.
 TEST_F(StandaloneProgramTest, UsageStatisticsLeaveOnlyWithConsentAndKey) {
   for (const char* name : {"http_proxy", "HTTP_PROXY", "all_proxy", "ALL_PROXY"}) ::unsetenv(name);

@@ -1,0 +1,692 @@
+#include "filterui/window/velourette_filter_mob.h"
+
+#include <algorithm>
+
+#include "app/application.h"
+#include "app/history.h"
+#include "app/preset.h"
+#include "controls/filter_label.h"
+#include "controls/filter_param_group.h"
+#include "controls/filter_track_bar.h"
+#include "controls/generic_button.h"
+#include "controls/native_window.h"
+#include "controls/value_holder.h"
+#include "platform/ui/window_focus.h"
+#include "filterui/viewer/image_vl_view.h"
+#include "filterui/window/filter_window_host.h"
+#include "standalone/strip/img_btn_container.h"
+#include "retouch/engine/image_vl_filter_mob.h"
+#include "retouch/engine/vl_function.h"
+#include "retouch/maskview/image_mask_view.h"
+
+namespace {
+
+constexpr FourCharCode kMaskOn = FourCC("vlMk");
+constexpr FourCharCode kNewMask = FourCC("vlMn");
+constexpr FourCharCode kMatte = FourCC("vlSa");
+constexpr FourCharCode kEnhancementsOn = FourCC("vlEe");
+constexpr FourCharCode kPresetSelector = FourCC("stvS");
+constexpr FourCharCode kAutoExpand = FourCC("prMe");
+
+// The five skin-colour values in the order of the function's automatic estimate.
+constexpr std::array<FourCharCode, 5> kSkinColourCodes = {FourCC("vlSh"), FourCC("vlSs"), FourCC("vlSt"),
+                                                          FourCC("vlSr"), FourCC("vlHw")};
+
+constexpr std::array<FourCharCode, 3> kSmoothingPresets = {FourCC("setB"), FourCC("setC"), FourCC("setE")};
+constexpr std::array<FourCharCode, 4> kEnhancementPresets = {FourCC("setG"), FourCC("setH"), FourCC("setJ"),
+                                                             FourCC("setL")};
+constexpr FourCharCode kDefaultPreset = FourCC("setA");
+constexpr FourCharCode kCustomPreset = FourCC("setF");
+
+constexpr std::array<FourCharCode, 6> kSmoothingCodes = {FourCC("stvN"), FourCC("stvO"), FourCC("stvP"),
+                                                         FourCC("stvB"), FourCC("stnS"), FourCC("stnP")};
+constexpr std::array<FourCharCode, 7> kEnhancementCodes = {FourCC("stUM"), FourCC("st4V"), FourCC("vlHu"),
+                                                           FourCC("st4X"), FourCC("st4W"), FourCC("stvM"),
+                                                           FourCC("rgBl")};
+
+template <size_t N>
+bool Contains(const std::array<FourCharCode, N>& codes, FourCharCode code) {
+  return std::find(codes.begin(), codes.end(), code) != codes.end();
+}
+
+VLAPIEX::CVLFunction* FunctionOf(CApplication* application) {
+  return application ? dynamic_cast<VLAPIEX::CVLFunction*>(application->GetFunction()) : nullptr;
+}
+
+std::array<int32_t, 5> AutomaticSkinColour(const VLAPIEX::CVLFunction& function) {
+  return {function.GetAutoSkinHue(-1), function.GetAutoSkinSaturation(-1), function.GetAutoSkinLuminance(-1),
+          function.GetAutoSkinLatitude(-1), function.GetAutoSkinFuzziness(-1)};
+}
+
+}  // namespace
+
+void CVelouretteFilterMobPostUpdateTimer::OnTimer() {
+  if (window_) window_->OnPostUpdateTimer();
+}
+
+CVelouretteFilterMob::CVelouretteFilterMob(CApplication* application) : CGenericFilterMob(application) {}
+
+CVelouretteFilterMob::~CVelouretteFilterMob() {
+  if (postUpdateTimer_) postUpdateTimer_->Stop();
+  postUpdateTimer_.reset();
+  panelCodes_.clear();
+  panelControls_.clear();
+}
+
+// --- Values ---
+
+int32_t CVelouretteFilterMob::CommonValue(FourCharCode code) {
+  CSDKValue* parameter = FindParameter(code);
+  return parameter ? parameter->GetCommonValue() : 0;
+}
+
+void CVelouretteFilterMob::SetCommonValue(FourCharCode code, int32_t value) {
+  if (CSDKValue* parameter = FindParameter(code)) parameter->SetCommonValue(value);
+}
+
+bool CVelouretteFilterMob::AutoExpandPreview() {
+  CApplication* application = GetApplication();
+  return application && application->GetPreferences()->GetPreference(kAutoExpand) != 0;
+}
+
+CSDKValue CVelouretteFilterMob::GetValueCopy(FourCharCode code) {
+  CSDKValue copy = GetParameterCopy(code);
+  // Codes the panel shows always read as their common value.
+  if (panelCodes_.count(code) != 0) copy.SetValue(copy.GetCommonValue());
+  return copy;
+}
+
+void CVelouretteFilterMob::ApplyValueList(const CSDKValueDataList& values) {
+  CSDKValueList* parameters = SessionParameters();
+  if (!parameters) return;
+  for (CSDKValue& parameter : *parameters) {
+    const CSDKValueData* entry = values.FindByKey(parameter.GetCode());
+    if (!entry) continue;
+    int32_t value = entry->GetValue();
+    // Lists from presets and scripts arrive unchecked: the value is kept within the parameter's range.
+    if (parameter.GetMin() <= parameter.GetMax()) value = std::clamp(value, parameter.GetMin(), parameter.GetMax());
+    parameter.SetCommonValue(value);
+  }
+}
+
+// --- Value changes ---
+
+void CVelouretteFilterMob::OnValuesChanged(int notifyCode, bool immediate, bool updateControls) {
+  if (IsReady()) CGenericFilterMob::OnValuesChanged(notifyCode, immediate, updateControls);
+  if (!postUpdateTimer_) postUpdateTimer_ = std::make_unique<CVelouretteFilterMobPostUpdateTimer>(this);
+  postUpdateTimer_->Stop();
+  if (immediate) {
+    postUpdateTimer_->OnTimer();
+  } else {
+    postUpdateTimer_->Start(kPostUpdateMilliseconds);
+  }
+}
+
+void CVelouretteFilterMob::OnPostUpdateTimer() {
+  if (postUpdateTimer_) postUpdateTimer_->Stop();
+}
+
+void CVelouretteFilterMob::PassValuesToPreview(const CSDKValueDataList& values) {
+  auto* viewer = previewPane_.viewer;
+  if (!viewer) return;
+  CProcessingParams* block = nullptr;
+  if (CApplication* application = GetApplication()) {
+    if (auto* engine = dynamic_cast<VLAPIEX::CImageVLFilterMob*>(application->GetImageFilter())) {
+      block = engine->GetParameterBlock();
+    }
+  }
+  viewer->OnParametersChanged(values, block);
+  viewer->Invalidate(false, false);
+}
+
+void CVelouretteFilterMob::RedrawPreview() {
+  if (previewPane_.viewer) previewPane_.viewer->Invalidate(true, false);
+  if (maskView_ && maskView_->IsMaskShown()) maskView_->Invalidate(true, false);
+}
+
+void CVelouretteFilterMob::StopPreview() {
+  if (auto* viewer = previewPane_.viewer) viewer->StopPreview();
+}
+
+void CVelouretteFilterMob::FocusPreview() {
+  if (!previewPane_.viewer) return;
+  if (vl::ui::GetActiveWindow() == GetDialogHwnd()) previewPane_.viewer->SetFocus();
+}
+
+// --- Control states ---
+
+void CVelouretteFilterMob::SetGroupExpanded(CFilterParamGroup* group, bool expanded) {
+  if (group && group->IsExpanded() != expanded) group->SetExpanded(expanded);
+}
+
+void CVelouretteFilterMob::ShowMaskViewImage(bool show) {
+  if (maskView_) maskView_->SetMaskShown(show);
+}
+
+void CVelouretteFilterMob::ResetMaskView() {
+  if (!maskView_) return;
+  maskView_->ClearValues(true);
+  maskView_->Invalidate(true, false);
+}
+
+void CVelouretteFilterMob::ArrangeColourGroupsIdle() {
+  if (!colourSampleGroup_) return;
+  if (AutoExpandPreview()) {
+    if (colourSampleGroup_->IsExpanded()) {
+      SetGroupExpanded(colourSampleGroup_, false);
+      ShowMaskViewImage(false);
+    }
+    return;
+  }
+  if (!colourSampleGroup_->IsExpanded()) {
+    SetGroupExpanded(colourSampleGroup_, true);
+    ShowMaskViewImage(true);
+  }
+  SetGroupExpanded(colourValuesGroup_, false);
+}
+
+void CVelouretteFilterMob::UpdateControlStates(bool refreshControls) {
+  if (!IsReady()) return;
+  const bool maskOn = GetValueCopy(kMaskOn).GetValue() == 1;
+  for (CGenericControl* control :
+       std::initializer_list<CGenericControl*>{autoMaskCheckBox_, showMaskLabel_, whiteMatteButton_,
+                                               blackMatteButton_, pickButton_, expandButton_, colourSampleGroup_}) {
+    if (control) control->Enable(maskOn);
+  }
+  for (CFilterSlider* slider : maskSliders_) {
+    if (slider) slider->Enable(maskOn);
+  }
+  for (CGenericButton* matte : {whiteMatteButton_, blackMatteButton_}) {
+    if (matte) matte->Refresh();
+  }
+  if (maskOn) {
+    const bool active = IsColourModeActive();
+    if (colourSampleGroup_) {
+      if (AutoExpandPreview()) {
+        if (colourSampleGroup_->IsExpanded() != active) {
+          SetGroupExpanded(colourSampleGroup_, active);
+          ShowMaskViewImage(active);
+        }
+      } else if (!colourSampleGroup_->IsExpanded()) {
+        SetGroupExpanded(colourSampleGroup_, true);
+        ShowMaskViewImage(true);
+      }
+    }
+    SetGroupExpanded(colourValuesGroup_, active);
+  } else {
+    pickColorMode_ = expandColorMode_ = 0;
+    for (CGenericButton* picker : {pickButton_, expandButton_}) {
+      if (picker) picker->Refresh();
+    }
+    ArrangeColourGroupsIdle();
+  }
+  ApplyViewerPickingMode();
+  const bool enhancementsOn = GetValueCopy(kEnhancementsOn).GetValue() == 1;
+  if (enhancementsGroup_) {
+    // The caption bar (with the on/off box) stays usable.
+    for (int index = 0; index < enhancementsGroup_->GetChildCount(); ++index) {
+      CGenericControl* child = enhancementsGroup_->GetChildAt(index);
+      if (child && child != enhancementsGroup_->GetCaption()) child->Enable(enhancementsOn);
+    }
+  }
+  if (enhancementDropDown_) enhancementDropDown_->Enable(enhancementsOn);
+  SetCommonValue(kMatte, GetMatteValue());
+  if (ApplyAutoMaskValues()) SetCommonValue(kNewMask, 2);
+  SyncPresetSelection();
+  if (refreshControls) RefreshPanelControls();
+  ShowPageButtons();
+}
+
+void CVelouretteFilterMob::RefreshPanelControls() {
+  for (CGenericControl* control : panelControls_) {
+    control->Refresh();
+    control->Invalidate(false, false);
+  }
+  for (CGenericControl* control : std::initializer_list<CGenericControl*>{
+           autoMaskCheckBox_, whiteMatteButton_, blackMatteButton_, pickButton_, expandButton_}) {
+    if (control) control->Invalidate(false, false);
+  }
+}
+
+void CVelouretteFilterMob::ApplyViewerPickingMode() {
+  if (previewPane_.viewer) previewPane_.viewer->SetPickerMode(pickColorMode_ == 1 ? 1 : expandColorMode_ == 1 ? 2 : 0);
+}
+
+void CVelouretteFilterMob::UpdateColourModeGroups() {
+  if (!colourSampleGroup_ || !maskView_ || !colourValuesGroup_) return;
+  const bool active = IsColourModeActive();
+  if (AutoExpandPreview()) {
+    SetGroupExpanded(colourSampleGroup_, active);
+    ShowMaskViewImage(active);
+    if (active) ResetMaskView();
+  } else if (!colourSampleGroup_->IsExpanded()) {
+    SetGroupExpanded(colourSampleGroup_, true);
+    ShowMaskViewImage(true);
+    ResetMaskView();
+  }
+  SetGroupExpanded(colourValuesGroup_, active);
+  Invalidate(true, true);
+}
+
+// --- Commands ---
+
+void CVelouretteFilterMob::ApplyPickingTail(int32_t mode) {
+  FocusPreview();
+  UpdateControlStates(true);
+  RedrawPreview();
+  if (!colourSampleGroup_) return;
+  if (AutoExpandPreview()) {
+    SetGroupExpanded(colourSampleGroup_, mode == 1);
+    ShowMaskViewImage(mode == 1);
+    if (mode == 1) ResetMaskView();
+  } else {
+    if (!colourSampleGroup_->IsExpanded()) {
+      SetGroupExpanded(colourSampleGroup_, true);
+      ShowMaskViewImage(true);
+    }
+    SetGroupExpanded(colourValuesGroup_, mode == 1);
+  }
+}
+
+void CVelouretteFilterMob::SetMatteButtonImages() {
+  if (whiteMatteButton_) {
+    whiteMatteButton_->SetImageId(matteWhite_ == 1 ? kImageWhiteMatte : 0);
+    whiteMatteButton_->SetDisabledImageId(matteWhite_ == 1 ? kImageMatteDisabled : 0);
+  }
+  if (blackMatteButton_) {
+    blackMatteButton_->SetImageId(matteBlack_ == 1 ? kImageBlackMatte : 0);
+    blackMatteButton_->SetDisabledImageId(matteBlack_ == 1 ? kImageMatteDisabled : 0);
+  }
+}
+
+void CVelouretteFilterMob::SetMatte(int which) {
+  matteNone_ = which == 0 ? 1 : 0;
+  matteWhite_ = which == 1 ? 1 : 0;
+  matteBlack_ = which == 2 ? 1 : 0;
+  SetMatteButtonImages();
+  OnValuesChanged(0, true, true);
+}
+
+bool CVelouretteFilterMob::OnCommand(CGenericControl* sender, intptr_t parameter, int commandId) {
+  switch (commandId) {
+    case kCommandPickMenu:
+    case kCommandPick:
+      if (commandId == kCommandPickMenu) pickColorMode_ = pickColorMode_ == 1 ? 0 : 1;
+      expandColorMode_ = 0;
+      ApplyPickingTail(pickColorMode_);
+      break;
+    case kCommandExpandMenu:
+    case kCommandExpand:
+      if (commandId == kCommandExpandMenu) expandColorMode_ = expandColorMode_ == 1 ? 0 : 1;
+      pickColorMode_ = 0;
+      ApplyPickingTail(expandColorMode_);
+      break;
+    case kCommandUndo:
+      if (CanUndo()) {
+        Undo();
+        FocusPreview();
+      }
+      break;
+    case kCommandRedo:
+      if (CanRedo()) {
+        Redo();
+        FocusPreview();
+      }
+      break;
+    case kCommandMatteNone:
+      SetMatte(0);
+      break;
+    case kCommandMatteWhiteMenu:
+    case kCommandMatteWhite:
+      // The button has toggled its bound int already; the menu and the key toggle it here.
+      if (commandId == kCommandMatteWhiteMenu) matteWhite_ = matteWhite_ == 1 ? 0 : 1;
+      SetMatte(matteWhite_ == 1 ? 1 : 0);
+      break;
+    case kCommandMatteBlackMenu:
+    case kCommandMatteBlack:
+      if (commandId == kCommandMatteBlackMenu) matteBlack_ = matteBlack_ == 1 ? 0 : 1;
+      SetMatte(matteBlack_ == 1 ? 2 : 0);
+      break;
+    case kCommandImageClicked:
+    case kCommandImagesChanged:
+      OnImageCommand(commandId);
+      break;
+    case kCommandNewMask:
+      ApplyNewMaskMode();
+      RefreshPanelControls();
+      OnValuesChanged(0, true, true);
+      break;
+    case kCommandPreviousPage:
+    case kCommandNextPage:
+      if (strip_) {
+        if (commandId == kCommandPreviousPage) {
+          strip_->PageBack();
+        } else {
+          strip_->PageForward();
+        }
+      }
+      UpdatePageButtons();
+      break;
+    default:
+      CGenericFilterMob::OnCommand(sender, parameter, commandId);
+      break;
+  }
+  ApplyViewerPickingMode();
+  SetCommonValue(kMatte, GetMatteValue());
+  return true;
+}
+
+void CVelouretteFilterMob::OnImageCommand(int commandId) {
+  if (commandId == kCommandImageClicked) {
+    // Only the standalone program has a strip of images to switch between.
+    if (!host_ || !strip_ || !host_->GetImageSource()) return;
+    const int32_t selected = strip_->GetSelectedIndex();
+    if (selected != host_->GetImageSource()->GetCurrentImageIndex()) {
+      host_->SelectImage(selected);
+      ReloadImages(true);
+      OnValuesChanged(0, true, true);
+    }
+  }
+  for (CGenericControl* control : panelControls_) {
+    if (auto* holder = dynamic_cast<CValueHolder*>(control)) holder->SetIndex(CSDKValueData::kCommonIndex);
+  }
+  ApplyNewMaskMode();
+  RefreshPanelControls();
+  auto* viewer = previewPane_.viewer;
+  if (viewer) viewer->SetZoomPercent(static_cast<int>(viewer->GetBestFitZoom()), nullptr, false);
+  if (maskView_) {
+    maskView_->SetValueIndex(CSDKValueData::kCommonIndex);
+    BuildMaskViewImage(-1);
+    maskView_->ClearValues(true);
+  }
+  if (viewer) {
+    viewer->maskLayerId = -1;
+    for (int level = 0; level < 3; ++level) {
+      if (VLAPIEX::CImageVLFilterMob* engine = viewer->GetEngine(level)) engine->SetCurrentLayer(-1);
+    }
+    viewer->RerunMattePreview();
+  }
+}
+
+bool CVelouretteFilterMob::OnKeyDown(bool ctrl, bool shift, bool alt, uint32_t key) {
+  if (CGenericFilterMob::OnKeyDown(ctrl, shift, alt, key)) return true;
+  if (!ctrl || !shift || alt) return false;
+  // Upper-case letter codes only, as in the base: the lower-case codes belong to function and numpad keys.
+  switch (key) {
+    case 'N':
+      OnCommand(nullptr, 0, kCommandMatteNone);
+      return true;
+    case 'W':
+      OnCommand(nullptr, 0, kCommandMatteWhiteMenu);
+      return true;
+    case 'B':
+      OnCommand(nullptr, 0, kCommandMatteBlackMenu);
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool CVelouretteFilterMob::IsCommandEnabled(int commandId) {
+  auto* viewer = previewPane_.viewer;
+  if (commandId == kCommandZoomIn) return viewer && viewer->GetZoomPercent() < kZoomMaximum;
+  if (commandId == kCommandZoomOut) return viewer && viewer->GetZoomPercent() > kZoomMinimum;
+  return true;
+}
+
+bool CVelouretteFilterMob::IsCommandChecked(int commandId) {
+  switch (commandId) {
+    case kCommandPickMenu:
+      return pickColorMode_ == 1;
+    case kCommandExpandMenu:
+      return expandColorMode_ == 1;
+    case kCommandFullWindow:
+    case kCommandSplitHorizontally:
+    case kCommandSplitVertically:
+      return GetSplitMode() == commandId - kCommandFullWindow;
+    case kCommandMatteNone:
+      return matteNone_ == 1;
+    case kCommandMatteWhiteMenu:
+      return matteWhite_ == 1;
+    case kCommandMatteBlackMenu:
+      return matteBlack_ == 1;
+    default:
+      return false;
+  }
+}
+
+int CVelouretteFilterMob::GetMatteValue() {
+  if (GetValueCopy(kMaskOn).GetValue() == 0) return 0;
+  if (matteWhite_ == 1) return 1;
+  if (matteBlack_ == 1) return 2;
+  return 0;
+}
+
+void CVelouretteFilterMob::SetSplitMode(int mode) {
+  CGenericFilterMob::SetSplitMode(mode);
+  previewPane_.layoutMode = mode;
+  // The viewer's handler for the mode: full window for 0 and any other value.
+  if (previewPane_.viewer) previewPane_.viewer->SetSplitMode(mode == 1 || mode == 2 ? mode : 0);
+}
+
+// --- Opening, closing, images ---
+
+void CVelouretteFilterMob::OnInitDialog() {
+  for (CGenericControl* button : {previousButton_, nextButton_}) {
+    if (button) button->SetVisible(false);
+  }
+  // The base's opening ends with the snapshot and the history's base taken from the values as the window shows
+  // them, after the panel's own adjustments (matte, mask mode, preset selection).
+  CGenericFilterMob::OnInitDialog();
+}
+
+bool CVelouretteFilterMob::OnOk() {
+  SendCloseReports(u"ok");
+  return CGenericFilterMob::OnOk();
+}
+
+bool CVelouretteFilterMob::OnCancel(bool forced) {
+  SendCloseReports(forced ? u"close" : u"cancel");
+  return CGenericFilterMob::OnCancel(forced);
+}
+
+void CVelouretteFilterMob::ReloadImages(bool resetView) {
+  auto* function = FunctionOf(GetApplication());
+  if (!function || !function->GetSourceImage() || !function->GetDestinationImage()) return;
+  auto* viewer = previewPane_.viewer;
+  if (viewer) viewer->SetImages(function->GetSourceImage(), function->GetDestinationImage());
+  BuildMaskViewImage(-1);
+  if (resetView) {
+    if (viewer) viewer->suppressNotices = false;
+    FitAndRefreshView();
+  }
+}
+
+void CVelouretteFilterMob::FitAndRefreshView() {
+  if (auto* viewer = previewPane_.viewer) {
+    viewer->SetZoomPercent(static_cast<int>(viewer->GetBestFitZoom()), nullptr, false);
+    viewer->SetShowingImages(true);
+    viewer->Refresh();
+  }
+  if (maskView_) {
+    maskView_->SetMaskShown(true);
+    maskView_->Invalidate(true, false);
+  }
+  UpdateStatusTexts(nullptr);
+}
+
+void CVelouretteFilterMob::BuildMaskViewImage(int previewIndex) {
+  (void)previewIndex;
+  if (!previewPane_.viewer || !maskView_) return;
+  CApplication* application = GetApplication();
+  auto* function = FunctionOf(application);
+  VLAPIEX::CImage* source = function ? function->GetSourceImage() : nullptr;
+  if (!source) return;
+  const RECT bounds = maskView_->GetClientRect();
+  const int32_t side =
+      std::max(bounds.right - bounds.left, bounds.bottom - bounds.top) - 2 * maskView_->GetBorder();
+  const ImageRect whole{0, 0, source->GetWidth(), source->GetHeight()};
+  VLAPIEX::CImage* view = application->MakeViewImage(source, whole, side);
+  if (!view) return;
+  maskView_->SetSourceImage(view);
+  delete view;
+}
+
+void CVelouretteFilterMob::OnUserMessage(int32_t value) {
+  (void)value;
+  if (!host_) return;
+  host_->AddDataProviders();
+  if (strip_ && host_->GetImageSource()) {
+    strip_->SetImageCount(host_->GetImageSource()->GetImageCount());
+    strip_->UpdateLayout();
+  }
+  UpdateControlStates(false);
+  BringToForeground();
+}
+
+void CVelouretteFilterMob::ShowPageButtons() {
+  if (!strip_) return;
+  const int32_t count = strip_->GetImageCount();
+  if (previousButton_) previousButton_->SetVisible(count > 0 && !strip_->IsIndexVisible(0));
+  if (nextButton_) nextButton_->SetVisible(count > 0 && !strip_->IsIndexVisible(count - 1));
+}
+
+void CVelouretteFilterMob::UpdatePageButtons() {
+  ShowPageButtons();
+  for (CGenericControl* button : {previousButton_, nextButton_}) {
+    if (button) button->Invalidate(false, false);
+  }
+  if (strip_) strip_->Invalidate(false, false);
+}
+
+// --- Panel fitting ---
+
+void CVelouretteFilterMob::FitGroupsToPanel() {
+  if (!settingsGroup_ || !settingsGroup_->IsExpanded() || settingsGroup_->GetHeight() > 0 ||
+      settingsGroup_->GetChildCount() == 0) {
+    return;
+  }
+  CGenericControl* last = settingsGroup_->GetChildAt(settingsGroup_->GetChildCount() - 1);
+  const int lastBottom = last ? last->GetRect().bottom : 0;
+  const int previewBottom = previewGroup_ ? previewGroup_->GetRect().bottom : GetClientRect().bottom;
+  if (lastBottom != 0 && lastBottom > previewBottom - 10) settingsGroup_->CollapseOthers(true);
+  Relayout();
+}
+
+void CVelouretteFilterMob::OnGroupExpanded(CFilterParamGroup* group) {
+  if (!group) return;
+  const bool kept = group->IsKeptOpen();
+  std::vector<CFilterParamGroup*> chain;
+  for (CGenericControl* control = group; control; control = control->GetParent()) {
+    if (auto* enclosing = dynamic_cast<CFilterParamGroup*>(control)) chain.push_back(enclosing);
+  }
+  for (CFilterParamGroup* enclosing : chain) enclosing->SetKeptOpen(true);
+  FitGroupsToPanel();
+  for (CFilterParamGroup* enclosing : chain) enclosing->SetKeptOpen(kept);
+}
+
+void CVelouretteFilterMob::Relayout() {
+  CFilterParamGroup* root = GetRootGroup();
+  if (!root) return;
+  root->SetRect(GetClientRect());
+  LayoutBody(kLayoutOverlay, 0, nullptr, false);
+  Invalidate(true, true);
+}
+
+// --- New mask and presets ---
+
+void CVelouretteFilterMob::ApplyNewMaskMode() {
+  auto* function = FunctionOf(GetApplication());
+  if (CommonValue(kNewMask) == 1 && function) {
+    const std::array<int32_t, 5> automatic = AutomaticSkinColour(*function);
+    for (size_t index = 0; index < kSkinColourCodes.size(); ++index) SetCommonValue(kSkinColourCodes[index], automatic[index]);
+    return;
+  }
+  CApplication* application = GetApplication();
+  if (!application) return;
+  const CSDKValueDataList& stored = *application->GetSession()->GetStoredValues();
+  if (!std::all_of(kSkinColourCodes.begin(), kSkinColourCodes.end(),
+                   [&](FourCharCode code) { return stored.FindByKey(code) != nullptr; })) {
+    return;
+  }
+  for (FourCharCode code : kSkinColourCodes) SetCommonValue(code, stored.FindByKey(code)->GetCommonValue());
+}
+
+bool CVelouretteFilterMob::ApplyAutoMaskValues() {
+  std::array<int32_t, 5> shown{};
+  for (size_t index = 0; index < kSkinColourCodes.size(); ++index) {
+    shown[index] = GetValueCopy(kSkinColourCodes[index]).GetValue();
+  }
+  auto* function = FunctionOf(GetApplication());
+  if (!function) return true;
+  if (shown == AutomaticSkinColour(*function)) return false;
+  for (size_t index = 0; index < kSkinColourCodes.size(); ++index) {
+    if (CommonValue(kSkinColourCodes[index]) != shown[index]) SetCommonValue(kSkinColourCodes[index], shown[index]);
+  }
+  return true;
+}
+
+bool CVelouretteFilterMob::MatchesBuiltInPreset(FourCharCode presetCode) {
+  const bool smoothing = Contains(kSmoothingPresets, presetCode);
+  if (!smoothing && !Contains(kEnhancementPresets, presetCode)) return false;
+  CApplication* application = GetApplication();
+  const CPreset* preset = application ? application->FindPresetById(presetCode) : nullptr;
+  if (!preset) return false;
+  auto matches = [&](FourCharCode code) {
+    const CSDKValueData* entry = preset->FindByKey(code);
+    return entry && entry->GetValue() == GetValueCopy(code).GetValue();
+  };
+  return smoothing ? std::all_of(kSmoothingCodes.begin(), kSmoothingCodes.end(), matches)
+                   : std::all_of(kEnhancementCodes.begin(), kEnhancementCodes.end(), matches);
+}
+
+bool CVelouretteFilterMob::MatchesSelectedPreset() {
+  CApplication* application = GetApplication();
+  const CPreset* preset = application ? application->FindPresetById(CommonValue(kPresetSelector)) : nullptr;
+  if (!preset) return false;
+  // A code the preset does not hold is not compared.
+  auto matches = [&](FourCharCode code) {
+    const CSDKValueData* entry = preset->FindByKey(code);
+    return !entry || entry->GetValue() == GetValueCopy(code).GetValue();
+  };
+  if (!std::all_of(kSmoothingCodes.begin(), kSmoothingCodes.end(), matches)) return false;
+  if (!matches(kMaskOn)) return false;
+  if (GetValueCopy(kMaskOn).GetValue() != 0 &&
+      !std::all_of(kSkinColourCodes.begin(), kSkinColourCodes.end(), matches)) {
+    return false;
+  }
+  if (!matches(kEnhancementsOn)) return false;
+  return GetValueCopy(kEnhancementsOn).GetValue() == 0 ||
+         std::all_of(kEnhancementCodes.begin(), kEnhancementCodes.end(), matches);
+}
+
+void CVelouretteFilterMob::SyncPresetSelection() {
+  smoothingPresetCode_ = 0;
+  for (FourCharCode code : kSmoothingPresets) {
+    if (MatchesBuiltInPreset(code)) {
+      smoothingPresetCode_ = static_cast<int32_t>(code);
+      break;
+    }
+  }
+  enhancementPresetCode_ = 0;
+  for (FourCharCode code : kEnhancementPresets) {
+    if (MatchesBuiltInPreset(code)) {
+      enhancementPresetCode_ = static_cast<int32_t>(code);
+      break;
+    }
+  }
+  if (applyingPreset_ || MatchesSelectedPreset()) return;
+  if (CommonValue(kPresetSelector) == kDefaultPreset) return;
+  const int32_t selected = smoothingPresetCode_ != 0     ? smoothingPresetCode_
+                           : enhancementPresetCode_ != 0 ? enhancementPresetCode_
+                                                         : static_cast<int32_t>(kCustomPreset);
+  SetCommonValue(kPresetSelector, selected);
+}
+
+void CVelouretteFilterMob::OnPresetApplied() {
+  applyingPreset_ = 1;
+  SyncPresetSelection();
+  OnValuesChanged(0, true, true);
+  applyingPreset_ = 0;
+  NotifyValuesChanged();
+}

@@ -1,0 +1,725 @@
+// The product filter window's panel: the Settings column with the preset row and the smoothing, skin-mask and
+// enhancement sections, the preview area with the viewer, its layout buttons, the history control, the logo, OK,
+// Cancel and About, and the column of open images. One fixed tree of groups and controls, built once while the
+// window initialises.
+
+#include "app/application.h"
+#include "controls/base/text_tables.h"
+#include "controls/blank_control.h"
+#include "controls/filter_checkbox.h"
+#include "controls/filter_label.h"
+#include "controls/filter_param_group.h"
+#include "controls/filter_track_bar.h"
+#include "controls/push_button.h"
+#include "controls/static_box.h"
+#include "filterui/controls/context_menu_providers.h"
+#include "filterui/controls/filter_enh_preset_drop_down.h"
+#include "filterui/controls/filter_gradient_slider.h"
+#include "filterui/controls/filter_slider_with_text.h"
+#include "filterui/controls/image_checkbox.h"
+#include "filterui/controls/skin_color_sample_box.h"
+#include "filterui/viewer/image_vl_view.h"
+#include "filterui/window/filter_window_host.h"
+#include "filterui/window/velourette_filter_mob.h"
+#include "retouch/maskview/image_mask_view.h"
+#include "standalone/strip/img_btn_container.h"
+
+namespace {
+
+constexpr FourCharCode kMatte = FourCC("vlSa");
+
+// Context menus of the sliders and the preview, by the names the panel acquires them under.
+enum class Menu { k1237, k1239, k1240 };
+
+void AttachMenu(CGenericControl* control, Menu menu) {
+  if (!control) return;
+  switch (menu) {
+    case Menu::k1237:
+      control->SetContextMenuProvider(AcquireC1237ContextMenuProvider(kC1237ContextMenuProvider));
+      break;
+    case Menu::k1239:
+      control->SetContextMenuProvider(AcquireC1239ContextMenuProvider(kC1239ContextMenuProvider));
+      break;
+    case Menu::k1240:
+      control->SetContextMenuProvider(AcquireC1240ContextMenuProvider(kC1240ContextMenuProvider));
+      break;
+  }
+}
+
+// A group's look in one call: plain or framed, caption style, direction, alignments, margin and frame inset.
+struct GroupLook {
+  bool framed = false;
+  int captionStyle = 4;
+  int direction = kLayoutDown;
+  int hAlign = kAlignFill;
+  int vAlign = kAlignFill;
+  int margin = 0;
+  int frameInset = 0;
+  bool separator = true;
+};
+
+CFilterParamGroup* AddStyledGroup(CFilterParamGroup* parent, const char16_t* caption, const GroupLook& look) {
+  if (!parent) return nullptr;
+  CFilterParamGroup* group = parent->AddGroup(caption);
+  if (!group) return nullptr;
+  group->SetFramed(look.framed);
+  group->SetLook(look.captionStyle);
+  group->SetDirection(look.direction);
+  group->SetHAlign(look.hAlign);
+  group->SetVAlign(look.vAlign);
+  group->SetMargin(look.margin);
+  group->SetFrameInset(look.frameInset);
+  group->SetCaptionRule(look.separator);
+  return group;
+}
+
+// A plain group placed in a section's caption bar: its controls line up from the right.
+CFilterParamGroup* AddCaptionStrip(CFilterParamGroup* section) {
+  if (!section || !section->GetCaption()) return nullptr;
+  auto* strip = new CFilterParamGroup(section->GetCaption(), u"");
+  if (!section->AddCaptionChild(strip)) return nullptr;
+  strip->SetFramed(false);
+  strip->SetLook(4);
+  strip->SetDirection(kLayoutLeft);
+  strip->SetHAlign(kAlignFar);
+  strip->SetVAlign(kAlignFillOffsets);
+  strip->SetMargin(2);
+  strip->SetFrameInset(0);
+  return strip;
+}
+
+CFilterParamGroup* AddSection(CFilterParamGroup* parent, const char16_t* caption) {
+  GroupLook look;
+  look.framed = true;
+  look.captionStyle = 5;
+  look.frameInset = 10;
+  CFilterParamGroup* section = AddStyledGroup(parent, caption, look);
+  if (section) section->SetCollapsible(true);
+  return section;
+}
+
+// Frame style 3, margin 0, image inset 3.
+void SetImageButtonLook(CGenericButton* button) {
+  if (!button) return;
+  button->SetFrameKind(3);
+  button->SetMargin(0);
+  button->SetPadding(3);
+}
+
+void SizeTo(CGenericControl* control, int width, int height) {
+  if (!control) return;
+  control->SetWidth(width);
+  control->SetHeight(height);
+}
+
+template <typename Control>
+Control* Added(CGenericContainer* parent, Control* control) {
+  return parent ? static_cast<Control*>(parent->AddChild(control)) : (delete control, nullptr);
+}
+
+}  // namespace
+
+// A parameter slider is listed with its code among the panel's controls (its notices carry the code 0).
+void CVelouretteFilterMob::AddPanelSlider(CFilterSlider* slider) {
+  if (!slider) return;
+  panelControls_.push_back(slider);
+  if (CSDKValue* definition = slider->GetDefinition()) panelCodes_.insert(definition->GetCode());
+}
+
+void CVelouretteFilterMob::BuildContent() {
+  CApplication* application = GetApplication();
+  CSDKValueList* values = SessionParameters();
+  if (!application || !values) return;
+  CFilterParamGroup* root = GetRootGroup();
+  if (!root) root = CreateRootGroup();
+  if (!root) return;
+
+  // 1. The matte shown in the preview starts from the stored value.
+  const int32_t matte = GetValueCopy(kMatte).GetValue();
+  matteNone_ = matte == 0 ? 1 : 0;
+  matteWhite_ = matte == 1 ? 1 : 0;
+  matteBlack_ = matte == 2 ? 1 : 0;
+
+  // 2. The panel: three columns laid over each other, each aligned to its side.
+  GroupLook panelLook;
+  panelLook.framed = true;
+  panelLook.direction = kLayoutOverlay;
+  panelLook.hAlign = panelLook.vAlign = kAlignFillOffsets;
+  CFilterParamGroup* panel = AddStyledGroup(root, u"", panelLook);
+  if (!panel) return;
+  panel->SetStyleValue(1);
+
+  BuildSettingsColumn(panel);
+  BuildPreviewArea(panel);
+  BuildImageColumn(panel);
+  SetMatteButtonImages();
+}
+
+void CVelouretteFilterMob::BuildSettingsColumn(CFilterParamGroup* panel) {
+  CSDKValueList* values = SessionParameters();
+  // 3. Settings.
+  GroupLook settingsLook;
+  settingsLook.vAlign = kAlignFillOffsets;
+  settingsLook.hAlign = kAlignNear;
+  settingsGroup_ = AddStyledGroup(panel, T7[36], settingsLook);
+  if (!settingsGroup_) return;
+  settingsGroup_->SetWidth(290);
+  settingsGroup_->SetLeft(10);
+
+  // 4. The preset row.
+  GroupLook rowLook;
+  rowLook.framed = true;
+  rowLook.direction = kLayoutRight;
+  rowLook.separator = false;
+  CFilterParamGroup* presetRow = AddStyledGroup(settingsGroup_, u"", rowLook);
+  if (presetRow) {
+    presetRow->SetHeight(46);
+    presetRow->AddSpacer(1);
+    if (CPushButton* save = presetRow->AddPushButton(u"")) {
+      save->SetTooltip(T7[188]);
+      SetImageButtonLook(save);
+      SizeTo(save, 32, 32);
+      save->SetFontKind(7);
+      save->SetHAlign(kAlignNear);
+      save->SetVAlign(kAlignCentre);
+      save->SetImageId(10018);
+      save->SetDrawMode(0);
+      save->SetCommandId(kCommandSaveSettings);
+    }
+  }
+
+  // 5. Smoothing.
+  settingsGroup_->AddSpacer(3);
+  if (CFilterParamGroup* smoothing = AddSection(settingsGroup_, T7[21])) {
+    smoothing->SetFarInset(5);
+    if (CFilterParamGroup* strip = AddCaptionStrip(smoothing)) {
+      static constexpr struct {
+        int text;
+        FourCharCode preset;
+      } kPresetButtons[] = {{22, FourCC("setB")}, {23, FourCC("setC")}, {24, FourCC("setE")}};
+      for (size_t index = 0; index < std::size(kPresetButtons); ++index) {
+        auto* button =
+            Added(strip, new CFilterPresetButton(strip, T7[kPresetButtons[index].text], &smoothingPresetCode_));
+        if (!button) continue;
+        button->SetCheckedValue(static_cast<int32_t>(kPresetButtons[index].preset));
+        button->SetRadio(true);
+        button->SetFrameKind(4);
+        button->SetMargin(0);
+        button->SetPadding(3);
+        SizeTo(button, 62, 32);
+        button->SetFontKind(7);
+        smoothingPresetButtons_[index] = button;
+        panelControls_.push_back(button);
+        panelCodes_.insert(FourCC("stvS"));
+      }
+    }
+    smoothing->AddSpacer(3);
+    static constexpr struct {
+      const char code[5];
+      bool percent;
+      Menu menu;
+    } kSmoothingSliders[] = {{"stvN", false, Menu::k1239}, {"stvO", false, Menu::k1239},
+                             {"stvP", false, Menu::k1239}, {"stvB", false, Menu::k1240},
+                             {"stnS", true, Menu::k1240}};
+    for (const auto& entry : kSmoothingSliders) {
+      CFilterSlider* slider = smoothing->AddFilterSlider(nullptr, nullptr, FourCC(entry.code), entry.percent, values);
+      AddPanelSlider(slider);
+      AttachMenu(slider, entry.menu);
+    }
+    if (CSDKValue* portrait = FindParameter(FourCC("stnP"))) {
+      auto* slider = Added(smoothing, new CFilterSliderWithText(smoothing, portrait->GetName().c_str(), portrait,
+                                                                portrait->GetMin() < 0 ? kStyleSigned : kStylePlain));
+      AddPanelSlider(slider);
+      AttachMenu(slider, Menu::k1240);
+    }
+  }
+
+  // 6. Skin Mask.
+  if (CFilterParamGroup* mask = AddSection(settingsGroup_, T8[15])) {
+    if (CFilterParamGroup* strip = AddCaptionStrip(mask)) {
+      if (CSDKValue* newMask = FindParameter(FourCC("vlMn"))) {
+        auto* autoMask = Added(strip, new CAutoMaskCheckBox(strip, T7[17], newMask));
+        if (autoMask) {
+          autoMask->SetCheckedValue(1);
+          autoMask->SetFrameKind(4);
+          autoMask->SetMargin(0);
+          autoMask->SetStyleValue(1);
+          autoMask->SetPadding(3);
+          SizeTo(autoMask, 90, 32);
+          autoMask->SetFontKind(7);
+          autoMask->SetTooltip(T8[16]);
+          autoMask->SetCommandId(kCommandNewMask);
+          autoMaskCheckBox_ = autoMask;
+          panelControls_.push_back(autoMask);
+          panelCodes_.insert(FourCC("vlMn"));
+        }
+      }
+      strip->AddSpacer(5);
+      if (COnOffCheckBox* onOff = AddOnOffCheckBox(strip, T8[86], FourCC("vlMk"), values)) {
+        SizeTo(onOff, 38, 38);
+        onOff->SetFontKind(7);
+        onOff->SetFrameKind(3);
+        onOff->SetStyleValue(1);
+        onOff->SetMargin(0);
+        onOff->SetPadding(3);
+      }
+    }
+    mask->AddSpacer(3);
+    static constexpr struct {
+      const char code[5];
+      bool percent;
+      Menu menu;
+    } kMaskSliders[] = {{"vlSx", false, Menu::k1239}, {"vlSo", true, Menu::k1237}, {"vlHw", true, Menu::k1237}};
+    for (size_t index = 0; index < std::size(kMaskSliders); ++index) {
+      const auto& entry = kMaskSliders[index];
+      CFilterSlider* slider = mask->AddFilterSlider(nullptr, nullptr, FourCC(entry.code), entry.percent, values);
+      AddMaskSlider(slider, index);
+      AttachMenu(slider, entry.menu);
+    }
+    mask->AddSpacer(3);
+    BuildMaskViewRow(mask);
+    mask->AddSpacer(3);
+    BuildColourSample(mask);
+    mask->AddSpacer(3);
+    BuildColourSliders(mask);
+  }
+
+  // 7. Enhancements.
+  enhancementsGroup_ = AddSection(settingsGroup_, T8[48]);
+  if (enhancementsGroup_) {
+    if (CFilterParamGroup* strip = AddCaptionStrip(enhancementsGroup_)) {
+      auto* dropDown = Added(strip, new CFilterEnhPresetDropDown(strip, u"", &enhancementPresetCode_));
+      if (dropDown) {
+        dropDown->SetFrameKind(4);
+        dropDown->SetHeight(32);
+        dropDown->SetPadding(3);
+        dropDown->SetMargin(0);
+        dropDown->SetHAlign(kAlignNear);
+        dropDown->SetVAlign(kAlignCentre);
+        dropDown->SetStyleValue(1);
+        dropDown->SetLabelWidth(0);
+        dropDown->SetWidth(90);
+        dropDown->SetFontKind(7);
+        static constexpr struct {
+          int text;
+          FourCharCode preset;
+        } kItems[] = {{27, FourCC("setG")}, {28, FourCC("setH")}, {29, FourCC("setJ")}, {30, FourCC("setL")}};
+        for (const auto& item : kItems) dropDown->AddValueItem(T7[item.text], static_cast<int>(item.preset), true);
+        dropDown->AddValueItem(T8[20], 0, false);
+        // Nothing matches until the window first works out the matching presets.
+        dropDown->SetValue(0);
+        enhancementDropDown_ = dropDown;
+        panelControls_.push_back(dropDown);
+      }
+      strip->AddSpacer(5);
+      if (COnOffCheckBox* onOff = AddOnOffCheckBox(strip, T8[86], FourCC("vlEe"), values)) {
+        onOff->SetMargin(0);
+        onOff->SetPadding(3);
+        SizeTo(onOff, 38, 38);
+        onOff->SetFontKind(7);
+        onOff->SetFrameKind(3);
+        onOff->SetStyleValue(1);
+      }
+    }
+    enhancementsGroup_->AddSpacer(3);
+    static constexpr struct {
+      const char code[5];
+      bool percent;
+    } kEnhancementSliders[] = {{"stUM", true},  {"stvM", false}, {"rgBl", false}, {"st4V", false},
+                               {"vlHu", false}, {"st4X", false}, {"st4W", false}};
+    for (const auto& entry : kEnhancementSliders) {
+      CFilterSlider* slider =
+          enhancementsGroup_->AddFilterSlider(nullptr, nullptr, FourCC(entry.code), entry.percent, values);
+      AddPanelSlider(slider);
+      AttachMenu(slider, Menu::k1239);
+    }
+  }
+}
+
+void CVelouretteFilterMob::AddMaskSlider(CFilterSlider* slider, size_t index) {
+  if (!slider) return;
+  AddPanelSlider(slider);
+  // Mask changes show in the preview at once instead of after the history's 50 ms.
+  slider->SetImmediate(true);
+  if (index < maskSliders_.size()) maskSliders_[index] = slider;
+}
+
+void CVelouretteFilterMob::BuildMaskViewRow(CFilterParamGroup* mask) {
+  GroupLook outerLook;
+  outerLook.direction = kLayoutOverlay;
+  outerLook.separator = false;
+  CFilterParamGroup* outer = AddStyledGroup(mask, u"", outerLook);
+  GroupLook rowLook;
+  rowLook.captionStyle = 3;
+  rowLook.direction = kLayoutRight;
+  rowLook.hAlign = kAlignNear;
+  rowLook.vAlign = kAlignFillOffsets;
+  rowLook.separator = false;
+  CFilterParamGroup* row = AddStyledGroup(outer, u"", rowLook);
+  if (!row) return;
+  row->AddSpacer(0);
+  showMaskLabel_ = row->AddFilterLabel(T7[25]);
+  if (showMaskLabel_) {
+    showMaskLabel_->SetHAlign(kAlignNear);
+    showMaskLabel_->SetStyleValue(0);
+    showMaskLabel_->SetWidth(70);
+    showMaskLabel_->SetWordWrap(false);
+  }
+  auto matteButton = [&](int32_t* bound, int command, COLORREF fill, const char16_t* tooltip) {
+    CImageCheckbox* button = AddImageCheckbox(row, u"", bound);
+    if (!button) return button;
+    SizeTo(button, 38, 38);
+    SetImageButtonLook(button);
+    button->SetCommandId(static_cast<unsigned>(command));
+    button->SetTextColor(fill);
+    button->SetDrawMode(2);
+    button->SetTooltip(tooltip);
+    return button;
+  };
+  blackMatteButton_ = matteButton(&matteBlack_, kCommandMatteBlack, 0x000000, u"Show Black Matte");
+  whiteMatteButton_ = matteButton(&matteWhite_, kCommandMatteWhite, 0xFFFFFF, T7[26]);
+  auto picker = [&](int32_t* bound, int image, int disabledImage, int command, const char16_t* tooltip) {
+    CPickerButton* button = AddPickerButton(row, u"", bound);
+    if (!button) return button;
+    SizeTo(button, 38, 38);
+    SetImageButtonLook(button);
+    button->SetImageId(image);
+    button->SetDisabledImageId(disabledImage);
+    button->SetCommandId(static_cast<unsigned>(command));
+    button->SetTooltip(tooltip);
+    button->SetDrawMode(0);
+    return button;
+  };
+  pickButton_ = picker(&pickColorMode_, 10008, 20008, kCommandPick, T7[98]);
+  expandButton_ = picker(&expandColorMode_, 10009, 20009, kCommandExpand, T7[99]);
+  row->AddSpacer(0);
+}
+
+void CVelouretteFilterMob::BuildColourSample(CFilterParamGroup* mask) {
+  GroupLook sectionLook;
+  sectionLook.framed = true;
+  CFilterParamGroup* section = AddStyledGroup(mask, u"", sectionLook);
+  GroupLook sampleLook;
+  sampleLook.framed = true;
+  sampleLook.captionStyle = 5;
+  colourSampleGroup_ = AddStyledGroup(section, u"", sampleLook);
+  if (!colourSampleGroup_) return;
+  colourSampleGroup_->SetCollapsible(true);
+  GroupLook rowLook;
+  rowLook.direction = kLayoutRight;
+  CFilterParamGroup* row = AddStyledGroup(colourSampleGroup_, u"", rowLook);
+  if (!row) return;
+  maskView_ = Added(row, new CImageMaskView(row, u""));
+  if (maskView_) {
+    SizeTo(maskView_, 150, 150);
+    maskView_->SetHAlign(kAlignCentre);
+    maskView_->SetVAlign(kAlignCentre);
+    maskView_->SetTop(0);
+    maskView_->SetBottom(50);
+    maskView_->SetLeft(0);
+    maskView_->SetRight(0);
+  }
+  GroupLook valuesLook;
+  valuesLook.margin = 2;
+  colourValuesGroup_ = AddStyledGroup(row, u"", valuesLook);
+  if (!colourValuesGroup_) return;
+  colourValuesGroup_->SetCollapsible(true);
+  colourValuesGroup_->SetLeft(15);
+  colourValuesGroup_->SetWidth(120);
+  auto subGroup = [&](int extraHeight) {
+    GroupLook look;
+    look.hAlign = kAlignNear;
+    CFilterParamGroup* group = AddStyledGroup(colourValuesGroup_, u"", look);
+    if (group) {
+      group->SetLeft(15);
+      group->SetLeadOffset(extraHeight);
+    }
+    return group;
+  };
+  if (CFilterParamGroup* boxGroup = subGroup(2)) {
+    sampleBox_ = Added(boxGroup, new CSkinColorSampleBox(boxGroup, u""));
+    SizeTo(sampleBox_, 40, 40);
+    // Shown by the first readout.
+    if (sampleBox_) sampleBox_->SetVisible(false);
+  }
+  colourValuesGroup_->AddSpacer(3);
+  static constexpr const char16_t* kCaptions[] = {u"H:", u"S:", u"L:", u"R:", u"G:", u"B:"};
+  static constexpr int kValueWidths[] = {85, 50, 50, 25, 25, 25};
+  CFilterParamGroup* rows = nullptr;
+  for (size_t index = 0; index < valueLabels_.size(); ++index) {
+    if (index % 3 == 0) {
+      if (index != 0) colourValuesGroup_->AddSpacer(3);
+      rows = subGroup(index == 0 ? 2 : 0);
+    }
+    GroupLook lineLook;
+    lineLook.direction = kLayoutRight;
+    CFilterParamGroup* line = AddStyledGroup(rows, u"", lineLook);
+    if (!line) continue;
+    line->SetLeft(0);
+    if (CFilterLabel* caption = line->AddFilterLabel(kCaptions[index])) {
+      SizeTo(caption, 10, 12);
+      caption->SetFontKind(7);
+    }
+    valueLabels_[index] = line->AddFilterLabel(u"");
+    if (valueLabels_[index]) {
+      SizeTo(valueLabels_[index], kValueWidths[index], 12);
+      valueLabels_[index]->SetFontKind(7);
+    }
+  }
+}
+
+void CVelouretteFilterMob::BuildColourSliders(CFilterParamGroup* mask) {
+  CSDKValue* hue = FindParameter(FourCC("vlSh"));
+  CSDKValue* saturation = FindParameter(FourCC("vlSs"));
+  CSDKValue* luminance = FindParameter(FourCC("vlSt"));
+  CSDKValue* latitude = FindParameter(FourCC("vlSr"));
+  auto gradient = [&](CFilterGradientSlider* slider, size_t index, bool withLatitude) {
+    if (!slider) return;
+    slider->SetHueValue(hue);
+    slider->SetSaturationValue(saturation);
+    slider->SetLuminanceValue(luminance);
+    if (withLatitude) slider->SetLatitudeValue(latitude);
+    AddMaskSlider(slider, index);
+    AttachMenu(slider, Menu::k1239);
+  };
+  auto style = [](const CSDKValue* value) { return value->GetMin() < 0 ? kStyleSigned : kStylePlain; };
+  if (hue) gradient(Added(mask, new CFilterHueSlider(mask, hue->GetName().c_str(), hue, style(hue))), 3, true);
+  if (saturation) {
+    gradient(Added(mask, new CFilterSaturationSlider(mask, saturation->GetName().c_str(), saturation,
+                                                     style(saturation))),
+             4, false);
+  }
+  if (luminance) {
+    gradient(Added(mask, new CFilterLuminanceSlider(mask, luminance->GetName().c_str(), luminance,
+                                                    style(luminance))),
+             5, false);
+  }
+  CFilterSlider* slider = mask->AddFilterSlider(nullptr, nullptr, FourCC("vlSr"), false, SessionParameters());
+  AddMaskSlider(slider, 6);
+  AttachMenu(slider, Menu::k1239);
+}
+
+void CVelouretteFilterMob::BuildPreviewArea(CFilterParamGroup* panel) {
+  // 8. The preview group; its caption bar holds the history control, the logo, OK and Cancel, and About.
+  GroupLook previewLook;
+  previewLook.framed = true;
+  previewLook.captionStyle = 5;
+  previewLook.direction = kLayoutOverlay;
+  previewLook.hAlign = previewLook.vAlign = kAlignFillOffsets;
+  previewLook.separator = false;
+  previewGroup_ = AddStyledGroup(panel, T8[91], previewLook);
+  if (!previewGroup_) return;
+  previewGroup_->SetLeft(310);
+  previewGroup_->SetRight(116);
+  if (CFilterParamGroupCaption* caption = previewGroup_->GetCaption()) {
+    caption->SetLook(2);
+    auto captionGroup = [&](int direction, int hAlign, int width) {
+      auto* group = new CFilterParamGroup(caption, u"");
+      if (!previewGroup_->AddCaptionChild(group)) return static_cast<CFilterParamGroup*>(nullptr);
+      group->SetFramed(false);
+      group->SetLook(4);
+      group->SetDirection(direction);
+      group->SetHAlign(hAlign);
+      group->SetVAlign(kAlignFillOffsets);
+      group->SetMargin(2);
+      group->SetWidth(width);
+      return group;
+    };
+    if (CFilterParamGroup* history = captionGroup(kLayoutRight, kAlignNear, 250)) history->SetLeft(100);
+    if (CFilterParamGroup* logoGroup = captionGroup(kLayoutLeft, kAlignCentre, 220)) {
+      if (CStaticBox* logo = logoGroup->AddStaticBox(u"")) {
+        logo->SetImageKey(10001);
+        SizeTo(logo, 181, 38);
+        logo->SetMargin(2);
+        logo->SetTooltip(T7[129]);
+      }
+    }
+    if (CFilterParamGroup* bar = captionGroup(kLayoutLeft, kAlignFar, 200)) {
+      bar->SetRight(48);
+      SetButtonBar(bar);
+      if (CGenericButton* ok = AddOkButton()) {
+        SizeTo(ok, 88, 40);
+        ok->SetHAlign(kAlignFill);
+        ok->SetFrameKind(4);
+        ok->SetFontKind(6);
+        ok->SetPadding(3);
+        ok->SetTextColor(0xFFFFFF);
+      }
+      if (CGenericButton* cancel = AddCancelButton()) {
+        SizeTo(cancel, 88, 40);
+        cancel->SetHAlign(kAlignFill);
+        cancel->SetFrameKind(4);
+        cancel->SetFontKind(6);
+        cancel->SetText(T7[142]);
+        cancel->SetPadding(3);
+      }
+    }
+    if (CFilterParamGroup* aboutGroup = captionGroup(kLayoutLeft, kAlignFar, 48)) {
+      if (CPushButton* about = aboutGroup->AddPushButton(u"")) {
+        SetImageButtonLook(about);
+        about->SetHAlign(kAlignCentre);
+        about->SetVAlign(kAlignCentre);
+        SizeTo(about, 38, 38);
+        about->SetCommandId(kCommandAbout);
+        about->SetDrawMode(2);
+        about->SetImageId(10003);
+        about->SetTooltip(T8[92]);
+      }
+    }
+  }
+  GroupLook paneLook;
+  paneLook.direction = kLayoutOverlay;
+  paneLook.hAlign = paneLook.vAlign = kAlignFillOffsets;
+  paneLook.separator = false;
+  CFilterParamGroup* pane = AddStyledGroup(previewGroup_, u"", paneLook);
+  if (pane) {
+    SizeTo(pane, 500, 500);
+    BuildPreviewPane(previewPane_, nullptr, pane, true);
+  }
+  if (previewPane_.viewer) {
+    SetViewer(previewPane_.viewer);
+    SetLayoutButtons({previewPane_.layoutButtons[0], previewPane_.layoutButtons[1], previewPane_.layoutButtons[2]});
+    previewPane_.viewer->SetFilterWindow(this, this);
+    previewPane_.viewer->SetContextMenuProvider(AcquireC1259ContextMenuProvider(kC1259ContextMenuProvider));
+  }
+
+  // 9. The images, then the colour-sample groups as prMe asks, set without animation or stored bits.
+  ReloadImages(false);
+  const bool autoExpand = AutoExpandPreview();
+  if (colourSampleGroup_) colourSampleGroup_->SetExpandedFlag(!autoExpand);
+  if (maskView_) maskView_->SetMaskShown(!autoExpand);
+  if (!autoExpand && colourValuesGroup_) colourValuesGroup_->SetExpandedFlag(false);
+}
+
+void CVelouretteFilterMob::BuildPreviewPane(PreviewPaneControls& pane, CFilterParamGroup* buttonGroup,
+                                            CFilterParamGroup* parent, bool withZoomBar) {
+  (void)withZoomBar;
+  GroupLook innerLook;
+  innerLook.framed = true;
+  innerLook.direction = kLayoutOverlay;
+  innerLook.hAlign = innerLook.vAlign = kAlignFillOffsets;
+  innerLook.separator = false;
+  CFilterParamGroup* inner = AddStyledGroup(parent, u"", innerLook);
+  if (!inner) return;
+  pane.viewer = Added(inner, new CImageVLView(inner, u""));
+  if (pane.viewer) {
+    SizeTo(pane.viewer, 500, 400);
+    pane.viewer->SetHAlign(kAlignFillOffsets);
+    pane.viewer->SetVAlign(kAlignFillOffsets);
+    pane.viewer->SetTop(0);
+    pane.viewer->SetBottom(50);
+    pane.viewer->SetLeft(0);
+    pane.viewer->SetRight(0);
+    pane.viewer->SetZoomBar(nullptr);
+  }
+  GroupLook barLook;
+  barLook.framed = true;
+  barLook.direction = kLayoutOverlay;
+  barLook.hAlign = kAlignFillOffsets;
+  barLook.vAlign = kAlignFar;
+  barLook.margin = 1;
+  barLook.separator = false;
+  CFilterParamGroup* bar = AddStyledGroup(inner, u"", barLook);
+  if (!bar) return;
+  bar->SetHeight(48);
+  if (!buttonGroup) {
+    GroupLook groupLook;
+    groupLook.direction = kLayoutLeft;
+    groupLook.hAlign = kAlignFar;
+    groupLook.vAlign = kAlignFillOffsets;
+    groupLook.separator = false;
+    buttonGroup = AddStyledGroup(bar, u"", groupLook);
+    if (buttonGroup) buttonGroup->SetWidth(150);
+  }
+  if (!buttonGroup) return;
+  static constexpr struct {
+    const char16_t* tooltip;
+    int image;
+  } kLayouts[] = {{u"Full Window Preview", 10010},
+                  {u"Split Preview Window Horizontally", 10012},
+                  {u"Split Preview Window Vertically", 10011}};
+  for (size_t mode = 0; mode < std::size(kLayouts); ++mode) {
+    CImageCheckbox* button = AddImageCheckbox(buttonGroup, u"", &pane.layoutMode);
+    if (!button) continue;
+    button->SetCheckedValue(static_cast<int32_t>(mode));
+    button->SetRadio(true);
+    SizeTo(button, 38, 38);
+    button->SetCommandId(static_cast<unsigned>(-1));
+    button->SetFrameKind(3);
+    button->SetFontKind(7);
+    button->SetStyleValue(1);
+    button->SetDrawMode(2);
+    button->SetMargin(2);
+    button->SetPadding(3);
+    button->SetImageId(kLayouts[mode].image);
+    button->SetTooltip(kLayouts[mode].tooltip);
+    pane.layoutButtons[mode] = button;
+  }
+  buttonGroup->AddSpacer(1);
+  if (pane.viewer) {
+    CControlActionHandler* handlers[] = {&pane.viewer->fModeHandler, &pane.viewer->hModeHandler,
+                                         &pane.viewer->vModeHandler};
+    for (size_t mode = 0; mode < pane.layoutButtons.size(); ++mode) {
+      pane.viewer->fModeHandler.viewer = pane.viewer;
+      pane.viewer->hModeHandler.viewer = pane.viewer;
+      pane.viewer->vModeHandler.viewer = pane.viewer;
+      if (pane.layoutButtons[mode]) pane.layoutButtons[mode]->SetActionHandler(handlers[mode]);
+    }
+    pane.viewer->CImageViewer::SetSplitMode(pane.layoutMode);
+  }
+}
+
+void CVelouretteFilterMob::BuildImageColumn(CFilterParamGroup* panel) {
+  // 10. Previous, the strip of open images, Next.
+  GroupLook columnLook;
+  columnLook.framed = true;
+  columnLook.direction = kLayoutOverlay;
+  columnLook.hAlign = kAlignFar;
+  columnLook.vAlign = kAlignFillOffsets;
+  columnLook.separator = false;
+  CFilterParamGroup* column = AddStyledGroup(panel, u"", columnLook);
+  if (!column) return;
+  column->SetWidth(116);
+  auto part = [&](int vAlign) {
+    GroupLook look;
+    look.framed = true;
+    look.direction = kLayoutOverlay;
+    look.hAlign = kAlignFillOffsets;
+    look.vAlign = vAlign;
+    look.margin = 2;
+    return AddStyledGroup(column, u"", look);
+  };
+  auto pageButton = [&](CFilterParamGroup* group, int command, int image, int tooltip) -> CGenericControl* {
+    CPushButton* button = group ? group->AddPushButton(u"") : nullptr;
+    if (!button) return nullptr;
+    SetImageButtonLook(button);
+    button->SetHAlign(kAlignCentre);
+    button->SetVAlign(kAlignCentre);
+    SizeTo(button, 38, 38);
+    button->SetCommandId(static_cast<unsigned>(command));
+    button->SetDrawMode(2);
+    button->SetImageId(image);
+    button->SetTooltip(T7[tooltip]);
+    return button;
+  };
+  if (CFilterParamGroup* top = part(kAlignNear)) {
+    top->SetHeight(48);
+    previousButton_ = pageButton(top, kCommandPreviousPage, 11024, 34);
+  }
+  if (CFilterParamGroup* middle = part(kAlignFillOffsets)) {
+    middle->SetTop(48);
+    middle->SetBottom(48);
+    middle->SetCaptionRule(false);
+    strip_ = Added(middle, new CImgBtnContainer(middle, u""));
+    CImgBtnImageSource* source = host_ ? host_->GetImageSource() : nullptr;
+    if (strip_ && source) {
+      strip_->SetImageCount(source->GetImageCount());
+      strip_->UpdateLayout();
+      strip_->SetImageSource(source);
+    }
+  }
+  if (CFilterParamGroup* bottom = part(kAlignFar)) {
+    bottom->SetHeight(48);
+    nextButton_ = pageButton(bottom, kCommandNextPage, 11025, 35);
+  }
+}
