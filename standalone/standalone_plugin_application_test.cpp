@@ -11,6 +11,7 @@
 
 #include "image/image.h"
 #include "platform/text/utf.h"
+#include "standalone/strip/img_btn_container.h"
 
 namespace {
 
@@ -268,6 +269,27 @@ TEST_F(StandaloneApplicationTest, TheStripsImageSourceGivesNamesThumbnailsAndPro
   }
   EXPECT_EQ(source.MakeThumbnail(9, 96), nullptr);
   EXPECT_EQ(source.GetThumbnailProvider(9), nullptr);
+}
+
+// A window holding the strip of images, as the filter window does.
+class CStripWindow final : public CApplicationDialog {
+ public:
+  explicit CStripWindow(CImgBtnImageSource& source) {
+    strip.SetImageSource(&source);
+    strip.SetImageCount(source.GetImageCount());
+  }
+  bool DoModal(CApplicationDialog*, const std::u16string&, bool) override { return true; }
+  CImgBtnContainer strip{nullptr, u""};
+};
+
+TEST_F(StandaloneApplicationTest, TheWindowAndItsStripGoWhileTheirImageSourceIsWhole) {
+  auto* window = new CStripWindow(*application_);
+  window->strip.RequestLoad(1);
+  window->strip.RequestLoad(3);
+  application_->SetWindow(window);
+  // The strip withdraws its requests from the application as the window goes; that must reach a whole object.
+  application_.reset();
+  EXPECT_FALSE(images_[3]->IsPreviewLoaded());
 }
 
 }  // namespace
