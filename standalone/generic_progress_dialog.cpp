@@ -49,16 +49,8 @@ int64_t CGenericProgressDialog::EstimateSecondsLeft(int32_t percent, int64_t ela
 }
 
 void CGenericProgressDialog::BuildContent() {
-  CFilterParamGroup* root = GetRootGroup();
-  if (!root) root = CreateRootGroup();
-  if (!root) return;
-  CFilterParamGroup* content = root->AddGroup(u"");
+  CFilterParamGroup* content = AddBodyGroup();
   if (!content) return;
-  content->SetVAlign(kAlignFillOffsets);
-  content->SetHAlign(kAlignFill);
-  content->SetMargin(5);
-  content->SetTop(0);
-  content->SetBottom(50);
   if (CGenericControl* blank = content->AddChild(new CGenericControl(content, u""))) {
     blank->SetWidth(3);
     blank->SetHeight(3);

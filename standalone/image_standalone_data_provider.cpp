@@ -1,7 +1,10 @@
 #include "standalone/image_standalone_data_provider.h"
 
 #include <algorithm>
+#include <vector>
 
+#include "controls/win_control_dc.h"
+#include "filterui/view/view_image_tile.h"
 #include "image/image.h"
 
 const CSharedPixelBuffer& CImageStandaloneDataProvider::GetBuffer() const {
@@ -54,4 +57,39 @@ void CImageStandaloneDataProvider::ReadPixel(VLAPIEX::CImage* image, ImagePoint 
              int32_t{pixel[2 * bytesPerSample + high]};
     return;
   }
+}
+
+ControlDraw* CImageStandaloneDataProvider::DrawPreview(ControlDraw* context, VLAPIEX::CViewImageTileBase* tile,
+                                                       const uint8_t* /*mask*/, const ImageRectF& rect,
+                                                       bool rebuild) {
+  auto* dc = dynamic_cast<WinControlDC*>(context);
+  // Display tiles of these images are 8-bit RGB: blue, green, red bytes, rows padded to 4 bytes.
+  auto* rgb = dynamic_cast<VLAPIEX::CViewImageTileRGB8*>(tile);
+  if (dc == nullptr || rgb == nullptr || tile->GetData() == nullptr) return nullptr;
+  const int width = tile->GetWidth();
+  const int height = tile->GetHeight();
+  if (rebuild) tile->ReleaseBitmaps();
+  HBITMAP bitmap = tile->GetBitmap(0);
+  if (bitmap == nullptr) {
+    bitmap = dc->CreateDibBitmap(RECT{0, 0, width, height});
+    if (bitmap == nullptr) return nullptr;
+    const int rowBytes = (width * 3 + 3) & ~3;
+    bool filled = rgb->GetRowStride() == rowBytes;
+    if (image_ != nullptr && image_->HasColourProfile()) {
+      // The tile keeps the file's own colours; only the copy on screen is converted.
+      std::vector<uint8_t> rows(tile->GetData(), tile->GetData() + static_cast<size_t>(rowBytes) * height);
+      image_->ApplyColourTransform(rows.data(), width, height, rowBytes);
+      filled = filled && dc->SetBitmapBits(bitmap, rows.data(), width, height, false);
+    } else {
+      filled = filled && dc->SetBitmapBits(bitmap, tile->GetData(), width, height, false);
+    }
+    if (!filled) {
+      dc->DeleteGdiObject(bitmap);
+      return nullptr;
+    }
+    tile->SetBitmap(0, bitmap);
+  }
+  if (dc->BeginBitmapDraw(bitmap) == nullptr) return nullptr;
+  return dc->EndBitmapDraw(RECT{0, 0, width, height}, RECTF{rect.left, rect.top, rect.right, rect.bottom}) ? context
+                                                                                                          : nullptr;
 }

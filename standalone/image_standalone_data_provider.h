@@ -1,5 +1,6 @@
 // The standalone program's image as the filter sees it: one provider reads an open image's full-size pixels, a
-// second its preview. Renders report their progress through it to the batch's progress dialog.
+// second its preview. Renders report their progress through it to the batch's progress dialog; display tiles of
+// its pixels are drawn on screen in sRGB.
 #pragma once
 
 #include <cstdint>
@@ -26,6 +27,11 @@ class CImageStandaloneDataProvider : public CImageDataProvider {
   // The pixel's first three samples packed as sample 0 x 65536 + sample 1 x 256 + sample 2 (the high bytes of
   // 16-bit samples); 0 for other depths; unchanged when no tile holds the point.
   void ReadPixel(VLAPIEX::CImage* image, ImagePoint point, int32_t& colour) override;
+  // Stretches an 8-bit RGB display tile into the rectangle through its one cached bitmap, made (again, with
+  // rebuild) from the tile's rows converted from the image's colour profile to sRGB when it has one. Null unless
+  // the context is the toolkit's and the tile has pixels.
+  ControlDraw* DrawPreview(ControlDraw* context, VLAPIEX::CViewImageTileBase* tile, const uint8_t* mask,
+                           const ImageRectF& rect, bool rebuild) override;
 
   CBatchProgress* GetProgressDialog() const { return progress_; }
   void SetProgressDialog(CBatchProgress* progress) { progress_ = progress; }

@@ -2,7 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
+#include "controls/win_control_dc.h"
+#include "filterui/view/view_image.h"
 #include "image/image.h"
+#include "platform/gfx/device_context.h"
+#include "platform/gfx/surface.h"
 
 namespace {
 
@@ -51,6 +57,40 @@ TEST(ImageStandaloneDataProvider, ReadsTheHighBytesOfTheTileThatHoldsThePoint) {
     provider.ReadPixel(&image, c.point, colour);
     EXPECT_EQ(colour, c.colour) << c.point.x << "," << c.point.y;
   }
+}
+
+TEST(ImageStandaloneDataProvider, DrawsADisplayTileThroughItsCachedBitmap) {
+  // A 3 x 2 display tile: red on the left, blue elsewhere (rows of blue, green, red bytes padded to 4).
+  std::unique_ptr<VLAPIEX::CImage> view = VLAPIEX::CreateViewImage(3);
+  view->SetSize(3, 2);
+  ASSERT_TRUE(view->BuildTileLayout(3, 2, false));
+  auto* tile = dynamic_cast<VLAPIEX::CViewImageTileRGB8*>(view->GetTile(0));
+  ASSERT_NE(tile, nullptr);
+  for (int y = 0; y < 2; ++y) {
+    for (int x = 0; x < 3; ++x) {
+      *tile->ChannelAddress(x, y, VLAPIEX::kRed) = x == 0 ? 255 : 0;
+      *tile->ChannelAddress(x, y, VLAPIEX::kGreen) = 0;
+      *tile->ChannelAddress(x, y, VLAPIEX::kBlue) = x == 0 ? 0 : 255;
+    }
+  }
+  vl::gfx::Surface surface(30, 20);
+  vl::gfx::DeviceContext target(&surface);
+  WinControlDC dc(nullptr);
+  dc.SetTarget(&target);
+  CImageStandaloneDataProvider provider(nullptr, CImageStandaloneDataProvider::kPreview);
+  EXPECT_EQ(provider.DrawPreview(&dc, tile, nullptr, ImageRectF{0, 0, 30, 20}, false), &dc);
+  EXPECT_EQ(surface.ColorAt(4, 10), vl::gfx::MakeRgb(255, 0, 0));
+  EXPECT_EQ(surface.ColorAt(25, 10), vl::gfx::MakeRgb(0, 0, 255));
+  // The bitmap is kept and used again; rebuild makes a new one from the pixels.
+  vl::gfx::Surface* cached = tile->GetBitmap(0);
+  ASSERT_NE(cached, nullptr);
+  provider.DrawPreview(&dc, tile, nullptr, ImageRectF{0, 0, 30, 20}, false);
+  EXPECT_EQ(tile->GetBitmap(0), cached);
+  *tile->ChannelAddress(2, 1, VLAPIEX::kGreen) = 255;
+  EXPECT_EQ(provider.DrawPreview(&dc, tile, nullptr, ImageRectF{0, 0, 30, 20}, true), &dc);
+  EXPECT_EQ(surface.ColorAt(25, 15), vl::gfx::MakeRgb(0, 255, 255));
+  // Not the toolkit's context, or a tile without pixels: nothing is drawn.
+  EXPECT_EQ(provider.DrawPreview(nullptr, tile, nullptr, ImageRectF{0, 0, 30, 20}, false), nullptr);
 }
 
 }  // namespace

@@ -79,6 +79,10 @@ CStandalonePluginApplication::CStandalonePluginApplication(std::vector<CFileStan
 CStandalonePluginApplication::~CStandalonePluginApplication() {
   StopImageLoading();
   CTimer::Stop();
+  // The window's strip of images asks this object, its image source, as it goes: the window must go while this
+  // object is whole, not later in the framework's destructor.
+  delete GetWindow();
+  SetWindow(nullptr);
   // The providers belong to the records: the framework must not delete the current one.
   ReleaseImages();
   records_.clear();

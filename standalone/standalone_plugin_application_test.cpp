@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <thread>
 
 #include "image/image.h"
 #include "platform/text/utf.h"
+#include "standalone/strip/img_btn_container.h"
 
 namespace {
 
@@ -238,6 +240,56 @@ TEST_F(StandaloneApplicationTest, ACancelledLoadIsFreedAndReportedToNobody) {
   EXPECT_FALSE(application_->IsImageLoaded(1));
   application_->OnTimer();
   EXPECT_TRUE(handler.loaded.empty());
+}
+
+TEST_F(StandaloneApplicationTest, TheStripsImageSourceGivesNamesThumbnailsAndProviders) {
+  CImgBtnImageSource& source = *application_;
+  EXPECT_EQ(source.GetImageCount(), 5);
+  EXPECT_EQ(source.GetCurrentImageIndex(), 0);
+  EXPECT_EQ(source.GetImageDisplayName(1), u"wide.png");
+  EXPECT_EQ(source.GetImageDisplayName(9), u"");
+  // No preview yet: no thumbnail.
+  EXPECT_EQ(source.MakeThumbnail(3, 96), nullptr);
+  RecordingHandler handler;
+  for (int index : {1, 3}) source.RequestImageLoad(index, &handler);
+  LoadQueuedPreviews();
+  struct Case {
+    int index;
+    bool landscape;
+  };
+  for (const Case& c : {Case{1, true}, Case{3, false}}) {
+    std::unique_ptr<VLAPIEX::CImage> thumbnail(source.MakeThumbnail(c.index, 96));
+    ASSERT_TRUE(thumbnail) << c.index;
+    EXPECT_LE(std::max(thumbnail->GetWidth(), thumbnail->GetHeight()), 96) << c.index;
+    EXPECT_GE(std::max(thumbnail->GetWidth(), thumbnail->GetHeight()), 80) << c.index;
+    EXPECT_EQ(thumbnail->GetWidth() > thumbnail->GetHeight(), c.landscape) << c.index;
+    CImageDataProvider* provider = source.GetThumbnailProvider(c.index);
+    ASSERT_NE(provider, nullptr);
+    EXPECT_EQ(static_cast<CImageStandaloneDataProvider*>(provider)->GetImage(), images_[c.index]);
+  }
+  EXPECT_EQ(source.MakeThumbnail(9, 96), nullptr);
+  EXPECT_EQ(source.GetThumbnailProvider(9), nullptr);
+}
+
+// A window holding the strip of images, as the filter window does.
+class CStripWindow final : public CApplicationDialog {
+ public:
+  explicit CStripWindow(CImgBtnImageSource& source) {
+    strip.SetImageSource(&source);
+    strip.SetImageCount(source.GetImageCount());
+  }
+  bool DoModal(CApplicationDialog*, const std::u16string&, bool) override { return true; }
+  CImgBtnContainer strip{nullptr, u""};
+};
+
+TEST_F(StandaloneApplicationTest, TheWindowAndItsStripGoWhileTheirImageSourceIsWhole) {
+  auto* window = new CStripWindow(*application_);
+  window->strip.RequestLoad(1);
+  window->strip.RequestLoad(3);
+  application_->SetWindow(window);
+  // The strip withdraws its requests from the application as the window goes; that must reach a whole object.
+  application_.reset();
+  EXPECT_FALSE(images_[3]->IsPreviewLoaded());
 }
 
 }  // namespace

@@ -431,6 +431,20 @@ CFilterParamGroup* CGenericDialog::CreateRootGroup() {
   return rootGroup_;
 }
 
+CFilterParamGroup* CGenericDialog::AddBodyGroup() {
+  CFilterParamGroup* root = GetRootGroup();
+  if (!root) root = CreateRootGroup();
+  if (!root) return nullptr;
+  CFilterParamGroup* body = root->AddGroup(u"");
+  if (!body) return nullptr;
+  body->SetHAlign(kAlignFill);
+  body->SetVAlign(kAlignFillOffsets);
+  body->SetMargin(5);
+  body->SetTop(0);
+  body->SetBottom(50);
+  return body;
+}
+
 CSDKValue CGenericDialog::GetParameterCopy(FourCharCode code) {
   return application_ ? application_->GetParameterCopy(code) : CSDKValue();
 }

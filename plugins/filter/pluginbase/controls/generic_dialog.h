@@ -135,6 +135,9 @@ class CGenericDialog : public CGenericContainer, public CApplicationDialog {
   // screen point, edges included.
   virtual CGenericControl* HitTest(POINT screenPoint);
   virtual CFilterParamGroup* CreateRootGroup();
+  // A new group in the root group (made when missing) for a dialog's body: the full width with a margin of 5, from
+  // the top to 50 pixels above the bottom, where the button bar lies. Null when either cannot be made.
+  CFilterParamGroup* AddBodyGroup();
   virtual void OnAltDown() {}
   virtual void OnAltUp() {}
   virtual CGenericContainer* GetButtonContainer();

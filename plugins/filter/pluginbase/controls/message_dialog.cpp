@@ -71,16 +71,8 @@ int CMessageDialog::EstimateLines(const std::u16string& message, int textWidth) 
 }
 
 void CMessageDialog::BuildContent() {
-  CFilterParamGroup* root = GetRootGroup();
-  if (!root) root = CreateRootGroup();
-  if (!root) return;
-  CFilterParamGroup* outer = root->AddGroup(u"");
+  CFilterParamGroup* outer = AddBodyGroup();
   if (!outer) return;
-  outer->SetHAlign(kAlignFill);
-  outer->SetVAlign(kAlignFillOffsets);
-  outer->SetMargin(5);
-  outer->SetTop(0);
-  outer->SetBottom(50);
   if (CGenericControl* blank = outer->AddChild(new CGenericControl(outer, u""))) {
     blank->SetWidth(3);
     blank->SetHeight(3);

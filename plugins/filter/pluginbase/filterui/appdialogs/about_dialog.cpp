@@ -53,16 +53,8 @@ std::string CAboutDialog::UpdatesAddress() {
 }
 
 void CAboutDialog::BuildContent() {
-  CFilterParamGroup* root = GetRootGroup();
-  if (!root) root = CreateRootGroup();
-  if (!root) return;
-  CFilterParamGroup* body = root->AddGroup(u"");
+  CFilterParamGroup* body = AddBodyGroup();
   if (!body) return;
-  body->SetHAlign(kAlignFill);
-  body->SetVAlign(kAlignFillOffsets);
-  body->SetMargin(5);
-  body->SetTop(0);
-  body->SetBottom(50);
   body->AddSpacer(10);
 
   if (CFilterParamGroup* framed = body->AddGroup(u"")) {
@@ -99,7 +91,7 @@ void CAboutDialog::BuildContent() {
   if (CFilterParamGroup* footer = AddUnframedGroup(*body, kLayoutRight)) {
     footer->SetHeight(50);
     footer->AddSpacer(10);
-    if (auto* logo = static_cast<CStaticBox*>(footer->AddChild(new CStaticBox(footer, T7[kCopyrightText])))) {
+    if (CStaticBox* logo = footer->AddStaticBox(T7[kCopyrightText])) {
       logo->SetImageKey(kLogoImage);
       logo->SetWidth(150);
       logo->SetHeight(30);

@@ -94,11 +94,12 @@ TEST(AboutDialogTextTest, VersionAndUpdatesAddress) {
   EXPECT_EQ(CAboutDialog::UpdatesAddress(), "https://updates.quillmoren.com/updates/index?v=3571&e=VLLR&p=W");
 }
 
-// Finds the first label with the text among the descendants.
-CFilterLabel* FindLabel(CGenericControl* control, const std::u16string& text) {
+// The first control of that class with the text among the descendants.
+template <class Control>
+Control* FindByText(CGenericControl* control, const std::u16string& text) {
   for (CGenericControl* child = control->GetFirstChild(); child; child = child->GetNextSibling()) {
-    if (auto* label = dynamic_cast<CFilterLabel*>(child); label && label->GetText() == text) return label;
-    if (CFilterLabel* found = FindLabel(child, text)) return found;
+    if (auto* found = dynamic_cast<Control*>(child); found && found->GetText() == text) return found;
+    if (Control* found = FindByText<Control>(child, text)) return found;
   }
   return nullptr;
 }
@@ -106,10 +107,10 @@ CFilterLabel* FindLabel(CGenericControl* control, const std::u16string& text) {
 TEST(AboutDialogTextTest, ContentHasTheLabelsAndOnlyAnOkButton) {
   CAboutDialog dialog(nullptr);
   dialog.BuildContent();
-  CFilterLabel* product = FindLabel(&dialog, u"Velourette 3 Plug-in");
+  CFilterLabel* product = FindByText<CFilterLabel>(&dialog, u"Velourette 3 Plug-in");
   ASSERT_NE(product, nullptr);
   EXPECT_EQ(product->GetFontKind(), 6);
-  EXPECT_NE(FindLabel(&dialog, u"v3.5.7 (build 3571-03)"), nullptr);
+  EXPECT_NE(FindByText<CFilterLabel>(&dialog, u"v3.5.7 (build 3571-03)"), nullptr);
   ASSERT_NE(dialog.GetOkButton(), nullptr);
   EXPECT_EQ(dialog.GetCancelButton(), nullptr);
   EXPECT_EQ(dialog.GetButtons().size(), 1u);
@@ -137,15 +138,6 @@ TEST_F(AboutDialogTest, OkEndsTheUsageSessionUnlessDataCollectionWasAcceptedOrNe
   dialog.OnEndOk();  // no uploader to finish: nothing to observe but that it runs
 }
 
-// The buttons found by their text.
-CPushButton* FindButton(CGenericControl* control, const std::u16string& text) {
-  for (CGenericControl* child = control->GetFirstChild(); child; child = child->GetNextSibling()) {
-    if (auto* button = dynamic_cast<CPushButton*>(child); button && button->GetText() == text) return button;
-    if (CPushButton* found = FindButton(child, text)) return found;
-  }
-  return nullptr;
-}
-
 TEST_F(AboutDialogTest, ButtonsActInEveryGroupAndAreLoggedOnlyInGroupsTwoToFive) {
   struct Case {
     int group;
@@ -160,9 +152,9 @@ TEST_F(AboutDialogTest, ButtonsActInEveryGroupAndAreLoggedOnlyInGroupsTwoToFive)
     const int dialogsBefore = filterServices_.preferencesDialogs;
     CAboutDialog dialog(&*application_);
     Step(10, [&] {
-      HeadlessBackend::Click(FindButton(&dialog, u"Check for Updates")->GetHwnd());
+      HeadlessBackend::Click(FindByText<CPushButton>(&dialog, u"Check for Updates")->GetHwnd());
     });
-    Step(10, [&] { HeadlessBackend::Click(FindButton(&dialog, u"Preferences")->GetHwnd()); });
+    Step(10, [&] { HeadlessBackend::Click(FindByText<CPushButton>(&dialog, u"Preferences")->GetHwnd()); });
     // Over the filter window, "Preferences" ends the About dialog as OK does.
     EXPECT_TRUE(dialog.DoModal(static_cast<CGenericDialog*>(nullptr), u"About Velourette 3", false));
     EXPECT_TRUE(Backend().ScriptDone());
@@ -176,7 +168,7 @@ TEST_F(AboutDialogTest, ButtonsActInEveryGroupAndAreLoggedOnlyInGroupsTwoToFive)
 TEST_F(AboutDialogTest, TheMainAboutDialogStaysOpenBeneathThePreferences) {
   CMainAboutDialog dialog(&*application_);
   application_->SetWindow(&dialog);
-  Step(10, [&] { HeadlessBackend::Click(FindButton(&dialog, u"Preferences")->GetHwnd()); });
+  Step(10, [&] { HeadlessBackend::Click(FindByText<CPushButton>(&dialog, u"Preferences")->GetHwnd()); });
   Step(10, [&] {
     EXPECT_TRUE(vl::ui::IsWindow(dialog.GetDialogHwnd()));
     dialog.EndWithCancel();

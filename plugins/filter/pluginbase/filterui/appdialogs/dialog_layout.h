@@ -1,5 +1,5 @@
-// Building blocks the about and preferences dialogs share: unframed rows and columns, framed
-// groups with a caption, and the look of the buttons of their button bars.
+// Building blocks the about and preferences dialogs share: unframed rows and columns, framed groups with a
+// caption, and the look of the buttons of their button bars.
 #pragma once
 
 #include "controls/filter_param_group.h"

@@ -33,10 +33,9 @@ constexpr int kAlwaysShowMaskPreview = 209;
 constexpr int kCheckImage = 10004;
 constexpr int kCheckImageDisabled = 20004;
 
-CFilterSlider* AddPreferenceSlider(CFilterParamGroup& group, CSDKValue* preference, int style) {
-  if (preference == nullptr) return nullptr;
-  auto* slider = static_cast<CFilterSlider*>(
-      group.AddChild(new CFilterSlider(&group, preference->GetName().c_str(), preference, style)));
+CFilterSlider* AddPreferenceSlider(CFilterParamGroup& group, FourCharCode code, bool percent,
+                                   CSDKValueList& preferences) {
+  CFilterSlider* slider = group.AddFilterSlider(nullptr, nullptr, code, percent, &preferences);
   if (slider) {
     slider->SetLeft(10);
     slider->SetLabelWidth(100);
@@ -102,11 +101,11 @@ CFilterParamGroup* AddPage(CTabBar& bar, const char16_t* caption) {
 }  // namespace
 
 CPrefCheckButton::CPrefCheckButton(CGenericContainer* parent, CSDKValue* preference)
-    : CFilterCheckbox(parent, u"", preference) {}
+    : CImageCheckbox(parent, u"", preference) {}
 
 void CPrefCheckButton::PaintImage(ControlDraw& draw, const RECT& box) {
   // Unchecked, only the frame shows.
-  if (IsChecked()) CFilterCheckbox::PaintImage(draw, box);
+  if (IsChecked()) CImageCheckbox::PaintImage(draw, box);
 }
 
 void CResetDefaultPushButton::OnClick(POINT point) {
@@ -152,16 +151,8 @@ CGenericDialog* CVLPreferencesDialog::MainWindow() {
 }
 
 void CVLPreferencesDialog::BuildContent() {
-  CFilterParamGroup* root = GetRootGroup();
-  if (!root) root = CreateRootGroup();
-  if (!root) return;
-  CFilterParamGroup* body = root->AddGroup(u"");
+  CFilterParamGroup* body = AddBodyGroup();
   if (!body) return;
-  body->SetHAlign(kAlignFill);
-  body->SetVAlign(kAlignFillOffsets);
-  body->SetMargin(5);
-  body->SetTop(0);
-  body->SetBottom(50);
   body->SetSpacing(1);
   body->SetFrameInset(1);
   BuildBody(*this, *body);
@@ -196,7 +187,7 @@ void CVLPreferencesDialog::BuildBody(CGenericContainer& /*container*/, CFilterPa
 
   if (CFilterParamGroup* page = AddPage(*tabBar_, T8[kSkinTonesMask])) {
     if (CFilterParamGroup* group = AddCaptionedGroup(*page, T8[kMaskDefaults])) {
-      AddPreferenceSlider(*group, Preference(FourCC("prMl")), kStylePlain);
+      AddPreferenceSlider(*group, FourCC("prMl"), false, preferences);
       group->AddSpacer(3);
       AddCheckRow(*group, new CPrefCheckButton(group, Preference(FourCC("prSe"))), T7[Text7::kAutoSwitchToExpandMaskColor]);
       group->AddSpacer(3);
@@ -213,13 +204,13 @@ void CVLPreferencesDialog::BuildBody(CGenericContainer& /*container*/, CFilterPa
     if (CFilterParamGroup* group = AddCaptionedGroup(*page, T7[Text7::kColorTheme])) {
       StyleChoice(AddValueDropDown(*group, T8[kSelectTheme], FourCC("prTm"), preferences), 100);
       group->AddSpacer(3);
-      brightnessSlider_ = AddPreferenceSlider(*group, Preference(FourCC("prBl")), kStylePercent);
+      brightnessSlider_ = AddPreferenceSlider(*group, FourCC("prBl"), true, preferences);
       group->AddSpacer(5);
     }
     page->AddSpacer(3);
     page->AddSpacer(3);
     if (CFilterParamGroup* group = AddCaptionedGroup(*page, T8[kImageBackgroundColor])) {
-      AddPreferenceSlider(*group, Preference(FourCC("prPb")), kStylePercent);
+      AddPreferenceSlider(*group, FourCC("prPb"), true, preferences);
       backgroundColourName_ = group->AddFilterLabel(u"");
       if (backgroundColourName_) {
         backgroundColourName_->SetLeft(120);

@@ -17,18 +17,18 @@
 #include "controls/generic_dialog.h"
 #include "controls/push_button.h"
 #include "controls/tab_bar.h"
+#include "filterui/controls/image_checkbox.h"
 
 class CFilterParamGroup;
 
 // A preference check shown as a rounded button with a check image while the value is 1; a click flips it
 // between 0 and 1.
-class CPrefCheckButton : public CFilterCheckbox {
+class CPrefCheckButton : public CImageCheckbox {
  public:
   CPrefCheckButton(CGenericContainer* parent, CSDKValue* preference);
 
   bool IsChecked() override { return GetValue() == 1; }
-  // The plain button face: frame and, only while checked, the image.
-  void Paint(ControlDraw& draw) override { CGenericButton::Paint(draw); }
+  // The image only while checked.
   void PaintImage(ControlDraw& draw, const RECT& box) override;
 };
 

@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "app/testing/settings_root.h"
 #include "controls/component_test_support.h"
@@ -68,13 +69,12 @@ TEST(VLPreferencesDialogTest, TheBatchTabOnlyInTheStandaloneProgram) {
   }
 }
 
-// A check button bound to the preference found among the dialog's descendants.
-CPrefCheckButton* FindCheck(CGenericControl* control, CSDKValue* preference) {
+// The first control of that class bound to the preference among the descendants.
+template <class Control>
+Control* FindBound(CGenericControl* control, CSDKValue* preference) {
   for (CGenericControl* child = control->GetFirstChild(); child; child = child->GetNextSibling()) {
-    if (auto* check = dynamic_cast<CPrefCheckButton*>(child); check && check->GetDefinition() == preference) {
-      return check;
-    }
-    if (CPrefCheckButton* found = FindCheck(child, preference)) return found;
+    if (auto* bound = dynamic_cast<Control*>(child); bound && bound->GetDefinition() == preference) return bound;
+    if (Control* found = FindBound<Control>(child, preference)) return found;
   }
   return nullptr;
 }
@@ -84,7 +84,7 @@ TEST(VLPreferencesDialogTest, ChecksFlipTheirPreferenceAndTheDialogFollowsEachCh
   CVLPreferencesDialog dialog(&application.Get(), true);
   dialog.BuildContent();
   // "Always Show Mask Preview" is checked exactly while prMe is 0; each click flips the value.
-  CPrefCheckButton* always = FindCheck(&dialog, &application.Preference("prMe"));
+  CPrefCheckButton* always = FindBound<CPrefCheckButton>(&dialog, &application.Preference("prMe"));
   ASSERT_NE(always, nullptr);
   EXPECT_NE(dynamic_cast<CPrefRevCheckButton*>(always), nullptr);
   struct Step {
@@ -99,7 +99,7 @@ TEST(VLPreferencesDialogTest, ChecksFlipTheirPreferenceAndTheDialogFollowsEachCh
     always->OnClick(POINT{});
     EXPECT_EQ(application.Preference("prMe").GetValue(), step.after) << step.before;
   }
-  CPrefCheckButton* faces = FindCheck(&dialog, &application.Preference("prFD"));
+  CPrefCheckButton* faces = FindBound<CPrefCheckButton>(&dialog, &application.Preference("prFD"));
   ASSERT_NE(faces, nullptr);
   EXPECT_TRUE(faces->IsChecked());
   faces->OnClick(POINT{});
@@ -121,6 +121,49 @@ TEST(VLPreferencesDialogTest, ChecksFlipTheirPreferenceAndTheDialogFollowsEachCh
     EXPECT_EQ(dialog.GetBrightnessSlider()->IsEnabled(), change.brightness) << change.theme;
     EXPECT_EQ(dialog.GetBackgroundColourLabel()->GetText(), change.name) << change.background;
   }
+}
+
+// Picks the item of the given value from every list that opens.
+class CPickingPresenter final : public CValueMenuPresenter {
+ public:
+  explicit CPickingPresenter(int value) : value_(value) {}
+  int Show(CGenericControl*, POINT, const std::vector<ValueMenuEntry>& entries) override {
+    shown = entries;
+    return value_ + 1;
+  }
+  std::vector<ValueMenuEntry> shown;
+
+ private:
+  int value_;
+};
+
+TEST(VLPreferencesDialogTest, ChoosingATheme) {
+  ScopedApplication application;
+  CVLPreferencesDialog dialog(&application.Get(), false);
+  dialog.BuildContent();
+  CFilterDropDown* theme = FindBound<CFilterDropDown>(&dialog, &application.Preference("prTm"));
+  ASSERT_NE(theme, nullptr);
+  EXPECT_EQ(theme->GetText(), u"Select Theme");
+  theme->SetRect(RECT{0, 0, 230, 32});
+  struct Case {
+    int32_t choice;
+    bool brightness;
+  };
+  for (const Case& c : {Case{1, false}, Case{0, true}}) {
+    CPickingPresenter presenter(c.choice);
+    SetValueMenuPresenter(&presenter);
+    theme->OnClick(POINT{150, 16});
+    SetValueMenuPresenter(nullptr);
+    ASSERT_EQ(presenter.shown.size(), 2u);
+    EXPECT_EQ(presenter.shown[0].text, u"Black");
+    EXPECT_EQ(presenter.shown[1].text, u"Silver");
+    EXPECT_EQ(application.Preference("prTm").GetValue(), c.choice);
+    EXPECT_EQ(dialog.GetBrightnessSlider()->IsEnabled(), c.brightness) << c.choice;
+  }
+  // The thread count offers "Auto" and 1 to 8.
+  CFilterDropDown* threads = FindBound<CFilterDropDown>(&dialog, &application.Preference("prTc"));
+  ASSERT_NE(threads, nullptr);
+  EXPECT_EQ(threads->GetItemCount(), 9);
 }
 
 TEST(VLPreferencesDialogTest, ResetThenCancelLeavesEveryPreferenceAsItWas) {
