@@ -16,6 +16,7 @@
 #include "filterui/window/filter_window_host.h"
 #include "standalone/strip/img_btn_container.h"
 #include "retouch/engine/image_vl_filter_mob.h"
+#include "retouch/engine/make_view_image.h"
 #include "retouch/engine/vl_function.h"
 #include "retouch/maskview/image_mask_view.h"
 
@@ -478,6 +479,14 @@ void CVelouretteFilterMob::OnInitDialog() {
   // The base's opening ends with the snapshot and the history's base taken from the values as the window shows
   // them, after the panel's own adjustments (matte, mask mode, preset selection).
   CGenericFilterMob::OnInitDialog();
+  // The viewer has its size now: the picture at its best fit (the mask view keeps its start state).
+  CImageVLView* viewer = previewPane_.viewer;
+  if (viewer && viewer->GetBeforeView()) {
+    viewer->suppressNotices = false;
+    viewer->SetZoomPercent(static_cast<int>(viewer->GetBestFitZoom()), nullptr, false);
+    viewer->SetShowingImages(true);
+    viewer->Refresh();
+  }
 }
 
 bool CVelouretteFilterMob::OnOk() {
@@ -518,18 +527,15 @@ void CVelouretteFilterMob::FitAndRefreshView() {
 void CVelouretteFilterMob::BuildMaskViewImage(int previewIndex) {
   (void)previewIndex;
   if (!previewPane_.viewer || !maskView_) return;
-  CApplication* application = GetApplication();
-  auto* function = FunctionOf(application);
+  auto* function = FunctionOf(GetApplication());
   VLAPIEX::CImage* source = function ? function->GetSourceImage() : nullptr;
   if (!source) return;
-  const RECT bounds = maskView_->GetClientRect();
-  const int32_t side =
-      std::max(bounds.right - bounds.left, bounds.bottom - bounds.top) - 2 * maskView_->GetBorder();
+  // The view's own size: while the panel is built it has no rectangle yet.
+  const int32_t side = std::max(maskView_->GetWidth(), maskView_->GetHeight()) - 2 * maskView_->GetBorder();
   const ImageRect whole{0, 0, source->GetWidth(), source->GetHeight()};
-  VLAPIEX::CImage* view = application->MakeViewImage(source, whole, side);
-  if (!view) return;
-  maskView_->SetSourceImage(view);
-  delete view;
+  std::unique_ptr<VLAPIEX::CImage> view(VLAPIEX::MakeViewImage(source, whole, side));
+  // The view copies what it shows.
+  if (view) maskView_->SetSourceImage(view.get());
 }
 
 void CVelouretteFilterMob::OnUserMessage(int32_t value) {
@@ -585,11 +591,18 @@ void CVelouretteFilterMob::OnGroupExpanded(CFilterParamGroup* group) {
   for (CFilterParamGroup* enclosing : chain) enclosing->SetKeptOpen(kept);
 }
 
+CGenericContainer* CVelouretteFilterMob::GetButtonContainer() {
+  if (CFilterParamGroup* bar = GetButtonBar()) return bar;
+  return CGenericFilterMob::GetButtonContainer();
+}
+
 void CVelouretteFilterMob::Relayout() {
   CFilterParamGroup* root = GetRootGroup();
   if (!root) return;
   root->SetRect(GetClientRect());
-  LayoutBody(kLayoutOverlay, 0, nullptr, false);
+  // With the panel's bar the buttons fill the bar's own rectangle.
+  static constexpr RECT kNoInset{0, 0, 0, 0};
+  LayoutBody(kLayoutOverlay, 0, GetButtonBar() ? &kNoInset : nullptr, false);
   Invalidate(true, true);
 }
 

@@ -111,6 +111,8 @@ class CVelouretteFilterMob : public CGenericFilterMob, public CImageVLViewOwner 
   int GetMatteValue() override;
   void SetSplitMode(int mode) override;
   int GetSplitMode() override { return previewPane_.layoutMode; }
+  // OK and Cancel live in the panel's button bar, laid out there.
+  CGenericContainer* GetButtonContainer() override;
 
   // Builds the viewer area into the parent group: the viewer, the bar below it and the layout buttons (into
   // their own group when none is given).
