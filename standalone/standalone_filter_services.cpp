@@ -1,5 +1,7 @@
 #include "standalone/standalone_filter_services.h"
 
+#include "filterui/appdialogs/about_dialog.h"
+#include "filterui/appdialogs/vl_preferences_dialog.h"
 #include "filterui/window/velourette_filter_mob.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/window_focus.h"
@@ -16,6 +18,14 @@ CApplicationDialog* CStandaloneFilterServices::CreateFilterPanel(CApplication& a
 
 void CStandaloneFilterServices::ApplyValueList(CApplicationDialog& window, const CSDKValueDataList& values) {
   if (auto* filterWindow = dynamic_cast<CGenericFilterMob*>(&window)) filterWindow->ApplyValueList(values);
+}
+
+CApplicationDialog* CStandaloneFilterServices::CreateAboutDialog(CApplication& application) {
+  return new CAboutDialog(&application);
+}
+
+CApplicationDialog* CStandaloneFilterServices::CreatePreferencesDialog(CApplication& application) {
+  return new CVLPreferencesDialog(&application, true);
 }
 
 bool CStandaloneFilterServices::OpenDocument(CApplicationDialog* window, const std::u16string& name) {

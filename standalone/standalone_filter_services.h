@@ -1,5 +1,5 @@
 // The windows the filter asks for in the standalone program: the product's filter window over the open images;
-// no About or Preferences dialog yet; documents opened beside the program; warnings in the system's message box.
+// the About and Preferences dialogs; documents opened beside the program; warnings in the system's message box.
 #pragma once
 
 #include <memory>
@@ -11,8 +11,9 @@ class CStandaloneFilterServices : public VLAPIEX::CFilterFunctionServices {
  public:
   CApplicationDialog* CreateFilterPanel(CApplication& application) override;
   void ApplyValueList(CApplicationDialog& window, const CSDKValueDataList& values) override;
-  CApplicationDialog* CreateAboutDialog(CApplication&) override { return nullptr; }
-  CApplicationDialog* CreatePreferencesDialog(CApplication&) override { return nullptr; }
+  CApplicationDialog* CreateAboutDialog(CApplication& application) override;
+  // With the batch settings tab, which only this program has.
+  CApplicationDialog* CreatePreferencesDialog(CApplication& application) override;
   bool OpenDocument(CApplicationDialog* window, const std::u16string& name) override;
   void ShowWarningMessage(const std::u16string& text, const std::u16string& caption) override;
 

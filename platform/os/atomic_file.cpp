@@ -31,23 +31,47 @@ void SyncFolder(const std::filesystem::path& folder) {
   ::close(fd);
 }
 
-bool WriteFileAtomically(const std::filesystem::path& target, std::string_view bytes) {
-  if (target.filename().empty()) return false;
+namespace {
+
+// The bytes in a synced temporary file beside the target; its path, or "" on failure.
+std::string WriteTemporaryBeside(const std::filesystem::path& target, std::string_view bytes) {
+  if (target.filename().empty()) return {};
   std::string temporary = target.string() + ".tmp-XXXXXX";
   const int fd = ::mkstemp(temporary.data());
-  if (fd < 0) return false;
+  if (fd < 0) return {};
   // Keep the mode of the file being replaced; a new file gets the usual rw-r--r--.
   struct stat existing {};
   const mode_t mode = ::stat(target.c_str(), &existing) == 0 ? (existing.st_mode & 07777) : 0644;
   bool ok = ::fchmod(fd, mode) == 0 && WriteAll(fd, bytes) && ::fsync(fd) == 0;
   ok = (::close(fd) == 0) && ok;
-  if (ok) ok = ::rename(temporary.c_str(), target.c_str()) == 0;
   if (!ok) {
+    ::unlink(temporary.c_str());
+    return {};
+  }
+  return temporary;
+}
+
+}  // namespace
+
+bool WriteFileAtomically(const std::filesystem::path& target, std::string_view bytes) {
+  const std::string temporary = WriteTemporaryBeside(target, bytes);
+  if (temporary.empty()) return false;
+  if (::rename(temporary.c_str(), target.c_str()) != 0) {
     ::unlink(temporary.c_str());
     return false;
   }
   SyncFolder(target.parent_path());
   return true;
+}
+
+bool WriteNewFileAtomically(const std::filesystem::path& target, std::string_view bytes) {
+  const std::string temporary = WriteTemporaryBeside(target, bytes);
+  if (temporary.empty()) return false;
+  // link() never replaces an existing name: the check and the creation are one step.
+  const bool linked = ::link(temporary.c_str(), target.c_str()) == 0;
+  ::unlink(temporary.c_str());
+  if (linked) SyncFolder(target.parent_path());
+  return linked;
 }
 
 }  // namespace vl::os

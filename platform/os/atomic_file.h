@@ -11,6 +11,11 @@ namespace vl::os {
 // temporary file removed.
 bool WriteFileAtomically(const std::filesystem::path& target, std::string_view bytes);
 
+// The same for a file that must not exist yet: the finished temporary file is linked to the target name, which
+// fails when the name is taken, so that no file appearing in between is ever overwritten. False, with the folder
+// as it was, when the target exists or anything fails.
+bool WriteNewFileAtomically(const std::filesystem::path& target, std::string_view bytes);
+
 // Flushes a folder's entries to disk, so that a rename into it is durable; every replacement through a temporary
 // file ends with it. Failing to sync the folder is not fatal and is not reported.
 void SyncFolder(const std::filesystem::path& folder);

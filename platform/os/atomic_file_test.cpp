@@ -48,5 +48,18 @@ TEST(AtomicFile, FailureLeavesTheTargetAlone) {
   EXPECT_EQ(entries, 1);
 }
 
+TEST(AtomicFile, ANewFileNeverReplacesOneThatExists) {
+  const auto folder = FreshFolder("new");
+  const auto target = folder / "Group_Name.xml";
+  ASSERT_TRUE(WriteNewFileAtomically(target, "first"));
+  EXPECT_EQ(ReadAll(target), "first");
+  EXPECT_FALSE(WriteNewFileAtomically(target, "second"));
+  EXPECT_EQ(ReadAll(target), "first");
+  EXPECT_FALSE(WriteNewFileAtomically(folder / "missing" / "file.xml", "x"));
+  int entries = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder)) ++entries;
+  EXPECT_EQ(entries, 1) << "no temporary file is left behind";
+}
+
 }  // namespace
 }  // namespace vl::os

@@ -194,6 +194,18 @@ void EyedropperPath(cairo_t* cr, double size) {
   cairo_restore(cr);
 }
 
+// 28 x 28: the zoom bar's plus and minus, black for its white round buttons; the ground stays clear so that a
+// disabled button's grey shows through.
+void DrawZoomSign(cairo_t* cr, bool plus) {
+  cairo_move_to(cr, 7, 14);
+  cairo_line_to(cr, 21, 14);
+  if (plus) {
+    cairo_move_to(cr, 14, 7);
+    cairo_line_to(cr, 14, 21);
+  }
+  Stroke(cr, Grey(0), 3);
+}
+
 void DrawEyedropper(cairo_t* cr, const Style& style, bool plus) {
   EyedropperPath(cr, 28);
   FillOutlined(cr, style.ink, style.contrast, 1.2);
@@ -496,6 +508,8 @@ std::vector<Artwork> AllArtwork() {
          [](cairo_t* cr, const Style& s) { DrawLayout(cr, s, 2); });
   themed(10018, 11018, "save_settings", 24, DrawSaveSettings);
   themed(10020, 11020, "manage_presets", 24, DrawManagePresets);
+  single(2206, "zoom_in", 28, 28, kNeutralStyle, [](cairo_t* cr, const Style&) { DrawZoomSign(cr, true); });
+  single(2207, "zoom_out", 28, 28, kNeutralStyle, [](cairo_t* cr, const Style&) { DrawZoomSign(cr, false); });
   themed(10024, 11024, "previous", 24, [](cairo_t* cr, const Style& s) { DrawChevron(cr, s, false); });
   themed(10025, 11025, "next", 24, [](cairo_t* cr, const Style& s) { DrawChevron(cr, s, true); });
   // The program icon.

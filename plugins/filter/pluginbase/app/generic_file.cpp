@@ -97,22 +97,17 @@ bool CGenericFile::ReadBytes(std::string& bytes) const {
   return vl::os::ReadRegularFile(ToFileSystemPath(path_), kMaxReadBytes, bytes);
 }
 
-bool CGenericFile::ReadText(std::u16string& out) const {
-  std::string bytes;
-  if (!ReadBytes(bytes)) return false;
+std::u16string DecodeByteText(std::string_view bytes) {
   std::u16string text;
   text.reserve(bytes.size());
   for (const char byte : bytes) {
     if (byte == 0) break;
     text.push_back(static_cast<char16_t>(static_cast<unsigned char>(byte)));
   }
-  out = std::move(text);
-  return true;
+  return text;
 }
 
-bool CGenericFile::ReadUnicodeText(std::u16string& out) const {
-  std::string bytes;
-  if (!ReadBytes(bytes)) return false;
+std::u16string DecodeUnicodeText(std::string_view bytes) {
   std::u16string text;
   text.reserve(bytes.size() / 2);
   for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
@@ -121,7 +116,20 @@ bool CGenericFile::ReadUnicodeText(std::u16string& out) const {
     if (unit == 0) break;
     text.push_back(unit);
   }
-  out = std::move(text);
+  return text;
+}
+
+bool CGenericFile::ReadText(std::u16string& out) const {
+  std::string bytes;
+  if (!ReadBytes(bytes)) return false;
+  out = DecodeByteText(bytes);
+  return true;
+}
+
+bool CGenericFile::ReadUnicodeText(std::u16string& out) const {
+  std::string bytes;
+  if (!ReadBytes(bytes)) return false;
+  out = DecodeUnicodeText(bytes);
   return true;
 }
 

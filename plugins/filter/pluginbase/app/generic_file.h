@@ -52,12 +52,16 @@ class CGenericFile {
   virtual void AppendExtension(std::u16string_view ext);
   // Deletes the file named by path, or by the object's own path when path is empty. Folders are not deleted.
   virtual bool Delete(std::u16string_view path = {}) const;
-
- private:
+  // The file's bytes, with the same limits as the readers. False when it cannot be read.
   bool ReadBytes(std::string& bytes) const;
 
   std::u16string path_;
 };
+
+// Bytes of a file as the readers above decode them: 8-bit text up to the first zero byte (Latin-1), and UTF-16LE
+// up to the first zero character with an odd last byte dropped.
+std::u16string DecodeByteText(std::string_view bytes);
+std::u16string DecodeUnicodeText(std::string_view bytes);
 
 // The machine's total physical memory in whole GiB, rounded to the nearest.
 int GetPhysicalMemoryGiB();

@@ -64,13 +64,16 @@ bool CPresetFile::Load(CPreset& preset, bool lastUsed) {
   } else {
     SetPath(preset.GetFilePath());
   }
+  std::string bytes;
+  if (!ReadBytes(bytes)) return false;
+  return ReadPreset(preset, bytes, lastUsed);
+}
+
+bool CPresetFile::ReadPreset(CPreset& preset, std::string_view bytes, bool lastUsed) {
   const CSDKValueList* definitions = Definitions(preset);
-  std::u16string text;
-  if (!ReadUnicodeText(text)) return false;
-  if (preset.ReadXml(text, definitions) && !lastUsed) return true;
+  if (preset.ReadXml(DecodeUnicodeText(bytes), definitions) && !lastUsed) return true;
   // Older presets were written in 8-bit text.
-  if (!ReadText(text)) return false;
-  return preset.ReadXml(text, definitions) || lastUsed;
+  return preset.ReadXml(DecodeByteText(bytes), definitions) || lastUsed;
 }
 
 bool CPresetFile::Save(CPreset& preset, bool lastUsed, bool overwrite) {
@@ -95,6 +98,15 @@ bool CPresetFile::Save(CPreset& preset, bool lastUsed, bool overwrite) {
     }
   }
   if (!overwrite && Exists()) return false;
+  return WriteDocument(preset, lastUsed);
+}
+
+bool CPresetFile::SaveAs(CPreset& preset, std::u16string_view path) {
+  SetPath(path);
+  return WriteDocument(preset, false);
+}
+
+bool CPresetFile::WriteDocument(CPreset& preset, bool lastUsed) {
   std::u16string document;
   preset.WriteXml(document, Definitions(preset), lastUsed ? kGroupLastUsed : kGroupPresets);
   if (!Write(document)) return false;

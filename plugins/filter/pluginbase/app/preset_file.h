@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/generic_file.h"
@@ -23,6 +24,14 @@ class CPresetFile : public CGenericFile {
   // become "_"; a name taken by another loaded preset gets a number), or into "LastUsed.xml" with lastUsed.
   // False when overwrite is off and the file exists, or when the file cannot be written.
   bool Save(CPreset& preset, bool lastUsed, bool overwrite);
+  // Writes the preset document to exactly that path, replacing what is there, and stores the path in the
+  // preset. False, with the preset's path unchanged, when the file cannot be written.
+  bool SaveAs(CPreset& preset, std::u16string_view path);
+  // Fills the preset from a preset file's bytes in either encoding, as Load does; false when they hold none.
+  static bool ReadPreset(CPreset& preset, std::string_view bytes, bool lastUsed);
+
+ private:
+  bool WriteDocument(CPreset& preset, bool lastUsed);
 };
 
 // The file name of a preset without extension: group, "_", name, with " * / : < > ? \ | replaced by "_".

@@ -56,3 +56,13 @@ bool CSession::ApplyPreset(int64_t id) {
   else AssignMatchingValues(parameters_, preset);
   return true;
 }
+
+int64_t CSession::GetCurrentPresetId() {
+  const CSDKValue* selector = owner_ ? parameters_.FindByKey(owner_->GetPresetSelectorCode()) : nullptr;
+  return selector ? static_cast<int64_t>(static_cast<uint32_t>(selector->GetValue())) : 0;
+}
+
+void CSession::SetCurrentPresetId(int64_t id) {
+  if (CSDKValue* selector = owner_ ? parameters_.FindByKey(owner_->GetPresetSelectorCode()) : nullptr)
+    selector->SetValue(SelectorValue(id));
+}

@@ -33,6 +33,10 @@ class CSession {
   bool SaveLastUsed();
   // Applies a preset's values (through the function when one is attached); false for an unknown id.
   bool ApplyPreset(int64_t id);
+  // The id of the preset in use, as the preset selector holds it (its 32 bits read unsigned); 0 without one.
+  int64_t GetCurrentPresetId();
+  // Points the preset selector at the preset; nothing without a selector.
+  void SetCurrentPresetId(int64_t id);
 
  private:
   CApplication* owner_ = nullptr;

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "controls/blank_control.h"
 #include "controls/component_test_support.h"
 #include "controls/dialog_test_support.h"
 #include "controls/push_button.h"
@@ -534,6 +535,79 @@ TEST(FilterParamGroupGoldenTest, EveryLookExpandedAndCollapsedInBothThemes) {
   controls_testing::ExpectGoldenInBothThemes("param_groups", [&](int theme, int dpi) {
     return controls_testing::PaintDialog(theme, dpi, 6 + 6 * 130, 206, build);
   });
+}
+
+// A section as panels build it: a row of buttons in its caption packed at the right, an overlay holding a row of
+// round image buttons, and a row packed at the right; beside it a group whose caption bar has its own look.
+TEST(FilterParamGroupGoldenTest, PanelSectionsWithCaptionRowsOverlaysAndFarEndRowsInBothThemes) {
+  auto plainGroup = [](CGenericContainer* parent, int direction) {
+    auto* group = static_cast<CFilterParamGroup*>(parent->AddChild(new CFilterParamGroup(parent, u"")));
+    group->SetFramed(false);
+    group->SetLook(4);
+    group->SetDirection(direction);
+    group->SetMargin(0);
+    group->SetFrameInset(0);
+    return group;
+  };
+  auto button = [](CGenericContainer* parent, const char16_t* text, int width, int height, int kind) {
+    CPushButton* made = AddButton(parent, width, height);
+    made->SetText(text);
+    made->SetFrameKind(kind);
+    made->SetFontKind(7);
+    made->SetPadding(3);
+    return made;
+  };
+  auto build = [&](CGenericDialog& d) {
+    auto* section = static_cast<CFilterParamGroup*>(d.AddChild(new CFilterParamGroup(&d, u"Smoothing")));
+    section->SetLook(5);
+    section->SetCollapsible(true);
+    section->SetMargin(0);
+    section->SetFrameInset(10);
+    section->SetFarInset(5);
+    CFilterParamGroup* strip = plainGroup(section->GetCaption(), kLayoutLeft);
+    strip->SetHAlign(kAlignFar);
+    strip->SetVAlign(kAlignFillOffsets);
+    strip->SetMargin(2);
+    for (const char16_t* text : {u"Normal", u"Medium", u"Strong"}) button(strip, text, 62, 32, 4);
+    section->AddSpacer(3);
+    CFilterParamGroup* overlay = plainGroup(section, kLayoutOverlay);
+    CFilterParamGroup* row = plainGroup(overlay, kLayoutRight);
+    row->SetHAlign(kAlignNear);
+    row->SetVAlign(kAlignFillOffsets);
+    const int images[] = {10008, 10009, 30004};
+    for (int image : images) {
+      CPushButton* round = button(row, u"", 38, 38, 3);
+      round->SetImageId(image);
+      round->SetDrawMode(image == 30004 ? 2 : 0);
+      if (image == 30004) round->SetTextColor(0x000000u);
+    }
+    CFilterParamGroup* bar = plainGroup(section, kLayoutLeft);
+    bar->SetHeight(40);
+    button(bar, u"Cancel", 88, 40, 4)->SetFontKind(6);
+    CPushButton* ok = button(bar, u"OK", 88, 40, 4);
+    ok->SetFontKind(6);
+    ok->SetTextColor(0xFFFFFFu);
+    section->SetRect(RECT{6, 6, 300, 6 + section->GetLayoutHeight()});
+
+    auto* preview = static_cast<CFilterParamGroup*>(d.AddChild(new CFilterParamGroup(&d, u"Preview")));
+    preview->SetLook(5);
+    preview->SetMargin(0);
+    preview->SetFrameInset(0);
+    preview->SetDirection(kLayoutOverlay);
+    preview->SetCaptionRule(false);
+    preview->GetCaption()->SetLook(2);
+    CFilterParamGroup* tools = plainGroup(preview->GetCaption(), kLayoutRight);
+    tools->SetWidth(120);
+    tools->SetMargin(2);
+    tools->SetVAlign(kAlignFillOffsets);
+    button(tools, u"Undo", 60, 34, 4)->SetVAlign(kAlignCentre);
+    CFilterParamGroup* body = plainGroup(preview, kLayoutOverlay);
+    body->SetHeight(60);
+    preview->SetRect(RECT{310, 6, 520, 6 + preview->GetLayoutHeight()});
+  };
+  controls_testing::ExpectGoldenInBothThemes("panel_sections", [&](int theme, int dpi) {
+    return controls_testing::PaintDialog(theme, dpi, 526, 150, build);
+  }, 526);
 }
 
 }  // namespace

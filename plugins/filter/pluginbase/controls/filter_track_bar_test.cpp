@@ -7,6 +7,10 @@
 
 #include "app/clipboard_text.h"
 #include "app/values/sdk_value.h"
+#include "app/values/sdk_value_list.h"
+#include "controls/filter_param_group.h"
+#include "controls/push_button.h"
+#include "controls/static_box.h"
 #include "controls/dialog_test_support.h"
 #include "platform/ui/input.h"
 #include "platform/ui/virtual_keys.h"
@@ -278,6 +282,53 @@ TEST_F(SliderScriptTest, TheWheelStepsTheFocusedSlider) {
   });
   dialog.DoModal(nullptr, u"Test", false);
   EXPECT_EQ(seen, (std::vector<int32_t>{51, 41}));
+}
+
+TEST(ContainerFactoriesTest, SlidersTakeTheirStyleAndLabelFromTheValue) {
+  struct Case {
+    const char* name;
+    const char16_t* text;
+    const char (&code)[5];
+    bool percent;
+    bool made;
+    int style;
+    const char16_t* label;
+  };
+  const Case cases[] = {
+      {"unsigned", nullptr, "stvB", false, true, 0, u"Threshold"},
+      {"unsigned percent", nullptr, "stvB", true, true, 1, u"Threshold"},
+      {"signed", u"Warm", "st4V", false, true, 2, u"Warm"},
+      {"signed percent", nullptr, "st4V", true, true, 3, u"Warmth"},
+      {"absent code", nullptr, "vlXX", false, false, 0, nullptr},
+  };
+  CSDKValueList values;
+  values.Append(CSDKValue(FourCC("stvB"), u"Threshold", u"Threshold", u"", 0, 40, 20, 1, 500, 0, 2, -1, -1, u"", false));
+  values.Append(CSDKValue(FourCC("st4V"), u"Warmth", u"Warmth", u"", -100, 100, 0, 1, 100, 2, 2, -1, -1, u"", false));
+  // A slider of no group, which every call must overwrite in the out pointer.
+  CFilterSlider stale(nullptr, u"", values.FindByKey(FourCC("stvB")), 0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CFilterParamGroup group(nullptr, u"");
+    CFilterSlider* out = &stale;
+    CFilterSlider* slider = group.AddFilterSlider(&out, c.text, FourCC(c.code), c.percent, &values);
+    EXPECT_EQ(out, slider);
+    ASSERT_EQ(slider != nullptr, c.made);
+    EXPECT_EQ(group.GetChildCount(), c.made ? 1 : 0);
+    if (!c.made) continue;
+    EXPECT_EQ(slider->GetDefinition(), values.FindByKey(FourCC(c.code)));
+    EXPECT_EQ(slider->GetStyle(), c.style);
+    EXPECT_EQ(slider->GetPercentLabel() != nullptr, c.percent);
+    EXPECT_EQ(slider->GetText(), c.label);
+  }
+  CFilterParamGroup group(nullptr, u"");
+  EXPECT_EQ(group.AddFilterSlider(nullptr, nullptr, FourCC("stvB"), false, nullptr), nullptr);
+  CPushButton* button = group.AddPushButton(u"Save");
+  CStaticBox* logo = group.AddStaticBox(u"Copyright");
+  ASSERT_NE(button, nullptr);
+  ASSERT_NE(logo, nullptr);
+  EXPECT_EQ(group.GetChildAt(0), button);
+  EXPECT_EQ(group.GetChildAt(1), logo);
+  EXPECT_EQ(logo->GetTooltip(POINT{0, 0}), u"Copyright");
 }
 
 }  // namespace

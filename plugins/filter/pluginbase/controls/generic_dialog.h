@@ -105,6 +105,9 @@ class CGenericDialog : public CGenericContainer, public CApplicationDialog {
   virtual void OnValuesChanged(int source, bool immediate, bool flag) { (void)source, (void)immediate, (void)flag; }
   virtual void OnEndOk() {}
   virtual void OnEndCancel() {}
+  // The preferences dialog closed with OK over this window: nothing here; the filter window re-applies the
+  // preferences its panel depends on.
+  virtual void OnPreferencesChanged() {}
   // True for the filter window: its initialisation and destruction set up and release the shared resources.
   virtual bool IsMainDialog() { return false; }
   // False in every dialog: closing destroys the window.

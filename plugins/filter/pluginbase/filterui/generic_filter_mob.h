@@ -113,6 +113,7 @@ class CGenericFilterMob : public CGenericDialog {
   void OnCommandId4() override { OnAbout(); }
   void RelayoutContent(int width, int height) override;
   void OnGroupToggled(CFilterParamGroup* group) override { OnGroupExpanded(group); }
+  void OnPreferencesChanged() override { UpdateColourModeGroups(); }
   bool IsMainDialog() override { return true; }
   void SetMaximized(bool maximized) override;
 

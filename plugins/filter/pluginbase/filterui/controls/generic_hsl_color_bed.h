@@ -19,7 +19,8 @@ class CGenericHSLColorBed {
   // The display image of the last drawing; null before the first.
   virtual VLAPIEX::CViewImageRGB8* GetViewImage() { return viewImage_.get(); }
   virtual ~CGenericHSLColorBed();
-  // Fills rect with the field through the current image data provider of the drawing owner's application;
+  // Fills rect with the field through the current image data provider of the drawing owner's application (the
+  // running application when the owner's dialog has none);
   // nothing without a provider or for an empty rectangle. The display image is made again when the size changes.
   virtual void DrawColorBed(ControlDraw& draw, const RECT& rect);
   // The colour at (x, y) of the area (0, 0 at its top left): hue, saturation and lightness, each 0..65535.

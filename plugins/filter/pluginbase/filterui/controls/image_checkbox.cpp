@@ -23,6 +23,11 @@ constexpr int kT8Off = 87;
 constexpr int32_t kAutoMaskOn = 1;
 constexpr int32_t kAutoMaskOff = 2;
 
+// The face is filled with the theme's highlight while checked, and has no fill of its own otherwise.
+void SetCheckedFill(CGenericButton& box, ControlDraw& draw, bool checked) {
+  box.SetTextColor(checked ? draw.ForegroundColor() : kNoTextColor);
+}
+
 template <typename Box>
 Box* AddWithPanelHeight(CGenericContainer* container, Box* box) {
   box->SetHeight(kPanelCheckboxHeight);
@@ -61,7 +66,10 @@ void CAutoMaskCheckBox::OnClick(POINT point) {
   CGenericButton::OnClick(point);
 }
 
-void CAutoMaskCheckBox::Paint(ControlDraw& draw) { CImageCheckbox::Paint(draw); }
+void CAutoMaskCheckBox::Paint(ControlDraw& draw) {
+  SetCheckedFill(*this, draw, IsChecked());
+  CImageCheckbox::Paint(draw);
+}
 
 COnOffCheckBox::COnOffCheckBox(CGenericContainer* parent, const char16_t* text, CSDKValue* definition)
     : CImageCheckbox(parent, text, definition) {}
@@ -71,7 +79,10 @@ const std::u16string& COnOffCheckBox::GetText() {
   return shownText_;
 }
 
-void COnOffCheckBox::Paint(ControlDraw& draw) { CImageCheckbox::Paint(draw); }
+void COnOffCheckBox::Paint(ControlDraw& draw) {
+  SetCheckedFill(*this, draw, IsChecked());
+  CImageCheckbox::Paint(draw);
+}
 
 CPickerButton::CPickerButton(CGenericContainer* parent, const char16_t* text, int32_t* variable)
     : CImageCheckbox(parent, text, variable) {}

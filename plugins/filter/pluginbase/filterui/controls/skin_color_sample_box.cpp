@@ -19,7 +19,7 @@ void CSkinColorSampleBox::Paint(ControlDraw& draw) {
   const RECT client = GetPaintRect();
   draw.FillRectColor(client, GetBackgroundColor(draw));
   const RECT frame{client.left + 1, client.top + 1, client.right - 1, client.bottom - 1};
-  draw.DrawRect(frame, draw.ColorFallback());
+  draw.DrawRect(frame, draw.Lighten(draw.PaletteColor8()));
   const RECT inside{frame.left + 1, frame.top + 1, frame.right - 1, frame.bottom - 1};
   if (empty_) {
     draw.FillRectColor(inside, draw.BackgroundColor());

@@ -1,6 +1,7 @@
-// The image viewer in a headless dialog: what a paint shows in full-window mode, in both split modes with their
-// labels, while the left button is held, and the colour sampled under a point. The pictures are written under
-// VL_TEST_OUTPUT/viewer/ for a person to look at.
+// The preview pane in a headless dialog, the filter's preview view with its zoom bar under it: what a paint shows
+// in full-window mode, in both split modes with their labels, while the left button is held, the zoom bar's
+// buttons, and the colour sampled under a point. The pictures are written under VL_TEST_OUTPUT/viewer/ for a
+// person to look at.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -11,9 +12,14 @@
 #include "controls/component_test_support.h"
 #include "controls/control_draw.h"
 #include "controls/dialog_test_support.h"
+#include "controls/push_button.h"
 #include "filterui/view/view_image.h"
+#include "filterui/view/image_viewer_zoom_scale.h"
 #include "filterui/view/view_zoom.h"
 #include "filterui/viewer/image_viewer.h"
+#include "filterui/viewer/image_viewer_zoom.h"
+#include "filterui/viewer/image_viewer_zoom_slider.h"
+#include "filterui/viewer/image_vl_view.h"
 #include "filterui/viewer/testing/viewer_test_provider.h"
 #include "platform/ui/window_paint.h"
 #include "retouch/engine/image_vl_filter_mob.h"
@@ -28,6 +34,7 @@ using vl::testing::CMemoryApplication;
 using vl::testing::SyntheticPortrait;
 
 constexpr RECT kViewerRect{10, 10, 650, 490};
+constexpr RECT kZoomBarRect{10, 492, 650, 532};
 
 std::filesystem::path OutputFolder() {
   const char* output = std::getenv("VL_TEST_OUTPUT");
@@ -51,10 +58,13 @@ class ImageViewerPictureTest : public controls_testing::ScriptedDialogTest {
     app_.SyncEngineValues();
     dialog_ = std::make_unique<controls_testing::PictureDialog>();
     dialog_->build = [this](CGenericDialog& dialog) {
-      viewer_ = controls_testing::Add<CImageViewer>(dialog, u"", kViewerRect);
+      viewer_ = controls_testing::Add<CImageVLView>(dialog, u"", kViewerRect);
+      zoomBar_ = controls_testing::Add<CImageViewerZoom>(dialog, u"", kZoomBarRect);
+      zoomBar_->AttachViewer(viewer_);
+      viewer_->SetZoomBar(zoomBar_);
     };
     ASSERT_TRUE(dialog_->Show(nullptr, u"", false));
-    dialog_->SetClientSize(660, 500, false);
+    dialog_->SetClientSize(660, 540, false);
     vl::ui::ShowWindow(dialog_->GetDialogHwnd(), vl::ui::SW_SHOWNOACTIVATE);
     Pump();
     // The owner's loading sequence.
@@ -105,6 +115,7 @@ class ImageViewerPictureTest : public controls_testing::ScriptedDialogTest {
   CViewerTestProvider* provider_ = nullptr;
   std::unique_ptr<controls_testing::PictureDialog> dialog_;
   CImageViewer* viewer_ = nullptr;
+  CImageViewerZoom* zoomBar_ = nullptr;
 };
 
 // Points well inside the picture, in the viewer's client coordinates (the viewer sits at kViewerRect in the
@@ -167,6 +178,37 @@ TEST_F(ImageViewerPictureTest, SplitModesShowBeforeAndAfterWithFadingLabels) {
     EXPECT_LT(vl::gfx::RedOf(under) + vl::gfx::GreenOf(under), vl::gfx::RedOf(clear) + vl::gfx::GreenOf(clear)) << c.name;
     Save(Repaint(), (std::string(c.name) + "_faded.png").c_str());
   }
+}
+
+// The zoom bar under the preview in each layout: flat white buttons with a black minus (left of the slider) and
+// plus (right of it), and the slider's thumb where the viewer's zoom puts it.
+TEST_F(ImageViewerPictureTest, PreviewPaneWithItsZoomBarInEachLayout) {
+  ComputePreview();
+  const char* names[] = {"pane_full.png", "pane_split_horizontal.png", "pane_split_vertical.png"};
+  for (int mode = 0; mode < 3; ++mode) {
+    SCOPED_TRACE(names[mode]);
+    viewer_->SetSplitMode(mode);
+    viewer_->Refresh();
+    viewer_->GetController()->Run(true, CThreadController::kNoKey);
+    zoomBar_->Invalidate(true, false);
+    const vl::gfx::Surface shot = Repaint();
+    Save(shot, names[mode]);
+    const auto dark = [&](int x, int y) {
+      const vl::gfx::Color color = shot.ColorAt(x, y);
+      return vl::gfx::RedOf(color) < 64 && vl::gfx::GreenOf(color) < 64 && vl::gfx::BlueOf(color) < 64;
+    };
+    for (CPushButton* button : {zoomBar_->GetZoomInButton(), zoomBar_->GetZoomOutButton()}) {
+      const RECT face = button->GetRect();
+      const int cx = (face.left + face.right) / 2;
+      const int cy = (face.top + face.bottom) / 2;
+      EXPECT_TRUE(dark(cx - 3, cy)) << "the sign's bar";
+      EXPECT_EQ(shot.ColorAt(cx - 8, cy - 8), vl::gfx::MakeRgb(255, 255, 255)) << "the white face";
+      EXPECT_EQ(dark(cx, cy - 3), button == zoomBar_->GetZoomInButton())
+          << "only the plus has an upright bar";
+    }
+  }
+  EXPECT_EQ(zoomBar_->GetSlider()->GetValue(),
+            VLAPIEX::CImageViewerZoomScale::SliderValueForPercent(viewer_->GetZoomPercent(), -100, 100));
 }
 
 // The sampled colour is the mean of the square around the point on the zoom's level, read through the provider.

@@ -1,0 +1,148 @@
+// The About dialog's content, its two buttons and the end of the usage session after OK.
+#include "filterui/appdialogs/about_dialog.h"
+
+#include "app/application.h"
+#include "app/values/four_char_code.h"
+#include "controls/base/text_tables.h"
+#include "controls/filter_label.h"
+#include "controls/static_box.h"
+#include "filterui/appdialogs/dialog_layout.h"
+#include "platform/text/decimal.h"
+
+namespace {
+
+constexpr int kCopyrightText = 129;
+constexpr int kCheckForUpdatesTip = 105;  // T8
+constexpr int kOpenPreferencesTip = 107;  // T8
+constexpr int kLogoImage = 203;
+constexpr char kUpdatesHost[] = "updates.quillmoren.com";
+constexpr char kProductShortForm[] = "VL";
+constexpr char kEdition[] = "LR";
+
+// The button's use is logged only in the usage groups that collect it; the button acts either way.
+void SendAboutEvent(CGenericControl& button, const char16_t* which) {
+  CApplication* application = button.GetApplication();
+  if (application == nullptr) return;
+  const int group = application->GetUsageGroup();
+  if (group >= 2 && group <= 5) application->SendUsageEvent(u"vl_abt", UsageEventParams{{u"btn", which}});
+}
+
+CFilterLabel* AddLabel(CGenericContainer& parent, const char16_t* text, int fontKind, int width, int height) {
+  CFilterLabel* label = parent.AddFilterLabel(text);
+  if (label) {
+    label->SetFontKind(fontKind);
+    label->SetWidth(width);
+    label->SetHeight(height);
+  }
+  return label;
+}
+
+}  // namespace
+
+CAboutDialog::CAboutDialog(CApplication* application) { SetApplication(application); }
+
+std::u16string CAboutDialog::VersionText() {
+  return u"v" + vl::text::FormatInteger(kVersionMajor) + u"." + vl::text::FormatInteger(kVersionMinor) + u"." +
+         vl::text::FormatInteger(kVersionPatch) + u" (build " + vl::text::FormatInteger(kBuildNumber) +
+         kBuildSuffix + u")";
+}
+
+std::string CAboutDialog::UpdatesAddress() {
+  return std::string("https://") + kUpdatesHost + "/updates/index?v=" + std::to_string(kBuildNumber) +
+         "&e=" + kProductShortForm + kEdition + "&p=W";
+}
+
+void CAboutDialog::BuildContent() {
+  CFilterParamGroup* root = GetRootGroup();
+  if (!root) root = CreateRootGroup();
+  if (!root) return;
+  CFilterParamGroup* body = root->AddGroup(u"");
+  if (!body) return;
+  body->SetHAlign(kAlignFill);
+  body->SetVAlign(kAlignFillOffsets);
+  body->SetMargin(5);
+  body->SetTop(0);
+  body->SetBottom(50);
+  AddSpacer(*body, 10, 10);
+
+  if (CFilterParamGroup* framed = body->AddGroup(u"")) {
+    framed->SetHeight(285);
+    if (CFilterParamGroup* row = AddUnframedGroup(*framed, kLayoutRight)) {
+      if (CFilterParamGroup* buttons = AddUnframedGroup(*row, kLayoutDown)) {
+        buttons->SetWidth(145);
+        auto* updates = static_cast<CUpdatesPushButton*>(
+            buttons->AddChild(new CUpdatesPushButton(buttons, T8[kCheckForUpdatesTip])));
+        auto* preferences = static_cast<CPrefPushButton*>(
+            buttons->AddChild(new CPrefPushButton(buttons, T7[Text7::kPreferencesTitle])));
+        for (CPushButton* button : {static_cast<CPushButton*>(updates), static_cast<CPushButton*>(preferences)}) {
+          if (!button) continue;
+          StyleBarButton(*button);
+          button->SetWidth(145);
+        }
+        if (updates) {
+          updates->SetTooltip(T8[kCheckForUpdatesTip]);
+          updates->SetHAlign(kAlignFar);
+        }
+        if (preferences) preferences->SetTooltip(T8[kOpenPreferencesTip]);
+      }
+      AddSpacer(*row, 20, 20);
+      if (CFilterParamGroup* texts = AddUnframedGroup(*row, kLayoutDown)) {
+        texts->SetWidth(200);
+        const std::u16string product = std::u16string(T7[Text7::kProductName]) + u" Plug-in";
+        AddLabel(*texts, product.c_str(), 6, 200, 20);
+        AddLabel(*texts, VersionText().c_str(), 0, 200, 20);
+      }
+    }
+  }
+  AddSpacer(*body, 5, 5);
+
+  if (CFilterParamGroup* footer = AddUnframedGroup(*body, kLayoutRight)) {
+    footer->SetHeight(50);
+    AddSpacer(*footer, 10, 10);
+    if (auto* logo = static_cast<CStaticBox*>(footer->AddChild(new CStaticBox(footer, T7[kCopyrightText])))) {
+      logo->SetImageKey(kLogoImage);
+      logo->SetWidth(150);
+      logo->SetHeight(30);
+      logo->SetVAlign(kAlignCentre);
+      logo->SetTooltip(T7[kCopyrightText]);
+    }
+    AddSpacer(*footer, 20, 20);
+    if (CFilterLabel* notice = AddLabel(*footer, T7[kCopyrightText], 7, 230, 34)) notice->SetVAlign(kAlignCentre);
+  }
+
+  if (COKButton* ok = AddOkButton()) {
+    StyleBarButton(*ok);
+    // The OK button's fill colour.
+    ok->SetTextColor(0x00FFFFFF);
+  }
+}
+
+void CAboutDialog::CreateWindows(bool visible) {
+  CGenericDialog::CreateWindows(visible);
+  SetClientSize(450, 425, true);
+  LayoutBody(kLayoutOverlay, 0, nullptr, false);
+}
+
+void CAboutDialog::OnEndOk() {
+  CApplication* application = GetApplication();
+  if (application == nullptr) return;
+  const CSDKValue* consent = application->GetPreferences()->FindByKey(FourCC("prDc"));
+  if (consent != nullptr && consent->GetValue() != 0) return;
+  application->EndSession();
+}
+
+void CUpdatesPushButton::OnClick(POINT point) {
+  SendAboutEvent(*this, u"upd");
+  // A browser that cannot be started is not reported.
+  if (CGenericDialog* dialog = GetDialog()) dialog->OpenUrl(CAboutDialog::UpdatesAddress().c_str());
+  CPushButton::OnClick(point);
+}
+
+void CPrefPushButton::OnClick(POINT point) {
+  SendAboutEvent(*this, u"pref");
+  CGenericDialog* dialog = GetDialog();
+  CApplication* application = GetApplication();
+  if (dialog != nullptr && !dialog->IsMainDialog()) dialog->Close(1);
+  if (application != nullptr) application->ShowPreferences();
+  CPushButton::OnClick(point);
+}

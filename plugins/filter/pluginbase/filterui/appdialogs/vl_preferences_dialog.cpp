@@ -1,0 +1,331 @@
+// The preferences dialog: its tabs and their preference controls, the live follow-up of each change, Reset, and
+// what OK and Cancel do with the preferences.
+#include "filterui/appdialogs/vl_preferences_dialog.h"
+
+#include "app/application.h"
+#include "controls/base/text_tables.h"
+#include "controls/filter_param_group.h"
+#include "filterui/appdialogs/dialog_layout.h"
+#include "retouch/engine/vl_function.h"
+
+namespace {
+
+// Texts of the second table.
+constexpr int kSkinTonesMask = 14;
+constexpr int kWhite = 43;
+constexpr int kVeryDarkGray = 72;
+constexpr int kDarkGray = 73;
+constexpr int kMediumGray = 74;
+constexpr int kLightGray = 75;
+constexpr int kVeryLightGray = 76;
+constexpr int kMaskDefaults = 77;
+constexpr int kInterface = 78;
+constexpr int kSelectTheme = 79;
+constexpr int kImageBackgroundColor = 80;
+constexpr int kPerformance = 81;
+constexpr int kMultiprocessorSupport = 82;
+constexpr int kNumberOfThreads = 83;
+constexpr int kPerformanceNote = 84;
+constexpr int kBatchSettings = 85;
+// Texts of the first table.
+constexpr int kAlwaysShowMaskPreview = 209;
+
+constexpr int kCheckImage = 10004;
+constexpr int kCheckImageDisabled = 20004;
+
+CFilterSlider* AddPreferenceSlider(CFilterParamGroup& group, CSDKValue* preference, int style) {
+  if (preference == nullptr) return nullptr;
+  auto* slider = static_cast<CFilterSlider*>(
+      group.AddChild(new CFilterSlider(&group, preference->GetName().c_str(), preference, style)));
+  if (slider) {
+    slider->SetLeft(10);
+    slider->SetLabelWidth(100);
+    slider->SetWidth(400);
+    slider->SetHAlign(kAlignNear);
+  }
+  return slider;
+}
+
+// A row of a check button and its label.
+void AddCheckRow(CFilterParamGroup& group, CPrefCheckButton* button, const char16_t* text) {
+  CFilterParamGroup* row = AddUnframedGroup(group, kLayoutRight);
+  if (row == nullptr) {
+    delete button;
+    return;
+  }
+  row->SetHeight(32);
+  if (button != nullptr && row->AddChild(button) != nullptr) {
+    button->SetWidth(32);
+    button->SetHeight(32);
+    button->SetFrameKind(4);
+    button->SetImageId(kCheckImage);
+    button->SetDisabledImageId(kCheckImageDisabled);
+    button->SetMargin(0);
+    button->SetPadding(3);
+    button->SetHAlign(kAlignNear);
+  }
+  AddSpacer(*row, 3, 3);
+  if (CFilterLabel* label = row->AddFilterLabel(text)) {
+    // One line, centred beside the button.
+    label->SetWordWrap(false);
+    label->SetWidth(350);
+    label->SetHeight(32);
+    label->SetPadding(3);
+  }
+}
+
+// The drop-down look of the theme and thread-count choices.
+void StyleChoice(CFilterDropDown* dropDown, int labelWidth) {
+  if (dropDown == nullptr) return;
+  dropDown->SetLeft(10);
+  dropDown->SetLabelWidth(labelWidth);
+  dropDown->SetWidth(230);
+  dropDown->SetHeight(32);
+  dropDown->SetHAlign(kAlignNear);
+  dropDown->SetStyleValue(1);
+  dropDown->SetPadding(3);
+}
+
+// A tab's page, hidden until its tab is selected, opening with two 3-pixel spacers.
+CFilterParamGroup* AddPage(CTabBar& bar, const char16_t* caption) {
+  CTabStrip* tab = bar.AddTab(caption, nullptr, caption, true);
+  CFilterParamGroup* page = tab ? tab->GetPage() : nullptr;
+  if (page == nullptr) return nullptr;
+  page->SetVisible(false);
+  // The pages lie on top of each other; only the selected one shows.
+  bar.GetContentGroup()->SetDirection(kLayoutOverlay);
+  AddSpacer(*page, 3, 3);
+  AddSpacer(*page, 3, 3);
+  return page;
+}
+
+}  // namespace
+
+CPrefCheckButton::CPrefCheckButton(CGenericContainer* parent, CSDKValue* preference)
+    : CFilterCheckbox(parent, u"", preference) {}
+
+void CPrefCheckButton::PaintImage(ControlDraw& draw, const RECT& box) {
+  // Unchecked, only the frame shows.
+  if (IsChecked()) CFilterCheckbox::PaintImage(draw, box);
+}
+
+void CResetDefaultPushButton::OnClick(POINT point) {
+  if (auto* dialog = dynamic_cast<CVLPreferencesDialog*>(GetDialog())) dialog->ResetToDefaults();
+  CPushButton::OnClick(point);
+}
+
+CFilterDropDown* AddValueDropDown(CGenericContainer& container, const char16_t* label, FourCharCode code,
+                                  CSDKValueList& values) {
+  CSDKValue* value = values.FindByKey(code);
+  if (value == nullptr) return nullptr;
+  const char16_t* text = label != nullptr ? label : value->GetName().c_str();
+  return static_cast<CFilterDropDown*>(container.AddChild(new CFilterDropDown(&container, text, value, -1)));
+}
+
+CResetDefaultPushButton* AddResetDefaultButton(CGenericContainer& container, const char16_t* text) {
+  return static_cast<CResetDefaultPushButton*>(container.AddChild(new CResetDefaultPushButton(&container, text)));
+}
+
+CVLPreferencesDialog::CVLPreferencesDialog(CApplication* application, bool withBatchTab)
+    : withBatchTab_(withBatchTab) {
+  SetApplication(application);
+}
+
+const char16_t* CVLPreferencesDialog::BackgroundColourName(int32_t percent) {
+  if (percent <= 5) return T7[Text7::kThemeBlack];
+  if (percent <= 20) return T8[kVeryDarkGray];
+  if (percent <= 40) return T8[kDarkGray];
+  if (percent <= 60) return T8[kMediumGray];
+  if (percent <= 80) return T8[kLightGray];
+  if (percent <= 95) return T8[kVeryLightGray];
+  return T8[kWhite];
+}
+
+CSDKValue* CVLPreferencesDialog::Preference(FourCharCode code) {
+  CApplication* application = GetApplication();
+  return application ? application->GetPreferences()->FindByKey(code) : nullptr;
+}
+
+CGenericDialog* CVLPreferencesDialog::MainWindow() {
+  CApplication* application = GetApplication();
+  return application ? dynamic_cast<CGenericDialog*>(application->GetWindow()) : nullptr;
+}
+
+void CVLPreferencesDialog::BuildContent() {
+  CFilterParamGroup* root = GetRootGroup();
+  if (!root) root = CreateRootGroup();
+  if (!root) return;
+  CFilterParamGroup* body = root->AddGroup(u"");
+  if (!body) return;
+  body->SetHAlign(kAlignFill);
+  body->SetVAlign(kAlignFillOffsets);
+  body->SetMargin(5);
+  body->SetTop(0);
+  body->SetBottom(50);
+  body->SetSpacing(1);
+  body->SetFrameInset(1);
+  BuildBody(*this, *body);
+
+  if (COKButton* ok = AddOkButton()) {
+    StyleBarButton(*ok);
+    // The OK button's fill colour.
+    ok->SetTextColor(0x00FFFFFF);
+  }
+  if (CCancelButton* cancel = AddCancelButton()) StyleBarButton(*cancel);
+  CGenericContainer* bar = GetButtonContainer();
+  if (CResetDefaultPushButton* reset = AddResetDefaultButton(bar ? *bar : *this, T7[Text7::kReset])) {
+    StyleBarButton(*reset);
+    reset->SetWidth(90);
+    reset->SetMargin(1);
+    AddBarButton(reset);
+  }
+}
+
+void CVLPreferencesDialog::BuildBody(CGenericContainer& /*container*/, CFilterParamGroup& body) {
+  CApplication* application = GetApplication();
+  if (application == nullptr) return;
+  CPreferences& preferences = *application->GetPreferences();
+  snapshot_.assign(preferences.begin(), preferences.end());
+
+  tabBar_ = body.AddTabBar();
+  if (tabBar_ == nullptr) return;
+  tabBar_->SetMargin(0);
+  tabBar_->SetTop(0);
+  tabBar_->SetLeft(0);
+  tabBar_->SetContentHeight(380);
+
+  if (CFilterParamGroup* page = AddPage(*tabBar_, T8[kSkinTonesMask])) {
+    if (CFilterParamGroup* group = AddCaptionedGroup(*page, T8[kMaskDefaults])) {
+      AddPreferenceSlider(*group, Preference(FourCC("prMl")), kStylePlain);
+      AddSpacer(*group, 3, 3);
+      AddCheckRow(*group, new CPrefCheckButton(group, Preference(FourCC("prSe"))), T7[Text7::kAutoSwitchToExpandMaskColor]);
+      AddSpacer(*group, 3, 3);
+      AddCheckRow(*group, new CPrefCheckButton(group, Preference(FourCC("prCw"))), T7[Text7::kCenterWeightedAutoMask]);
+      AddSpacer(*group, 3, 3);
+      AddCheckRow(*group, new CPrefCheckButton(group, Preference(FourCC("prFD"))), T7[Text7::kEnableFaceDetection]);
+      AddSpacer(*group, 3, 3);
+      AddCheckRow(*group, new CPrefRevCheckButton(group, Preference(FourCC("prMe"))), T7[kAlwaysShowMaskPreview]);
+      AddSpacer(*group, 5, 5);
+    }
+  }
+
+  if (CFilterParamGroup* page = AddPage(*tabBar_, T8[kInterface])) {
+    if (CFilterParamGroup* group = AddCaptionedGroup(*page, T7[Text7::kColorTheme])) {
+      StyleChoice(AddValueDropDown(*group, T8[kSelectTheme], FourCC("prTm"), preferences), 100);
+      AddSpacer(*group, 3, 3);
+      brightnessSlider_ = AddPreferenceSlider(*group, Preference(FourCC("prBl")), kStylePercent);
+      AddSpacer(*group, 5, 5);
+    }
+    AddSpacer(*page, 3, 3);
+    AddSpacer(*page, 3, 3);
+    if (CFilterParamGroup* group = AddCaptionedGroup(*page, T8[kImageBackgroundColor])) {
+      AddPreferenceSlider(*group, Preference(FourCC("prPb")), kStylePercent);
+      backgroundColourName_ = group->AddFilterLabel(u"");
+      if (backgroundColourName_) {
+        backgroundColourName_->SetLeft(120);
+        backgroundColourName_->SetWidth(100);
+        backgroundColourName_->SetHeight(15);
+        backgroundColourName_->SetHAlign(kAlignNear);
+        backgroundColourName_->SetFontKind(7);
+      }
+      AddSpacer(*group, 3, 3);
+      AddCheckRow(*group, new CPrefCheckButton(group, Preference(FourCC("prMm"))),
+                  T7[Text7::kMatchBackgroundWithMaskColor]);
+      AddSpacer(*group, 5, 5);
+    }
+  }
+
+  if (CFilterParamGroup* page = AddPage(*tabBar_, T8[kPerformance])) {
+    if (CFilterParamGroup* group = AddCaptionedGroup(*page, T8[kMultiprocessorSupport])) {
+      StyleChoice(AddValueDropDown(*group, T8[kNumberOfThreads], FourCC("prTc"), preferences), 120);
+      AddSpacer(*group, 5, 5);
+    }
+    AddSpacer(*page, 10, 10);
+    if (CFilterLabel* note = page->AddFilterLabel(T8[kPerformanceNote])) {
+      note->SetFontKind(0);
+      note->SetLeft(10);
+      note->SetWidth(400);
+      note->SetHeight(60);
+      note->SetHAlign(kAlignNear);
+    }
+    AddSpacer(*page, 10, 10);
+  }
+
+  if (withBatchTab_) {
+    if (CFilterParamGroup* page = AddPage(*tabBar_, T8[kBatchSettings])) {
+      if (CFilterParamGroup* group = page->AddGroup(T8[kBatchSettings])) {
+        for (int i = 0; i < 3; ++i) AddSpacer(*group, 3, 3);
+        if (CSDKValue* lastSession = Preference(FourCC("prBo"))) {
+          auto* check = static_cast<CFilterCheckbox*>(group->AddChild(
+              new CFilterCheckbox(group, T7[Text7::kUseParametersFromLastSession], lastSession)));
+          if (check) {
+            check->SetLeft(10);
+            check->SetWidth(350);
+            check->SetHAlign(kAlignNear);
+          }
+        }
+        AddSpacer(*group, 3, 3);
+      }
+    }
+  }
+  OnValuesChanged(0, true, true);
+}
+
+void CVLPreferencesDialog::CreateWindows(bool visible) {
+  CGenericDialog::CreateWindows(visible);
+  SetClientSize(480, 465, true);
+  if (tabBar_) tabBar_->SelectTab(0);
+  LayoutBody(kLayoutOverlay, 2, nullptr, false);
+}
+
+void CVLPreferencesDialog::OnValuesChanged(int /*source*/, bool /*immediate*/, bool /*refresh*/) {
+  const CSDKValue* theme = Preference(FourCC("prTm"));
+  if (brightnessSlider_) brightnessSlider_->Enable(theme != nullptr && theme->GetValue() == 0);
+  if (backgroundColourName_) {
+    const CSDKValue* background = Preference(FourCC("prPb"));
+    backgroundColourName_->SetText(background ? BackgroundColourName(background->GetValue()) : u"");
+    backgroundColourName_->Invalidate(true, false);
+  }
+  Invalidate(true, false);
+  if (CGenericDialog* window = MainWindow(); window != nullptr && window != this) window->Invalidate(true, false);
+}
+
+void CVLPreferencesDialog::ResetToDefaults() {
+  for (FourCharCode code : kResetCodes) {
+    if (CSDKValue* preference = Preference(code)) preference->ResetToDefault();
+  }
+  OnValuesChanged(0, true, true);
+}
+
+bool CVLPreferencesDialog::CanAcceptOk() {
+  AcceptOkOrCancel();
+  CApplication* application = GetApplication();
+  if (application == nullptr) return true;
+  application->SavePreferences();
+  const CSDKValue* centreWeighted = Preference(FourCC("prCw"));
+  const CSDKValue* detect = Preference(FourCC("prFD"));
+  if (auto* function = dynamic_cast<VLAPIEX::CVLFunction*>(application->GetFunction())) {
+    function->DetectFaces(centreWeighted != nullptr && centreWeighted->GetValue() > 0,
+                          detect != nullptr && detect->GetValue() > 0, true);
+  }
+  return true;
+}
+
+bool CVLPreferencesDialog::CanAcceptCancel(bool /*fromCloseBox*/) {
+  AcceptOkOrCancel();
+  CApplication* application = GetApplication();
+  if (application == nullptr) return true;
+  for (CSDKValue& preference : *application->GetPreferences()) {
+    for (const CSDKValue& saved : snapshot_) {
+      if (saved.GetCode() != preference.GetCode()) continue;
+      preference = saved;
+      break;
+    }
+  }
+  if (CGenericDialog* window = MainWindow(); window != nullptr && window != this) window->Invalidate(true, false);
+  return true;
+}
+
+void CVLPreferencesDialog::OnEndOk() {
+  if (CGenericDialog* window = MainWindow(); window != nullptr && window != this) window->OnPreferencesChanged();
+}
