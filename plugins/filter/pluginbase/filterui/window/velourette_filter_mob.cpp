@@ -5,6 +5,7 @@
 #include "app/application.h"
 #include "app/history.h"
 #include "app/preset.h"
+#include "controls/base/text_tables.h"
 #include "controls/filter_label.h"
 #include "controls/filter_param_group.h"
 #include "controls/filter_track_bar.h"
@@ -12,6 +13,9 @@
 #include "controls/native_window.h"
 #include "controls/value_holder.h"
 #include "platform/ui/window_focus.h"
+#include "filterui/presetdialogs/save_parameter_dialog.h"
+#include "filterui/presets/filter_preset_drop_down.h"
+#include "filterui/presets/undo_redo_drop_down.h"
 #include "filterui/viewer/image_vl_view.h"
 #include "filterui/window/filter_window_host.h"
 #include "standalone/strip/img_btn_container.h"
@@ -124,6 +128,11 @@ void CVelouretteFilterMob::OnValuesChanged(int notifyCode, bool immediate, bool 
 }
 
 void CVelouretteFilterMob::OnPostUpdateTimer() {
+  if (undoRedoDropDown_) {
+    undoRedoDropDown_->Fill();
+    undoRedoDropDown_->Invalidate(false, false);
+    undoRedoDropDown_->UpdateButtonStates();
+  }
   if (postUpdateTimer_) postUpdateTimer_->Stop();
 }
 
@@ -235,6 +244,8 @@ void CVelouretteFilterMob::UpdateControlStates(bool refreshControls) {
   if (ApplyAutoMaskValues()) SetCommonValue(kNewMask, 2);
   SyncPresetSelection();
   if (refreshControls) RefreshPanelControls();
+  if (undoRedoDropDown_) undoRedoDropDown_->UpdateButtonStates();
+  if (presetDropDown_) presetDropDown_->Fill();
   ShowPageButtons();
 }
 
@@ -356,6 +367,9 @@ bool CVelouretteFilterMob::OnCommand(CGenericControl* sender, intptr_t parameter
       ApplyNewMaskMode();
       RefreshPanelControls();
       OnValuesChanged(0, true, true);
+      break;
+    case kCommandSaveSettings:
+      SaveSettings();
       break;
     case kCommandPreviousPage:
     case kCommandNextPage:
@@ -563,6 +577,31 @@ void CVelouretteFilterMob::UpdatePageButtons() {
     if (button) button->Invalidate(false, false);
   }
   if (strip_) strip_->Invalidate(false, false);
+}
+
+void CVelouretteFilterMob::SaveSettings() {
+  CApplication* application = GetApplication();
+  if (!presetDropDown_ || !application) return;
+  // The drop-down's tree selects the row of the preset in use.
+  std::u16string name, group, notes;
+  if (const CPreset* selected = application->FindPresetById(CommonValue(kPresetSelector))) {
+    name = selected->GetName();
+    if (!selected->IsBuiltIn()) {
+      group = selected->GetGroup();
+      notes = selected->GetDescription();
+    }
+  }
+  bool accepted = false;
+  {
+    CSaveParameterDialog dialog(application, name, group, notes);
+    accepted = dialog.DoModal(this, T7[188], true);
+  }
+  if (accepted) presetDropDown_->Fill();
+  const int usageGroup = application->GetUsageGroup();
+  if (usageGroup >= 2 && usageGroup <= 5) {
+    application->SendUsageEvent(u"vl_pr_sv", UsageEventParams{{u"dlg", accepted ? u"ok" : u"cncl"}});
+  }
+  FocusPreview();
 }
 
 // --- Panel fitting ---

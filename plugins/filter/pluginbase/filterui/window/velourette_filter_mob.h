@@ -151,6 +151,11 @@ class CVelouretteFilterMob : public CGenericFilterMob, public CImageVLViewOwner 
   virtual void OnPostUpdateTimer();
   CVelouretteFilterMobPostUpdateTimer* GetPostUpdateTimer() const { return postUpdateTimer_.get(); }
 
+  CFilterPresetDropDown* GetPresetDropDown() const { return presetDropDown_; }
+  // Save Settings (Ctrl+S): the save dialog prefilled from the selected preset; the preset list read again after
+  // OK.
+  void SaveSettings();
+
   // State (tests read it).
   int32_t GetPickColorMode() const { return pickColorMode_; }
   int32_t GetExpandColorMode() const { return expandColorMode_; }

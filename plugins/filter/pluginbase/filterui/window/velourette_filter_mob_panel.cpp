@@ -18,9 +18,14 @@
 #include "filterui/controls/filter_slider_with_text.h"
 #include "filterui/controls/image_checkbox.h"
 #include "filterui/controls/skin_color_sample_box.h"
+#include "filterui/presets/filter_preset_drop_down.h"
+#include "filterui/presets/undo_redo_drop_down.h"
+#include "filterui/viewer/image_viewer_zoom.h"
 #include "filterui/viewer/image_vl_view.h"
+#include "filterui/window/manage_presets_button.h"
 #include "filterui/window/filter_window_host.h"
 #include "filterui/window/velourette_filter_mob.h"
+#include "platform/text/ascii.h"
 #include "retouch/maskview/image_mask_view.h"
 #include "standalone/strip/img_btn_container.h"
 
@@ -175,6 +180,27 @@ void CVelouretteFilterMob::BuildSettingsColumn(CFilterParamGroup* panel) {
   if (presetRow) {
     presetRow->SetHeight(46);
     presetRow->AddSpacer(1);
+    // Only with a preset selector in the session; the rest of the row follows either way.
+    if (CSDKValue* selector = FindParameter(FourCC("stvS"))) {
+      const std::u16string caption = vl::text::AsciiUpper(T7[106]);
+      presetDropDown_ = Added(presetRow, new CFilterPresetDropDown(presetRow, caption.c_str(), selector, this));
+      if (presetDropDown_) {
+        presetDropDown_->SetLabelWidth(40);
+        presetDropDown_->SetInnerButtonKind(4);
+        presetDropDown_->SetHeight(32);
+        presetDropDown_->SetPadding(3);
+        presetDropDown_->SetMargin(0);
+        presetDropDown_->SetHAlign(kAlignNear);
+        presetDropDown_->SetVAlign(kAlignCentre);
+        presetDropDown_->SetStyleValue(0);
+        presetDropDown_->SetFontKind(7);
+        presetDropDown_->SetPopupWidth(300);
+        if (CSelectionButton* selection = presetDropDown_->GetSelectionButton()) selection->SetDefaultText(T8[20]);
+        presetDropDown_->SetLeft(20);
+        presetDropDown_->SetWidth(215);
+        panelControls_.push_back(presetDropDown_);
+      }
+    }
     if (CPushButton* save = presetRow->AddPushButton(u"")) {
       save->SetTooltip(T7[188]);
       SetImageButtonLook(save);
@@ -185,6 +211,17 @@ void CVelouretteFilterMob::BuildSettingsColumn(CFilterParamGroup* panel) {
       save->SetImageId(10018);
       save->SetDrawMode(0);
       save->SetCommandId(kCommandSaveSettings);
+    }
+    auto* manage = Added(presetRow, new CManagePresetsButton(presetRow, u""));
+    if (manage) {
+      manage->SetTooltip(T8[89]);
+      SetImageButtonLook(manage);
+      SizeTo(manage, 32, 32);
+      manage->SetImageId(10020);
+      manage->SetDrawMode(3);
+      manage->SetFontKind(7);
+      manage->SetHAlign(kAlignFar);
+      manage->SetVAlign(kAlignCentre);
     }
   }
 
@@ -513,6 +550,8 @@ void CVelouretteFilterMob::BuildPreviewArea(CFilterParamGroup* panel) {
   previewGroup_->SetRight(116);
   if (CFilterParamGroupCaption* caption = previewGroup_->GetCaption()) {
     caption->SetLook(2);
+    // Each part of the bar sits by its own alignment: history left, logo centred, buttons and About right.
+    caption->SetCaptionDirection(kLayoutOverlay);
     auto captionGroup = [&](int direction, int hAlign, int width) {
       auto* group = new CFilterParamGroup(caption, u"");
       if (!previewGroup_->AddCaptionChild(group)) return static_cast<CFilterParamGroup*>(nullptr);
@@ -525,7 +564,17 @@ void CVelouretteFilterMob::BuildPreviewArea(CFilterParamGroup* panel) {
       group->SetWidth(width);
       return group;
     };
-    if (CFilterParamGroup* history = captionGroup(kLayoutRight, kAlignNear, 250)) history->SetLeft(100);
+    if (CFilterParamGroup* history = captionGroup(kLayoutRight, kAlignNear, 250)) {
+      history->SetLeft(100);
+      undoRedoDropDown_ = AddUndoRedoDropDown(history, u"");
+      if (undoRedoDropDown_) {
+        undoRedoDropDown_->SetButtonsFrameKind(4);
+        undoRedoDropDown_->SetMargin(5);
+        undoRedoDropDown_->SetPadding(3);
+        SizeTo(undoRedoDropDown_, 100, 34);
+        undoRedoDropDown_->SetButtonsDrawMode(0);
+      }
+    }
     if (CFilterParamGroup* logoGroup = captionGroup(kLayoutLeft, kAlignCentre, 220)) {
       if (CStaticBox* logo = logoGroup->AddStaticBox(u"")) {
         logo->SetImageKey(10001);
@@ -593,7 +642,6 @@ void CVelouretteFilterMob::BuildPreviewArea(CFilterParamGroup* panel) {
 
 void CVelouretteFilterMob::BuildPreviewPane(PreviewPaneControls& pane, CFilterParamGroup* buttonGroup,
                                             CFilterParamGroup* parent, bool withZoomBar) {
-  (void)withZoomBar;
   GroupLook innerLook;
   innerLook.framed = true;
   innerLook.direction = kLayoutOverlay;
@@ -622,6 +670,17 @@ void CVelouretteFilterMob::BuildPreviewPane(PreviewPaneControls& pane, CFilterPa
   CFilterParamGroup* bar = AddStyledGroup(inner, u"", barLook);
   if (!bar) return;
   bar->SetHeight(48);
+  if (withZoomBar && pane.viewer) {
+    auto* zoomBar = Added(bar, new CImageViewerZoom(bar, u""));
+    if (zoomBar) {
+      zoomBar->AttachViewer(pane.viewer);
+      zoomBar->SetHAlign(kAlignCentre);
+      zoomBar->SetVAlign(kAlignCentre);
+      zoomBar->SetBottom(0);
+      pane.viewer->SetZoomBar(zoomBar);
+      pane.zoomBar = zoomBar;
+    }
+  }
   if (!buttonGroup) {
     GroupLook groupLook;
     groupLook.direction = kLayoutLeft;
