@@ -12,17 +12,17 @@
 #include "controls/generic_button.h"
 #include "controls/native_window.h"
 #include "controls/value_holder.h"
-#include "platform/ui/window_focus.h"
 #include "filterui/presetdialogs/save_parameter_dialog.h"
 #include "filterui/presets/filter_preset_drop_down.h"
 #include "filterui/presets/undo_redo_drop_down.h"
 #include "filterui/viewer/image_vl_view.h"
 #include "filterui/window/filter_window_host.h"
-#include "standalone/strip/img_btn_container.h"
+#include "platform/ui/window_focus.h"
 #include "retouch/engine/image_vl_filter_mob.h"
 #include "retouch/engine/make_view_image.h"
 #include "retouch/engine/vl_function.h"
 #include "retouch/maskview/image_mask_view.h"
+#include "standalone/strip/img_btn_container.h"
 
 namespace {
 
@@ -45,9 +45,8 @@ constexpr FourCharCode kCustomPreset = FourCC("setF");
 
 constexpr std::array<FourCharCode, 6> kSmoothingCodes = {FourCC("stvN"), FourCC("stvO"), FourCC("stvP"),
                                                          FourCC("stvB"), FourCC("stnS"), FourCC("stnP")};
-constexpr std::array<FourCharCode, 7> kEnhancementCodes = {FourCC("stUM"), FourCC("st4V"), FourCC("vlHu"),
-                                                           FourCC("st4X"), FourCC("st4W"), FourCC("stvM"),
-                                                           FourCC("rgBl")};
+constexpr std::array<FourCharCode, 7> kEnhancementCodes = {
+    FourCC("stUM"), FourCC("st4V"), FourCC("vlHu"), FourCC("st4X"), FourCC("st4W"), FourCC("stvM"), FourCC("rgBl")};
 
 template <size_t N>
 bool Contains(const std::array<FourCharCode, N>& codes, FourCharCode code) {
@@ -199,8 +198,8 @@ void CVelouretteFilterMob::UpdateControlStates(bool refreshControls) {
   if (!IsReady()) return;
   const bool maskOn = GetValueCopy(kMaskOn).GetValue() == 1;
   for (CGenericControl* control :
-       std::initializer_list<CGenericControl*>{autoMaskCheckBox_, showMaskLabel_, whiteMatteButton_,
-                                               blackMatteButton_, pickButton_, expandButton_, colourSampleGroup_}) {
+       std::initializer_list<CGenericControl*>{autoMaskCheckBox_, showMaskLabel_, whiteMatteButton_, blackMatteButton_,
+                                               pickButton_, expandButton_, colourSampleGroup_}) {
     if (control) control->Enable(maskOn);
   }
   for (CFilterSlider* slider : maskSliders_) {
@@ -651,7 +650,8 @@ void CVelouretteFilterMob::ApplyNewMaskMode() {
   auto* function = FunctionOf(GetApplication());
   if (CommonValue(kNewMask) == 1 && function) {
     const std::array<int32_t, 5> automatic = AutomaticSkinColour(*function);
-    for (size_t index = 0; index < kSkinColourCodes.size(); ++index) SetCommonValue(kSkinColourCodes[index], automatic[index]);
+    for (size_t index = 0; index < kSkinColourCodes.size(); ++index)
+      SetCommonValue(kSkinColourCodes[index], automatic[index]);
     return;
   }
   CApplication* application = GetApplication();

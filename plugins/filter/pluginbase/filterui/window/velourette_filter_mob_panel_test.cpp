@@ -76,10 +76,10 @@ MemoryPicture LoadPortrait() {
 // The window with its panel; the test reads the panel's references.
 class PanelWindow final : public CVelouretteFilterMob {
  public:
-  using CVelouretteFilterMob::CVelouretteFilterMob;
   using CVelouretteFilterMob::blackMatteButton_;
   using CVelouretteFilterMob::colourSampleGroup_;
   using CVelouretteFilterMob::colourValuesGroup_;
+  using CVelouretteFilterMob::CVelouretteFilterMob;
   using CVelouretteFilterMob::enhancementDropDown_;
   using CVelouretteFilterMob::maskSliders_;
   using CVelouretteFilterMob::maskView_;
