@@ -10,6 +10,7 @@
 #include "bench/ui_bench_support.h"
 #include "controls/dpi_scale.h"
 #include "controls/filter_track_bar.h"
+#include "filterui/filter_preview_viewer.h"
 #include "filterui/viewer/image_viewer.h"
 #include "filterui/viewer/testing/viewer_test_provider.h"
 #include "filterui/window/velourette_filter_mob.h"
