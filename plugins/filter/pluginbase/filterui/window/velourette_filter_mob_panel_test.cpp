@@ -241,6 +241,24 @@ TEST_F(VelouretteFilterMobPanelTest, ControlStatesFollowTheMaskSwitchAndThePicki
   RunWith(window);
 }
 
+TEST_F(VelouretteFilterMobPanelTest, TheSplitModeGoesThroughTheLayoutButtonsAndBackToThePreferences) {
+  SetPreference("prPs", 2);
+  PanelWindow window(&application_);
+  Step(100, [&] {
+    EXPECT_EQ(window.GetSplitMode(), 2);
+    EXPECT_EQ(window.previewPane_.viewer->GetSplitMode(), 2);
+    EXPECT_TRUE(window.previewPane_.layoutButtons[2]->IsChecked());
+    EXPECT_FALSE(window.previewPane_.layoutButtons[0]->IsChecked());
+    // Ctrl+Alt+H: split horizontally; the buttons follow.
+    window.OnKeyDown(true, false, true, 'H');
+    EXPECT_EQ(window.previewPane_.viewer->GetSplitMode(), 1);
+    EXPECT_TRUE(window.previewPane_.layoutButtons[1]->IsChecked());
+    EXPECT_TRUE(window.IsCommandChecked(CGenericFilterMob::kCommandSplitHorizontally));
+  });
+  RunWith(window);
+  EXPECT_EQ(application_.GetPreferences()->GetPreference(FourCC("prPs")), 1);
+}
+
 TEST_F(VelouretteFilterMobPanelTest, PicturesOfTheWholeWindowInBothThemesAtTwoScales) {
   struct Case {
     int theme;
