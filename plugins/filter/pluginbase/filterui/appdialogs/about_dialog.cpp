@@ -63,7 +63,7 @@ void CAboutDialog::BuildContent() {
   body->SetMargin(5);
   body->SetTop(0);
   body->SetBottom(50);
-  AddSpacer(*body, 10, 10);
+  body->AddSpacer(10);
 
   if (CFilterParamGroup* framed = body->AddGroup(u"")) {
     framed->SetHeight(285);
@@ -85,7 +85,7 @@ void CAboutDialog::BuildContent() {
         }
         if (preferences) preferences->SetTooltip(T8[kOpenPreferencesTip]);
       }
-      AddSpacer(*row, 20, 20);
+      row->AddSpacer(20);
       if (CFilterParamGroup* texts = AddUnframedGroup(*row, kLayoutDown)) {
         texts->SetWidth(200);
         const std::u16string product = std::u16string(T7[Text7::kProductName]) + u" Plug-in";
@@ -94,11 +94,11 @@ void CAboutDialog::BuildContent() {
       }
     }
   }
-  AddSpacer(*body, 5, 5);
+  body->AddSpacer(5);
 
   if (CFilterParamGroup* footer = AddUnframedGroup(*body, kLayoutRight)) {
     footer->SetHeight(50);
-    AddSpacer(*footer, 10, 10);
+    footer->AddSpacer(10);
     if (auto* logo = static_cast<CStaticBox*>(footer->AddChild(new CStaticBox(footer, T7[kCopyrightText])))) {
       logo->SetImageKey(kLogoImage);
       logo->SetWidth(150);
@@ -106,7 +106,7 @@ void CAboutDialog::BuildContent() {
       logo->SetVAlign(kAlignCentre);
       logo->SetTooltip(T7[kCopyrightText]);
     }
-    AddSpacer(*footer, 20, 20);
+    footer->AddSpacer(20);
     if (CFilterLabel* notice = AddLabel(*footer, T7[kCopyrightText], 7, 230, 34)) notice->SetVAlign(kAlignCentre);
   }
 

@@ -1,14 +1,5 @@
-// Spacers, groups and bar buttons of the about and preferences dialogs.
+// Groups and bar buttons of the about and preferences dialogs.
 #include "filterui/appdialogs/dialog_layout.h"
-
-CGenericControl* AddSpacer(CGenericContainer& container, int width, int height) {
-  CGenericControl* spacer = container.AddChild(new CGenericControl(&container, u""));
-  if (spacer) {
-    spacer->SetWidth(width);
-    spacer->SetHeight(height);
-  }
-  return spacer;
-}
 
 CFilterParamGroup* AddUnframedGroup(CFilterParamGroup& parent, int direction) {
   CFilterParamGroup* group = parent.AddGroup(u"");
@@ -24,7 +15,7 @@ CFilterParamGroup* AddCaptionedGroup(CFilterParamGroup& parent, const char16_t* 
   CFilterParamGroup* group = parent.AddGroup(caption);
   if (group) {
     group->SetLook(5);
-    AddSpacer(*group, 10, 10);
+    group->AddSpacer(10);
   }
   return group;
 }

@@ -1,12 +1,10 @@
-// Building blocks the about and preferences dialogs share: blank spacers, unframed rows and columns, framed
+// Building blocks the about and preferences dialogs share: unframed rows and columns, framed
 // groups with a caption, and the look of the buttons of their button bars.
 #pragma once
 
 #include "controls/filter_param_group.h"
 #include "controls/generic_button.h"
 
-// A blank control of that size appended to the container; null when refused.
-CGenericControl* AddSpacer(CGenericContainer& container, int width, int height);
 // An unframed group without margin stacking its children in the direction; null when refused.
 CFilterParamGroup* AddUnframedGroup(CFilterParamGroup& parent, int direction);
 // A framed group with its caption in look 5 and a 10-pixel spacer under it; null when refused.

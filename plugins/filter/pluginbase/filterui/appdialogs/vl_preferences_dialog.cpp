@@ -64,7 +64,7 @@ void AddCheckRow(CFilterParamGroup& group, CPrefCheckButton* button, const char1
     button->SetPadding(3);
     button->SetHAlign(kAlignNear);
   }
-  AddSpacer(*row, 3, 3);
+  row->AddSpacer(3);
   if (CFilterLabel* label = row->AddFilterLabel(text)) {
     // One line, centred beside the button.
     label->SetWordWrap(false);
@@ -94,8 +94,8 @@ CFilterParamGroup* AddPage(CTabBar& bar, const char16_t* caption) {
   page->SetVisible(false);
   // The pages lie on top of each other; only the selected one shows.
   bar.GetContentGroup()->SetDirection(kLayoutOverlay);
-  AddSpacer(*page, 3, 3);
-  AddSpacer(*page, 3, 3);
+  page->AddSpacer(3);
+  page->AddSpacer(3);
   return page;
 }
 
@@ -197,27 +197,27 @@ void CVLPreferencesDialog::BuildBody(CGenericContainer& /*container*/, CFilterPa
   if (CFilterParamGroup* page = AddPage(*tabBar_, T8[kSkinTonesMask])) {
     if (CFilterParamGroup* group = AddCaptionedGroup(*page, T8[kMaskDefaults])) {
       AddPreferenceSlider(*group, Preference(FourCC("prMl")), kStylePlain);
-      AddSpacer(*group, 3, 3);
+      group->AddSpacer(3);
       AddCheckRow(*group, new CPrefCheckButton(group, Preference(FourCC("prSe"))), T7[Text7::kAutoSwitchToExpandMaskColor]);
-      AddSpacer(*group, 3, 3);
+      group->AddSpacer(3);
       AddCheckRow(*group, new CPrefCheckButton(group, Preference(FourCC("prCw"))), T7[Text7::kCenterWeightedAutoMask]);
-      AddSpacer(*group, 3, 3);
+      group->AddSpacer(3);
       AddCheckRow(*group, new CPrefCheckButton(group, Preference(FourCC("prFD"))), T7[Text7::kEnableFaceDetection]);
-      AddSpacer(*group, 3, 3);
+      group->AddSpacer(3);
       AddCheckRow(*group, new CPrefRevCheckButton(group, Preference(FourCC("prMe"))), T7[kAlwaysShowMaskPreview]);
-      AddSpacer(*group, 5, 5);
+      group->AddSpacer(5);
     }
   }
 
   if (CFilterParamGroup* page = AddPage(*tabBar_, T8[kInterface])) {
     if (CFilterParamGroup* group = AddCaptionedGroup(*page, T7[Text7::kColorTheme])) {
       StyleChoice(AddValueDropDown(*group, T8[kSelectTheme], FourCC("prTm"), preferences), 100);
-      AddSpacer(*group, 3, 3);
+      group->AddSpacer(3);
       brightnessSlider_ = AddPreferenceSlider(*group, Preference(FourCC("prBl")), kStylePercent);
-      AddSpacer(*group, 5, 5);
+      group->AddSpacer(5);
     }
-    AddSpacer(*page, 3, 3);
-    AddSpacer(*page, 3, 3);
+    page->AddSpacer(3);
+    page->AddSpacer(3);
     if (CFilterParamGroup* group = AddCaptionedGroup(*page, T8[kImageBackgroundColor])) {
       AddPreferenceSlider(*group, Preference(FourCC("prPb")), kStylePercent);
       backgroundColourName_ = group->AddFilterLabel(u"");
@@ -228,19 +228,19 @@ void CVLPreferencesDialog::BuildBody(CGenericContainer& /*container*/, CFilterPa
         backgroundColourName_->SetHAlign(kAlignNear);
         backgroundColourName_->SetFontKind(7);
       }
-      AddSpacer(*group, 3, 3);
+      group->AddSpacer(3);
       AddCheckRow(*group, new CPrefCheckButton(group, Preference(FourCC("prMm"))),
                   T7[Text7::kMatchBackgroundWithMaskColor]);
-      AddSpacer(*group, 5, 5);
+      group->AddSpacer(5);
     }
   }
 
   if (CFilterParamGroup* page = AddPage(*tabBar_, T8[kPerformance])) {
     if (CFilterParamGroup* group = AddCaptionedGroup(*page, T8[kMultiprocessorSupport])) {
       StyleChoice(AddValueDropDown(*group, T8[kNumberOfThreads], FourCC("prTc"), preferences), 120);
-      AddSpacer(*group, 5, 5);
+      group->AddSpacer(5);
     }
-    AddSpacer(*page, 10, 10);
+    page->AddSpacer(10);
     if (CFilterLabel* note = page->AddFilterLabel(T8[kPerformanceNote])) {
       note->SetFontKind(0);
       note->SetLeft(10);
@@ -248,13 +248,13 @@ void CVLPreferencesDialog::BuildBody(CGenericContainer& /*container*/, CFilterPa
       note->SetHeight(60);
       note->SetHAlign(kAlignNear);
     }
-    AddSpacer(*page, 10, 10);
+    page->AddSpacer(10);
   }
 
   if (withBatchTab_) {
     if (CFilterParamGroup* page = AddPage(*tabBar_, T8[kBatchSettings])) {
       if (CFilterParamGroup* group = page->AddGroup(T8[kBatchSettings])) {
-        for (int i = 0; i < 3; ++i) AddSpacer(*group, 3, 3);
+        for (int i = 0; i < 3; ++i) group->AddSpacer(3);
         if (CSDKValue* lastSession = Preference(FourCC("prBo"))) {
           auto* check = static_cast<CFilterCheckbox*>(group->AddChild(
               new CFilterCheckbox(group, T7[Text7::kUseParametersFromLastSession], lastSession)));
@@ -264,7 +264,7 @@ void CVLPreferencesDialog::BuildBody(CGenericContainer& /*container*/, CFilterPa
             check->SetHAlign(kAlignNear);
           }
         }
-        AddSpacer(*group, 3, 3);
+        group->AddSpacer(3);
       }
     }
   }
