@@ -1,7 +1,7 @@
 // The product filter window with its whole panel on a 1024 x 768 picture, on the headless backend: a full repaint
 // of the window at scale 1.0 and 1.5 (one iteration invalidates the window and paints every window it covers),
-// and the way of one slider event: the pointer moved on a held slider thumb, the value changed and noticed, up to
-// the repaint of that slider.
+// and the way of one slider event: the held thumb dragged, the slider repainted, the value noticed by the window
+// (undo step, control states, preset selection, the preview told), with and without a picture to preview.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -28,7 +28,9 @@ using vl::bench::PaintAll;
 // The application with its picture and a provider that draws display tiles, and the window shown modeless.
 class WindowFixture {
  public:
-  explicit WindowFixture(int scalePercent) : scale_(static_cast<float>(scalePercent) / 100.0f) {
+  // Without a picture the preview has nothing to compute: a change costs only the controls and the window.
+  explicit WindowFixture(int scalePercent, bool withPicture = true)
+      : scale_(static_cast<float>(scalePercent) / 100.0f) {
     vl::gfx::SetLogicalDpiOverride(static_cast<int>(96 * scale_));
     DpiScaleX = DpiScaleY = scale_;
     previous_ = TheApplication;
@@ -36,7 +38,7 @@ class WindowFixture {
     hostProvider_.reset(application_.GetDataProvider());
     application_.SetDataProvider(&provider_);
     application_.SetPicture(vl::testing::SyntheticPortrait(1024, 768), 256);
-    ready_ = application_.Function()->AcquireImages(false, true);
+    ready_ = !withPicture || application_.Function()->AcquireImages(false, true);
     window_ = std::make_unique<CVelouretteFilterMob>(&application_);
     ready_ = ready_ && window_->Show(nullptr, u"Velourette 3", true);
     if (!ready_) return;
@@ -86,12 +88,13 @@ void BM_FilterWindowFullRepaint(benchmark::State& state) {
 BENCHMARK(BM_FilterWindowFullRepaint)->Arg(100)->Arg(150)->Unit(benchmark::kMillisecond);
 
 void BM_FilterWindowSliderEventToRepaint(benchmark::State& state) {
-  WindowFixture fixture(100);
+  WindowFixture fixture(100, state.range(0) != 0);
   CFilterSlider* slider = nullptr;
   for (CGenericControl* control :
        fixture.Ready() ? fixture.Window().GetPanelControls() : std::vector<CGenericControl*>{}) {
     auto* candidate = dynamic_cast<CFilterSlider*>(control);
-    if (candidate && candidate->GetDefinition() && candidate->GetDefinition()->GetCode() == FourCC("stvN")) {
+    if (candidate && candidate->GetDefinition() && candidate->GetDefinition()->GetCode() == FourCC("stvN") &&
+        candidate->IsShown()) {
       slider = candidate;
     }
   }
@@ -99,22 +102,28 @@ void BM_FilterWindowSliderEventToRepaint(benchmark::State& state) {
     state.SkipWithError("no slider");
     return;
   }
-  const HWND dialog = fixture.Window().GetDialogHwnd();
-  const RECT rect = slider->GetWindowRect();
-  const vl::ui::Point start =
-      vl::ui::ScreenToClient(dialog, vl::ui::Point{rect.left + 90, (rect.top + rect.bottom) / 2});
-  vl::ui::HeadlessBackend::Press(dialog, start);
+  // The thumb held, then dragged: the slider's own mouse handlers, as the window's loop calls them (in the
+  // slider's own coordinates).
+  const RECT rect = slider->GetRect();
+  const POINT start{90, (rect.bottom - rect.top) / 2};
+  slider->OnLButtonDown(start);
   PaintAll();
   int offset = 0;
+  int64_t changes = 0;
   for (auto _ : state) {
-    // Back and forth over the track: every event changes the value.
+    // Back and forth over the track: every event changes the value; the slider repaints before it returns.
     offset = offset >= 100 ? 0 : offset + 4;
-    vl::ui::HeadlessBackend::MoveTo(dialog, vl::ui::Point{start.x + offset, start.y});
+    const int32_t before = slider->GetValue();
+    slider->OnMouseDrag(POINT{start.x + offset, start.y});
     PaintAll();
+    if (slider->GetValue() != before) ++changes;
   }
-  vl::ui::HeadlessBackend::Release(dialog, start);
+  slider->OnLButtonUp(start);
   PaintAll();
+  state.counters["value_changes"] =
+      benchmark::Counter(static_cast<double>(changes), benchmark::Counter::kAvgIterations);
 }
-BENCHMARK(BM_FilterWindowSliderEventToRepaint)->Unit(benchmark::kMicrosecond);
+// Argument 1: with the picture, so that each change also stops and restarts the preview's work; 0: without.
+BENCHMARK(BM_FilterWindowSliderEventToRepaint)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
