@@ -25,6 +25,7 @@
 #include "controls/tab_bar.h"
 #include "controls/text_box.h"
 #include "controls/tree_control.h"
+#include "bench/ui_bench_support.h"
 #include "platform/gfx/display.h"
 #include "platform/ui/headless_backend.h"
 #include "platform/ui/window_paint.h"
@@ -49,16 +50,7 @@ class ManyControlsDialog : public CGenericDialog {
   }
 };
 
-// Paints everything that is invalid, as the message loop does when nothing else is waiting.
-int PaintAll() {
-  int paints = 0;
-  vl::ui::Message message;
-  while (vl::ui::PeekMessage(message, true)) {
-    if (message.message == vl::ui::WM_PAINT) ++paints;
-    vl::ui::DispatchMessage(message);
-  }
-  return paints;
-}
+using vl::bench::PaintAll;
 
 // Repaints a whole dialog of the given client size at the scale of the benchmark's argument (in percent); counts
 // the windows painted and the controls.

@@ -26,6 +26,7 @@
 #include "standalone/entry/open_image_files.h"
 #include "standalone/files/testing/tiff_fixture.h"
 #include "standalone/standalone_program_host.h"
+#include "tests/standalone/program_folder.h"
 
 namespace {
 
@@ -121,16 +122,8 @@ double MeanChangeOutsideFace(const Picture& before, const Picture& after) {
 class StandaloneProgramTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/vl_program_XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    folder_ = pattern;
-    fs::create_directories(folder_ / "home");
-    fs::create_directories(folder_ / "run");
-    fs::permissions(folder_ / "run", fs::perms::owner_all, fs::perm_options::replace);
-    // A settings tree of the test's own: no last-used values or presets of the machine's user.
-    ::setenv("HOME", (folder_ / "home").c_str(), 1);
-    ::unsetenv("XDG_CONFIG_HOME");
-    ::setenv("XDG_RUNTIME_DIR", (folder_ / "run").c_str(), 1);
+    folder_ = vl::testing::MakeProgramFolder("vl_program");
+    ASSERT_FALSE(folder_.empty());
     FreeImage_Initialise(FALSE);
     FIBITMAP* portrait = FreeImage_Load(FIF_PNG, TestData("portrait.png").c_str(), 0);
     ASSERT_NE(portrait, nullptr);

@@ -12,7 +12,7 @@
 #include "app/application_function.h"
 #include "app/history.h"
 #include "app/preference_table.h"
-#include "app/usage_info_uploader_base.h"
+#include "app/testing/recording_usage_uploader.h"
 #include "controls/base/text_tables.h"
 #include "controls/filter_track_bar.h"
 #include "controls/push_button.h"
@@ -32,26 +32,7 @@ constexpr FourCharCode kOpacity = FourCC("vlSo");     // recorded, and hands the
 constexpr FourCharCode kNotRecorded = FourCC("stvN");
 constexpr FourCharCode kKept = FourCC("vlKp");        // kept out of undo
 
-class FakeUploader final : public CUsageInfoUploaderBase {
- public:
-  void OnSessionOpen(bool) override {}
-  void OnSessionClose(int) override {}
-  void LogEvent(const std::u16string& name, const UsageEventParams& params) override {
-    events.emplace_back(name, params);
-  }
-  void Finish() override {}
-  void WaitForUploadThread() override {}
-  int GetGroup() const override { return group; }
-  int group = 5;
-  std::vector<std::pair<std::u16string, UsageEventParams>> events;
-};
-
-class FakeServices final : public CApplicationServices {
- public:
-  void ShowInformationMessage(const std::u16string&, const std::u16string&) override {}
-  CApplicationDialog* CreateMainAboutDialog(CApplication&) override { return nullptr; }
-  CUsageInfoUploaderBase* CreateUsageInfoUploader() override { return new FakeUploader(); }
-};
+using FakeUploader = vl::testing::RecordingUsageUploader;
 
 CSDKValue Parameter(FourCharCode code, const char16_t* name, int32_t value, int32_t flags, int level = 2) {
   CSDKValue parameter(code, name, name, u"", 0, 100, value, 1, 100, 0, level, level == 2 ? 3 : kNoParentGroup, -1,
@@ -178,7 +159,7 @@ class FilterMobTest : public ::testing::Test {
   }
 
   vl::ui::HeadlessSession session_;
-  FakeServices services_;
+  vl::testing::RecordingApplicationServices services_{5};
   CApplication application_;
   TestFunction* function_ = new TestFunction(&application_);
 };

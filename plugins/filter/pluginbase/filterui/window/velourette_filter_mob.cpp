@@ -5,19 +5,24 @@
 #include "app/application.h"
 #include "app/history.h"
 #include "app/preset.h"
+#include "controls/base/text_tables.h"
 #include "controls/filter_label.h"
 #include "controls/filter_param_group.h"
 #include "controls/filter_track_bar.h"
 #include "controls/generic_button.h"
 #include "controls/native_window.h"
 #include "controls/value_holder.h"
-#include "platform/ui/window_focus.h"
+#include "filterui/presetdialogs/save_parameter_dialog.h"
+#include "filterui/presets/filter_preset_drop_down.h"
+#include "filterui/presets/undo_redo_drop_down.h"
 #include "filterui/viewer/image_vl_view.h"
 #include "filterui/window/filter_window_host.h"
-#include "standalone/strip/img_btn_container.h"
+#include "platform/ui/window_focus.h"
 #include "retouch/engine/image_vl_filter_mob.h"
+#include "retouch/engine/make_view_image.h"
 #include "retouch/engine/vl_function.h"
 #include "retouch/maskview/image_mask_view.h"
+#include "standalone/strip/img_btn_container.h"
 
 namespace {
 
@@ -40,9 +45,8 @@ constexpr FourCharCode kCustomPreset = FourCC("setF");
 
 constexpr std::array<FourCharCode, 6> kSmoothingCodes = {FourCC("stvN"), FourCC("stvO"), FourCC("stvP"),
                                                          FourCC("stvB"), FourCC("stnS"), FourCC("stnP")};
-constexpr std::array<FourCharCode, 7> kEnhancementCodes = {FourCC("stUM"), FourCC("st4V"), FourCC("vlHu"),
-                                                           FourCC("st4X"), FourCC("st4W"), FourCC("stvM"),
-                                                           FourCC("rgBl")};
+constexpr std::array<FourCharCode, 7> kEnhancementCodes = {
+    FourCC("stUM"), FourCC("st4V"), FourCC("vlHu"), FourCC("st4X"), FourCC("st4W"), FourCC("stvM"), FourCC("rgBl")};
 
 template <size_t N>
 bool Contains(const std::array<FourCharCode, N>& codes, FourCharCode code) {
@@ -123,6 +127,11 @@ void CVelouretteFilterMob::OnValuesChanged(int notifyCode, bool immediate, bool 
 }
 
 void CVelouretteFilterMob::OnPostUpdateTimer() {
+  if (undoRedoDropDown_) {
+    undoRedoDropDown_->Fill();
+    undoRedoDropDown_->Invalidate(false, false);
+    undoRedoDropDown_->UpdateButtonStates();
+  }
   if (postUpdateTimer_) postUpdateTimer_->Stop();
 }
 
@@ -189,8 +198,8 @@ void CVelouretteFilterMob::UpdateControlStates(bool refreshControls) {
   if (!IsReady()) return;
   const bool maskOn = GetValueCopy(kMaskOn).GetValue() == 1;
   for (CGenericControl* control :
-       std::initializer_list<CGenericControl*>{autoMaskCheckBox_, showMaskLabel_, whiteMatteButton_,
-                                               blackMatteButton_, pickButton_, expandButton_, colourSampleGroup_}) {
+       std::initializer_list<CGenericControl*>{autoMaskCheckBox_, showMaskLabel_, whiteMatteButton_, blackMatteButton_,
+                                               pickButton_, expandButton_, colourSampleGroup_}) {
     if (control) control->Enable(maskOn);
   }
   for (CFilterSlider* slider : maskSliders_) {
@@ -234,6 +243,8 @@ void CVelouretteFilterMob::UpdateControlStates(bool refreshControls) {
   if (ApplyAutoMaskValues()) SetCommonValue(kNewMask, 2);
   SyncPresetSelection();
   if (refreshControls) RefreshPanelControls();
+  if (undoRedoDropDown_) undoRedoDropDown_->UpdateButtonStates();
+  if (presetDropDown_) presetDropDown_->Fill();
   ShowPageButtons();
 }
 
@@ -355,6 +366,9 @@ bool CVelouretteFilterMob::OnCommand(CGenericControl* sender, intptr_t parameter
       ApplyNewMaskMode();
       RefreshPanelControls();
       OnValuesChanged(0, true, true);
+      break;
+    case kCommandSaveSettings:
+      SaveSettings();
       break;
     case kCommandPreviousPage:
     case kCommandNextPage:
@@ -478,6 +492,14 @@ void CVelouretteFilterMob::OnInitDialog() {
   // The base's opening ends with the snapshot and the history's base taken from the values as the window shows
   // them, after the panel's own adjustments (matte, mask mode, preset selection).
   CGenericFilterMob::OnInitDialog();
+  // The viewer has its size now: the picture at its best fit (the mask view keeps its start state).
+  CImageVLView* viewer = previewPane_.viewer;
+  if (viewer && viewer->GetBeforeView()) {
+    viewer->suppressNotices = false;
+    viewer->SetZoomPercent(static_cast<int>(viewer->GetBestFitZoom()), nullptr, false);
+    viewer->SetShowingImages(true);
+    viewer->Refresh();
+  }
 }
 
 bool CVelouretteFilterMob::OnOk() {
@@ -518,18 +540,15 @@ void CVelouretteFilterMob::FitAndRefreshView() {
 void CVelouretteFilterMob::BuildMaskViewImage(int previewIndex) {
   (void)previewIndex;
   if (!previewPane_.viewer || !maskView_) return;
-  CApplication* application = GetApplication();
-  auto* function = FunctionOf(application);
+  auto* function = FunctionOf(GetApplication());
   VLAPIEX::CImage* source = function ? function->GetSourceImage() : nullptr;
   if (!source) return;
-  const RECT bounds = maskView_->GetClientRect();
-  const int32_t side =
-      std::max(bounds.right - bounds.left, bounds.bottom - bounds.top) - 2 * maskView_->GetBorder();
+  // The view's own size: while the panel is built it has no rectangle yet.
+  const int32_t side = std::max(maskView_->GetWidth(), maskView_->GetHeight()) - 2 * maskView_->GetBorder();
   const ImageRect whole{0, 0, source->GetWidth(), source->GetHeight()};
-  VLAPIEX::CImage* view = application->MakeViewImage(source, whole, side);
-  if (!view) return;
-  maskView_->SetSourceImage(view);
-  delete view;
+  std::unique_ptr<VLAPIEX::CImage> view(VLAPIEX::MakeViewImage(source, whole, side));
+  // The view copies what it shows.
+  if (view) maskView_->SetSourceImage(view.get());
 }
 
 void CVelouretteFilterMob::OnUserMessage(int32_t value) {
@@ -559,6 +578,31 @@ void CVelouretteFilterMob::UpdatePageButtons() {
   if (strip_) strip_->Invalidate(false, false);
 }
 
+void CVelouretteFilterMob::SaveSettings() {
+  CApplication* application = GetApplication();
+  if (!presetDropDown_ || !application) return;
+  // The drop-down's tree selects the row of the preset in use.
+  std::u16string name, group, notes;
+  if (const CPreset* selected = application->FindPresetById(CommonValue(kPresetSelector))) {
+    name = selected->GetName();
+    if (!selected->IsBuiltIn()) {
+      group = selected->GetGroup();
+      notes = selected->GetDescription();
+    }
+  }
+  bool accepted = false;
+  {
+    CSaveParameterDialog dialog(application, name, group, notes);
+    accepted = dialog.DoModal(this, T7[188], true);
+  }
+  if (accepted) presetDropDown_->Fill();
+  const int usageGroup = application->GetUsageGroup();
+  if (usageGroup >= 2 && usageGroup <= 5) {
+    application->SendUsageEvent(u"vl_pr_sv", UsageEventParams{{u"dlg", accepted ? u"ok" : u"cncl"}});
+  }
+  FocusPreview();
+}
+
 // --- Panel fitting ---
 
 void CVelouretteFilterMob::FitGroupsToPanel() {
@@ -585,11 +629,18 @@ void CVelouretteFilterMob::OnGroupExpanded(CFilterParamGroup* group) {
   for (CFilterParamGroup* enclosing : chain) enclosing->SetKeptOpen(kept);
 }
 
+CGenericContainer* CVelouretteFilterMob::GetButtonContainer() {
+  if (CFilterParamGroup* bar = GetButtonBar()) return bar;
+  return CGenericFilterMob::GetButtonContainer();
+}
+
 void CVelouretteFilterMob::Relayout() {
   CFilterParamGroup* root = GetRootGroup();
   if (!root) return;
   root->SetRect(GetClientRect());
-  LayoutBody(kLayoutOverlay, 0, nullptr, false);
+  // With the panel's bar the buttons fill the bar's own rectangle.
+  static constexpr RECT kNoInset{0, 0, 0, 0};
+  LayoutBody(kLayoutOverlay, 0, GetButtonBar() ? &kNoInset : nullptr, false);
   Invalidate(true, true);
 }
 
@@ -599,7 +650,8 @@ void CVelouretteFilterMob::ApplyNewMaskMode() {
   auto* function = FunctionOf(GetApplication());
   if (CommonValue(kNewMask) == 1 && function) {
     const std::array<int32_t, 5> automatic = AutomaticSkinColour(*function);
-    for (size_t index = 0; index < kSkinColourCodes.size(); ++index) SetCommonValue(kSkinColourCodes[index], automatic[index]);
+    for (size_t index = 0; index < kSkinColourCodes.size(); ++index)
+      SetCommonValue(kSkinColourCodes[index], automatic[index]);
     return;
   }
   CApplication* application = GetApplication();

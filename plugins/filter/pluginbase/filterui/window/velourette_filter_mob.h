@@ -111,6 +111,8 @@ class CVelouretteFilterMob : public CGenericFilterMob, public CImageVLViewOwner 
   int GetMatteValue() override;
   void SetSplitMode(int mode) override;
   int GetSplitMode() override { return previewPane_.layoutMode; }
+  // OK and Cancel live in the panel's button bar, laid out there.
+  CGenericContainer* GetButtonContainer() override;
 
   // Builds the viewer area into the parent group: the viewer, the bar below it and the layout buttons (into
   // their own group when none is given).
@@ -148,6 +150,11 @@ class CVelouretteFilterMob : public CGenericFilterMob, public CImageVLViewOwner 
   // The post-update timer's tick: the history drop-down rebuilt and its step buttons updated.
   virtual void OnPostUpdateTimer();
   CVelouretteFilterMobPostUpdateTimer* GetPostUpdateTimer() const { return postUpdateTimer_.get(); }
+
+  CFilterPresetDropDown* GetPresetDropDown() const { return presetDropDown_; }
+  // Save Settings (Ctrl+S): the save dialog prefilled from the selected preset; the preset list read again after
+  // OK.
+  void SaveSettings();
 
   // State (tests read it).
   int32_t GetPickColorMode() const { return pickColorMode_; }

@@ -18,9 +18,14 @@
 #include "filterui/controls/filter_slider_with_text.h"
 #include "filterui/controls/image_checkbox.h"
 #include "filterui/controls/skin_color_sample_box.h"
+#include "filterui/presets/filter_preset_drop_down.h"
+#include "filterui/presets/undo_redo_drop_down.h"
+#include "filterui/viewer/image_viewer_zoom.h"
 #include "filterui/viewer/image_vl_view.h"
 #include "filterui/window/filter_window_host.h"
+#include "filterui/window/manage_presets_button.h"
 #include "filterui/window/velourette_filter_mob.h"
+#include "platform/text/ascii.h"
 #include "retouch/maskview/image_mask_view.h"
 #include "standalone/strip/img_btn_container.h"
 
@@ -89,10 +94,7 @@ CFilterParamGroup* AddCaptionStrip(CFilterParamGroup* section) {
 }
 
 CFilterParamGroup* AddSection(CFilterParamGroup* parent, const char16_t* caption) {
-  GroupLook look;
-  look.framed = true;
-  look.captionStyle = 5;
-  look.frameInset = 10;
+  const GroupLook look{.framed = true, .captionStyle = 5, .frameInset = 10};
   CFilterParamGroup* section = AddStyledGroup(parent, caption, look);
   if (section) section->SetCollapsible(true);
   return section;
@@ -141,10 +143,8 @@ void CVelouretteFilterMob::BuildContent() {
   matteBlack_ = matte == 2 ? 1 : 0;
 
   // 2. The panel: three columns laid over each other, each aligned to its side.
-  GroupLook panelLook;
-  panelLook.framed = true;
-  panelLook.direction = kLayoutOverlay;
-  panelLook.hAlign = panelLook.vAlign = kAlignFillOffsets;
+  const GroupLook panelLook{
+      .framed = true, .direction = kLayoutOverlay, .hAlign = kAlignFillOffsets, .vAlign = kAlignFillOffsets};
   CFilterParamGroup* panel = AddStyledGroup(root, u"", panelLook);
   if (!panel) return;
   panel->SetStyleValue(1);
@@ -158,23 +158,39 @@ void CVelouretteFilterMob::BuildContent() {
 void CVelouretteFilterMob::BuildSettingsColumn(CFilterParamGroup* panel) {
   CSDKValueList* values = SessionParameters();
   // 3. Settings.
-  GroupLook settingsLook;
-  settingsLook.vAlign = kAlignFillOffsets;
-  settingsLook.hAlign = kAlignNear;
+  const GroupLook settingsLook{.hAlign = kAlignNear, .vAlign = kAlignFillOffsets};
   settingsGroup_ = AddStyledGroup(panel, T7[36], settingsLook);
   if (!settingsGroup_) return;
   settingsGroup_->SetWidth(290);
   settingsGroup_->SetLeft(10);
 
   // 4. The preset row.
-  GroupLook rowLook;
-  rowLook.framed = true;
-  rowLook.direction = kLayoutRight;
-  rowLook.separator = false;
+  const GroupLook rowLook{.framed = true, .direction = kLayoutRight, .separator = false};
   CFilterParamGroup* presetRow = AddStyledGroup(settingsGroup_, u"", rowLook);
   if (presetRow) {
     presetRow->SetHeight(46);
     presetRow->AddSpacer(1);
+    // Only with a preset selector in the session; the rest of the row follows either way.
+    if (CSDKValue* selector = FindParameter(FourCC("stvS"))) {
+      const std::u16string caption = vl::text::AsciiUpper(T7[106]);
+      presetDropDown_ = Added(presetRow, new CFilterPresetDropDown(presetRow, caption.c_str(), selector, this));
+      if (presetDropDown_) {
+        presetDropDown_->SetLabelWidth(40);
+        presetDropDown_->SetInnerButtonKind(4);
+        presetDropDown_->SetHeight(32);
+        presetDropDown_->SetPadding(3);
+        presetDropDown_->SetMargin(0);
+        presetDropDown_->SetHAlign(kAlignNear);
+        presetDropDown_->SetVAlign(kAlignCentre);
+        presetDropDown_->SetStyleValue(0);
+        presetDropDown_->SetFontKind(7);
+        presetDropDown_->SetPopupWidth(300);
+        if (CSelectionButton* selection = presetDropDown_->GetSelectionButton()) selection->SetDefaultText(T8[20]);
+        presetDropDown_->SetLeft(20);
+        presetDropDown_->SetWidth(215);
+        panelControls_.push_back(presetDropDown_);
+      }
+    }
     if (CPushButton* save = presetRow->AddPushButton(u"")) {
       save->SetTooltip(T7[188]);
       SetImageButtonLook(save);
@@ -185,6 +201,17 @@ void CVelouretteFilterMob::BuildSettingsColumn(CFilterParamGroup* panel) {
       save->SetImageId(10018);
       save->SetDrawMode(0);
       save->SetCommandId(kCommandSaveSettings);
+    }
+    auto* manage = Added(presetRow, new CManagePresetsButton(presetRow, u""));
+    if (manage) {
+      manage->SetTooltip(T8[89]);
+      SetImageButtonLook(manage);
+      SizeTo(manage, 32, 32);
+      manage->SetImageId(10020);
+      manage->SetDrawMode(3);
+      manage->SetFontKind(7);
+      manage->SetHAlign(kAlignFar);
+      manage->SetVAlign(kAlignCentre);
     }
   }
 
@@ -218,8 +245,10 @@ void CVelouretteFilterMob::BuildSettingsColumn(CFilterParamGroup* panel) {
       const char code[5];
       bool percent;
       Menu menu;
-    } kSmoothingSliders[] = {{"stvN", false, Menu::k1239}, {"stvO", false, Menu::k1239},
-                             {"stvP", false, Menu::k1239}, {"stvB", false, Menu::k1240},
+    } kSmoothingSliders[] = {{"stvN", false, Menu::k1239},
+                             {"stvO", false, Menu::k1239},
+                             {"stvP", false, Menu::k1239},
+                             {"stvB", false, Menu::k1240},
                              {"stnS", true, Menu::k1240}};
     for (const auto& entry : kSmoothingSliders) {
       CFilterSlider* slider = smoothing->AddFilterSlider(nullptr, nullptr, FourCC(entry.code), entry.percent, values);
@@ -345,16 +374,13 @@ void CVelouretteFilterMob::AddMaskSlider(CFilterSlider* slider, size_t index) {
 }
 
 void CVelouretteFilterMob::BuildMaskViewRow(CFilterParamGroup* mask) {
-  GroupLook outerLook;
-  outerLook.direction = kLayoutOverlay;
-  outerLook.separator = false;
+  const GroupLook outerLook{.direction = kLayoutOverlay, .separator = false};
   CFilterParamGroup* outer = AddStyledGroup(mask, u"", outerLook);
-  GroupLook rowLook;
-  rowLook.captionStyle = 3;
-  rowLook.direction = kLayoutRight;
-  rowLook.hAlign = kAlignNear;
-  rowLook.vAlign = kAlignFillOffsets;
-  rowLook.separator = false;
+  const GroupLook rowLook{.captionStyle = 3,
+                          .direction = kLayoutRight,
+                          .hAlign = kAlignNear,
+                          .vAlign = kAlignFillOffsets,
+                          .separator = false};
   CFilterParamGroup* row = AddStyledGroup(outer, u"", rowLook);
   if (!row) return;
   row->AddSpacer(0);
@@ -396,17 +422,13 @@ void CVelouretteFilterMob::BuildMaskViewRow(CFilterParamGroup* mask) {
 }
 
 void CVelouretteFilterMob::BuildColourSample(CFilterParamGroup* mask) {
-  GroupLook sectionLook;
-  sectionLook.framed = true;
+  const GroupLook sectionLook{.framed = true};
   CFilterParamGroup* section = AddStyledGroup(mask, u"", sectionLook);
-  GroupLook sampleLook;
-  sampleLook.framed = true;
-  sampleLook.captionStyle = 5;
+  const GroupLook sampleLook{.framed = true, .captionStyle = 5};
   colourSampleGroup_ = AddStyledGroup(section, u"", sampleLook);
   if (!colourSampleGroup_) return;
   colourSampleGroup_->SetCollapsible(true);
-  GroupLook rowLook;
-  rowLook.direction = kLayoutRight;
+  const GroupLook rowLook{.direction = kLayoutRight};
   CFilterParamGroup* row = AddStyledGroup(colourSampleGroup_, u"", rowLook);
   if (!row) return;
   maskView_ = Added(row, new CImageMaskView(row, u""));
@@ -419,16 +441,14 @@ void CVelouretteFilterMob::BuildColourSample(CFilterParamGroup* mask) {
     maskView_->SetLeft(0);
     maskView_->SetRight(0);
   }
-  GroupLook valuesLook;
-  valuesLook.margin = 2;
+  const GroupLook valuesLook{.margin = 2};
   colourValuesGroup_ = AddStyledGroup(row, u"", valuesLook);
   if (!colourValuesGroup_) return;
   colourValuesGroup_->SetCollapsible(true);
   colourValuesGroup_->SetLeft(15);
   colourValuesGroup_->SetWidth(120);
   auto subGroup = [&](int extraHeight) {
-    GroupLook look;
-    look.hAlign = kAlignNear;
+    const GroupLook look{.hAlign = kAlignNear};
     CFilterParamGroup* group = AddStyledGroup(colourValuesGroup_, u"", look);
     if (group) {
       group->SetLeft(15);
@@ -451,8 +471,7 @@ void CVelouretteFilterMob::BuildColourSample(CFilterParamGroup* mask) {
       if (index != 0) colourValuesGroup_->AddSpacer(3);
       rows = subGroup(index == 0 ? 2 : 0);
     }
-    GroupLook lineLook;
-    lineLook.direction = kLayoutRight;
+    const GroupLook lineLook{.direction = kLayoutRight};
     CFilterParamGroup* line = AddStyledGroup(rows, u"", lineLook);
     if (!line) continue;
     line->SetLeft(0);
@@ -485,13 +504,12 @@ void CVelouretteFilterMob::BuildColourSliders(CFilterParamGroup* mask) {
   auto style = [](const CSDKValue* value) { return value->GetMin() < 0 ? kStyleSigned : kStylePlain; };
   if (hue) gradient(Added(mask, new CFilterHueSlider(mask, hue->GetName().c_str(), hue, style(hue))), 3, true);
   if (saturation) {
-    gradient(Added(mask, new CFilterSaturationSlider(mask, saturation->GetName().c_str(), saturation,
-                                                     style(saturation))),
-             4, false);
+    gradient(
+        Added(mask, new CFilterSaturationSlider(mask, saturation->GetName().c_str(), saturation, style(saturation))), 4,
+        false);
   }
   if (luminance) {
-    gradient(Added(mask, new CFilterLuminanceSlider(mask, luminance->GetName().c_str(), luminance,
-                                                    style(luminance))),
+    gradient(Added(mask, new CFilterLuminanceSlider(mask, luminance->GetName().c_str(), luminance, style(luminance))),
              5, false);
   }
   CFilterSlider* slider = mask->AddFilterSlider(nullptr, nullptr, FourCC("vlSr"), false, SessionParameters());
@@ -501,18 +519,20 @@ void CVelouretteFilterMob::BuildColourSliders(CFilterParamGroup* mask) {
 
 void CVelouretteFilterMob::BuildPreviewArea(CFilterParamGroup* panel) {
   // 8. The preview group; its caption bar holds the history control, the logo, OK and Cancel, and About.
-  GroupLook previewLook;
-  previewLook.framed = true;
-  previewLook.captionStyle = 5;
-  previewLook.direction = kLayoutOverlay;
-  previewLook.hAlign = previewLook.vAlign = kAlignFillOffsets;
-  previewLook.separator = false;
+  const GroupLook previewLook{.framed = true,
+                              .captionStyle = 5,
+                              .direction = kLayoutOverlay,
+                              .hAlign = kAlignFillOffsets,
+                              .vAlign = kAlignFillOffsets,
+                              .separator = false};
   previewGroup_ = AddStyledGroup(panel, T8[91], previewLook);
   if (!previewGroup_) return;
   previewGroup_->SetLeft(310);
   previewGroup_->SetRight(116);
   if (CFilterParamGroupCaption* caption = previewGroup_->GetCaption()) {
     caption->SetLook(2);
+    // Each part of the bar sits by its own alignment: history left, logo centred, buttons and About right.
+    caption->SetCaptionDirection(kLayoutOverlay);
     auto captionGroup = [&](int direction, int hAlign, int width) {
       auto* group = new CFilterParamGroup(caption, u"");
       if (!previewGroup_->AddCaptionChild(group)) return static_cast<CFilterParamGroup*>(nullptr);
@@ -525,7 +545,17 @@ void CVelouretteFilterMob::BuildPreviewArea(CFilterParamGroup* panel) {
       group->SetWidth(width);
       return group;
     };
-    if (CFilterParamGroup* history = captionGroup(kLayoutRight, kAlignNear, 250)) history->SetLeft(100);
+    if (CFilterParamGroup* history = captionGroup(kLayoutRight, kAlignNear, 250)) {
+      history->SetLeft(100);
+      undoRedoDropDown_ = AddUndoRedoDropDown(history, u"");
+      if (undoRedoDropDown_) {
+        undoRedoDropDown_->SetButtonsFrameKind(4);
+        undoRedoDropDown_->SetMargin(5);
+        undoRedoDropDown_->SetPadding(3);
+        SizeTo(undoRedoDropDown_, 100, 34);
+        undoRedoDropDown_->SetButtonsDrawMode(0);
+      }
+    }
     if (CFilterParamGroup* logoGroup = captionGroup(kLayoutLeft, kAlignCentre, 220)) {
       if (CStaticBox* logo = logoGroup->AddStaticBox(u"")) {
         logo->SetImageKey(10001);
@@ -567,10 +597,8 @@ void CVelouretteFilterMob::BuildPreviewArea(CFilterParamGroup* panel) {
       }
     }
   }
-  GroupLook paneLook;
-  paneLook.direction = kLayoutOverlay;
-  paneLook.hAlign = paneLook.vAlign = kAlignFillOffsets;
-  paneLook.separator = false;
+  const GroupLook paneLook{
+      .direction = kLayoutOverlay, .hAlign = kAlignFillOffsets, .vAlign = kAlignFillOffsets, .separator = false};
   CFilterParamGroup* pane = AddStyledGroup(previewGroup_, u"", paneLook);
   if (pane) {
     SizeTo(pane, 500, 500);
@@ -593,12 +621,11 @@ void CVelouretteFilterMob::BuildPreviewArea(CFilterParamGroup* panel) {
 
 void CVelouretteFilterMob::BuildPreviewPane(PreviewPaneControls& pane, CFilterParamGroup* buttonGroup,
                                             CFilterParamGroup* parent, bool withZoomBar) {
-  (void)withZoomBar;
-  GroupLook innerLook;
-  innerLook.framed = true;
-  innerLook.direction = kLayoutOverlay;
-  innerLook.hAlign = innerLook.vAlign = kAlignFillOffsets;
-  innerLook.separator = false;
+  const GroupLook innerLook{.framed = true,
+                            .direction = kLayoutOverlay,
+                            .hAlign = kAlignFillOffsets,
+                            .vAlign = kAlignFillOffsets,
+                            .separator = false};
   CFilterParamGroup* inner = AddStyledGroup(parent, u"", innerLook);
   if (!inner) return;
   pane.viewer = Added(inner, new CImageVLView(inner, u""));
@@ -612,22 +639,29 @@ void CVelouretteFilterMob::BuildPreviewPane(PreviewPaneControls& pane, CFilterPa
     pane.viewer->SetRight(0);
     pane.viewer->SetZoomBar(nullptr);
   }
-  GroupLook barLook;
-  barLook.framed = true;
-  barLook.direction = kLayoutOverlay;
-  barLook.hAlign = kAlignFillOffsets;
-  barLook.vAlign = kAlignFar;
-  barLook.margin = 1;
-  barLook.separator = false;
+  const GroupLook barLook{.framed = true,
+                          .direction = kLayoutOverlay,
+                          .hAlign = kAlignFillOffsets,
+                          .vAlign = kAlignFar,
+                          .margin = 1,
+                          .separator = false};
   CFilterParamGroup* bar = AddStyledGroup(inner, u"", barLook);
   if (!bar) return;
   bar->SetHeight(48);
+  if (withZoomBar && pane.viewer) {
+    auto* zoomBar = Added(bar, new CImageViewerZoom(bar, u""));
+    if (zoomBar) {
+      zoomBar->AttachViewer(pane.viewer);
+      zoomBar->SetHAlign(kAlignCentre);
+      zoomBar->SetVAlign(kAlignCentre);
+      zoomBar->SetBottom(0);
+      pane.viewer->SetZoomBar(zoomBar);
+      pane.zoomBar = zoomBar;
+    }
+  }
   if (!buttonGroup) {
-    GroupLook groupLook;
-    groupLook.direction = kLayoutLeft;
-    groupLook.hAlign = kAlignFar;
-    groupLook.vAlign = kAlignFillOffsets;
-    groupLook.separator = false;
+    const GroupLook groupLook{
+        .direction = kLayoutLeft, .hAlign = kAlignFar, .vAlign = kAlignFillOffsets, .separator = false};
     buttonGroup = AddStyledGroup(bar, u"", groupLook);
     if (buttonGroup) buttonGroup->SetWidth(150);
   }
@@ -671,22 +705,17 @@ void CVelouretteFilterMob::BuildPreviewPane(PreviewPaneControls& pane, CFilterPa
 
 void CVelouretteFilterMob::BuildImageColumn(CFilterParamGroup* panel) {
   // 10. Previous, the strip of open images, Next.
-  GroupLook columnLook;
-  columnLook.framed = true;
-  columnLook.direction = kLayoutOverlay;
-  columnLook.hAlign = kAlignFar;
-  columnLook.vAlign = kAlignFillOffsets;
-  columnLook.separator = false;
+  const GroupLook columnLook{.framed = true,
+                             .direction = kLayoutOverlay,
+                             .hAlign = kAlignFar,
+                             .vAlign = kAlignFillOffsets,
+                             .separator = false};
   CFilterParamGroup* column = AddStyledGroup(panel, u"", columnLook);
   if (!column) return;
   column->SetWidth(116);
   auto part = [&](int vAlign) {
-    GroupLook look;
-    look.framed = true;
-    look.direction = kLayoutOverlay;
-    look.hAlign = kAlignFillOffsets;
-    look.vAlign = vAlign;
-    look.margin = 2;
+    const GroupLook look{
+        .framed = true, .direction = kLayoutOverlay, .hAlign = kAlignFillOffsets, .vAlign = vAlign, .margin = 2};
     return AddStyledGroup(column, u"", look);
   };
   auto pageButton = [&](CFilterParamGroup* group, int command, int image, int tooltip) -> CGenericControl* {

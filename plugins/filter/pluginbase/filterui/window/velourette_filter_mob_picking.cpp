@@ -153,7 +153,7 @@ void CVelouretteFilterMob::PickMaskColour(int32_t colour, int mode, CSDKValueDat
     int32_t currentHue = asByte(int64_t{current(kHue)} * ScaleOf(hueDefinition) / 25600);
     const int32_t currentSaturation = asByte(int64_t{current(kSaturation)} * ScaleOf(saturationDefinition) / 25600);
     const int32_t currentLuminance = asByte(int64_t{current(kLuminance)} * ScaleOf(luminanceDefinition) / 25600);
-    expandSamples_ = {static_cast<uint8_t>(currentHue),        static_cast<uint8_t>(currentSaturation),
+    expandSamples_ = {static_cast<uint8_t>(currentHue),       static_cast<uint8_t>(currentSaturation),
                       static_cast<uint8_t>(currentLuminance), static_cast<uint8_t>(pickedHue),
                       static_cast<uint8_t>(hsl.saturation8),  static_cast<uint8_t>(hsl.lightness8)};
     // The hue scale is a circle: take the current hue's complement when it lies closer that way round.
@@ -161,9 +161,9 @@ void CVelouretteFilterMob::PickMaskColour(int32_t colour, int mode, CSDKValueDat
     const ChannelSpread hueSpread = SpreadOf(currentHue, pickedHue);
     const ChannelSpread saturationSpread = SpreadOf(currentSaturation, hsl.saturation8);
     const ChannelSpread luminanceSpread = SpreadOf(currentLuminance, hsl.lightness8);
-    const int32_t spread = std::max({(hueSpread.high - hueSpread.low) * 10,
-                                     (saturationSpread.high - saturationSpread.low) / 2,
-                                     luminanceSpread.high - luminanceSpread.low});
+    const int32_t spread =
+        std::max({(hueSpread.high - hueSpread.low) * 10, (saturationSpread.high - saturationSpread.low) / 2,
+                  luminanceSpread.high - luminanceSpread.low});
     hue = hueSpread.average;
     saturation = saturationSpread.average;
     luminance = luminanceSpread.average;

@@ -11,7 +11,7 @@
 #include "app/history.h"
 #include "app/preset.h"
 #include "app/testing/settings_root.h"
-#include "app/usage_info_uploader_base.h"
+#include "app/testing/recording_usage_uploader.h"
 #include "controls/push_button.h"
 #include "platform/gfx/display.h"
 #include "platform/text/decimal.h"
@@ -26,31 +26,7 @@ namespace {
 
 using vl::ui::HeadlessBackend;
 
-class FakeUploader final : public CUsageInfoUploaderBase {
- public:
-  void OnSessionOpen(bool) override {}
-  void OnSessionClose(int) override {}
-  void LogEvent(const std::u16string& name, const UsageEventParams& params) override {
-    events.emplace_back(name, params);
-  }
-  void Finish() override {}
-  void WaitForUploadThread() override {}
-  int GetGroup() const override { return group; }
-  std::vector<std::u16string> Names() const {
-    std::vector<std::u16string> names;
-    for (const auto& event : events) names.push_back(event.first);
-    return names;
-  }
-  int group = 0;
-  std::vector<std::pair<std::u16string, UsageEventParams>> events;
-};
-
-class FakeServices final : public CApplicationServices {
- public:
-  void ShowInformationMessage(const std::u16string&, const std::u16string&) override {}
-  CApplicationDialog* CreateMainAboutDialog(CApplication&) override { return nullptr; }
-  CUsageInfoUploaderBase* CreateUsageInfoUploader() override { return new FakeUploader(); }
-};
+using FakeUploader = vl::testing::RecordingUsageUploader;
 
 // The window without its panel: every control reference stays null, as a host that leaves controls out has it.
 class BareWindow final : public CVelouretteFilterMob {
@@ -111,7 +87,7 @@ class VelouretteFilterMobTest : public ::testing::Test {
 
   vl::testing::ScopedSettingsRoot settings_;
   vl::ui::HeadlessSession session_;
-  FakeServices services_;
+  vl::testing::RecordingApplicationServices services_{0};
   // Installed before the application is made: attaching the function creates the uploader through them.
   struct ServicesInstaller {
     explicit ServicesInstaller(CApplicationServices* services) { SetApplicationServices(services); }
@@ -129,12 +105,24 @@ TEST_F(VelouretteFilterMobTest, MatteFollowsCommandsKeysAndTheMaskSwitch) {
     int none, white, black, matte;
   };
   const Case cases[] = {
-      {[&] { Chord({VK_CONTROL, VK_SHIFT}, 'W'); }, 0, 1, 0, 1},
-      {[&] { Chord({VK_CONTROL, VK_SHIFT}, 'W'); }, 1, 0, 0, 0},  // twice: off again
-      {[&] { Chord({VK_CONTROL, VK_SHIFT}, 'B'); }, 0, 0, 1, 2},
+      {[&] {
+         Chord({VK_CONTROL, VK_SHIFT}, 'W');
+       },
+       0, 1, 0, 1},
+      {[&] {
+         Chord({VK_CONTROL, VK_SHIFT}, 'W');
+       },
+       1, 0, 0, 0},  // twice: off again
+      {[&] {
+         Chord({VK_CONTROL, VK_SHIFT}, 'B');
+       },
+       0, 0, 1, 2},
       {[&] { window.OnCommand(nullptr, 0, CVelouretteFilterMob::kCommandMatteWhiteMenu); }, 0, 1, 0, 1},
       // The lower-case code is F8's: no matte change.
-      {[&] { Chord({VK_CONTROL, VK_SHIFT}, 'w'); }, 0, 1, 0, 1},
+      {[&] {
+         Chord({VK_CONTROL, VK_SHIFT}, 'w');
+       },
+       0, 1, 0, 1},
       // The mask switched off shows no matte, though the white button stays on ...
       {[&] {
          SetValue(kMaskOn, 0);
@@ -147,7 +135,10 @@ TEST_F(VelouretteFilterMobTest, MatteFollowsCommandsKeysAndTheMaskSwitch) {
          window.NotifyValuesChanged();
        },
        0, 1, 0, 1},
-      {[&] { Chord({VK_CONTROL, VK_SHIFT}, 'N'); }, 1, 0, 0, 0},
+      {[&] {
+         Chord({VK_CONTROL, VK_SHIFT}, 'N');
+       },
+       1, 0, 0, 0},
   };
   for (size_t index = 0; index < std::size(cases); ++index) {
     Step(100, [&, index] { cases[index].action(); });
@@ -170,10 +161,8 @@ TEST_F(VelouretteFilterMobTest, PickingModesExcludeEachOtherAndEndWithTheMask) {
     int pick, expand;
   };
   const Case cases[] = {
-      {CVelouretteFilterMob::kCommandPickMenu, 1, 0},
-      {CVelouretteFilterMob::kCommandExpandMenu, 0, 1},
-      {CVelouretteFilterMob::kCommandPickMenu, 1, 0},
-      {CVelouretteFilterMob::kCommandPickMenu, 0, 0},
+      {CVelouretteFilterMob::kCommandPickMenu, 1, 0},   {CVelouretteFilterMob::kCommandExpandMenu, 0, 1},
+      {CVelouretteFilterMob::kCommandPickMenu, 1, 0},   {CVelouretteFilterMob::kCommandPickMenu, 0, 0},
       {CVelouretteFilterMob::kCommandExpandMenu, 0, 1},
   };
   Step(100, [&] {

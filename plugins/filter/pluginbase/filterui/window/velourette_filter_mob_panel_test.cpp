@@ -1,0 +1,302 @@
+// The product filter window with its whole panel on the committed portrait: every control bound to its value,
+// the panel's start states, a slider drag through the real slider, control states after the picking and matte
+// commands, and pictures of the whole window in both colour themes at 100 % and 150 % written under
+// VL_TEST_OUTPUT/window/ for a person to look at.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/application.h"
+#include "app/history.h"
+#include "app/testing/settings_root.h"
+#include "controls/dpi_scale.h"
+#include "controls/filter_label.h"
+#include "controls/filter_param_group.h"
+#include "controls/filter_track_bar.h"
+#include "controls/generic_button.h"
+#include "filterui/controls/skin_color_sample_box.h"
+#include "filterui/viewer/image_vl_view.h"
+#include "filterui/viewer/testing/viewer_test_provider.h"
+#include "filterui/window/velourette_filter_mob.h"
+#include "platform/gfx/display.h"
+#include "platform/gfx/image_decode.h"
+#include "platform/gfx/surface.h"
+#include "platform/ui/headless_backend.h"
+#include "platform/ui/window.h"
+#include "platform/ui/window_paint.h"
+#include "retouch/engine/testing/memory_application.h"
+#include "retouch/maskview/image_mask_view.h"
+
+namespace {
+
+using vl::testing::CMemoryApplication;
+using vl::testing::MemoryPicture;
+using vl::ui::HeadlessBackend;
+
+std::filesystem::path OutputFolder() {
+  const char* output = std::getenv("VL_TEST_OUTPUT");
+  std::filesystem::path folder = output ? output : std::filesystem::temp_directory_path();
+  folder /= "window";
+  std::filesystem::create_directories(folder);
+  return folder;
+}
+
+// The committed portrait as an 8-bit RGB picture; empty when it cannot be read.
+MemoryPicture LoadPortrait() {
+  const char* data = std::getenv("VL_TESTDATA");
+  std::ifstream file(std::filesystem::path(data ? data : "testdata") / "portrait.png", std::ios::binary);
+  const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+  const vl::gfx::Surface surface = vl::gfx::DecodePng(bytes);
+  MemoryPicture picture;
+  if (!surface.IsValid()) return picture;
+  picture.width = surface.Width();
+  picture.height = surface.Height();
+  picture.channels = 3;
+  picture.pixels.resize(static_cast<size_t>(picture.width) * picture.height * 3);
+  for (int y = 0; y < picture.height; ++y) {
+    for (int x = 0; x < picture.width; ++x) {
+      const uint32_t argb = surface.PixelAt(x, y);
+      uint8_t* pixel = picture.At(x, y);
+      pixel[0] = static_cast<uint8_t>(argb >> 16);
+      pixel[1] = static_cast<uint8_t>(argb >> 8);
+      pixel[2] = static_cast<uint8_t>(argb);
+    }
+  }
+  return picture;
+}
+
+// The window with its panel; the test reads the panel's references.
+class PanelWindow final : public CVelouretteFilterMob {
+ public:
+  using CVelouretteFilterMob::blackMatteButton_;
+  using CVelouretteFilterMob::colourSampleGroup_;
+  using CVelouretteFilterMob::colourValuesGroup_;
+  using CVelouretteFilterMob::CVelouretteFilterMob;
+  using CVelouretteFilterMob::enhancementDropDown_;
+  using CVelouretteFilterMob::maskSliders_;
+  using CVelouretteFilterMob::maskView_;
+  using CVelouretteFilterMob::pickButton_;
+  using CVelouretteFilterMob::previewPane_;
+  using CVelouretteFilterMob::sampleBox_;
+  using CVelouretteFilterMob::smoothingPresetButtons_;
+  using CVelouretteFilterMob::valueLabels_;
+  using CVelouretteFilterMob::whiteMatteButton_;
+
+  CFilterSlider* SliderOf(FourCharCode code) {
+    for (CGenericControl* control : GetPanelControls()) {
+      auto* slider = dynamic_cast<CFilterSlider*>(control);
+      if (slider && slider->GetDefinition() && slider->GetDefinition()->GetCode() == code) return slider;
+    }
+    return nullptr;
+  }
+};
+
+class VelouretteFilterMobPanelTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    vl::gfx::SetLogicalDpiOverride(96);
+    Backend().SetStallHandler([](const std::string& reason) { ADD_FAILURE() << reason; });
+    previous_ = TheApplication;
+    TheApplication = &application_;
+    hostProvider_.reset(application_.GetDataProvider());
+    application_.SetDataProvider(&provider_);
+    MemoryPicture portrait = LoadPortrait();
+    ASSERT_GT(portrait.width, 0) << "testdata/portrait.png";
+    application_.SetPicture(std::move(portrait), 256);
+    ASSERT_TRUE(application_.Function()->AcquireImages(false, true));
+    application_.LoadPresets(true);
+  }
+  void TearDown() override {
+    application_.SetDataProvider(hostProvider_.release());
+    TheApplication = previous_;
+    vl::gfx::SetLogicalDpiOverride(0);
+  }
+
+  HeadlessBackend& Backend() { return session_.Backend(); }
+  void Step(int64_t delay, std::function<void()> action) { Backend().Step(delay, std::move(action)); }
+  void RunWith(CVelouretteFilterMob& window) {
+    Step(10, [&] { window.EndWithOk(); });
+    window.DoModal(nullptr, u"Velourette 3", true);
+  }
+  int32_t Value(FourCharCode code) { return application_.FindParameter(code)->GetCommonValue(); }
+  void SetValue(FourCharCode code, int32_t value) { application_.FindParameter(code)->SetCommonValue(value); }
+  void SetPreference(const char (&code)[5], int32_t value) {
+    application_.GetPreferences()->FindByKey(FourCC(code))->SetValue(value);
+  }
+  static vl::ui::Point CentreOf(CGenericControl* control) {
+    const RECT rect = control->GetWindowRect();
+    return vl::ui::Point{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
+  }
+
+  vl::testing::ScopedSettingsRoot settings_;
+  vl::ui::HeadlessSession session_;
+  CMemoryApplication application_;
+  vl::testing::CViewerTestProvider provider_;
+  std::unique_ptr<CImageDataProvider> hostProvider_;
+  CApplication* previous_ = nullptr;
+};
+
+TEST_F(VelouretteFilterMobPanelTest, EveryPanelControlIsBoundAndStartsAsTheValuesSay) {
+  struct Case {
+    int matte;
+    int autoExpand;
+  };
+  for (const Case& c : {Case{2, 0}, Case{0, 1}}) {
+    SetValue(FourCC("vlSa"), c.matte);
+    SetPreference("prMe", c.autoExpand);
+    PanelWindow window(&application_);
+    Step(100, [&] {
+      const std::set<FourCharCode> expected = {
+          FourCC("stvS"), FourCC("stvN"), FourCC("stvO"), FourCC("stvP"), FourCC("stvB"), FourCC("stnS"),
+          FourCC("stnP"), FourCC("vlMn"), FourCC("vlSx"), FourCC("vlSo"), FourCC("vlHw"), FourCC("vlSh"),
+          FourCC("vlSs"), FourCC("vlSt"), FourCC("vlSr"), FourCC("stUM"), FourCC("stvM"), FourCC("rgBl"),
+          FourCC("st4V"), FourCC("vlHu"), FourCC("st4X"), FourCC("st4W")};
+      EXPECT_EQ(window.GetPanelCodes(), expected);
+      for (CFilterSlider* slider : window.maskSliders_) ASSERT_NE(slider, nullptr);
+      for (CFilterLabel* label : window.valueLabels_) ASSERT_NE(label, nullptr);
+      ASSERT_NE(window.previewPane_.viewer, nullptr);
+      ASSERT_NE(window.maskView_, nullptr);
+      ASSERT_NE(window.enhancementDropDown_, nullptr);
+      EXPECT_FALSE(window.sampleBox_->IsVisible());
+      // The matte buttons carry images only while their matte is on.
+      EXPECT_EQ(window.GetMatteBlack(), c.matte == 2 ? 1 : 0);
+      EXPECT_EQ(window.blackMatteButton_->GetImageId(), c.matte == 2 ? 30004 : 0);
+      EXPECT_EQ(window.blackMatteButton_->GetDisabledImageId(), c.matte == 2 ? 20004 : 0);
+      EXPECT_EQ(window.whiteMatteButton_->GetImageId(), 0);
+      // With prMe on the colour sample waits for a picking mode; off, it is open with the values folded.
+      EXPECT_EQ(window.colourSampleGroup_->IsExpanded(), c.autoExpand == 0);
+      if (c.autoExpand == 0) {
+        EXPECT_FALSE(window.colourValuesGroup_->IsExpanded());
+      }
+      EXPECT_EQ(window.maskView_->IsMaskShown(), c.autoExpand == 0);
+    });
+    RunWith(window);
+  }
+}
+
+TEST_F(VelouretteFilterMobPanelTest, AThreeSecondSliderDragIsOneUndoStep) {
+  PanelWindow window(&application_);
+  CFilterSlider* slider = nullptr;
+  vl::ui::Point start{};
+  const int32_t before = Value(FourCC("stvN"));
+  Step(100, [&] {
+    slider = window.SliderOf(FourCC("stvN"));
+    ASSERT_NE(slider, nullptr);
+    const RECT rect = slider->GetWindowRect();
+    start = vl::ui::ScreenToClient(window.GetDialogHwnd(), vl::ui::Point{rect.left + 90, (rect.top + rect.bottom) / 2});
+    HeadlessBackend::Press(window.GetDialogHwnd(), start);
+  });
+  for (int i = 1; i <= 30; ++i) {
+    Step(100, [&, i] { HeadlessBackend::MoveTo(window.GetDialogHwnd(), vl::ui::Point{start.x + 3 * i, start.y}); });
+  }
+  Step(100, [&] { HeadlessBackend::Release(window.GetDialogHwnd(), vl::ui::Point{start.x + 90, start.y}); });
+  Step(20, [&] {
+    CHistory& history = *application_.GetSession()->GetHistory();
+    ASSERT_EQ(history.size(), 1u);
+    EXPECT_NE(Value(FourCC("stvN")), before);
+    EXPECT_EQ(history.Items()[0].changedValues[0].GetPreviousValue(), before);
+  });
+  RunWith(window);
+}
+
+TEST_F(VelouretteFilterMobPanelTest, ControlStatesFollowTheMaskSwitchAndThePickingCommands) {
+  SetPreference("prMe", 0);
+  SetValue(FourCC("vlMk"), 1);
+  PanelWindow window(&application_);
+  Step(100, [&] {
+    window.OnCommand(nullptr, 0, CVelouretteFilterMob::kCommandPickMenu);
+    EXPECT_TRUE(window.colourValuesGroup_->IsExpanded());
+    EXPECT_EQ(window.previewPane_.viewer->GetPickerMode(), 1);
+    window.OnCommand(nullptr, 0, CVelouretteFilterMob::kCommandExpandMenu);
+    EXPECT_EQ(window.previewPane_.viewer->GetPickerMode(), 2);
+    window.OnCommand(nullptr, 0, CVelouretteFilterMob::kCommandMatteWhiteMenu);
+    EXPECT_EQ(window.whiteMatteButton_->GetImageId(), 31004);
+    // The mask switched off: its controls disabled, picking over, no matte shown.
+    SetValue(FourCC("vlMk"), 0);
+    window.NotifyValuesChanged();
+    for (CFilterSlider* slider : window.maskSliders_) EXPECT_FALSE(slider->IsEnabled());
+    EXPECT_FALSE(window.pickButton_->IsEnabled());
+    EXPECT_EQ(window.previewPane_.viewer->GetPickerMode(), 0);
+    EXPECT_FALSE(window.colourValuesGroup_->IsExpanded());
+    EXPECT_EQ(Value(FourCC("vlSa")), 0);
+    // On again: controls back, the white matte shown again.
+    SetValue(FourCC("vlMk"), 1);
+    window.NotifyValuesChanged();
+    EXPECT_TRUE(window.maskSliders_[0]->IsEnabled());
+    EXPECT_EQ(Value(FourCC("vlSa")), 1);
+    // Enhancements off: their sliders follow, the drop-down too.
+    SetValue(FourCC("vlEe"), 0);
+    window.NotifyValuesChanged();
+    EXPECT_FALSE(window.SliderOf(FourCC("stvM"))->IsEnabled());
+    EXPECT_FALSE(window.enhancementDropDown_->IsEnabled());
+  });
+  RunWith(window);
+}
+
+TEST_F(VelouretteFilterMobPanelTest, TheSplitModeGoesThroughTheLayoutButtonsAndBackToThePreferences) {
+  SetPreference("prPs", 2);
+  PanelWindow window(&application_);
+  Step(100, [&] {
+    EXPECT_EQ(window.GetSplitMode(), 2);
+    EXPECT_EQ(window.previewPane_.viewer->GetSplitMode(), 2);
+    EXPECT_TRUE(window.previewPane_.layoutButtons[2]->IsChecked());
+    EXPECT_FALSE(window.previewPane_.layoutButtons[0]->IsChecked());
+    // Ctrl+Alt+H: split horizontally; the buttons follow.
+    window.OnKeyDown(true, false, true, 'H');
+    EXPECT_EQ(window.previewPane_.viewer->GetSplitMode(), 1);
+    EXPECT_TRUE(window.previewPane_.layoutButtons[1]->IsChecked());
+    EXPECT_TRUE(window.IsCommandChecked(CGenericFilterMob::kCommandSplitHorizontally));
+  });
+  RunWith(window);
+  EXPECT_EQ(application_.GetPreferences()->GetPreference(FourCC("prPs")), 1);
+}
+
+TEST_F(VelouretteFilterMobPanelTest, PicturesOfTheWholeWindowInBothThemesAtTwoScales) {
+  struct Case {
+    int theme;
+    int dpi;
+    const char* name;
+  };
+  for (const Case& c : {Case{0, 96, "window_black_100.png"}, Case{1, 96, "window_silver_100.png"},
+                        Case{0, 144, "window_black_150.png"}, Case{1, 144, "window_silver_150.png"}}) {
+    SetPreference("prTm", c.theme);
+    SetPreference("prMe", 0);
+    vl::gfx::SetLogicalDpiOverride(c.dpi);
+    DpiScaleX = DpiScaleY = static_cast<float>(c.dpi) / 96.0f;
+    PanelWindow window(&application_);
+    vl::gfx::Surface shot;
+    Step(200, [&] {
+      // The skin-mask section opened (the others fold to make room) and a sampled skin colour in the readout, as
+      // while picking.
+      if (auto* section = dynamic_cast<CFilterParamGroup*>(window.maskSliders_[0]->GetParent())) {
+        section->SetExpanded(true);
+      }
+      window.OnCommand(nullptr, 0, CVelouretteFilterMob::kCommandPickMenu);
+      const int32_t skin = 0x6A8AD0;
+      window.UpdateStatusTexts(&skin);
+    });
+    Step(300, [&] {
+      window.previewPane_.viewer->GetController()->Run(true, CThreadController::kNoKey);
+      window.Invalidate(true, true);
+    });
+    Step(300, [&] {
+      shot = vl::ui::CaptureWindow(window.GetDialogHwnd());
+      window.EndWithOk();
+    });
+    window.DoModal(nullptr, u"Velourette 3", true);
+    DpiScaleX = DpiScaleY = 1.0f;
+    ASSERT_TRUE(shot.IsValid()) << c.name;
+    EXPECT_GE(shot.Width(), 1050 * c.dpi / 96 - 2) << c.name;
+    shot.WritePng((OutputFolder() / c.name).string());
+  }
+}
+
+}  // namespace

@@ -1,0 +1,210 @@
+// One session of the program with its filter window in a real window through the SDL backend (run under Xvfb by
+// the test suite), driven by input pushed into SDL's queue as a person's hand would give it: the program opens a
+// copy of the portrait, a slider is dragged, the skin colour is picked from the face in the preview, the pick is
+// undone with Ctrl+Z and OK is clicked. The saved file differs from the original (the drag stays); a screenshot of
+// the window goes under VL_TEST_OUTPUT/standalone.
+#include <FreeImage.h>
+#include <SDL2/SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/application.h"
+#include "app/history.h"
+#include "controls/base/timer.h"
+#include "controls/filter_track_bar.h"
+#include "filterui/viewer/image_vl_view.h"
+#include "filterui/window/velourette_filter_mob.h"
+#include "platform/gfx/display.h"
+#include "platform/text/utf.h"
+#include "platform/ui/sdl_backend.h"
+#include "platform/ui/testing/sdl_mouse.h"
+#include "platform/ui/window.h"
+#include "platform/ui/window_focus.h"
+#include "standalone/standalone_program_host.h"
+#include "tests/standalone/program_folder.h"
+
+// In a sanitizer build: the X libraries that SDL loads and unloads at run time keep a few allocations that can
+// no longer be traced to a module at exit. The headless tests check this code for leaks.
+extern "C" const char* __asan_default_options() { return "detect_leaks=0"; }
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadBytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream content;
+  content << in.rdbuf();
+  return content.str();
+}
+
+// Ticks every 250 ms through whatever loop runs and calls the script until it answers false.
+class Driver : public CTimer {
+ public:
+  explicit Driver(std::function<bool()> script) : script_(std::move(script)) {}
+  void OnTimer() override {
+    if (!script_()) Stop();
+  }
+
+ private:
+  std::function<bool()> script_;
+};
+
+// A point of a control in its top-level SDL window's coordinates.
+POINT InTopLevel(CGenericControl* control, HWND top, POINT local) {
+  const RECT rect = control->GetWindowRect();
+  RECT client;
+  vl::ui::GetWindowRect(top, client);
+  return POINT{rect.left - client.left + local.x, rect.top - client.top + local.y};
+}
+
+void PushKey(SDL_Window* window, SDL_Keycode key, bool down) {
+  SDL_Event event;
+  SDL_zero(event);
+  event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+  event.key.windowID = SDL_GetWindowID(window);
+  event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+  event.key.keysym.sym = key;
+  SDL_PushEvent(&event);
+}
+
+class StandaloneWindowSdlTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = vl::testing::MakeProgramFolder("vl_window");
+    ASSERT_FALSE(folder_.empty());
+    FreeImage_Initialise(FALSE);
+    const char* data = std::getenv("VL_TESTDATA");
+    FIBITMAP* portrait = FreeImage_Load(FIF_PNG, (std::string(data ? data : "testdata") + "/portrait.png").c_str(), 0);
+    ASSERT_NE(portrait, nullptr);
+    FIBITMAP* rgb = FreeImage_ConvertTo24Bits(portrait);
+    FreeImage_Unload(portrait);
+    photo_ = folder_ / "photo.jpg";
+    ASSERT_TRUE(FreeImage_Save(FIF_JPEG, rgb, photo_.c_str(), 95));
+    FreeImage_Unload(rgb);
+  }
+  void TearDown() override {
+    FreeImage_DeInitialise();
+    fs::remove_all(folder_);
+  }
+
+  fs::path folder_;
+  fs::path photo_;
+};
+
+TEST_F(StandaloneWindowSdlTest, DragPickUndoAndOkSaveTheRetouchedPhoto) {
+  std::unique_ptr<vl::ui::SdlBackend> backend = vl::ui::SdlBackend::Create();
+  ASSERT_TRUE(backend) << "no display: run under xvfb-run";
+  vl::ui::SetBackend(backend.get());
+  vl::ui::MessageQueue::Current().SetEventSource(backend.get());
+  vl::gfx::SetLogicalDpiOverride(96);
+  const std::string before = ReadBytes(photo_);
+
+  const FourCharCode fine = FourCC("stvN"), hue = FourCC("vlSh");
+  int step = 0;
+  int32_t fineAtStart = 0, fineAfterDrag = 0, hueBeforePick = 0, hueAfterPick = 0, hueAfterUndo = 0;
+  size_t stepsAfterPick = 0;
+  CVelouretteFilterMob* window = nullptr;
+  SDL_Window* sdlWindow = nullptr;
+  auto value = [](FourCharCode code) { return TheApplication->FindParameter(code)->GetCommonValue(); };
+  auto history = [] { return TheApplication->GetSession()->GetHistory(); };
+  Driver driver([&] {
+    switch (step) {
+      case 0: {  // The window is up with its picture: drag the Fine slider to the right.
+        window = TheApplication ? dynamic_cast<CVelouretteFilterMob*>(TheApplication->GetWindow()) : nullptr;
+        if (!window || !window->IsReady()) return true;
+        sdlWindow = backend->SdlWindow(window->GetDialogHwnd());
+        if (!sdlWindow) return true;
+        vl::ui::SetActiveWindow(window->GetDialogHwnd());
+        CFilterSlider* slider = nullptr;
+        for (CGenericControl* control : window->GetPanelControls()) {
+          auto* candidate = dynamic_cast<CFilterSlider*>(control);
+          if (candidate && candidate->GetDefinition() && candidate->GetDefinition()->GetCode() == fine)
+            slider = candidate;
+        }
+        EXPECT_NE(slider, nullptr);
+        if (!slider) return false;
+        fineAtStart = value(fine);
+        const RECT rect = slider->GetRect();
+        const int middle = (rect.bottom - rect.top) / 2;
+        const POINT from = InTopLevel(slider, window->GetDialogHwnd(), POINT{90, middle});
+        vl::ui::testing::PushMouse(sdlWindow, SDL_MOUSEMOTION, from.x, from.y);
+        vl::ui::testing::PushMouse(sdlWindow, SDL_MOUSEBUTTONDOWN, from.x, from.y);
+        for (int dx = 10; dx <= 80; dx += 10)
+          vl::ui::testing::PushMouse(sdlWindow, SDL_MOUSEMOTION, from.x + dx, from.y);
+        vl::ui::testing::PushMouse(sdlWindow, SDL_MOUSEBUTTONUP, from.x + 80, from.y);
+        break;
+      }
+      case 2: {  // More than 500 ms later, a new undo step: pick the skin colour on the cheek.
+        fineAfterDrag = value(fine);
+        hueBeforePick = value(hue);
+        window->OnCommand(nullptr, 0, CVelouretteFilterMob::kCommandPickMenu);
+        auto* viewer = dynamic_cast<CImageVLView*>(window->GetViewer());
+        EXPECT_NE(viewer, nullptr);
+        if (!viewer) return false;
+        const POINT cheek = InTopLevel(viewer, window->GetDialogHwnd(), viewer->ImageToClient(POINT{258, 132}, false));
+        vl::ui::testing::PushClick(sdlWindow, cheek.x, cheek.y);
+        break;
+      }
+      case 4: {  // Ctrl+Z takes the pick back.
+        hueAfterPick = value(hue);
+        stepsAfterPick = history()->size();
+        PushKey(sdlWindow, SDLK_LCTRL, true);
+        PushKey(sdlWindow, SDLK_z, true);
+        PushKey(sdlWindow, SDLK_z, false);
+        PushKey(sdlWindow, SDLK_LCTRL, false);
+        break;
+      }
+      case 6: {  // OK, with a look at the window first.
+        hueAfterUndo = value(hue);
+        const char* output = std::getenv("VL_TEST_OUTPUT");
+        fs::path shot = output ? output : fs::temp_directory_path().string();
+        shot /= "standalone";
+        fs::create_directories(shot);
+        EXPECT_TRUE(backend->SaveScreenshot(window->GetDialogHwnd(), (shot / "window_session.png").string()));
+        const RECT ok = window->GetOkButton()->GetRect();
+        const POINT centre = InTopLevel(window->GetOkButton(), window->GetDialogHwnd(),
+                                        POINT{(ok.right - ok.left) / 2, (ok.bottom - ok.top) / 2});
+        vl::ui::testing::PushClick(sdlWindow, centre.x, centre.y);
+        break;
+      }
+      case 40:  // Nothing closed the window: give up.
+        window->EndWithCancel();
+        return false;
+      default:
+        break;
+    }
+    ++step;
+    return true;
+  });
+  driver.Start(250);
+
+  CStandaloneProgramHost host;
+  CInstanceHandover::Settings handover;
+  handover.folder = folder_ / "run" / "handover";
+  fs::create_directories(handover.folder);
+  fs::permissions(handover.folder, fs::perms::owner_all, fs::perm_options::replace);
+  const int status = RunVelouretteProgram({u"Velourette3", vl::text::Utf8ToUtf16(photo_.string())}, host, handover);
+  driver.Stop();
+
+  EXPECT_EQ(status, 0);
+  EXPECT_GE(step, 7) << "the session ran to OK";
+  EXPECT_GT(fineAfterDrag, fineAtStart) << "the drag moved the Fine slider";
+  EXPECT_NE(hueAfterPick, hueBeforePick) << "the pick set the mask hue";
+  EXPECT_EQ(stepsAfterPick, 2u) << "the drag and the pick are two undo steps";
+  EXPECT_EQ(hueAfterUndo, hueBeforePick) << "Ctrl+Z took the pick back";
+  EXPECT_TRUE(ReadBytes(photo_) != before) << "OK saved the retouched photo";
+
+  vl::ui::SetBackend(nullptr);
+  vl::ui::MessageQueue::Current().SetEventSource(nullptr);
+  vl::gfx::SetLogicalDpiOverride(0);
+}
+
+}  // namespace
