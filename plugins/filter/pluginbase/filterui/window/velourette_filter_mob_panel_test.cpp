@@ -146,11 +146,7 @@ class VelouretteFilterMobPanelTest : public ::testing::Test {
   vl::testing::ScopedSettingsRoot settings_;
   vl::ui::HeadlessSession session_;
   vl::testing::RecordingApplicationServices services_{0};
-  // Installed before the application is made: attaching the function creates the uploader through them.
-  struct ServicesInstaller {
-    explicit ServicesInstaller(CApplicationServices* services) { SetApplicationServices(services); }
-    ~ServicesInstaller() { SetApplicationServices(nullptr); }
-  } installer_{&services_};
+  vl::testing::ScopedApplicationServices installer_{&services_};
   CMemoryApplication application_;
   vl::testing::CViewerTestProvider provider_;
   std::unique_ptr<CImageDataProvider> hostProvider_;
