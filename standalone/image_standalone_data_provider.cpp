@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "controls/win_control_dc.h"
+#include "filterui/view/view_image.h"
 #include "filterui/view/view_image_tile.h"
 #include "image/image.h"
 
@@ -32,6 +33,8 @@ bool CImageStandaloneDataProvider::ReportProgress(int tileIndex, int tileCount) 
 
 void CImageStandaloneDataProvider::ReadPixel(VLAPIEX::CImage* image, ImagePoint point, int32_t& colour) {
   if (!image) return;
+  // Display images keep 8-bit RGB pixels in blue, green, red byte order: read them by their channels.
+  if (VLAPIEX::ReadViewImagePixel(image, point.x, point.y, colour)) return;
   for (int32_t index = 0; index < image->GetTileCount(); ++index) {
     const VLAPIEX::CImageTile* tile = image->GetTile(index);
     if (point.x < tile->GetX0() || point.x >= tile->GetX1() || point.y < tile->GetY0() || point.y >= tile->GetY1())

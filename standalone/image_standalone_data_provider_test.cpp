@@ -59,6 +59,22 @@ TEST(ImageStandaloneDataProvider, ReadsTheHighBytesOfTheTileThatHoldsThePoint) {
   }
 }
 
+TEST(ImageStandaloneDataProvider, ReadsDisplayImagePixelsByTheirChannels) {
+  // The viewer samples its display images through the provider: red, green and blue whatever their byte order.
+  std::unique_ptr<VLAPIEX::CImage> view = VLAPIEX::CreateViewImage(3);
+  view->SetSize(2, 1);
+  ASSERT_TRUE(view->BuildTileLayout(2, 1, false));
+  auto* tile = dynamic_cast<VLAPIEX::CViewImageTileRGB8*>(view->GetTile(0));
+  ASSERT_NE(tile, nullptr);
+  *tile->ChannelAddress(1, 0, VLAPIEX::kRed) = 0xD0;
+  *tile->ChannelAddress(1, 0, VLAPIEX::kGreen) = 0x8A;
+  *tile->ChannelAddress(1, 0, VLAPIEX::kBlue) = 0x6A;
+  CImageStandaloneDataProvider provider(nullptr, CImageStandaloneDataProvider::kPreview);
+  int32_t colour = -1;
+  provider.ReadPixel(view.get(), ImagePoint{1, 0}, colour);
+  EXPECT_EQ(colour, 0xD08A6A);
+}
+
 TEST(ImageStandaloneDataProvider, DrawsADisplayTileThroughItsCachedBitmap) {
   // A 3 x 2 display tile: red on the left, blue elsewhere (rows of blue, green, red bytes padded to 4).
   std::unique_ptr<VLAPIEX::CImage> view = VLAPIEX::CreateViewImage(3);

@@ -540,7 +540,9 @@ void CVelouretteFilterMob::BuildMaskViewImage(int previewIndex) {
   // The view's own size: while the panel is built it has no rectangle yet.
   const int32_t side = std::max(maskView_->GetWidth(), maskView_->GetHeight()) - 2 * maskView_->GetBorder();
   const ImageRect whole{0, 0, source->GetWidth(), source->GetHeight()};
-  std::unique_ptr<VLAPIEX::CImage> view(VLAPIEX::MakeViewImage(source, whole, side));
+  // The host's own view of its image when it has one, else one made from the working image.
+  std::unique_ptr<VLAPIEX::CImage> view(GetApplication()->MakeViewImage(source, whole, side));
+  if (!view) view.reset(VLAPIEX::MakeViewImage(source, whole, side));
   // The view copies what it shows.
   if (view) maskView_->SetSourceImage(view.get());
 }
