@@ -47,11 +47,11 @@ void CImageStandaloneDataProvider::ReadPixel(VLAPIEX::CImage* image, ImagePoint 
       return;
     }
     const int64_t bytesPerPixel = int64_t{image->GetChannelCount()} * bytesPerSample;
-    // Tiles over the whole-image buffer step by its rows; tiles with pixels of their own have no padding.
+    // Tiles over the whole-image buffer step by its rows; tiles with pixels of their own pad each row to 4 bytes.
     const uint8_t* buffer = image->GetBuffer();
     const bool inBuffer = image->HasWholeImageBuffer() && data >= buffer &&
                           data < buffer + int64_t{image->GetRowStride()} * image->GetHeight();
-    const int64_t rowStride = inBuffer ? image->GetRowStride() : bytesPerPixel * tile->GetWidth();
+    const int64_t rowStride = inBuffer ? image->GetRowStride() : (bytesPerPixel * tile->GetWidth() + 3) / 4 * 4;
     const uint8_t* pixel =
         data + (point.y - tile->GetY0()) * rowStride + (point.x - tile->GetX0()) * bytesPerPixel;
     // The high byte of a 16-bit sample lies at its second address on this little-endian platform.
