@@ -85,6 +85,8 @@ function(vl_tests name)
   vl_test_compile_flags(${name})
   vl_test_precompiled_header()
   target_precompile_headers(${name} REUSE_FROM vl_test_pch)
+  # Test sources share most of their headers: compiled a few at a time as one unit, CI parses them once per batch.
+  set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
   set(environment "VL_TESTDATA=${PROJECT_SOURCE_DIR}/testdata" "VL_TEST_OUTPUT=${PROJECT_BINARY_DIR}/test-output")
   # The discovered tests get their environment through `env` as the test launcher: a list given to
   # gtest_discover_tests' ENVIRONMENT property is split into separate properties, so only its first variable
