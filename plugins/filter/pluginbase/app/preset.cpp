@@ -35,7 +35,9 @@ bool CPreset::ReadXml(const std::u16string& document, const CSDKValueList* defin
   XmlExtractElement(description_, document, kValuePrefix, u"Description");
   SetId(vl::text::ParseDecimal(id));
   if (GetId() == 0) SetId(IdFromFileName());
-  return !name_.empty();
+  // The writer leaves U+0000 out of texts (a file ends at it): a name of nothing else would be written empty and
+  // the preset never read again, so it counts as no name.
+  return name_.find_first_not_of(u'\0') != std::u16string::npos;
 }
 
 int64_t CPreset::IdFromFileName() const {
