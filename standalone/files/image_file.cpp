@@ -79,28 +79,44 @@ bool IsPhotoFormat(FREE_IMAGE_FORMAT format) {
   }
 }
 
-// FreeImage's GIF decoder runs through the whole rectangle its first frame declares, however short the file: a
-// frame must lie inside the logical screen, whose size the header check has bounded.
-bool GifFrameFitsScreen(std::FILE* stream) {
+// FreeImage's GIF decoder runs through the whole rectangle its first frame declares, however short the file, and
+// its scan for frames reads on past the end of a file whose blocks never reach the trailer, forever: the first
+// frame must lie inside the logical screen (whose size the header check has bounded) and the blocks must end in
+// the trailer within the file.
+bool GifBlocksFit(std::FILE* stream) {
   uint8_t header[13];
   if (std::fseek(stream, 0, SEEK_SET) != 0 || std::fread(header, 1, 13, stream) != 13) return false;
   const uint32_t screenWidth = header[6] | (header[7] << 8), screenHeight = header[8] | (header[9] << 8);
-  if (header[10] & 0x80) std::fseek(stream, 3L << ((header[10] & 7) + 1), SEEK_CUR);
+  if ((header[10] & 0x80) && std::fseek(stream, 3L << ((header[10] & 7) + 1), SEEK_CUR) != 0) return false;
+  // Sub-blocks up to the empty one; false when the file ends first.
+  auto skipSubBlocks = [stream] {
+    for (;;) {
+      const int length = std::fgetc(stream);
+      if (length == EOF) return false;
+      if (length == 0) return true;
+      if (std::fseek(stream, length, SEEK_CUR) != 0) return false;
+    }
+  };
+  bool firstFrame = true;
   for (;;) {
     const int introducer = std::fgetc(stream);
+    if (introducer == 0x3B) return !firstFrame;
     if (introducer == 0x21) {
-      if (std::fgetc(stream) == EOF) return false;
-      // Sub-blocks up to the empty one.
-      for (int length = std::fgetc(stream); length > 0; length = std::fgetc(stream))
-        if (std::fseek(stream, length, SEEK_CUR) != 0) return false;
+      if (std::fgetc(stream) == EOF || !skipSubBlocks()) return false;
       continue;
     }
     if (introducer != 0x2C) return false;
-    uint8_t frame[8];
-    if (std::fread(frame, 1, 8, stream) != 8) return false;
-    const uint32_t left = frame[0] | (frame[1] << 8), top = frame[2] | (frame[3] << 8);
-    const uint32_t width = frame[4] | (frame[5] << 8), height = frame[6] | (frame[7] << 8);
-    return width > 0 && height > 0 && left + width <= screenWidth && top + height <= screenHeight;
+    uint8_t frame[9];
+    if (std::fread(frame, 1, 9, stream) != 9) return false;
+    if (firstFrame) {
+      const uint32_t left = frame[0] | (frame[1] << 8), top = frame[2] | (frame[3] << 8);
+      const uint32_t width = frame[4] | (frame[5] << 8), height = frame[6] | (frame[7] << 8);
+      if (width == 0 || height == 0 || left + width > screenWidth || top + height > screenHeight) return false;
+      firstFrame = false;
+    }
+    if ((frame[8] & 0x80) && std::fseek(stream, 3L << ((frame[8] & 7) + 1), SEEK_CUR) != 0) return false;
+    // The code size, then the compressed data.
+    if (std::fgetc(stream) == EOF || !skipSubBlocks()) return false;
   }
 }
 
@@ -132,7 +148,7 @@ bool Decode(std::FILE* stream, CImageFileMetadata& metadata, CSharedPixelBuffer&
     const CFreeImageBitmap header(FreeImage_LoadFromHandle(format, &io, stream, FIF_LOAD_NOPIXELS));
     if (!header || uint64_t(header.GetWidth()) * uint64_t(header.GetHeight()) > maxPixels) return false;
   }
-  if (format == FIF_GIF && !GifFrameFitsScreen(stream)) return false;
+  if (format == FIF_GIF && !GifBlocksFit(stream)) return false;
   if (std::fseek(stream, 0, SEEK_SET) != 0) return false;
   const int flags = (format == FIF_JPEG && bound > 0) ? (bound << 16) : 0;
   CFreeImageBitmap bitmap(FreeImage_LoadFromHandle(format, &io, stream, flags));
