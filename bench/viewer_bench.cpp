@@ -111,8 +111,7 @@ void BM_PreviewPaneRepaintCachedBitmaps(benchmark::State& state) {
   CMemoryApplication app;
   CApplication* previous = TheApplication;
   TheApplication = &app;
-  const std::unique_ptr<CImageDataProvider> host(app.GetDataProvider());
-  app.SetDataProvider(new vl::testing::CViewerTestProvider());
+  const std::unique_ptr<CImageDataProvider> host = vl::testing::InstallViewerTestProvider(app);
   app.SetPicture(vl::testing::SyntheticPortrait(3000, 2000), 512);
   if (!app.Function()->AcquireImages(false, true)) {
     state.SkipWithError("no images");

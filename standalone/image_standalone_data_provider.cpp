@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "controls/win_control_dc.h"
+#include "filterui/view/view_image.h"
 #include "filterui/view/view_image_tile.h"
 #include "image/image.h"
 
@@ -32,6 +33,8 @@ bool CImageStandaloneDataProvider::ReportProgress(int tileIndex, int tileCount) 
 
 void CImageStandaloneDataProvider::ReadPixel(VLAPIEX::CImage* image, ImagePoint point, int32_t& colour) {
   if (!image) return;
+  // Display images keep 8-bit RGB pixels in blue, green, red byte order: read them by their channels.
+  if (VLAPIEX::ReadViewImagePixel(image, point.x, point.y, colour)) return;
   for (int32_t index = 0; index < image->GetTileCount(); ++index) {
     const VLAPIEX::CImageTile* tile = image->GetTile(index);
     if (point.x < tile->GetX0() || point.x >= tile->GetX1() || point.y < tile->GetY0() || point.y >= tile->GetY1())
@@ -44,11 +47,11 @@ void CImageStandaloneDataProvider::ReadPixel(VLAPIEX::CImage* image, ImagePoint 
       return;
     }
     const int64_t bytesPerPixel = int64_t{image->GetChannelCount()} * bytesPerSample;
-    // Tiles over the whole-image buffer step by its rows; tiles with pixels of their own have no padding.
+    // Tiles over the whole-image buffer step by its rows; tiles with pixels of their own pad each row to 4 bytes.
     const uint8_t* buffer = image->GetBuffer();
     const bool inBuffer = image->HasWholeImageBuffer() && data >= buffer &&
                           data < buffer + int64_t{image->GetRowStride()} * image->GetHeight();
-    const int64_t rowStride = inBuffer ? image->GetRowStride() : bytesPerPixel * tile->GetWidth();
+    const int64_t rowStride = inBuffer ? image->GetRowStride() : (bytesPerPixel * tile->GetWidth() + 3) / 4 * 4;
     const uint8_t* pixel =
         data + (point.y - tile->GetY0()) * rowStride + (point.x - tile->GetX0()) * bytesPerPixel;
     // The high byte of a 16-bit sample lies at its second address on this little-endian platform.

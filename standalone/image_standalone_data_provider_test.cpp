@@ -59,6 +59,36 @@ TEST(ImageStandaloneDataProvider, ReadsTheHighBytesOfTheTileThatHoldsThePoint) {
   }
 }
 
+TEST(ImageStandaloneDataProvider, ReadsDisplayImagePixelsByTheirChannels) {
+  // The viewer samples its display images through the provider: red, green and blue whatever their byte order.
+  std::unique_ptr<VLAPIEX::CImage> view = VLAPIEX::CreateViewImage(3);
+  view->SetSize(2, 1);
+  ASSERT_TRUE(view->BuildTileLayout(2, 1, false));
+  auto* tile = dynamic_cast<VLAPIEX::CViewImageTileRGB8*>(view->GetTile(0));
+  ASSERT_NE(tile, nullptr);
+  *tile->ChannelAddress(1, 0, VLAPIEX::kRed) = 0xD0;
+  *tile->ChannelAddress(1, 0, VLAPIEX::kGreen) = 0x8A;
+  *tile->ChannelAddress(1, 0, VLAPIEX::kBlue) = 0x6A;
+  CImageStandaloneDataProvider provider(nullptr, CImageStandaloneDataProvider::kPreview);
+  int32_t colour = -1;
+  provider.ReadPixel(view.get(), ImagePoint{1, 0}, colour);
+  EXPECT_EQ(colour, 0xD08A6A);
+}
+
+TEST(ImageStandaloneDataProvider, StepsOverTheRowPaddingOfTilesWithPixelsOfTheirOwn) {
+  // Five 8-bit RGB pixels make 15 bytes a row, padded to 16 in a tile that owns its pixels.
+  VLAPIEX::CImage image(VLAPIEX::kImageTypeRgb8, 5, 3, 3, false);
+  ASSERT_EQ(image.GetBuffer(), nullptr);
+  ASSERT_TRUE(image.BuildTileLayout(5, 3, false));
+  ASSERT_EQ(image.GetTileCount(), 1);
+  uint8_t* pixel = image.GetTile(0)->GetData() + 2 * 16 + 4 * 3;
+  pixel[0] = 0x11, pixel[1] = 0x22, pixel[2] = 0x33;
+  CImageStandaloneDataProvider provider(nullptr, CImageStandaloneDataProvider::kFullImage);
+  int32_t colour = -1;
+  provider.ReadPixel(&image, ImagePoint{4, 2}, colour);
+  EXPECT_EQ(colour, 0x112233);
+}
+
 TEST(ImageStandaloneDataProvider, DrawsADisplayTileThroughItsCachedBitmap) {
   // A 3 x 2 display tile: red on the left, blue elsewhere (rows of blue, green, red bytes padded to 4).
   std::unique_ptr<VLAPIEX::CImage> view = VLAPIEX::CreateViewImage(3);

@@ -233,6 +233,11 @@ std::u16string CStandalonePluginApplication::GetImageDisplayName(int32_t index) 
   return image ? image->GetDisplayName() : std::u16string();
 }
 
+VLAPIEX::CImage* CStandalonePluginApplication::MakeViewImage(VLAPIEX::CImage* /*blockImage*/, const ImageRect& /*rect*/,
+                                                              int size) {
+  return MakeThumbnail(currentIndex_, size);
+}
+
 VLAPIEX::CImage* CStandalonePluginApplication::MakeThumbnail(int32_t index, int32_t size) {
   std::unique_ptr<VLAPIEX::CImage> preview(GetPreviewImage(index));
   if (!preview) return nullptr;

@@ -61,6 +61,9 @@ class CStandalonePluginApplication : public CApplication, public CImgBtnImageSou
   VLAPIEX::CImage* GetSourceImage(bool destination, bool force8Bits, VLAPIEX::CImage* auxiliary,
                                   bool forceAlpha) override;
   VLAPIEX::CImage* GetPreviewImage(int imageIndex) override;
+  // A small view image of the current image, made from its loaded preview (the working image's tiles belong to
+  // the engine); the rectangle is taken as the whole image.
+  VLAPIEX::CImage* MakeViewImage(VLAPIEX::CImage* blockImage, const ImageRect& rect, int size) override;
   void BeforeRenderImage() override { StartFunctionIfNeeded(); }
   // The batch after the window (at once without it): every image rendered and written over its file.
   bool Render() override { return RunBatch(); }

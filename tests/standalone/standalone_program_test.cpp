@@ -301,6 +301,23 @@ TEST_F(StandaloneProgramTest, UsageStatisticsLeaveOnlyWithConsentAndKey) {
   }
 }
 
+// The filter window closed with Cancel: nothing is rendered, the photo stays as it was.
+TEST_F(StandaloneProgramTest, CancelInTheFilterWindowLeavesThePhotoUntouched) {
+  const fs::path jpeg = MakeJpeg("cancelled.jpg");
+  const std::string before = ReadBytes(jpeg);
+  bool windowShown = false;
+  Run({jpeg}, {}, [&](vl::ui::HeadlessBackend& backend) {
+    backend.Step(200, [&] {
+      if (auto* window = dynamic_cast<CGenericDialog*>(TheApplication ? TheApplication->GetWindow() : nullptr)) {
+        windowShown = true;
+        window->EndWithCancel();
+      }
+    });
+  });
+  EXPECT_TRUE(windowShown);
+  EXPECT_TRUE(ReadBytes(jpeg) == before);
+}
+
 // A second start while the first shows its window hands its file over; the first renders it with its own after OK.
 TEST_F(StandaloneProgramTest, AFileHandedOverWhileTheWindowIsOpenIsRetouchedToo) {
   const fs::path first = MakeJpeg("first.jpg");

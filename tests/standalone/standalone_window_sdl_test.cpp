@@ -108,20 +108,30 @@ TEST_F(StandaloneWindowSdlTest, DragPickUndoAndOkSaveTheRetouchedPhoto) {
   const std::string before = ReadBytes(photo_);
 
   const FourCharCode fine = FourCC("stvN"), hue = FourCC("vlSh");
+  // Each step acts, then the next waits (tick by tick) for the effect it needs; a step that waits too long gives up
+  // and closes the window.
   int step = 0;
+  int waited = 0;
   int32_t fineAtStart = 0, fineAfterDrag = 0, hueBeforePick = 0, hueAfterPick = 0, hueAfterUndo = 0;
   size_t stepsAfterPick = 0;
   CVelouretteFilterMob* window = nullptr;
+  CImageVLView* viewer = nullptr;
   SDL_Window* sdlWindow = nullptr;
   auto value = [](FourCharCode code) { return TheApplication->FindParameter(code)->GetCommonValue(); };
   auto history = [] { return TheApplication->GetSession()->GetHistory(); };
   Driver driver([&] {
+    if (++waited > 60) {
+      ADD_FAILURE() << "step " << step << " waited too long";
+      if (window) window->EndWithCancel();
+      return false;
+    }
     switch (step) {
       case 0: {  // The window is up with its picture: drag the Fine slider to the right.
         window = TheApplication ? dynamic_cast<CVelouretteFilterMob*>(TheApplication->GetWindow()) : nullptr;
         if (!window || !window->IsReady()) return true;
         sdlWindow = backend->SdlWindow(window->GetDialogHwnd());
-        if (!sdlWindow) return true;
+        viewer = dynamic_cast<CImageVLView*>(window->GetViewer());
+        if (!sdlWindow || !viewer || !viewer->IsShowingImages()) return true;
         vl::ui::SetActiveWindow(window->GetDialogHwnd());
         CFilterSlider* slider = nullptr;
         for (CGenericControl* control : window->GetPanelControls()) {
@@ -142,18 +152,21 @@ TEST_F(StandaloneWindowSdlTest, DragPickUndoAndOkSaveTheRetouchedPhoto) {
         vl::ui::testing::PushMouse(sdlWindow, SDL_MOUSEBUTTONUP, from.x + 80, from.y);
         break;
       }
-      case 2: {  // More than 500 ms later, a new undo step: pick the skin colour on the cheek.
+      case 1:  // The drag has landed as one undo step.
+        if (history()->size() != 1 || viewer->IsButtonHeld()) return true;
         fineAfterDrag = value(fine);
+        break;
+      case 2:  // One more tick, so that the pick is more than 500 ms later: a new undo step.
+        break;
+      case 3: {  // Pick the skin colour on the cheek.
         hueBeforePick = value(hue);
         window->OnCommand(nullptr, 0, CVelouretteFilterMob::kCommandPickMenu);
-        auto* viewer = dynamic_cast<CImageVLView*>(window->GetViewer());
-        EXPECT_NE(viewer, nullptr);
-        if (!viewer) return false;
         const POINT cheek = InTopLevel(viewer, window->GetDialogHwnd(), viewer->ImageToClient(POINT{258, 132}, false));
         vl::ui::testing::PushClick(sdlWindow, cheek.x, cheek.y);
         break;
       }
-      case 4: {  // Ctrl+Z takes the pick back.
+      case 4:  // The pick has landed: Ctrl+Z takes it back.
+        if (history()->size() < 2 || viewer->IsButtonHeld()) return true;
         hueAfterPick = value(hue);
         stepsAfterPick = history()->size();
         PushKey(sdlWindow, SDLK_LCTRL, true);
@@ -161,8 +174,8 @@ TEST_F(StandaloneWindowSdlTest, DragPickUndoAndOkSaveTheRetouchedPhoto) {
         PushKey(sdlWindow, SDLK_z, false);
         PushKey(sdlWindow, SDLK_LCTRL, false);
         break;
-      }
-      case 6: {  // OK, with a look at the window first.
+      case 5: {  // Undone: OK, with a look at the window first.
+        if (history()->GetCurrentIndex() != static_cast<int32_t>(stepsAfterPick) - 2) return true;
         hueAfterUndo = value(hue);
         const char* output = std::getenv("VL_TEST_OUTPUT");
         fs::path shot = output ? output : fs::temp_directory_path().string();
@@ -175,13 +188,11 @@ TEST_F(StandaloneWindowSdlTest, DragPickUndoAndOkSaveTheRetouchedPhoto) {
         vl::ui::testing::PushClick(sdlWindow, centre.x, centre.y);
         break;
       }
-      case 40:  // Nothing closed the window: give up.
-        window->EndWithCancel();
-        return false;
-      default:
-        break;
+      default:  // OK was clicked; the window closes.
+        return true;
     }
     ++step;
+    waited = 0;
     return true;
   });
   driver.Start(250);
@@ -195,7 +206,7 @@ TEST_F(StandaloneWindowSdlTest, DragPickUndoAndOkSaveTheRetouchedPhoto) {
   driver.Stop();
 
   EXPECT_EQ(status, 0);
-  EXPECT_GE(step, 7) << "the session ran to OK";
+  EXPECT_GE(step, 6) << "the session ran to OK";
   EXPECT_GT(fineAfterDrag, fineAtStart) << "the drag moved the Fine slider";
   EXPECT_NE(hueAfterPick, hueBeforePick) << "the pick set the mask hue";
   EXPECT_EQ(stepsAfterPick, 2u) << "the drag and the pick are two undo steps";

@@ -44,4 +44,14 @@ class RecordingApplicationServices final : public CApplicationServices {
   int startGroup_;
 };
 
+// Installs the services for its lifetime; a fixture declares it before the application it makes, because
+// attaching the function creates the uploader through them.
+class ScopedApplicationServices {
+ public:
+  explicit ScopedApplicationServices(CApplicationServices* services) { SetApplicationServices(services); }
+  ~ScopedApplicationServices() { SetApplicationServices(nullptr); }
+  ScopedApplicationServices(const ScopedApplicationServices&) = delete;
+  ScopedApplicationServices& operator=(const ScopedApplicationServices&) = delete;
+};
+
 }  // namespace vl::testing

@@ -9,7 +9,7 @@
 #include "app/values/four_char_code.h"
 #include "controls/base/text_tables.h"
 #include "controls/dpi_scale.h"
-#include "filterui/presets/drop_down_test_support.h"
+#include "filterui/presets/testing/drop_down_test_support.h"
 #include "filterui/presets/filter_preset_drop_down.h"
 #include "filterui/presets/preset_thumbnails.h"
 #include "filterui/presets/undo_redo_drop_down.h"

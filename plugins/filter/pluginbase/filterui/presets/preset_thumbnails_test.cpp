@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/values/four_char_code.h"
-#include "filterui/presets/drop_down_test_support.h"
+#include "filterui/presets/testing/drop_down_test_support.h"
 #include "filterui/presets/thumbnail_drop_down.h"
 #include "retouch/engine/testing/memory_application.h"
 #include "retouch/engine/testing/synthetic_portrait.h"

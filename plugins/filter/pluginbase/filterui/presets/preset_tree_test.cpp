@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "controls/tree_control.h"
-#include "filterui/presets/drop_down_test_support.h"
+#include "filterui/presets/testing/drop_down_test_support.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "filterui/presets/drop_down_test_support.h"
+#include "filterui/presets/testing/drop_down_test_support.h"
 
 namespace {
 

@@ -172,8 +172,7 @@ TEST_F(ImageViewerTest, ZoomToRectFitsAndCentresTheRectangle) {
 TEST_F(ImageViewerTest, SampleColourRefusesPointsBesideThePicture) {
   Load(1024, 768, 256);
   // Sampling reads display pixels through the host's provider, which the memory host does not.
-  const std::unique_ptr<CImageDataProvider> host(app_.GetDataProvider());
-  app_.SetDataProvider(new vl::testing::CViewerTestProvider());
+  const std::unique_ptr<CImageDataProvider> host = vl::testing::InstallViewerTestProvider(app_);
   viewer_->SetZoomPercent(10, nullptr, true);
   int32_t colour = 12345;
   EXPECT_FALSE(viewer_->SampleColour(POINT{5, 5}, colour));

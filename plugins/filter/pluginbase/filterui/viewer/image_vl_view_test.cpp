@@ -112,8 +112,7 @@ class ImageVLViewTest : public ::testing::Test {
   void SetUp() override {
     previous_ = TheApplication;
     TheApplication = &app_;
-    host_.reset(app_.GetDataProvider());
-    app_.SetDataProvider(new vl::testing::CViewerTestProvider());
+    host_ = vl::testing::InstallViewerTestProvider(app_);
     app_.SetPicture(TwoColourPicture(), 256);
     ASSERT_TRUE(app_.Function()->AcquireImages(false, true));
     app_.SyncEngineValues();

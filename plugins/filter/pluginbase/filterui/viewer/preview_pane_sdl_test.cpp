@@ -69,8 +69,7 @@ TEST(PreviewPaneSdlTest, PreviewComputesInTheModalLoopAndTheZoomBarSteps) {
   CMemoryApplication app;
   CApplication* previous = TheApplication;
   TheApplication = &app;
-  const std::unique_ptr<CImageDataProvider> host(app.GetDataProvider());
-  app.SetDataProvider(new vl::testing::CViewerTestProvider());
+  const std::unique_ptr<CImageDataProvider> host = vl::testing::InstallViewerTestProvider(app);
   app.SetPicture(SyntheticPortrait(1024, 768), 256);
   ASSERT_TRUE(app.Function()->AcquireImages(false, true));
   app.SyncEngineValues();

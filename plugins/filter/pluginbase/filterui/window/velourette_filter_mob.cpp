@@ -26,16 +26,10 @@
 
 namespace {
 
-constexpr FourCharCode kMaskOn = FourCC("vlMk");
-constexpr FourCharCode kNewMask = FourCC("vlMn");
-constexpr FourCharCode kMatte = FourCC("vlSa");
-constexpr FourCharCode kEnhancementsOn = FourCC("vlEe");
-constexpr FourCharCode kPresetSelector = FourCC("stvS");
-constexpr FourCharCode kAutoExpand = FourCC("prMe");
-
 // The five skin-colour values in the order of the function's automatic estimate.
-constexpr std::array<FourCharCode, 5> kSkinColourCodes = {FourCC("vlSh"), FourCC("vlSs"), FourCC("vlSt"),
-                                                          FourCC("vlSr"), FourCC("vlHw")};
+constexpr std::array<FourCharCode, 5> kSkinColourCodes = {
+    CVelouretteFilterMob::kMaskHue, CVelouretteFilterMob::kMaskSaturation, CVelouretteFilterMob::kMaskLuminance,
+    CVelouretteFilterMob::kMaskLatitude, FourCC("vlHw")};
 
 constexpr std::array<FourCharCode, 3> kSmoothingPresets = {FourCC("setB"), FourCC("setC"), FourCC("setE")};
 constexpr std::array<FourCharCode, 4> kEnhancementPresets = {FourCC("setG"), FourCC("setH"), FourCC("setJ"),
@@ -90,7 +84,7 @@ void CVelouretteFilterMob::SetCommonValue(FourCharCode code, int32_t value) {
 
 bool CVelouretteFilterMob::AutoExpandPreview() {
   CApplication* application = GetApplication();
-  return application && application->GetPreferences()->GetPreference(kAutoExpand) != 0;
+  return application && application->GetPreferences()->GetPreference(kAutoExpandPreference) != 0;
 }
 
 CSDKValue CVelouretteFilterMob::GetValueCopy(FourCharCode code) {
@@ -546,7 +540,9 @@ void CVelouretteFilterMob::BuildMaskViewImage(int previewIndex) {
   // The view's own size: while the panel is built it has no rectangle yet.
   const int32_t side = std::max(maskView_->GetWidth(), maskView_->GetHeight()) - 2 * maskView_->GetBorder();
   const ImageRect whole{0, 0, source->GetWidth(), source->GetHeight()};
-  std::unique_ptr<VLAPIEX::CImage> view(VLAPIEX::MakeViewImage(source, whole, side));
+  // The host's own view of its image when it has one, else one made from the working image.
+  std::unique_ptr<VLAPIEX::CImage> view(GetApplication()->MakeViewImage(source, whole, side));
+  if (!view) view.reset(VLAPIEX::MakeViewImage(source, whole, side));
   // The view copies what it shows.
   if (view) maskView_->SetSourceImage(view.get());
 }

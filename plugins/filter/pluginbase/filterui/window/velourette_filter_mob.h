@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "app/values/four_char_code.h"
 #include "controls/base/timer.h"
 #include "filterui/generic_filter_mob.h"
 #include "filterui/viewer/image_vl_view_owner.h"
@@ -65,6 +66,18 @@ class CVelouretteFilterMob : public CGenericFilterMob, public CImageVLViewOwner 
   static constexpr int kImageBlackMatte = 30004;
   static constexpr int kImageMatteDisabled = 20004;
   static constexpr int kPostUpdateMilliseconds = 50;
+  // Values and preferences the window reads and writes.
+  static constexpr FourCharCode kMaskOn = FourCC("vlMk");
+  static constexpr FourCharCode kNewMask = FourCC("vlMn");
+  static constexpr FourCharCode kMatte = FourCC("vlSa");
+  static constexpr FourCharCode kEnhancementsOn = FourCC("vlEe");
+  static constexpr FourCharCode kPresetSelector = FourCC("stvS");
+  static constexpr FourCharCode kMaskHue = FourCC("vlSh");
+  static constexpr FourCharCode kMaskSaturation = FourCC("vlSs");
+  static constexpr FourCharCode kMaskLuminance = FourCC("vlSt");
+  static constexpr FourCharCode kMaskLatitude = FourCC("vlSr");
+  static constexpr FourCharCode kAutoExpandPreference = FourCC("prMe");
+  static constexpr FourCharCode kDefaultLatitudePreference = FourCC("prMl");
 
   // The controls of the preview pane.
   struct PreviewPaneControls {

@@ -16,6 +16,7 @@
 
 #include "app/application.h"
 #include "app/history.h"
+#include "app/testing/recording_usage_uploader.h"
 #include "app/testing/settings_root.h"
 #include "controls/dpi_scale.h"
 #include "controls/filter_label.h"
@@ -25,11 +26,13 @@
 #include "filterui/controls/skin_color_sample_box.h"
 #include "filterui/viewer/image_vl_view.h"
 #include "filterui/viewer/testing/viewer_test_provider.h"
+#include "filterui/window/manage_presets_button.h"
 #include "filterui/window/velourette_filter_mob.h"
 #include "platform/gfx/display.h"
 #include "platform/gfx/image_decode.h"
 #include "platform/gfx/surface.h"
 #include "platform/ui/headless_backend.h"
+#include "platform/ui/virtual_keys.h"
 #include "platform/ui/window.h"
 #include "platform/ui/window_paint.h"
 #include "retouch/engine/testing/memory_application.h"
@@ -136,8 +139,14 @@ class VelouretteFilterMobPanelTest : public ::testing::Test {
     return vl::ui::Point{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
   }
 
+  vl::testing::RecordingUsageUploader& Uploader() {
+    return *static_cast<vl::testing::RecordingUsageUploader*>(application_.GetUsageUploader());
+  }
+
   vl::testing::ScopedSettingsRoot settings_;
   vl::ui::HeadlessSession session_;
+  vl::testing::RecordingApplicationServices services_{0};
+  vl::testing::ScopedApplicationServices installer_{&services_};
   CMemoryApplication application_;
   vl::testing::CViewerTestProvider provider_;
   std::unique_ptr<CImageDataProvider> hostProvider_;
@@ -257,6 +266,33 @@ TEST_F(VelouretteFilterMobPanelTest, TheSplitModeGoesThroughTheLayoutButtonsAndB
   });
   RunWith(window);
   EXPECT_EQ(application_.GetPreferences()->GetPreference(FourCC("prPs")), 1);
+}
+
+TEST_F(VelouretteFilterMobPanelTest, PresetDialogsOpenFromThePanelAndReportHowTheyEnded) {
+  PanelWindow window(&application_);
+  CManagePresetsButton* manage = nullptr;
+  Step(100, [&] {
+    for (int index = 0; index < window.Controls().Count(); ++index) {
+      if (auto* button = dynamic_cast<CManagePresetsButton*>(window.Controls().At(index))) manage = button;
+    }
+    ASSERT_NE(manage, nullptr);
+    Uploader().group = 2;
+    manage->OnClick(POINT{5, 5});  // runs the preset manager's loop until Escape
+  });
+  Step(300, [&] { HeadlessBackend::KeyPress(vl::ui::VK_ESCAPE); });
+  Step(300, [&] {
+    ASSERT_EQ(Uploader().Names(), std::vector<std::u16string>{u"vl_pr_mn"});
+    EXPECT_EQ(Uploader().events[0].second.at(u"dlg"), u"cncl");
+    Uploader().events.clear();
+    window.OnKeyDown(true, false, false, 'S');  // Save Settings, until Escape
+  });
+  Step(300, [&] { HeadlessBackend::KeyPress(vl::ui::VK_ESCAPE); });
+  Step(300, [&] {
+    ASSERT_EQ(Uploader().Names(), std::vector<std::u16string>{u"vl_pr_sv"});
+    EXPECT_EQ(Uploader().events[0].second.at(u"dlg"), u"cncl");
+    Uploader().group = 0;
+  });
+  RunWith(window);
 }
 
 TEST_F(VelouretteFilterMobPanelTest, PicturesOfTheWholeWindowInBothThemesAtTwoScales) {

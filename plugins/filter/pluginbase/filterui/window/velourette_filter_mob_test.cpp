@@ -10,8 +10,8 @@
 #include "app/application_dialog.h"
 #include "app/history.h"
 #include "app/preset.h"
-#include "app/testing/settings_root.h"
 #include "app/testing/recording_usage_uploader.h"
+#include "app/testing/settings_root.h"
 #include "controls/push_button.h"
 #include "platform/gfx/display.h"
 #include "platform/text/decimal.h"
@@ -45,13 +45,13 @@ class BareWindow final : public CVelouretteFilterMob {
   int historyRefreshes = 0;
 };
 
-constexpr FourCharCode kMaskOn = FourCC("vlMk");
-constexpr FourCharCode kMatte = FourCC("vlSa");
-constexpr FourCharCode kPreset = FourCC("stvS");
-constexpr FourCharCode kHue = FourCC("vlSh");
-constexpr FourCharCode kSaturation = FourCC("vlSs");
-constexpr FourCharCode kLuminance = FourCC("vlSt");
-constexpr FourCharCode kLatitude = FourCC("vlSr");
+constexpr FourCharCode kMaskOn = CVelouretteFilterMob::kMaskOn;
+constexpr FourCharCode kMatte = CVelouretteFilterMob::kMatte;
+constexpr FourCharCode kPreset = CVelouretteFilterMob::kPresetSelector;
+constexpr FourCharCode kHue = CVelouretteFilterMob::kMaskHue;
+constexpr FourCharCode kSaturation = CVelouretteFilterMob::kMaskSaturation;
+constexpr FourCharCode kLuminance = CVelouretteFilterMob::kMaskLuminance;
+constexpr FourCharCode kLatitude = CVelouretteFilterMob::kMaskLatitude;
 
 class VelouretteFilterMobTest : public ::testing::Test {
  protected:
@@ -88,11 +88,7 @@ class VelouretteFilterMobTest : public ::testing::Test {
   vl::testing::ScopedSettingsRoot settings_;
   vl::ui::HeadlessSession session_;
   vl::testing::RecordingApplicationServices services_{0};
-  // Installed before the application is made: attaching the function creates the uploader through them.
-  struct ServicesInstaller {
-    explicit ServicesInstaller(CApplicationServices* services) { SetApplicationServices(services); }
-    ~ServicesInstaller() { SetApplicationServices(nullptr); }
-  } installer_{&services_};
+  vl::testing::ScopedApplicationServices installer_{&services_};
   vl::testing::CMemoryApplication application_;
 };
 

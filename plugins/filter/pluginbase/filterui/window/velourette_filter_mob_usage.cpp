@@ -16,8 +16,6 @@ namespace {
 
 constexpr FourCharCode kOutput = FourCC("pdOu");
 constexpr FourCharCode kOutputTarget = FourCC("pdOt");
-constexpr FourCharCode kMatte = FourCC("vlSa");
-constexpr FourCharCode kPresetSelector = FourCC("stvS");
 
 std::u16string Number(int64_t value) { return vl::text::FormatInteger(value); }
 
@@ -56,7 +54,7 @@ void CVelouretteFilterMob::LogFilterValues() {
 void CVelouretteFilterMob::LogWindowLayout() {
   CApplication* application = GetApplication();
   UsageEventParams params;
-  for (FourCharCode code : {kOutput, kOutputTarget, kMatte}) {
+  for (FourCharCode code : {kOutput, kOutputTarget, CVelouretteFilterMob::kMatte}) {
     if (const CSDKValue* parameter = FindParameter(code)) params[FourCCToText(code)] = Number(parameter->GetValue());
   }
   const CPreferences& preferences = *application->GetPreferences();

@@ -3,7 +3,9 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
+#include "app/application.h"
 #include "app/image_data_provider.h"
 #include "controls/control_draw.h"
 #include "filterui/view/view_image.h"
@@ -47,5 +49,13 @@ class CViewerTestProvider final : public CImageDataProvider {
   }
   int pixelReads = 0;
 };
+
+// Puts a viewer test provider in the application's place and hands back the host's own, for the caller to keep
+// until the application is gone (the application deletes the provider it holds).
+inline std::unique_ptr<CImageDataProvider> InstallViewerTestProvider(CApplication& app) {
+  std::unique_ptr<CImageDataProvider> host(app.GetDataProvider());
+  app.SetDataProvider(new CViewerTestProvider());
+  return host;
+}
 
 }  // namespace vl::testing
