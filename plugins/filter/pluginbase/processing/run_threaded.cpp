@@ -1,11 +1,16 @@
-// The threaded run of a processor: one work item per selected tile pair on a private image-processor thread
-// controller, with one context per worker, on at most as many workers as there are tiles or logical processors.
-// With one worker nothing is started and every pair runs on the calling thread.
+// The threaded run of a processor: the selected tile pairs are shared out to at most as many workers as there are
+// tiles or logical processors, one context each. Each worker takes the next pair as soon as it is done with the
+// last one, so short kernels over many tiles do not wait on a dispatcher between pairs; the pairs are independent,
+// so the pixels and flags do not depend on which worker ran which pair. With one worker nothing is started and
+// every pair runs on the calling thread.
 #include <algorithm>
+#include <atomic>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 #include "platform/os/thread.h"
 #include "processing/image_processor.h"
-#include "processing/image_processor_thread_controller.h"
 
 namespace VLAPIEX {
 
@@ -13,23 +18,47 @@ bool CImageProcessor::RunThreaded(CImage* source, CImage* destination, const voi
   const int32_t tileCount = source != nullptr ? source->GetTileCount() : 0;
   if (tileCount <= 0) return true;
   const int workers = std::min(tileCount, vl::os::LogicalProcessorCount());
-  CImageProcessorThreadController controller;
-  controller.SetMaxThreads(workers);
-  const int64_t job = controller.PrepareContexts(this, source, destination, parameters);
+  std::vector<std::pair<CImageTile*, CImageTile*>> pairs;
   for (int32_t i = 0; i < tileCount; ++i) {
     CImageTile* sourceTile = source->GetTile(i);
     CImageTile* destinationTile = destination != nullptr ? destination->GetTile(i) : nullptr;
     // A destination with fewer tiles than the source is a caller error: stop at the first missing tile.
     if (sourceTile == nullptr || destinationTile == nullptr) break;
-    if (IsSelected(sourceTile, destinationTile, onlyDirty))
-      controller.EnqueueTile(job, sourceTile, destinationTile, false, true);
+    if (IsSelected(sourceTile, destinationTile, onlyDirty)) pairs.emplace_back(sourceTile, destinationTile);
   }
-  if (workers == 1)
-    controller.RunAllInline(false);
-  else
-    controller.Run(true, static_cast<uintptr_t>(job));
-  // The controller's destructor drops the entries RunAllInline left queued and frees the contexts.
-  return controller.GetRefusedTileCount() == 0;
+  std::vector<void*> contexts;
+  for (int i = 0; i < workers; ++i) contexts.push_back(Prepare(source, destination, parameters));
+
+  std::atomic<size_t> next{0};
+  std::atomic<int32_t> refused{0};
+  const auto work = [&](void* context) {
+    for (size_t i = next.fetch_add(1); i < pairs.size(); i = next.fetch_add(1)) {
+      const auto [sourceTile, destinationTile] = pairs[i];
+      if (ProcessTileThreaded(sourceTile, destinationTile, context, nullptr)) {
+        CopyValidFlag(sourceTile, destinationTile, nullptr);
+      } else {
+        destinationTile->SetValid(false);
+        refused.fetch_add(1);
+      }
+    }
+  };
+  if (workers == 1) {
+    work(contexts.front());
+  } else {
+    std::vector<std::thread> threads;
+    for (void* context : contexts) {
+      try {
+        threads.emplace_back(work, context);
+      } catch (const std::system_error&) {
+        break;
+      }
+    }
+    // Without any thread the pairs still run, here and now.
+    if (threads.empty()) work(contexts.front());
+    for (std::thread& thread : threads) thread.join();
+  }
+  for (void* context : contexts) FreeContext(context);
+  return refused.load() == 0;
 }
 
 }  // namespace VLAPIEX

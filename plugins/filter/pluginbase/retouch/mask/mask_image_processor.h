@@ -67,6 +67,13 @@ class CMaskImageProcessor : public CImageProcessor {
                     const CSDKValueList* definitions, const CColorToneMask* toneMask, const MaskEllipse* ellipse,
                     CImage* ellipseMask) {
     if (source == nullptr || destination == nullptr || toneMask == nullptr) return nullptr;
+    const MaskContext record = MaskRecord(values, definitions, toneMask, ellipse, ellipseMask);
+    return Prepare(source, destination, &record);
+  }
+
+  // The record PrepareMask copies its context from; it points at the caller's tone mask, which it does not own.
+  static MaskContext MaskRecord(const CSDKValueDataList* values, const CSDKValueList* definitions,
+                                const CColorToneMask* toneMask, const MaskEllipse* ellipse, CImage* ellipseMask) {
     MaskContext record;
     record.toneMask = const_cast<CColorToneMask*>(toneMask);
     if (ellipse != nullptr) {
@@ -77,7 +84,7 @@ class CMaskImageProcessor : public CImageProcessor {
     record.opacity = values != nullptr && definitions != nullptr
                          ? ClampedScaledValue(FourCC("vlSo"), *values, *definitions)
                          : 0;
-    return Prepare(source, destination, &record);
+    return record;
   }
   void* PrepareMask(CImage* source, CImage* destination, const CSDKValueDataList* values,
                     const CSDKValueList* definitions, const CColorToneMask* toneMask) {

@@ -3,9 +3,9 @@
 // portrait size, never below the blurred raw mask) and the enhancement mask (a wider plain blur, then the Use Mask
 // step). When the target is wider than the source the layer also holds twice-size masks, which the engine fills.
 //
-// An update runs on the caller's thread and returns when the layer is finished: the colour-to-mask step on a
-// local thread controller with min(tiles, hardware threads) workers, the two feathering blurs at the same time on
-// two standard threads. The masks carry no locks; they change only inside an update and are read afterwards.
+// An update runs on the caller's thread and returns when the layer is finished: the colour-to-mask step shared out
+// to min(tiles, hardware threads) workers, the two feathering blurs at the same time on two standard threads. The
+// masks carry no locks; they change only inside an update and are read afterwards.
 //
 // A member is one instantiation over the source format, the mask format, the cell shift of the whole-image views
 // (cells of 128 >> CellShift pixels at mask resolution, 256 >> CellShift at twice the size) and the blurs' block
@@ -307,37 +307,22 @@ class CMultiLayerMask final : public CMultiLayerInterface {
     return finished;
   }
 
-  // The colour-to-mask step: one work item per source tile on min(hardware threads, tiles) workers, each with a
-  // context (and tone-mask copy) of its own; with one worker everything runs on the calling thread.
+  // The colour-to-mask step: the source tiles shared out to min(hardware threads, tiles) workers, each with a
+  // context (and tone-mask copy) of its own; with one worker everything runs on the calling thread. A pair the
+  // kernel refuses leaves its mask tile not valid, as before; only a context that cannot be made fails the step.
   bool RenderRawMask(MaskLayer& layer, const CSDKValueDataList& values, const CSDKValueList& definitions,
                      const CColorToneMask& toneMask) {
     CImage* source = layer.source;
     CImage* raw = layer.rawMask.get();
     const int32_t tileCount = source->GetTileCount();
     if (tileCount <= 0 || raw->GetTileCount() != tileCount) return false;
-    const int workers = std::max(1, std::min(vl::os::LogicalProcessorCount(), tileCount));
     CMaskImageProcessor<SourceTile, MaskTile> processor;
-    CImageProcessorThreadController controller;
-    controller.StopAll();
-    controller.ReleaseAll();
-    controller.SetMaxThreads(workers);
-    const int64_t job = controller.RegisterProcessor(&processor);
-    CImageProcessorThreadController::JobContexts* pool = controller.FindJobContexts(job);
-    if (pool == nullptr) return false;
-    for (int i = 0; i < workers; ++i) {
-      void* context = processor.PrepareMask(source, raw, &values, &definitions, &toneMask, &layer.ellipse,
-                                            layer.ellipseMask.get());
-      if (context == nullptr) return false;
-      pool->freeContexts.push_back(context);
-    }
-    for (int32_t i = 0; i < tileCount; ++i) {
-      controller.EnqueueTile(job, source->GetTile(i), raw->GetTile(i), false, true);
-    }
-    if (workers == 1) {
-      controller.RunAllInline(false);
-    } else {
-      controller.Run(true, static_cast<uintptr_t>(job));
-    }
+    const MaskContext record =
+        processor.MaskRecord(&values, &definitions, &toneMask, &layer.ellipse, layer.ellipseMask.get());
+    void* probe = processor.Prepare(source, raw, &record);
+    if (probe == nullptr) return false;
+    processor.FreeContext(probe);
+    processor.RunThreaded(source, raw, &record, false);
     return true;
   }
 
