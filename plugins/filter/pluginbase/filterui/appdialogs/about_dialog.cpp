@@ -42,9 +42,18 @@ CFilterLabel* AddLabel(CGenericContainer& parent, const char16_t* text, int font
 CAboutDialog::CAboutDialog(CApplication* application) { SetApplication(application); }
 
 std::u16string CAboutDialog::VersionText() {
-  return u"v" + vl::text::FormatInteger(kVersionMajor) + u"." + vl::text::FormatInteger(kVersionMinor) + u"." +
-         vl::text::FormatInteger(kVersionPatch) + u" (build " + vl::text::FormatInteger(kBuildNumber) +
-         kBuildSuffix + u")";
+  // Appended piece by piece: GCC 12 at -O3 mistakes a literal on the left of + for an overlapping copy.
+  std::u16string text = u"v";
+  text += vl::text::FormatInteger(kVersionMajor);
+  text += u".";
+  text += vl::text::FormatInteger(kVersionMinor);
+  text += u".";
+  text += vl::text::FormatInteger(kVersionPatch);
+  text += u" (build ";
+  text += vl::text::FormatInteger(kBuildNumber);
+  text += kBuildSuffix;
+  text += u")";
+  return text;
 }
 
 std::string CAboutDialog::UpdatesAddress() {
