@@ -27,6 +27,8 @@
 #include "platform/ui/testing/sdl_mouse.h"
 #include "platform/ui/window.h"
 #include "platform/ui/window_focus.h"
+#include "platform/ui/window_paint.h"
+#include "retouch/maskview/image_mask_view.h"
 #include "standalone/standalone_program_host.h"
 #include "tests/standalone/program_folder.h"
 
@@ -114,6 +116,7 @@ TEST_F(StandaloneWindowSdlTest, DragPickUndoAndOkSaveTheRetouchedPhoto) {
   int waited = 0;
   int32_t fineAtStart = 0, fineAfterDrag = 0, hueBeforePick = 0, hueAfterPick = 0, hueAfterUndo = 0;
   size_t stepsAfterPick = 0;
+  uint32_t maskCorner = 1;
   CVelouretteFilterMob* window = nullptr;
   CImageVLView* viewer = nullptr;
   SDL_Window* sdlWindow = nullptr;
@@ -182,6 +185,10 @@ TEST_F(StandaloneWindowSdlTest, DragPickUndoAndOkSaveTheRetouchedPhoto) {
         shot /= "standalone";
         fs::create_directories(shot);
         EXPECT_TRUE(backend->SaveScreenshot(window->GetDialogHwnd(), (shot / "window_session.png").string()));
+        // The skin mask view shows its matte (white or black) in the corner beside the picture, never the
+        // background of the group it sits in.
+        const POINT corner = InTopLevel(window->GetMaskPreviewBox(), window->GetDialogHwnd(), POINT{4, 4});
+        maskCorner = vl::ui::CaptureWindow(window->GetDialogHwnd()).PixelAt(corner.x, corner.y) & 0xFFFFFFu;
         const RECT ok = window->GetOkButton()->GetRect();
         const POINT centre = InTopLevel(window->GetOkButton(), window->GetDialogHwnd(),
                                         POINT{(ok.right - ok.left) / 2, (ok.bottom - ok.top) / 2});
@@ -212,6 +219,7 @@ TEST_F(StandaloneWindowSdlTest, DragPickUndoAndOkSaveTheRetouchedPhoto) {
   EXPECT_EQ(stepsAfterPick, 2u) << "the drag and the pick are two undo steps";
   EXPECT_EQ(hueAfterUndo, hueBeforePick) << "Ctrl+Z took the pick back";
   EXPECT_TRUE(ReadBytes(photo_) != before) << "OK saved the retouched photo";
+  EXPECT_TRUE(maskCorner == 0xFFFFFFu || maskCorner == 0u) << std::hex << maskCorner << ": the mask view is drawn";
 
   vl::ui::SetBackend(nullptr);
   vl::ui::MessageQueue::Current().SetEventSource(nullptr);
