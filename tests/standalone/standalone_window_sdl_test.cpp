@@ -125,20 +125,43 @@ class StandaloneWindowSdlTest : public ::testing::Test {
     FreeImage_Unload(rgb);
   }
   void TearDown() override {
+    vl::ui::SetBackend(nullptr);
+    vl::ui::MessageQueue::Current().SetEventSource(nullptr);
+    vl::gfx::SetLogicalDpiOverride(0);
+    backend_.reset();
     FreeImage_DeInitialise();
     fs::remove_all(folder_);
   }
 
+  // The SDL backend, installed with the DPI the sessions assume; null without a display.
+  // The fixture keeps it until the tear-down has taken it out of use.
+  vl::ui::SdlBackend* StartSdl() {
+    backend_ = vl::ui::SdlBackend::Create();
+    if (!backend_) return nullptr;
+    vl::ui::SetBackend(backend_.get());
+    vl::ui::MessageQueue::Current().SetEventSource(backend_.get());
+    vl::gfx::SetLogicalDpiOverride(96);
+    return backend_.get();
+  }
+
+  // Runs the program on the photo until its window closes; its exit status.
+  int RunProgram() {
+    CStandaloneProgramHost host;
+    CInstanceHandover::Settings handover;
+    handover.folder = folder_ / "run" / "handover";
+    fs::create_directories(handover.folder);
+    fs::permissions(handover.folder, fs::perms::owner_all, fs::perm_options::replace);
+    return RunVelouretteProgram({u"Velourette3", vl::text::Utf8ToUtf16(photo_.string())}, host, handover);
+  }
+
+  std::unique_ptr<vl::ui::SdlBackend> backend_;
   fs::path folder_;
   fs::path photo_;
 };
 
 TEST_F(StandaloneWindowSdlTest, DragPickUndoAndOkSaveTheRetouchedPhoto) {
-  std::unique_ptr<vl::ui::SdlBackend> backend = vl::ui::SdlBackend::Create();
+  vl::ui::SdlBackend* backend = StartSdl();
   ASSERT_TRUE(backend) << "no display: run under xvfb-run";
-  vl::ui::SetBackend(backend.get());
-  vl::ui::MessageQueue::Current().SetEventSource(backend.get());
-  vl::gfx::SetLogicalDpiOverride(96);
   const std::string before = ReadBytes(photo_);
 
   const FourCharCode fine = FourCC("stvN"), hue = FourCC("vlSh");
@@ -236,12 +259,7 @@ TEST_F(StandaloneWindowSdlTest, DragPickUndoAndOkSaveTheRetouchedPhoto) {
   });
   driver.Start(250);
 
-  CStandaloneProgramHost host;
-  CInstanceHandover::Settings handover;
-  handover.folder = folder_ / "run" / "handover";
-  fs::create_directories(handover.folder);
-  fs::permissions(handover.folder, fs::perms::owner_all, fs::perm_options::replace);
-  const int status = RunVelouretteProgram({u"Velourette3", vl::text::Utf8ToUtf16(photo_.string())}, host, handover);
+  const int status = RunProgram();
   driver.Stop();
 
   EXPECT_EQ(status, 0);
@@ -253,17 +271,11 @@ TEST_F(StandaloneWindowSdlTest, DragPickUndoAndOkSaveTheRetouchedPhoto) {
   EXPECT_TRUE(ReadBytes(photo_) != before) << "OK saved the retouched photo";
   EXPECT_TRUE(maskCorner == 0xFFFFFFu || maskCorner == 0u) << std::hex << maskCorner << ": the mask view is drawn";
 
-  vl::ui::SetBackend(nullptr);
-  vl::ui::MessageQueue::Current().SetEventSource(nullptr);
-  vl::gfx::SetLogicalDpiOverride(0);
 }
 
 TEST_F(StandaloneWindowSdlTest, EachDialogOpensFromTheWindowAndClosesAgain) {
-  std::unique_ptr<vl::ui::SdlBackend> backend = vl::ui::SdlBackend::Create();
+  vl::ui::SdlBackend* backend = StartSdl();
   ASSERT_TRUE(backend) << "no display: run under xvfb-run";
-  vl::ui::SetBackend(backend.get());
-  vl::ui::MessageQueue::Current().SetEventSource(backend.get());
-  vl::gfx::SetLogicalDpiOverride(96);
 
   // About from its button, Preferences from About, Save Settings by Ctrl+S (named, OK), the preset manager from
   // its button; each closes again and the window is active after it.
@@ -354,12 +366,7 @@ TEST_F(StandaloneWindowSdlTest, EachDialogOpensFromTheWindowAndClosesAgain) {
   });
   driver.Start(250);
 
-  CStandaloneProgramHost host;
-  CInstanceHandover::Settings handover;
-  handover.folder = folder_ / "run" / "handover";
-  fs::create_directories(handover.folder);
-  fs::permissions(handover.folder, fs::perms::owner_all, fs::perm_options::replace);
-  RunVelouretteProgram({u"Velourette3", vl::text::Utf8ToUtf16(photo_.string())}, host, handover);
+  RunProgram();
   driver.Stop();
 
   EXPECT_EQ(opened, (std::vector<std::string>{"about", "preferences", "save", "manager"}));
@@ -370,9 +377,6 @@ TEST_F(StandaloneWindowSdlTest, EachDialogOpensFromTheWindowAndClosesAgain) {
   }
   EXPECT_TRUE(saved) << "Save Settings wrote the preset into the settings tree";
 
-  vl::ui::SetBackend(nullptr);
-  vl::ui::MessageQueue::Current().SetEventSource(nullptr);
-  vl::gfx::SetLogicalDpiOverride(0);
 }
 
 }  // namespace
