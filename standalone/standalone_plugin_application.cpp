@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "filterui/view/view_image.h"
 #include "image/image.h"
 #include "retouch/engine/make_view_image.h"
 #include "retouch/engine/vl_function.h"
@@ -241,7 +242,10 @@ VLAPIEX::CImage* CStandalonePluginApplication::MakeViewImage(VLAPIEX::CImage* /*
 VLAPIEX::CImage* CStandalonePluginApplication::MakeThumbnail(int32_t index, int32_t size) {
   std::unique_ptr<VLAPIEX::CImage> preview(GetPreviewImage(index));
   if (!preview) return nullptr;
-  return VLAPIEX::MakeViewImage(preview.get(), ImageRect{0, 0, preview->GetWidth(), preview->GetHeight()}, size);
+  std::unique_ptr<VLAPIEX::CImage> reduced(
+      VLAPIEX::MakeViewImage(preview.get(), ImageRect{0, 0, preview->GetWidth(), preview->GetHeight()}, size));
+  // The strip hands the thumbnail's tiles to the provider, which draws display tiles only.
+  return VLAPIEX::CopyToViewImage(reduced.get()).release();
 }
 
 CImageDataProvider* CStandalonePluginApplication::GetThumbnailProvider(int32_t index) {

@@ -9,7 +9,11 @@
 #include <cstring>
 #include <thread>
 
+#include "controls/win_control_dc.h"
+#include "filterui/view/view_image.h"
 #include "image/image.h"
+#include "platform/gfx/device_context.h"
+#include "platform/gfx/surface.h"
 #include "platform/text/utf.h"
 #include "standalone/strip/img_btn_container.h"
 
@@ -266,6 +270,16 @@ TEST_F(StandaloneApplicationTest, TheStripsImageSourceGivesNamesThumbnailsAndPro
     CImageDataProvider* provider = source.GetThumbnailProvider(c.index);
     ASSERT_NE(provider, nullptr);
     EXPECT_EQ(static_cast<CImageStandaloneDataProvider*>(provider)->GetImage(), images_[c.index]);
+    // The strip draws the thumbnail's first tile through that provider: the black picture covers the white box.
+    auto* tile = dynamic_cast<VLAPIEX::CViewImageTileBase*>(thumbnail->GetTile(0));
+    ASSERT_NE(tile, nullptr) << c.index;
+    vl::gfx::Surface surface(40, 40);
+    surface.Clear(0xFFFFFFFF);
+    vl::gfx::DeviceContext target(&surface);
+    WinControlDC dc(nullptr);
+    dc.SetTarget(&target);
+    EXPECT_EQ(provider->DrawPreview(&dc, tile, nullptr, ImageRectF{0, 0, 40, 40}, true), &dc) << c.index;
+    EXPECT_EQ(surface.ColorAt(20, 20), vl::gfx::MakeRgb(0, 0, 0)) << c.index;
   }
   EXPECT_EQ(source.MakeThumbnail(9, 96), nullptr);
   EXPECT_EQ(source.GetThumbnailProvider(9), nullptr);

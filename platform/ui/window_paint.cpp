@@ -172,6 +172,9 @@ PaintTarget* BeginPaint(WindowHandle window, PaintStruct& paint) {
   const bool erase = record->erasePending;
   record->update = Rect{};
   record->erasePending = false;
+  // What this paint draws over is painted again after it: a child or a sibling above may have been painted on
+  // its own (UpdateWindow) since the update area spread to it.
+  InvalidateCovered(*record, paint.paint, false);
   paint.target = TargetFor(*record, paint.paint);
   paint.erase = erase;
   if (erase && paint.target.surface && !paint.target.clip.IsEmpty()) {

@@ -86,6 +86,16 @@ TEST_F(WindowPaintTest, ParentsPaintBeforeChildrenAndChildrenStayOnTop) {
   InvalidateRect(button, nullptr, false);
   PaintAll();
   EXPECT_EQ(PaintOrder(), (std::vector<WindowHandle>{button}));
+
+  // A child painted at once (UpdateWindow) while its parent still waits for its paint: the parent's later paint
+  // draws over the child, so the child is painted again after it.
+  PaintOrder().clear();
+  SetWindowUserData(button, 0xFFFFFF00);
+  InvalidateRect(group, nullptr, false);
+  UpdateWindow(button);
+  PaintAll();
+  EXPECT_EQ(PaintOrder(), (std::vector<WindowHandle>{button, group, button}));
+  EXPECT_EQ(CaptureWindow(top).PixelAt(85, 25), 0xFFFFFF00u);
 }
 
 TEST_F(WindowPaintTest, PaintWaitsForPostedMessagesAndComesBeforeTimers) {

@@ -2,7 +2,8 @@
 // the test suite), driven by input pushed into SDL's queue as a person's hand would give it: the program opens a
 // copy of the portrait, a slider is dragged, the skin colour is picked from the face in the preview, the pick is
 // undone with Ctrl+Z and OK is clicked. The saved file differs from the original (the drag stays); a screenshot of
-// the window goes under VL_TEST_OUTPUT/standalone.
+// the window goes under VL_TEST_OUTPUT/standalone. A second session opens each dialog from the window in turn (About,
+// Preferences from About, Save Settings, the preset manager) and closes it again.
 #include <FreeImage.h>
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
@@ -18,7 +19,14 @@
 #include "app/application.h"
 #include "app/history.h"
 #include "controls/base/timer.h"
+#include "controls/edit_drop_down.h"
 #include "controls/filter_track_bar.h"
+#include "controls/generic_dialog.h"
+#include "filterui/appdialogs/about_dialog.h"
+#include "filterui/appdialogs/vl_preferences_dialog.h"
+#include "filterui/presetdialogs/preset_manager_dialog.h"
+#include "filterui/presetdialogs/save_parameter_dialog.h"
+#include "filterui/window/manage_presets_button.h"
 #include "filterui/viewer/image_vl_view.h"
 #include "filterui/window/velourette_filter_mob.h"
 #include "platform/gfx/display.h"
@@ -27,6 +35,8 @@
 #include "platform/ui/testing/sdl_mouse.h"
 #include "platform/ui/window.h"
 #include "platform/ui/window_focus.h"
+#include "platform/ui/window_paint.h"
+#include "retouch/maskview/image_mask_view.h"
 #include "standalone/standalone_program_host.h"
 #include "tests/standalone/program_folder.h"
 
@@ -75,6 +85,30 @@ void PushKey(SDL_Window* window, SDL_Keycode key, bool down) {
   SDL_PushEvent(&event);
 }
 
+// The first control of kind T in the window's tree of native windows that matches.
+template <class T>
+T* FindControl(HWND window, const std::function<bool(T*)>& matches) {
+  for (HWND child : vl::ui::GetChildren(window)) {
+    auto* control = dynamic_cast<T*>(reinterpret_cast<CGenericControl*>(vl::ui::GetWindowUserData(child)));
+    if (control && (!matches || matches(control))) return control;
+    if (T* found = FindControl<T>(child, matches)) return found;
+  }
+  return nullptr;
+}
+
+// The modal dialog of kind T that is active now, or null.
+template <class T>
+T* ActiveDialog() {
+  return dynamic_cast<T*>(reinterpret_cast<CGenericDialog*>(vl::ui::GetWindowUserData(vl::ui::GetActiveWindow())));
+}
+
+// Clicks the middle of a control of a top-level window.
+void ClickControl(const vl::ui::SdlBackend& backend, CGenericControl* control, HWND top) {
+  const RECT rect = control->GetRect();
+  const POINT centre = InTopLevel(control, top, POINT{(rect.right - rect.left) / 2, (rect.bottom - rect.top) / 2});
+  vl::ui::testing::PushClick(backend.SdlWindow(top), centre.x, centre.y);
+}
+
 class StandaloneWindowSdlTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -91,20 +125,43 @@ class StandaloneWindowSdlTest : public ::testing::Test {
     FreeImage_Unload(rgb);
   }
   void TearDown() override {
+    vl::ui::SetBackend(nullptr);
+    vl::ui::MessageQueue::Current().SetEventSource(nullptr);
+    vl::gfx::SetLogicalDpiOverride(0);
+    backend_.reset();
     FreeImage_DeInitialise();
     fs::remove_all(folder_);
   }
 
+  // The SDL backend, installed with the DPI the sessions assume; null without a display.
+  // The fixture keeps it until the tear-down has taken it out of use.
+  vl::ui::SdlBackend* StartSdl() {
+    backend_ = vl::ui::SdlBackend::Create();
+    if (!backend_) return nullptr;
+    vl::ui::SetBackend(backend_.get());
+    vl::ui::MessageQueue::Current().SetEventSource(backend_.get());
+    vl::gfx::SetLogicalDpiOverride(96);
+    return backend_.get();
+  }
+
+  // Runs the program on the photo until its window closes; its exit status.
+  int RunProgram() {
+    CStandaloneProgramHost host;
+    CInstanceHandover::Settings handover;
+    handover.folder = folder_ / "run" / "handover";
+    fs::create_directories(handover.folder);
+    fs::permissions(handover.folder, fs::perms::owner_all, fs::perm_options::replace);
+    return RunVelouretteProgram({u"Velourette3", vl::text::Utf8ToUtf16(photo_.string())}, host, handover);
+  }
+
+  std::unique_ptr<vl::ui::SdlBackend> backend_;
   fs::path folder_;
   fs::path photo_;
 };
 
 TEST_F(StandaloneWindowSdlTest, DragPickUndoAndOkSaveTheRetouchedPhoto) {
-  std::unique_ptr<vl::ui::SdlBackend> backend = vl::ui::SdlBackend::Create();
+  vl::ui::SdlBackend* backend = StartSdl();
   ASSERT_TRUE(backend) << "no display: run under xvfb-run";
-  vl::ui::SetBackend(backend.get());
-  vl::ui::MessageQueue::Current().SetEventSource(backend.get());
-  vl::gfx::SetLogicalDpiOverride(96);
   const std::string before = ReadBytes(photo_);
 
   const FourCharCode fine = FourCC("stvN"), hue = FourCC("vlSh");
@@ -114,6 +171,7 @@ TEST_F(StandaloneWindowSdlTest, DragPickUndoAndOkSaveTheRetouchedPhoto) {
   int waited = 0;
   int32_t fineAtStart = 0, fineAfterDrag = 0, hueBeforePick = 0, hueAfterPick = 0, hueAfterUndo = 0;
   size_t stepsAfterPick = 0;
+  uint32_t maskCorner = 1;
   CVelouretteFilterMob* window = nullptr;
   CImageVLView* viewer = nullptr;
   SDL_Window* sdlWindow = nullptr;
@@ -182,6 +240,10 @@ TEST_F(StandaloneWindowSdlTest, DragPickUndoAndOkSaveTheRetouchedPhoto) {
         shot /= "standalone";
         fs::create_directories(shot);
         EXPECT_TRUE(backend->SaveScreenshot(window->GetDialogHwnd(), (shot / "window_session.png").string()));
+        // The skin mask view shows its matte (white or black) in the corner beside the picture, never the
+        // background of the group it sits in.
+        const POINT corner = InTopLevel(window->GetMaskPreviewBox(), window->GetDialogHwnd(), POINT{4, 4});
+        maskCorner = vl::ui::CaptureWindow(window->GetDialogHwnd()).PixelAt(corner.x, corner.y) & 0xFFFFFFu;
         const RECT ok = window->GetOkButton()->GetRect();
         const POINT centre = InTopLevel(window->GetOkButton(), window->GetDialogHwnd(),
                                         POINT{(ok.right - ok.left) / 2, (ok.bottom - ok.top) / 2});
@@ -197,12 +259,7 @@ TEST_F(StandaloneWindowSdlTest, DragPickUndoAndOkSaveTheRetouchedPhoto) {
   });
   driver.Start(250);
 
-  CStandaloneProgramHost host;
-  CInstanceHandover::Settings handover;
-  handover.folder = folder_ / "run" / "handover";
-  fs::create_directories(handover.folder);
-  fs::permissions(handover.folder, fs::perms::owner_all, fs::perm_options::replace);
-  const int status = RunVelouretteProgram({u"Velourette3", vl::text::Utf8ToUtf16(photo_.string())}, host, handover);
+  const int status = RunProgram();
   driver.Stop();
 
   EXPECT_EQ(status, 0);
@@ -212,10 +269,114 @@ TEST_F(StandaloneWindowSdlTest, DragPickUndoAndOkSaveTheRetouchedPhoto) {
   EXPECT_EQ(stepsAfterPick, 2u) << "the drag and the pick are two undo steps";
   EXPECT_EQ(hueAfterUndo, hueBeforePick) << "Ctrl+Z took the pick back";
   EXPECT_TRUE(ReadBytes(photo_) != before) << "OK saved the retouched photo";
+  EXPECT_TRUE(maskCorner == 0xFFFFFFu || maskCorner == 0u) << std::hex << maskCorner << ": the mask view is drawn";
 
-  vl::ui::SetBackend(nullptr);
-  vl::ui::MessageQueue::Current().SetEventSource(nullptr);
-  vl::gfx::SetLogicalDpiOverride(0);
+}
+
+TEST_F(StandaloneWindowSdlTest, EachDialogOpensFromTheWindowAndClosesAgain) {
+  vl::ui::SdlBackend* backend = StartSdl();
+  ASSERT_TRUE(backend) << "no display: run under xvfb-run";
+
+  // About from its button, Preferences from About, Save Settings by Ctrl+S (named, OK), the preset manager from
+  // its button; each closes again and the window is active after it.
+  int step = 0;
+  int waited = 0;
+  std::vector<std::string> opened;
+  CVelouretteFilterMob* window = nullptr;
+  auto back = [&] { return window && vl::ui::GetActiveWindow() == window->GetDialogHwnd(); };
+  Driver driver([&] {
+    if (++waited > 40) {
+      ADD_FAILURE() << "step " << step << " waited too long";
+      if (CGenericDialog* dialog = ActiveDialog<CGenericDialog>(); dialog && dialog != window) dialog->EndWithCancel();
+      return true;
+    }
+    switch (step) {
+      case 0: {  // The window is up: its About button.
+        window = TheApplication ? dynamic_cast<CVelouretteFilterMob*>(TheApplication->GetWindow()) : nullptr;
+        if (!window || !window->IsReady() || !back()) return true;
+        CGenericControl* about = FindControl<CGenericControl>(
+            window->GetDialogHwnd(), [](CGenericControl* c) { return c->GetCommandId() == CGenericFilterMob::kCommandAbout; });
+        EXPECT_NE(about, nullptr);
+        if (!about) return false;
+        ClickControl(*backend, about, window->GetDialogHwnd());
+        break;
+      }
+      case 1: {  // About is up: its Preferences button.
+        CAboutDialog* about = ActiveDialog<CAboutDialog>();
+        if (!about) return true;
+        opened.push_back("about");
+        CPrefPushButton* preferences = FindControl<CPrefPushButton>(about->GetDialogHwnd(), nullptr);
+        EXPECT_NE(preferences, nullptr);
+        if (!preferences) return false;
+        ClickControl(*backend, preferences, about->GetDialogHwnd());
+        break;
+      }
+      case 2: {  // Preferences are up (About closed first): Cancel.
+        CVLPreferencesDialog* preferences = ActiveDialog<CVLPreferencesDialog>();
+        if (!preferences || !preferences->GetCancelButton()) return true;
+        opened.push_back("preferences");
+        ClickControl(*backend, preferences->GetCancelButton(), preferences->GetDialogHwnd());
+        break;
+      }
+      case 3: {  // Back at the window: Ctrl+S.
+        if (!back()) return true;
+        SDL_Window* sdlWindow = backend->SdlWindow(window->GetDialogHwnd());
+        PushKey(sdlWindow, SDLK_LCTRL, true);
+        PushKey(sdlWindow, SDLK_s, true);
+        PushKey(sdlWindow, SDLK_s, false);
+        PushKey(sdlWindow, SDLK_LCTRL, false);
+        break;
+      }
+      case 4: {  // Save Settings is up: a name, then OK.
+        CSaveParameterDialog* save = ActiveDialog<CSaveParameterDialog>();
+        if (!save || !save->GetNameField() || !save->GetOkButton()) return true;
+        opened.push_back("save");
+        save->GetNameField()->SetText(u"Session Look");
+        ClickControl(*backend, save->GetOkButton(), save->GetDialogHwnd());
+        break;
+      }
+      case 5: {  // Back at the window: the preset manager's button.
+        if (!back()) return true;
+        CManagePresetsButton* manage = FindControl<CManagePresetsButton>(window->GetDialogHwnd(), nullptr);
+        EXPECT_NE(manage, nullptr);
+        if (!manage) return false;
+        ClickControl(*backend, manage, window->GetDialogHwnd());
+        break;
+      }
+      case 6: {  // The preset manager is up: it closes by its button.
+        CPresetManagerDialog* manager = ActiveDialog<CPresetManagerDialog>();
+        if (!manager) return true;
+        opened.push_back("manager");
+        CGenericControl* close = manager->GetCancelButton() ? manager->GetCancelButton() : manager->GetOkButton();
+        EXPECT_NE(close, nullptr);
+        if (!close) return false;
+        ClickControl(*backend, close, manager->GetDialogHwnd());
+        break;
+      }
+      case 7:  // Back at the window: Cancel.
+        if (!back()) return true;
+        window->EndWithCancel();
+        return false;
+      default:
+        return true;
+    }
+    ++step;
+    waited = 0;
+    return true;
+  });
+  driver.Start(250);
+
+  RunProgram();
+  driver.Stop();
+
+  EXPECT_EQ(opened, (std::vector<std::string>{"about", "preferences", "save", "manager"}));
+  EXPECT_EQ(step, 7) << "the session ran to the end";
+  bool saved = false;
+  for (const auto& entry : fs::recursive_directory_iterator(folder_ / "home")) {
+    if (entry.path().filename().string().find("Session Look") != std::string::npos) saved = true;
+  }
+  EXPECT_TRUE(saved) << "Save Settings wrote the preset into the settings tree";
+
 }
 
 }  // namespace

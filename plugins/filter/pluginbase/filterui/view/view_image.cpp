@@ -1,6 +1,9 @@
 // Making display images of the right kind and finding the display interface of an image.
 #include "filterui/view/view_image.h"
 
+#include "processing/scale_down_bilinear_processor.h"
+#include "processing/tile_kinds.h"
+
 namespace VLAPIEX {
 
 std::unique_ptr<CImage> CreateViewImage(int32_t channelCount) {
@@ -11,6 +14,30 @@ std::unique_ptr<CImage> CreateViewImage(int32_t channelCount) {
 CViewImageBase* AsViewImage(CImage* image) { return dynamic_cast<CViewImageBase*>(image); }
 
 namespace {
+
+// Every tile of the image is an 8-bit tile of Info (display tiles are such tiles too).
+template <class Info>
+bool AllTilesAre(const CImage& image) {
+  if (image.GetTileCount() == 0) return false;
+  for (int32_t i = 0; i < image.GetTileCount(); ++i) {
+    if (dynamic_cast<const CPlainTile<Info>*>(image.GetTile(i)) == nullptr) return false;
+  }
+  return true;
+}
+
+// The pixel-for-pixel copy is the bilinear scale-down at 1024/1024, run over the plain-tile part of the display
+// tiles.
+template <class Info>
+std::unique_ptr<CImage> CopyTo(CImage* image) {
+  if (!AllTilesAre<Info>(*image)) return nullptr;
+  std::unique_ptr<CImage> display = CreateViewImage(image->GetChannelCount());
+  display->SetFormat(image->GetTypeCode(), image->GetChannelCount(), image->GetPixelSize());
+  if (!CImage::RescaleTileLayout(display.get(), image, 1024, 1024, false)) return nullptr;
+  CScaleDownBilinearProcessor<CPlainTile<Info>, CPlainTile<Info>> copy;
+  const int32_t scale = 1024;
+  copy.RunSequential(image, display.get(), &scale, false);
+  return display;
+}
 
 template <class Info>
 bool ReadPixel(const CViewImage<Info>& image, int32_t x, int32_t y, int32_t& colour) {
@@ -30,6 +57,13 @@ bool ReadPixel(const CViewImage<Info>& image, int32_t x, int32_t y, int32_t& col
 }
 
 }  // namespace
+
+std::unique_ptr<CImage> CopyToViewImage(CImage* image) {
+  if (image == nullptr || image->GetTypeCode() != kImageTypeRgb8) return nullptr;
+  if (image->GetChannelCount() == 4) return CopyTo<RRGGBBAA8Info>(image);
+  if (image->GetChannelCount() == 3) return CopyTo<RRGGBB8Info>(image);
+  return nullptr;
+}
 
 bool ReadViewImagePixel(const CImage* image, int32_t x, int32_t y, int32_t& colour) {
   if (const auto* rgb = dynamic_cast<const CViewImageRGB8*>(image)) return ReadPixel(*rgb, x, y, colour);

@@ -51,6 +51,11 @@ using CViewImageRGBA8 = CViewImage<RRGGBBAA8Info>;
 // A new empty display image of the kind that shows an image of channelCount channels: RGBA for 4, RGB otherwise.
 std::unique_ptr<CImage> CreateViewImage(int32_t channelCount);
 
+// A new display image with the pixels of an 8-bit RGB or RGBA image whose tiles are plain 8-bit tiles (a reduced
+// copy made for a small view, say), laid out like it. Hosts draw only display tiles, so an image handed to a host
+// for drawing goes through this first. Null for any other image or when it cannot be laid out.
+std::unique_ptr<CImage> CopyToViewImage(CImage* image);
+
 // The display-image interface of an image, or null when it is not a display image.
 CViewImageBase* AsViewImage(CImage* image);
 

@@ -10,8 +10,6 @@
 #include "filterui/view/view_image.h"
 #include "filterui/view/view_image_tile.h"
 #include "platform/gfx/geometry.h"
-#include "processing/scale_down_bilinear_processor.h"
-#include "processing/tile_kinds.h"
 #include "retouch/mask/show_mask_processor.h"
 
 using VLAPIEX::CImage;
@@ -23,31 +21,12 @@ constexpr FourCharCode kOwnMaskCodes[] = {FourCC("vlSh"), FourCC("vlSs"), FourCC
 
 constexpr int32_t kMatteBlack = 2;
 
-// Every tile of the image is an 8-bit tile of Info (display tiles are such tiles too).
-template <class Info>
-bool AllTilesAre(const CImage& image) {
-  if (image.GetTileCount() == 0) return false;
-  for (int32_t i = 0; i < image.GetTileCount(); ++i) {
-    if (dynamic_cast<const VLAPIEX::CPlainTile<Info>*>(image.GetTile(i)) == nullptr) return false;
-  }
-  return true;
-}
-
 // A display image laid out like the image, with its format. Null when it cannot be laid out.
 std::unique_ptr<CImage> MakeDisplayImageLike(const CImage& image) {
   std::unique_ptr<CImage> display = VLAPIEX::CreateViewImage(image.GetChannelCount());
   display->SetFormat(image.GetTypeCode(), image.GetChannelCount(), image.GetPixelSize());
   if (!CImage::RescaleTileLayout(display.get(), &image, 1024, 1024, false)) return nullptr;
   return display;
-}
-
-// Copies the image pixel for pixel into a display image of its layout: the bilinear scale-down at 1024/1024. The
-// processor runs over the plain-tile part of the display tiles.
-template <class Info>
-void CopyIntoDisplay(CImage* image, CImage* display) {
-  VLAPIEX::CScaleDownBilinearProcessor<VLAPIEX::CPlainTile<Info>, VLAPIEX::CPlainTile<Info>> copy;
-  const int32_t scale = 1024;
-  copy.RunSequential(image, display, &scale, false);
 }
 
 }  // namespace
@@ -67,18 +46,10 @@ void CImageMaskView::SetValues(CSDKValueDataList values) {
 }
 
 void CImageMaskView::SetSourceImage(CImage* image) {
-  if (image == nullptr || image->GetTypeCode() != VLAPIEX::kImageTypeRgb8) return;
-  const bool rgba = image->GetChannelCount() == 4;
-  if (rgba ? !AllTilesAre<VLAPIEX::RRGGBBAA8Info>(*image) : !AllTilesAre<VLAPIEX::RRGGBB8Info>(*image)) return;
-  if (!rgba && image->GetChannelCount() != 3) return;
-  std::unique_ptr<CImage> source = MakeDisplayImageLike(*image);
+  std::unique_ptr<CImage> source = VLAPIEX::CopyToViewImage(image);
+  if (source == nullptr) return;
   std::unique_ptr<CImage> mask = MakeDisplayImageLike(*image);
-  if (source == nullptr || mask == nullptr) return;
-  if (rgba) {
-    CopyIntoDisplay<VLAPIEX::RRGGBBAA8Info>(image, source.get());
-  } else {
-    CopyIntoDisplay<VLAPIEX::RRGGBB8Info>(image, source.get());
-  }
+  if (mask == nullptr) return;
   sourceView_ = std::move(source);
   maskView_ = std::move(mask);
   maskRendered_ = false;
