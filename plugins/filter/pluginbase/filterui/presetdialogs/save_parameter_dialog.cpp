@@ -203,6 +203,8 @@ bool CSaveParameterDialog::CanAcceptOk() {
                                [&](const CSDKValue& s) { return s.GetCode() == parameter.GetParentGroup(); });
     if (subset != subsets_.end() && subset->GetValue() == 1) values.Append(static_cast<const CSDKValueData&>(parameter));
   }
+  // Nor can a preset without a value: with every group unchecked there is nothing to save.
+  if (values.empty()) return false;
   const CPreset* preset = application->SavePreset(nameText_, groupText_, notesText_, values);
   if (!preset) {
     ShowPresetMessage(this, u"The preset file could not be written.", vl::ui::MB_OK | vl::ui::MB_ICONWARNING);

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "app/generic_file.h"
 #include "controls/edit_drop_down.h"
 #include "controls/text_box.h"
 #include "filterui/presetdialogs/testing/preset_test_application.h"
@@ -40,11 +39,6 @@ class SaveParameterDialogTest : public PresetDialogTest {
     }
     return found;
   }
-  std::u16string Document(const CPreset& preset) {
-    std::u16string text;
-    CGenericFile(preset.GetFilePath()).ReadUnicodeText(text);
-    return text;
-  }
 };
 
 TEST_F(SaveParameterDialogTest, OffersTheGroupsAPresetHoldsAllChecked) {
@@ -78,7 +72,6 @@ TEST_F(SaveParameterDialogTest, TheDocumentHoldsTheValuesOfTheCheckedGroupsOnly)
   const Case cases[] = {
       {"all checked", {}, {FourCC("vlSx"), FourCC("vlSh"), FourCC("stUM")}},
       {"without Enhancements", {2}, {FourCC("vlSx"), FourCC("vlSh")}},
-      {"none checked", {0, 1, 2}, {}},
   };
   int number = 0;
   for (const Case& c : cases) {
@@ -101,8 +94,14 @@ TEST_F(SaveParameterDialogTest, TheDocumentHoldsTheValuesOfTheCheckedGroupsOnly)
       for (const CSDKValueData& value : reread) codes.push_back(value.GetCode());
     }
     EXPECT_EQ(codes, c.saved);
-    EXPECT_EQ(Document(*saved).find(u"VM_") == std::u16string::npos, c.saved.empty());
   }
+  // A preset without a value could never be read again: with every group unchecked OK is refused.
+  const size_t before = CustomPresets().size();
+  auto dialog = Open();
+  for (CSaveParamCheckButton* subset : dialog->GetSubsetButtons()) subset->OnClick(POINT{0, 0});
+  Type(*dialog, u"Nothing", u"Mine", u"");
+  EXPECT_FALSE(dialog->CanAcceptOk());
+  EXPECT_EQ(CustomPresets().size(), before);
 }
 
 TEST_F(SaveParameterDialogTest, ANameIsNeededAndAGroupIsNot) {
