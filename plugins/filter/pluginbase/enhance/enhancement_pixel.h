@@ -46,33 +46,11 @@ inline Hsl16 ApplyColorTone(const Hsl16& in, const ColorToneTables& tables) {
           static_cast<int32_t>(std::clamp<int64_t>(l, 0, 65535))};
 }
 
-namespace detail {
-inline double HueToChannel(double p, double q, double t) {
-  if (t < 1.0 / 6.0) return p + (q - p) * 6.0 * t;
-  if (t < 1.0 / 2.0) return q;
-  if (t < 2.0 / 3.0) return p + (q - p) * 6.0 * (2.0 / 3.0 - t);
-  return p;
-}
-}  // namespace detail
-
 // 16-bit HSL back to 16-bit R, G, B (each truncated from channel x 65535).
 inline Rgb16Value Hsl16ToRgb16(const Hsl16& hsl) {
-  const double l = hsl.lightness / 65535.0;
-  if (hsl.saturation == 0) {
-    const auto v = static_cast<int32_t>(l * 65535.0);
-    return {v, v, v};
-  }
-  const double h = hsl.hue / 65535.0;
-  const double s = hsl.saturation / 65535.0;
-  const double q = l < 0.5 ? l * (1.0 + s) : l + s - l * s;
-  const double p = 2.0 * l - q;
-  double tR = h + 1.0 / 3.0;
-  if (tR > 1.0) tR -= 1.0;
-  double tB = h - 1.0 / 3.0;
-  if (tB < 0.0) tB += 1.0;
-  return {static_cast<int32_t>(detail::HueToChannel(p, q, tR) * 65535.0),
-          static_cast<int32_t>(detail::HueToChannel(p, q, h) * 65535.0),
-          static_cast<int32_t>(detail::HueToChannel(p, q, tB) * 65535.0)};
+  const RgbFractions rgb = HslToRgbFractions(hsl.hue / 65535.0, hsl.saturation / 65535.0, hsl.lightness / 65535.0);
+  return {static_cast<int32_t>(rgb.red * 65535.0), static_cast<int32_t>(rgb.green * 65535.0),
+          static_cast<int32_t>(rgb.blue * 65535.0)};
 }
 
 // The skin-mask weight (0..4095) of a mask value. An 8-bit 0 still gives 15: the masked effect never vanishes.

@@ -47,4 +47,33 @@ constexpr Hsl16 RgbToHsl16(int32_t r, int32_t g, int32_t b) {
   return hsl;
 }
 
+// The way back, for display and for the colour-tone curves' results: the standard conversion (that of the CSS
+// colour specification) from hue, saturation and lightness as fractions of 1 to red, green and blue as fractions of 1.
+// Callers scale the channels themselves (the curves truncate, the panel's colour beds round).
+struct RgbFractions {
+  double red = 0.0;
+  double green = 0.0;
+  double blue = 0.0;
+};
+
+namespace detail {
+inline double HueToChannel(double p, double q, double t) {
+  if (t < 1.0 / 6.0) return p + (q - p) * 6.0 * t;
+  if (t < 1.0 / 2.0) return q;
+  if (t < 2.0 / 3.0) return p + (q - p) * 6.0 * (2.0 / 3.0 - t);
+  return p;
+}
+}  // namespace detail
+
+inline RgbFractions HslToRgbFractions(double hue, double saturation, double lightness) {
+  if (saturation <= 0.0) return {lightness, lightness, lightness};
+  const double q = lightness < 0.5 ? lightness * (1.0 + saturation) : lightness + saturation - lightness * saturation;
+  const double p = 2.0 * lightness - q;
+  double tR = hue + 1.0 / 3.0;
+  if (tR > 1.0) tR -= 1.0;
+  double tB = hue - 1.0 / 3.0;
+  if (tB < 0.0) tB += 1.0;
+  return {detail::HueToChannel(p, q, tR), detail::HueToChannel(p, q, hue), detail::HueToChannel(p, q, tB)};
+}
+
 }  // namespace VLAPIEX

@@ -30,15 +30,6 @@ bool IsSkinHue(const uint32_t* pixel) { return pixel != nullptr && IsSkinHue(*pi
 
 namespace {
 
-double HueToChannel(double p, double q, double t) {
-  if (t < 0.0) t += 1.0;
-  if (t > 1.0) t -= 1.0;
-  if (t < 1.0 / 6.0) return p + (q - p) * 6.0 * t;
-  if (t < 0.5) return q;
-  if (t < 2.0 / 3.0) return p + (q - p) * 6.0 * (2.0 / 3.0 - t);
-  return p;
-}
-
 uint32_t HighByte(double channel) {
   const long scaled = std::lround(std::clamp(channel, 0.0, 1.0) * 65535.0);
   return static_cast<uint32_t>(scaled) >> 8;
@@ -50,15 +41,6 @@ COLORREF HslToPackedRgb(int32_t hue16, int32_t saturation16, int32_t lightness16
   const double h = std::clamp(hue16, 0, 65535) / 65535.0;
   const double s = std::clamp(saturation16, 0, 65535) / 65535.0;
   const double l = std::clamp(lightness16, 0, 65535) / 65535.0;
-  double red = l;
-  double green = l;
-  double blue = l;
-  if (s > 0.0) {
-    const double q = l < 0.5 ? l * (1.0 + s) : l + s - l * s;
-    const double p = 2.0 * l - q;
-    red = HueToChannel(p, q, h + 1.0 / 3.0);
-    green = HueToChannel(p, q, h);
-    blue = HueToChannel(p, q, h - 1.0 / 3.0);
-  }
-  return HighByte(red) | HighByte(green) << 8 | HighByte(blue) << 16;
+  const VLAPIEX::RgbFractions rgb = VLAPIEX::HslToRgbFractions(h, s, l);
+  return HighByte(rgb.red) | HighByte(rgb.green) << 8 | HighByte(rgb.blue) << 16;
 }
