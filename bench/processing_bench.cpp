@@ -1,5 +1,5 @@
-// The worker-thread controller starts one thread per work item: its overhead bounds how small a tile can be
-// before scheduling costs more than the work.
+// The worker-thread controller hands each work item to a thread of its pool: its overhead per item bounds how
+// small a tile can be before scheduling costs more than the work.
 #include <benchmark/benchmark.h>
 
 #include <memory>

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <iterator>
 
-#include "platform/os/thread.h"
-
 namespace {
 
 // The timer interval while work is outstanding.
@@ -328,7 +326,7 @@ void CThreadController::StartWorker(CThreadEntryStoppable& entry) {
     anyFinished->Set();
   };
   // Without a thread the item still runs, here and now, and is reaped like any other.
-  if (!vl::os::StartDetachedThread(work)) work();
+  if (!pool_.Run(work)) work();
 }
 
 bool CThreadController::StartNextAny() {

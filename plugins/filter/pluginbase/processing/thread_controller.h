@@ -1,6 +1,8 @@
 // The worker-thread controller: callers on one thread (the owning thread) queue work items under handler keys;
-// the controller starts one new thread per item, at most `maxThreads` at a time, serving keys strictly one after
-// another by priority and the items of one key in parallel, and tells its observers of every start and end.
+// the controller runs each item on a worker thread, at most `maxThreads` at a time, serving keys strictly one after
+// another by priority and the items of one key in parallel, and tells its observers of every start and end. The
+// worker threads are the controller's own pool: a started item goes to a thread that has finished its last item,
+// and a new thread is started only when none is free.
 //
 // All bookkeeping runs on the owning thread, either from the controller's own 1 ms thread timer (Run without
 // waiting: the owning thread's message loop advances the work) or from a waiting Run on the calling thread.
@@ -29,6 +31,7 @@
 #include "processing/thread_entry.h"
 #include "processing/thread_handler.h"
 #include "processing/thread_object.h"
+#include "processing/worker_pool.h"
 
 class CThreadController : public CTimer {
  public:
@@ -144,4 +147,6 @@ class CThreadController : public CTimer {
   std::shared_ptr<vl::os::Event> anyFinished_;
   int waitingRuns_ = 0;
   uint64_t reapedCount_ = 0;  // entries reaped so far, finished or abandoned
+  // Last member: destroyed after the destructor has reaped every running item.
+  CWorkerPool pool_;
 };

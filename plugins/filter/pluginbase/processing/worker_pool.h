@@ -1,0 +1,44 @@
+// The threads behind a worker-thread controller: a started work item goes to a thread of the pool that has
+// finished its last item, and only when none is free is a new thread started. A controller that runs one item per
+// tile thus starts its threads once, not once per tile, and a finished thread takes its next item the moment the
+// controller hands it out.
+//
+// The pool's threads are detached and share its state by reference count: a thread still finishing its item when
+// the pool goes away ends right after it, touching nothing of the pool's owner.
+#pragma once
+
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+
+class CWorkerPool {
+ public:
+  CWorkerPool();
+  ~CWorkerPool();
+  CWorkerPool(const CWorkerPool&) = delete;
+  CWorkerPool& operator=(const CWorkerPool&) = delete;
+
+  // Runs body on a free thread of the pool, or on a new one. False when no thread is free and none can be
+  // started: the body has not run (the caller then runs it itself).
+  bool Run(std::function<void()> body);
+
+  // Threads started so far (free or busy), and those of them waiting for a body.
+  int GetThreadCount() const;
+  int GetFreeThreadCount() const;
+
+ private:
+  struct Shared {
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::deque<std::function<void()>> queue;
+    int freeThreads = 0;  // threads waiting for a body
+    int threads = 0;
+    bool closing = false;
+  };
+  // Runs the first body, then every body handed over, until the pool closes.
+  static void ThreadLoop(const std::shared_ptr<Shared>& shared, std::function<void()> first);
+
+  std::shared_ptr<Shared> shared_;
+};

@@ -1,0 +1,84 @@
+#include "processing/worker_pool.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <thread>
+#include <vector>
+
+#include "platform/os/event.h"
+#include "platform/os/thread.h"
+
+namespace {
+
+using vl::os::Event;
+
+TEST(WorkerPool, AFinishedThreadTakesTheNextBodyInsteadOfANewThread) {
+  CWorkerPool pool;
+  std::set<std::thread::id> threads;
+  for (int i = 0; i < 20; ++i) {
+    Event done;
+    std::thread::id ranOn;
+    ASSERT_TRUE(pool.Run([&] {
+      ranOn = std::this_thread::get_id();
+      done.Set();
+    }));
+    ASSERT_TRUE(done.Wait(10000));
+    threads.insert(ranOn);
+    // The thread counts itself free only after the body's last act.
+    while (pool.GetFreeThreadCount() == 0) std::this_thread::sleep_for(std::chrono::microseconds(100));
+  }
+  EXPECT_EQ(pool.GetThreadCount(), 1);
+  EXPECT_EQ(threads.size(), 1u);
+  EXPECT_EQ(threads.count(std::this_thread::get_id()), 0u);
+}
+
+// Bodies handed over while every thread is busy each get a thread of their own: they all wait for each other, which
+// only ends when they run at once.
+TEST(WorkerPool, BusyThreadsMakeTheNextBodyStartANewThread) {
+  constexpr int kBodies = 6;
+  CWorkerPool pool;
+  std::atomic<int> arrived{0};
+  Event allThere(Event::ResetMode::Manual);
+  Event finished(Event::ResetMode::Manual);
+  std::atomic<int> left{kBodies};
+  for (int i = 0; i < kBodies; ++i) {
+    ASSERT_TRUE(pool.Run([&] {
+      if (arrived.fetch_add(1) + 1 == kBodies) allThere.Set();
+      allThere.Wait(-1);
+      if (left.fetch_sub(1) == 1) finished.Set();
+    }));
+  }
+  ASSERT_TRUE(finished.Wait(10000));
+  EXPECT_EQ(pool.GetThreadCount(), kBodies);
+}
+
+TEST(WorkerPool, ABodyWithoutAThreadIsNotRunAndLeftToTheCaller) {
+  CWorkerPool pool;
+  std::atomic<bool> ran{false};
+  vl::os::FailNextThreadStartsForTesting(1);
+  EXPECT_FALSE(pool.Run([&] { ran = true; }));
+  EXPECT_EQ(pool.GetThreadCount(), 0);
+  EXPECT_FALSE(ran.load());
+}
+
+// The pool goes while a body still runs: the body ends normally and its thread with it.
+TEST(WorkerPool, ABodyRunningWhenThePoolGoesFinishes) {
+  auto gate = std::make_shared<Event>(Event::ResetMode::Manual);
+  auto done = std::make_shared<Event>(Event::ResetMode::Manual);
+  {
+    CWorkerPool pool;
+    ASSERT_TRUE(pool.Run([gate, done] {
+      gate->Wait(-1);
+      done->Set();
+    }));
+  }
+  gate->Set();
+  EXPECT_TRUE(done->Wait(10000));
+}
+
+}  // namespace
