@@ -50,6 +50,10 @@ struct GaussianBlurParams {
   int32_t haloSuppression = 0; // carried, not used by the blur
   int32_t threadCount = 8;     // stripes per pass, limited to 1..64
   CImage* workImage = nullptr;   // a block image of the member's data format and N, blurred in place; else ignored
+  // A block image of the member's data format and N, attached to an image of the source's size, that the blur
+  // loads, filters and stores in place of a work image of its own, so that repeated blurs of one size touch their
+  // memory once; another size or kind is ignored. The caller keeps it while the context lives.
+  CImage* scratchImage = nullptr;
   CImage* scaleImage = nullptr;  // tile 0 of the member's scale tile type selects a coefficient set per pixel
 };
 
@@ -129,8 +133,16 @@ class CGaussianBlurProcessor : public CImageProcessor, public CGaussianBlurFilte
     context->parameters = *static_cast<const GaussianBlurParams*>(parameters);
     auto* callerWork = dynamic_cast<WorkImage*>(context->parameters.workImage);
     context->parameters.workImage = callerWork;
+    auto* scratch = dynamic_cast<WorkImage*>(context->parameters.scratchImage);
+    context->parameters.scratchImage = nullptr;
     if (callerWork != nullptr) {
       context->workImage = callerWork;
+    } else if (scratch != nullptr && source != nullptr && scratch->GetWidth() == source->GetWidth() &&
+               scratch->GetHeight() == source->GetHeight() &&
+               scratch->GetBlockCount() == int64_t{scratch->GetBlockColumns()} * scratch->GetBlockRows() &&
+               scratch->GetBlockCount() > 0) {
+      // The load pass rewrites every cell, past the image edge too, so the scratch starts as a fresh image would.
+      context->workImage = scratch;
     } else {
       auto own = std::make_unique<WorkImage>();
       // Cells past the image edge are filtered too (never stored): they start at 0, as every fresh block does,
@@ -239,12 +251,21 @@ class CGaussianBlurProcessor : public CImageProcessor, public CGaussianBlurFilte
     });
   }
 
-  // Source pixels of block rows [first, end) into the work image, unscaled.
+  // Source pixels of block rows [first, end) into the work image, unscaled; every other cell of those block rows
+  // (past the source's edge, or without a source pixel) becomes 0, as in a fresh work image, so that a work image
+  // used before gives the same result.
   static void LoadStripe(const SourceTile& source, WorkImage& work, int32_t first, int32_t end) {
     constexpr int32_t kCell = ViewTileTraits<SourceTile>::kCellSize;
-    const int32_t width = std::min(source.GetWidth(), work.GetBlockColumns() * N);
-    const int32_t height = std::min({source.GetHeight(), end * N, work.GetBlockRows() * N});
+    const int32_t fullWidth = work.GetBlockColumns() * N;
+    const int32_t rowsEnd = std::min(end, work.GetBlockRows()) * N;
+    const int32_t width = std::min(source.GetWidth(), fullWidth);
+    const int32_t height = std::min(source.GetHeight(), rowsEnd);
     const auto& cells = source.GetBuffer();
+    const auto clear = [&work](int32_t y, int32_t from, int32_t to) {
+      for (int32_t x = from; x < to; x = (x / N + 1) * N) {
+        std::fill_n(work.GetBlock(x / N, y / N) + (y % N) * N + x % N, std::min(to, (x / N + 1) * N) - x, uint16_t{0});
+      }
+    };
     for (int32_t y = first * N; y < height; ++y) {
       for (int32_t x = 0; x < width;) {
         const int32_t spanEnd = std::min({width, (x / kCell + 1) * kCell, (x / N + 1) * N});
@@ -252,10 +273,14 @@ class CGaussianBlurProcessor : public CImageProcessor, public CGaussianBlurFilte
         uint16_t* out = work.GetBlock(x / N, y / N) + (y % N) * N + x % N;
         if (in != nullptr) {
           for (int32_t i = 0; i < spanEnd - x; ++i) out[i] = in[i];
+        } else {
+          std::fill_n(out, spanEnd - x, uint16_t{0});
         }
         x = spanEnd;
       }
+      clear(y, width, fullWidth);
     }
+    for (int32_t y = std::max(first * N, height); y < rowsEnd; ++y) clear(y, 0, fullWidth);
   }
 
   // Work values of block rows [first, end) into the destination: as they are (store mode 0), or where the blur
