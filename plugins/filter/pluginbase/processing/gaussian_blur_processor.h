@@ -27,8 +27,6 @@
 #include <cstring>
 #include <memory>
 #include <new>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 #include "image/block_image.h"
@@ -36,6 +34,7 @@
 #include "processing/image_copy_processor.h"
 #include "processing/image_processor.h"
 #include "processing/tile_kinds.h"
+#include "processing/worker_pool.h"
 
 class CSDKValueDataList;
 class CSDKValueList;
@@ -89,25 +88,21 @@ class CGaussianBlurFilter {};
 
 namespace blur_kernels {
 
-// Runs stripe(first, end) over the stripes of a pass, one thread each (inline when there is only one, or when a
-// thread cannot be started), and joins them in start order.
+// Runs stripe(first, end) over the stripes of a pass at once on threads of the shared pool (inline when there is
+// only one, or when no thread can be had), and returns when all have ended.
 template <class Stripe>
 void RunStripes(int32_t blocks, int32_t count, const Stripe& stripe) {
   if (blocks <= 0 || count <= 0) return;
   const std::vector<int32_t> starts = GaussianBlurStripeStarts(blocks, count);
-  std::vector<std::thread> threads;
-  for (size_t i = 0; i + 1 < starts.size(); ++i) {
-    if (starts.size() == 2) {
-      stripe(starts[i], starts[i + 1]);
-      break;
-    }
-    try {
-      threads.emplace_back(stripe, starts[i], starts[i + 1]);
-    } catch (const std::system_error&) {
-      stripe(starts[i], starts[i + 1]);
-    }
+  const int stripes = static_cast<int>(starts.size()) - 1;
+  if (stripes <= 0) return;
+  if (stripes == 1) {
+    stripe(starts[0], starts[1]);
+    return;
   }
-  for (std::thread& thread : threads) thread.join();
+  CWorkerPool::Common().RunIndexed(stripes, [&](int i) {
+    stripe(starts[static_cast<size_t>(i)], starts[static_cast<size_t>(i) + 1]);
+  });
 }
 
 }  // namespace blur_kernels
