@@ -87,7 +87,9 @@ double ReadStatusMegabytes(const char* field) {
 }
 void ResetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
-double ImageMegabytes(const CImage* image) {
+// Pixel bytes of an image: its own whole-image buffer, and the rows of tiles that hold their own pixels (all tiles
+// with `allTiles`, for images whose tiles share a block the image does not own, as pyramid levels do).
+double ImageMegabytes(const CImage* image, bool allTiles = false) {
   if (image == nullptr) return 0;
   double bytes = 0;
   if (image->OwnsBuffer() && image->GetBuffer() != nullptr) bytes += double(image->GetRowStride()) * image->GetHeight();
@@ -97,7 +99,7 @@ double ImageMegabytes(const CImage* image) {
   const int32_t bytesPerPixel = wideSamples ? channels * 4 : image->GetPixelSize() / 8;
   for (int32_t i = 0; i < image->GetTileCount(); ++i) {
     const CImageTile* tile = image->GetTile(i);
-    if (tile->OwnsData()) bytes += double(tile->GetHeight()) * ((tile->GetWidth() * bytesPerPixel + 3) & ~3);
+    if (tile->OwnsData() || allTiles) bytes += double(tile->GetHeight()) * ((tile->GetWidth() * bytesPerPixel + 3) & ~3);
   }
   if (const auto* blocks = dynamic_cast<const CBlockImage<YCC16Info, 128>*>(image)) {
     bytes += double(blocks->GetBlockCount()) * 128 * 128 * 6;
@@ -156,7 +158,7 @@ void BM_EngineRender24MP(benchmark::State& state) {
     images = ImageMegabytes(function.GetSourceImage()) + ImageMegabytes(function.GetDestinationImage());
     pyramid = 0;
     CImagePyramid* levels = function.GetSourcePyramid()->GetPyramid();
-    for (int level = 1; level < levels->GetLevelCount(); ++level) pyramid += ImageMegabytes(levels->GetLevel(level));
+    for (int level = 1; level < levels->GetLevelCount(); ++level) pyramid += ImageMegabytes(levels->GetLevel(level), true);
     CImageVLFilterMob& engine = *rig->app.Engine();
     working = ImageMegabytes(engine.GetBlockImage());
     state.ResumeTiming();
