@@ -213,6 +213,11 @@ class CImageViewer : public CGenericButton, public CThreadHandler {
   void MarkStale(VLAPIEX::CImage* image);
   void MarkAfterStale();
   void FreeImages();
+  // Lays a display image out over a pyramid level at ratio / 1024 with owned tile buffers, keeping its tiles (and
+  // their memory) when it was last laid out over the same level at the same ratio: the rectangles would come out
+  // the same, and a preview pass then rewrites pixels instead of allocating, clearing and faulting in new tiles.
+  // Kept tiles are left as a new layout leaves them: invalid, without bitmaps. False when the layout fails.
+  bool LayOutView(VLAPIEX::CImage* view, VLAPIEX::CImage* level, int32_t ratio);
   bool IsStageItem(CThreadObject* item) const;
   bool PointInRect(POINT point, const RECT& rect, bool inclusive) const;
 
@@ -228,6 +233,14 @@ class CImageViewer : public CGenericButton, public CThreadHandler {
   std::unique_ptr<VLAPIEX::CImagePyramid> beforePyramid_;
   std::unique_ptr<VLAPIEX::CImagePyramid> afterPyramid_;
   std::unique_ptr<VLAPIEX::CImage> maskView_;
+  // What the before and after views were last laid out over (LayOutView); cleared with the views.
+  struct ViewLayout {
+    const VLAPIEX::CImage* level = nullptr;
+    int32_t ratio = 0;
+    bool operator==(const ViewLayout&) const = default;
+  };
+  ViewLayout beforeLayout_;
+  ViewLayout afterLayout_;
   int engineLevel_ = 0;
   CSDKValueDataList rememberedValues_;
   CProcessingParams* parameterBlock_ = nullptr;

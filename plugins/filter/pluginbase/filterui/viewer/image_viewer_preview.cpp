@@ -49,6 +49,8 @@ void CImageViewer::FreeImages() {
   maskView_.reset();
   beforePyramid_.reset();
   afterPyramid_.reset();
+  beforeLayout_ = {};
+  afterLayout_ = {};
 }
 
 void CImageViewer::MarkStale(CImage* image) {
@@ -202,13 +204,14 @@ bool CImageViewer::QueueScaleToView(CImage* view, VLAPIEX::CImagePyramid* pyrami
   controller_.SetMaxThreads(workerCount_);
   if (zoom_ >= 1024) {
     CImage::RescaleTileLayout(view, pyramid->GetLevel(0), zoom_, 1024, true);
+    (view == beforeView_.get() ? beforeLayout_ : afterLayout_) = {};
     return false;
   }
   const int level = LevelForZoom();
   CImage* levelImage = pyramid->GetLevel(level);
   if (levelImage == nullptr) return false;
   const int32_t ratio = zoom_ << level;
-  if (!CImage::RescaleTileLayout(view, levelImage, ratio, 1024, false)) return false;
+  if (!LayOutView(view, levelImage, ratio)) return false;
   if (recentre) CenterImage();
   // One job serves the before and the after view: both lay out the same source geometry at the same ratio, and
   // the processor's contexts depend only on the tile sizes.
@@ -224,6 +227,21 @@ bool CImageViewer::QueueScaleToView(CImage* view, VLAPIEX::CImagePyramid* pyrami
     if (!onlyChanged) viewTile->SetValid(false);
     controller_.EnqueueTile(scaleJob_, levelTile, viewTile, atFront, true);
   }
+  return true;
+}
+
+bool CImageViewer::LayOutView(CImage* view, CImage* level, int32_t ratio) {
+  ViewLayout& last = view == beforeView_.get() ? beforeLayout_ : afterLayout_;
+  const ViewLayout wanted{level, ratio};
+  if (last == wanted && view->GetTileCount() == level->GetTileCount()) {
+    // Kept tiles start over as new ones would: invalid and without bitmaps; only their memory is reused.
+    if (VLAPIEX::CViewImageBase* display = VLAPIEX::AsViewImage(view)) display->ReleaseTileBitmaps(nullptr);
+    view->SetTilesValid(false);
+    return true;
+  }
+  last = {};
+  if (!CImage::RescaleTileLayout(view, level, ratio, 1024, false)) return false;
+  last = wanted;
   return true;
 }
 
