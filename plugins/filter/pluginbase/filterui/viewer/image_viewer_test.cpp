@@ -301,6 +301,33 @@ TEST_F(ImageViewerTest, PassesAtOneZoomRewriteTheAfterViewTilesInPlace) {
   EXPECT_EQ(TileBytes(*after), TileBytes(*ExpectedAfterView()));
 }
 
+// A value change at a quarter runs the level-2 engine; level 3 of the after pyramid must then hold level 2 halved
+// by the pyramid's own bilinear update, every tile valid, whether the view is drawn from level 2 or level 3.
+TEST_F(ImageViewerTest, PassesOfTheQuarterEngineRefreshTheEighthLevel) {
+  Load(1024, 768, 256);
+  DeliverValues();
+  for (const int percent : {25, 12}) {
+    SCOPED_TRACE(percent);
+    viewer_->SetZoomPercent(percent, nullptr, true);
+    RunPreview();
+    SetValue("stvM", percent == 25 ? 150 : 30);
+    DeliverValues();
+    RunPreview();
+    ASSERT_TRUE(viewer_->IsPreviewComplete());
+    ASSERT_EQ(viewer_->GetCurrentEngine(), viewer_->GetEngine(2));
+    CImage* quarter = viewer_->GetAfterPyramid()->GetLevel(2);
+    CImage* eighth = viewer_->GetAfterPyramid()->GetLevel(3);
+    EXPECT_TRUE(eighth->AreAllTilesValid());
+    std::unique_ptr<CImage> expected = VLAPIEX::CreateViewImage(3);
+    ASSERT_TRUE(CImage::RescaleTileLayout(expected.get(), quarter, 512, 1024, false));
+    const int32_t half = 512;
+    VLAPIEX::CScaleDownBilinearProcessor<VLAPIEX::CViewImageTileRGB8, VLAPIEX::CViewImageTileRGB8>().RunSequential(
+        quarter, expected.get(), &half, false);
+    EXPECT_EQ(TileBytes(*eighth), TileBytes(*expected));
+    EXPECT_EQ(TileBytes(*viewer_->GetAfterView()), TileBytes(*ExpectedAfterView()));
+  }
+}
+
 // Zooming to another level runs that level's engine only.
 TEST_F(ImageViewerTest, ZoomLevelSelectsTheEngine) {
   Load(1024, 768, 256);
