@@ -251,17 +251,27 @@ TEST(ViewScaleDownBilinear, FactoryMatchesTheChannelCount) {
   EXPECT_EQ(CreateViewScaleDownBilinearProcessor(1), nullptr);
 }
 
+// A valid display image of random pixels in a preset layout of host images, or in 100 x 70 tiles for layout -1.
+template <class Info>
+std::unique_ptr<CViewImage<Info>> MakeRandomView(int32_t width, int32_t height, int layout, uint32_t seed) {
+  auto image = std::make_unique<CViewImage<Info>>();
+  image->SetFormat(kImageTypeRgb8, Info::kChannels, 8 * Info::kChannels);
+  image->SetSize(width, height);
+  if (!(layout >= 0 ? image->BuildPresetTileLayout(layout, false) : image->BuildTileLayout(100, 70, false))) {
+    return nullptr;
+  }
+  image->SetTilesValid(true);
+  FillRandom<Info>(*image, seed);
+  return image;
+}
+
 // At 1024 the display bilinear copies rows where the filter would compute them; the bytes must be the filter's
 // on every layout (partial last tiles, neighbours that the filter reads across borders) in both formats, at 1024
 // and at scales beside it, which still filter.
 template <class Info>
 void ExpectFilterBytes(int32_t width, int32_t height, int layout) {
-  auto source = std::make_unique<CViewImage<Info>>();
-  source->SetFormat(kImageTypeRgb8, Info::kChannels, 8 * Info::kChannels);
-  source->SetSize(width, height);
-  ASSERT_TRUE(layout >= 0 ? source->BuildPresetTileLayout(layout, false) : source->BuildTileLayout(100, 70, false));
-  source->SetTilesValid(true);
-  FillRandom<Info>(*source, 23);
+  auto source = MakeRandomView<Info>(width, height, layout, 23);
+  ASSERT_NE(source, nullptr);
   for (int32_t scale : {1024, 1023, 512}) {
     SCOPED_TRACE(::testing::Message() << "scale " << scale);
     auto viaView = MakeViewLike<Info>(*source, scale);
@@ -328,12 +338,8 @@ void ExpectThreadedEqualsSequential(CImageProcessor& processor, int32_t numerato
 
 template <class Info>
 void ThreadedRuns(int32_t width, int32_t height, int layout) {
-  auto source = std::make_unique<CViewImage<Info>>();
-  source->SetFormat(kImageTypeRgb8, Info::kChannels, 8 * Info::kChannels);
-  source->SetSize(width, height);
-  ASSERT_TRUE(layout >= 0 ? source->BuildPresetTileLayout(layout, false) : source->BuildTileLayout(100, 70, false));
-  source->SetTilesValid(true);
-  FillRandom<Info>(*source, 11);
+  auto source = MakeRandomView<Info>(width, height, layout, 11);
+  ASSERT_NE(source, nullptr);
   {
     CViewCopyProcessor<Info> copy;
     ExpectThreadedEqualsSequential(copy, 1024, 1024, *source);

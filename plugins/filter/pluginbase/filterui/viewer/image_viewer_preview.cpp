@@ -300,7 +300,9 @@ void CImageViewer::EndScaleJobs() {
 bool CImageViewer::QueueTopLevelUpdate() {
   CImage* from = afterPyramid_ != nullptr ? afterPyramid_->GetLevel(2) : nullptr;
   CImage* to = afterPyramid_ != nullptr ? afterPyramid_->GetLevel(3) : nullptr;
-  if (from == nullptr || to == nullptr || scaleProcessor_ == nullptr || topLevelJob_ != 0) return false;
+  // UpdateLevels would go on to any level above 3; the job makes level 3 only.
+  if (from == nullptr || to == nullptr || afterPyramid_->GetLevel(4) != nullptr) return false;
+  if (scaleProcessor_ == nullptr || topLevelJob_ != 0) return false;
   const int32_t half = 512;
   topLevelJob_ = controller_.PrepareContexts(scaleProcessor_.get(), from, to, &half);
   if (topLevelJob_ == 0) return false;
