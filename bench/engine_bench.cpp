@@ -91,9 +91,13 @@ double ImageMegabytes(const CImage* image) {
   if (image == nullptr) return 0;
   double bytes = 0;
   if (image->OwnsBuffer() && image->GetBuffer() != nullptr) bytes += double(image->GetRowStride()) * image->GetHeight();
+  // Luminance/chroma and HSL pixels of three or four channels hold 32-bit samples whatever their pixel size says.
+  const int32_t channels = image->GetChannelCount();
+  const bool wideSamples = (image->GetTypeCode() == kImageTypeYcc || image->GetTypeCode() == kImageTypeHsl) && channels > 1;
+  const int32_t bytesPerPixel = wideSamples ? channels * 4 : image->GetPixelSize() / 8;
   for (int32_t i = 0; i < image->GetTileCount(); ++i) {
     const CImageTile* tile = image->GetTile(i);
-    if (tile->OwnsData()) bytes += double(tile->GetHeight()) * ((tile->GetWidth() * image->GetPixelSize() / 8 + 3) & ~3);
+    if (tile->OwnsData()) bytes += double(tile->GetHeight()) * ((tile->GetWidth() * bytesPerPixel + 3) & ~3);
   }
   if (const auto* blocks = dynamic_cast<const CBlockImage<YCC16Info, 128>*>(image)) {
     bytes += double(blocks->GetBlockCount()) * 128 * 128 * 6;
@@ -108,6 +112,8 @@ struct Rig {
   Rig(bool sixteenBit, int32_t tileSize, int32_t workers) {
     app.SetPicture(Portrait24MP(), tileSize);
     app.SetSixteenBit(sixteenBit);
+    // As the standalone program hands them over: one buffer per image, the tiles viewing it.
+    app.SetWholeImageBuffers(true);
     app.SetThreadPreference(workers);
     app.GetPresets()->clear();
     app.Function()->DefineBuiltInPresets(u"Built-in");

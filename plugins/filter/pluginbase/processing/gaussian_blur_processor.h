@@ -17,7 +17,8 @@
 //
 // A radius below 0.5 leaves the data as loaded (the row and the column passes both do nothing); a radius of 0 or
 // less, or no context, is a plain copy. The stop flag is read before each pass, at the start of each stripe, after
-// each forward row run and after the whole forward column run; a stopped blur leaves what was written.
+// each forward run of a row (of a group of four rows with the constant coefficients) and after the whole forward
+// column run; a stopped blur leaves what was written.
 #pragma once
 
 #include <algorithm>
@@ -26,8 +27,6 @@
 #include <cstring>
 #include <memory>
 #include <new>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 #include "image/block_image.h"
@@ -35,6 +34,7 @@
 #include "processing/image_copy_processor.h"
 #include "processing/image_processor.h"
 #include "processing/tile_kinds.h"
+#include "processing/worker_pool.h"
 
 class CSDKValueDataList;
 class CSDKValueList;
@@ -50,6 +50,10 @@ struct GaussianBlurParams {
   int32_t haloSuppression = 0; // carried, not used by the blur
   int32_t threadCount = 8;     // stripes per pass, limited to 1..64
   CImage* workImage = nullptr;   // a block image of the member's data format and N, blurred in place; else ignored
+  // A block image of the member's data format and N, attached to an image of the source's size, that the blur
+  // loads, filters and stores in place of a work image of its own, so that repeated blurs of one size touch their
+  // memory once; another size or kind is ignored. The caller keeps it while the context lives.
+  CImage* scratchImage = nullptr;
   CImage* scaleImage = nullptr;  // tile 0 of the member's scale tile type selects a coefficient set per pixel
 };
 
@@ -84,25 +88,21 @@ class CGaussianBlurFilter {};
 
 namespace blur_kernels {
 
-// Runs stripe(first, end) over the stripes of a pass, one thread each (inline when there is only one, or when a
-// thread cannot be started), and joins them in start order.
+// Runs stripe(first, end) over the stripes of a pass at once on threads of the shared pool (inline when there is
+// only one, or when no thread can be had), and returns when all have ended.
 template <class Stripe>
 void RunStripes(int32_t blocks, int32_t count, const Stripe& stripe) {
   if (blocks <= 0 || count <= 0) return;
   const std::vector<int32_t> starts = GaussianBlurStripeStarts(blocks, count);
-  std::vector<std::thread> threads;
-  for (size_t i = 0; i + 1 < starts.size(); ++i) {
-    if (starts.size() == 2) {
-      stripe(starts[i], starts[i + 1]);
-      break;
-    }
-    try {
-      threads.emplace_back(stripe, starts[i], starts[i + 1]);
-    } catch (const std::system_error&) {
-      stripe(starts[i], starts[i + 1]);
-    }
+  const int stripes = static_cast<int>(starts.size()) - 1;
+  if (stripes <= 0) return;
+  if (stripes == 1) {
+    stripe(starts[0], starts[1]);
+    return;
   }
-  for (std::thread& thread : threads) thread.join();
+  CWorkerPool::Common().RunIndexed(stripes, [&](int i) {
+    stripe(starts[static_cast<size_t>(i)], starts[static_cast<size_t>(i) + 1]);
+  });
 }
 
 }  // namespace blur_kernels
@@ -129,8 +129,16 @@ class CGaussianBlurProcessor : public CImageProcessor, public CGaussianBlurFilte
     context->parameters = *static_cast<const GaussianBlurParams*>(parameters);
     auto* callerWork = dynamic_cast<WorkImage*>(context->parameters.workImage);
     context->parameters.workImage = callerWork;
+    auto* scratch = dynamic_cast<WorkImage*>(context->parameters.scratchImage);
+    context->parameters.scratchImage = nullptr;
     if (callerWork != nullptr) {
       context->workImage = callerWork;
+    } else if (scratch != nullptr && source != nullptr && scratch->GetWidth() == source->GetWidth() &&
+               scratch->GetHeight() == source->GetHeight() &&
+               scratch->GetBlockCount() == int64_t{scratch->GetBlockColumns()} * scratch->GetBlockRows() &&
+               scratch->GetBlockCount() > 0) {
+      // The load pass rewrites every cell, past the image edge too, so the scratch starts as a fresh image would.
+      context->workImage = scratch;
     } else {
       auto own = std::make_unique<WorkImage>();
       // Cells past the image edge are filtered too (never stored): they start at 0, as every fresh block does,
@@ -239,12 +247,21 @@ class CGaussianBlurProcessor : public CImageProcessor, public CGaussianBlurFilte
     });
   }
 
-  // Source pixels of block rows [first, end) into the work image, unscaled.
+  // Source pixels of block rows [first, end) into the work image, unscaled; every other cell of those block rows
+  // (past the source's edge, or without a source pixel) becomes 0, as in a fresh work image, so that a work image
+  // used before gives the same result.
   static void LoadStripe(const SourceTile& source, WorkImage& work, int32_t first, int32_t end) {
     constexpr int32_t kCell = ViewTileTraits<SourceTile>::kCellSize;
-    const int32_t width = std::min(source.GetWidth(), work.GetBlockColumns() * N);
-    const int32_t height = std::min({source.GetHeight(), end * N, work.GetBlockRows() * N});
+    const int32_t fullWidth = work.GetBlockColumns() * N;
+    const int32_t rowsEnd = std::min(end, work.GetBlockRows()) * N;
+    const int32_t width = std::min(source.GetWidth(), fullWidth);
+    const int32_t height = std::min(source.GetHeight(), rowsEnd);
     const auto& cells = source.GetBuffer();
+    const auto clear = [&work](int32_t y, int32_t from, int32_t to) {
+      for (int32_t x = from; x < to; x = (x / N + 1) * N) {
+        std::fill_n(work.GetBlock(x / N, y / N) + (y % N) * N + x % N, std::min(to, (x / N + 1) * N) - x, uint16_t{0});
+      }
+    };
     for (int32_t y = first * N; y < height; ++y) {
       for (int32_t x = 0; x < width;) {
         const int32_t spanEnd = std::min({width, (x / kCell + 1) * kCell, (x / N + 1) * N});
@@ -252,10 +269,14 @@ class CGaussianBlurProcessor : public CImageProcessor, public CGaussianBlurFilte
         uint16_t* out = work.GetBlock(x / N, y / N) + (y % N) * N + x % N;
         if (in != nullptr) {
           for (int32_t i = 0; i < spanEnd - x; ++i) out[i] = in[i];
+        } else {
+          std::fill_n(out, spanEnd - x, uint16_t{0});
         }
         x = spanEnd;
       }
+      clear(y, width, fullWidth);
     }
+    for (int32_t y = std::max(first * N, height); y < rowsEnd; ++y) clear(y, 0, fullWidth);
   }
 
   // Work values of block rows [first, end) into the destination: as they are (store mode 0), or where the blur
@@ -297,25 +318,22 @@ class CGaussianBlurProcessor : public CImageProcessor, public CGaussianBlurFilte
     const int32_t blockColumns = work.GetBlockColumns();
     const int32_t last = std::min(work.GetWidth(), blockColumns * N) - 1;
     if (last < 0) return;
-    const int32_t forwardEnd = scaled ? std::min(coefficients.ScaleWidth(), blockColumns * N) : blockColumns * N;
-    const int64_t* c = coefficients.constant;
+    if (!scaled) {
+      RowGroupsWithConstantSet(work, first, end, last, coefficients.constant, stop);
+      return;
+    }
+    const int32_t forwardEnd = std::min(coefficients.ScaleWidth(), blockColumns * N);
     std::vector<uint16_t*> row(static_cast<size_t>(blockColumns));
     for (int32_t blockRow = first; blockRow < std::min(end, work.GetBlockRows()); ++blockRow) {
       for (int32_t inBlock = 0; inBlock < N; ++inBlock) {
         const int32_t y = blockRow * N + inBlock;
-        if (scaled && y >= coefficients.ScaleHeight()) return;
+        if (y >= coefficients.ScaleHeight()) return;
         for (int32_t column = 0; column < blockColumns; ++column) {
           row[static_cast<size_t>(column)] = work.GetBlock(column, blockRow) + inBlock * N;
         }
         const auto at = [&](int32_t x) -> uint16_t& { return row[static_cast<size_t>(x / N)][x % N]; };
         State state;
-        if (!scaled) {
-          state.Start(row[0][0]);
-          for (int32_t column = 0; column < blockColumns; ++column) {
-            uint16_t* samples = row[static_cast<size_t>(column)];
-            for (int32_t i = 0; i < N; ++i) samples[i] = state.Step(samples[i], c[0], c[1], c[2], c[3]);
-          }
-        } else if (forwardEnd > 0) {
+        if (forwardEnd > 0) {
           state.Start(row[0][0]);
           for (int32_t x = 0; x < forwardEnd; ++x) {
             const int32_t set = coefficients.SetAt(x, y);
@@ -325,19 +343,50 @@ class CGaussianBlurProcessor : public CImageProcessor, public CGaussianBlurFilte
         }
         if (IsStopRequested(stop)) return;
         state.Start(at(last));
-        if (!scaled) {
-          for (int32_t column = last / N; column >= 0; --column) {
-            uint16_t* samples = row[static_cast<size_t>(column)];
-            for (int32_t i = column == last / N ? last % N : N - 1; i >= 0; --i) {
-              samples[i] = state.Step(samples[i], c[0], c[1], c[2], c[3]);
+        // The scale pixel is read from the scale tile's last column down, in step with the work row.
+        for (int32_t x = last, scaleX = coefficients.ScaleWidth() - 1; x >= 0 && scaleX >= 0; --x, --scaleX) {
+          const int32_t set = coefficients.SetAt(scaleX, y);
+          at(x) = state.Step(at(x), coefficients.Table(0, set), coefficients.Table(1, set),
+                             coefficients.Table(2, set), coefficients.Table(3, set));
+        }
+      }
+    }
+  }
+
+  // Rows blurred side by side: each row's recursion waits on its own last step, so a worker runs a group of rows of
+  // one block row together and the processor overlaps their multiplications. Every row goes through exactly the
+  // steps it would alone.
+  static constexpr int32_t kRowGroup = 4;
+  static_assert(N % kRowGroup == 0, "a block's rows divide into groups");
+
+  // Pass 1 with the constant coefficient set: forward over the whole block rows, backward from the last column of
+  // the image.
+  static void RowGroupsWithConstantSet(WorkImage& work, int32_t first, int32_t end, int32_t last, const int64_t* c,
+                                       const CancelFlag* stop) {
+    const int32_t blockColumns = work.GetBlockColumns();
+    const int64_t c1 = c[0], c2 = c[1], c3 = c[2], cB = c[3];
+    for (int32_t blockRow = first; blockRow < std::min(end, work.GetBlockRows()); ++blockRow) {
+      for (int32_t inBlock = 0; inBlock < N; inBlock += kRowGroup) {
+        State states[kRowGroup];
+        const uint16_t* firstSamples = work.GetBlock(0, blockRow) + inBlock * N;
+        for (int32_t k = 0; k < kRowGroup; ++k) states[k].Start(firstSamples[k * N]);
+        for (int32_t column = 0; column < blockColumns; ++column) {
+          uint16_t* samples = work.GetBlock(column, blockRow) + inBlock * N;
+          for (int32_t i = 0; i < N; ++i) {
+            for (int32_t k = 0; k < kRowGroup; ++k) {
+              samples[k * N + i] = states[k].Step(samples[k * N + i], c1, c2, c3, cB);
             }
           }
-        } else {
-          // The scale pixel is read from the scale tile's last column down, in step with the work row.
-          for (int32_t x = last, scaleX = coefficients.ScaleWidth() - 1; x >= 0 && scaleX >= 0; --x, --scaleX) {
-            const int32_t set = coefficients.SetAt(scaleX, y);
-            at(x) = state.Step(at(x), coefficients.Table(0, set), coefficients.Table(1, set),
-                               coefficients.Table(2, set), coefficients.Table(3, set));
+        }
+        if (IsStopRequested(stop)) return;
+        const uint16_t* lastSamples = work.GetBlock(last / N, blockRow) + inBlock * N + last % N;
+        for (int32_t k = 0; k < kRowGroup; ++k) states[k].Start(lastSamples[k * N]);
+        for (int32_t column = last / N; column >= 0; --column) {
+          uint16_t* samples = work.GetBlock(column, blockRow) + inBlock * N;
+          for (int32_t i = column == last / N ? last % N : N - 1; i >= 0; --i) {
+            for (int32_t k = 0; k < kRowGroup; ++k) {
+              samples[k * N + i] = states[k].Step(samples[k * N + i], c1, c2, c3, cB);
+            }
           }
         }
       }

@@ -313,6 +313,39 @@ TEST(GaussianBlur, CallerWorkImageIsBlurredInPlace) {
   }
 }
 
+// A scratch work image is loaded, filtered and stored like the blur's own, whatever an earlier blur left in it
+// (here every cell at the largest value, past the edge too); one of another size is ignored.
+TEST(GaussianBlur, AScratchWorkImageGivesTheResultOfAFreshOne) {
+  using Member = MaskBlur<M8_Info, 1, 64, 1>;
+  struct Case {
+    int32_t scratchWidth, scratchHeight;
+    bool used;
+  };
+  for (const Case& c : {Case{201, 131, true}, Case{150, 131, false}}) {
+    auto source = MakeTiledImage<M8_Info>(201, 131, 128, 128);
+    auto destination = MakeTiledImage<M8_Info>(201, 131, 128, 128);
+    FillPicture<M8_Info>(*source, 9);
+    auto sized = MakeTiledImage<M8_Info>(c.scratchWidth, c.scratchHeight, 128, 128);
+    std::unique_ptr<CImage> sizedView(CreateVirtualImage<M8_Info, 1>(*sized));
+    CBlockImage<M8_Info, 64> scratch;
+    scratch.AttachToSource(sizedView.get(), false);
+    ASSERT_GT(scratch.GetBlockCount(), 0);
+    for (int32_t row = 0; row < scratch.GetBlockRows(); ++row) {
+      for (int32_t column = 0; column < scratch.GetBlockColumns(); ++column) {
+        std::fill_n(scratch.GetBlock(column, row), 64 * 64, uint16_t{65535});
+      }
+    }
+    GaussianBlurParams parameters;
+    parameters.radius = 9;
+    parameters.threadCount = 3;
+    const auto fresh = BlurMask<Member, M8_Info, 1>(*source, *destination, parameters);
+    parameters.scratchImage = &scratch;
+    auto again = MakeTiledImage<M8_Info>(201, 131, 128, 128);
+    EXPECT_EQ((BlurMask<Member, M8_Info, 1>(*source, *again, parameters)), fresh) << c.scratchWidth;
+    EXPECT_EQ(scratch.GetBlock(0, 0)[0] != 65535, c.used) << c.scratchWidth;
+  }
+}
+
 TEST(GaussianBlur, AWorkImageOfAnotherBlockSizeIsIgnored) {
   auto source = MakeTiledImage<Y_16Info>(200, 130, 128, 128);
   auto destination = MakeTiledImage<Y_16Info>(200, 130, 128, 128);

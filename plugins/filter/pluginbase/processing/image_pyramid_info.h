@@ -10,6 +10,9 @@
 // place and never owned, or, without a base, the first level image. Level images are owned and keep their place
 // (and their tiles their images) until the next Clear, Init or destruction.
 //
+// Memory: the tiles of a level of plain typed tiles lie in one block of the pyramid's, allocated when the level is
+// laid out and first touched by the workers that fill it (in huge pages), not tile by tile on the calling thread.
+//
 // Links: every level image and the base image carry the pyramid and their level. The pyramid clears its base
 // image's link when it lets the base go or is destroyed; a base image destroyed first tells the pyramid, which then
 // forgets it. Nothing may read the levels while the pyramid is being built or updated.
@@ -28,6 +31,8 @@
 #include "processing/scale_down2_average_processor.h"
 #include "processing/scale_down_bilinear_processor.h"
 #include "processing/scale_down_nn_processor.h"
+#include "processing/tile_kinds.h"
+#include "platform/os/zeroed_memory.h"
 
 namespace VLAPIEX {
 
@@ -48,12 +53,14 @@ class CImagePyramidInfo : public CImagePyramid {
   void Clear() override {
     UnlinkLevels();
     levels_.clear();
+    levelBlocks_.clear();
   }
 
   // Destroys every level image and releases the list's storage.
   void ClearLevels() {
     UnlinkLevels();
     std::vector<std::unique_ptr<CImage>>().swap(levels_);
+    levelBlocks_.clear();
   }
 
   int GetLevelCount() override { return static_cast<int>(levels_.size()) + (base_ != nullptr ? 1 : 0); }
@@ -104,7 +111,14 @@ class CImagePyramidInfo : public CImagePyramid {
     for (size_t i = 0; i < levels_.size(); ++i) {
       const CImage* from = i > 0 ? levels_[i - 1].get() : source;
       const int32_t numerator = (i == 0 && !useSource) ? 1024 : 512;
-      CImage::RescaleTileLayout(levels_[i].get(), from, numerator, 1024, false);
+      if constexpr (kOneBlockPerLevel<MemberLevelTile>) {
+        // Laid out without pixels, then given one block.
+        if (CImage::RescaleTileLayout(levels_[i].get(), from, numerator, 1024, true)) {
+          PlaceTilesInOneBlock<MemberLevelTile>(*levels_[i]);
+        }
+      } else {
+        CImage::RescaleTileLayout(levels_[i].get(), from, numerator, 1024, false);
+      }
     }
     if (copyToBase) {
       if (base_ == nullptr && !levels_.empty()) {
@@ -233,6 +247,41 @@ class CImagePyramidInfo : public CImagePyramid {
                                      &Steps<SourceTile, MemberLevelTile>::Update,
                                      &Steps<SourceTile, MemberLevelTile>::UpdateNearest};
 
+  // Plain typed tiles own rows of a known stride, so a level of them can share one block.
+  template <class Tile>
+  static constexpr bool kOneBlockPerLevel = std::is_same_v<Tile, CPlainTile<typename Tile::InfoType>>;
+
+  struct FreeLevelBlock {
+    void operator()(void* block) const { vl::os::FreePixels(block); }
+  };
+
+  // Gives the level's tiles (laid out without pixels) rows of their own stride in one new zeroed block, each
+  // tile's rows on a 64-byte boundary. Without memory the level keeps no tiles, as when tile memory runs out.
+  template <class Tile>
+  void PlaceTilesInOneBlock(CImage& level) {
+    using Buffer = typename Tile::BufferType;
+    std::vector<int64_t> offsets;
+    int64_t total = 0;
+    for (int32_t i = 0; i < level.GetTileCount(); ++i) {
+      const auto* tile = dynamic_cast<const Tile*>(level.GetTile(i));
+      if (tile == nullptr) {
+        level.ReleaseTiles();
+        return;
+      }
+      offsets.push_back(total);
+      total += (Buffer::OwnBytes(tile->GetRowStride(), tile->GetHeight()) + 63) / 64 * 64;
+    }
+    auto* block = static_cast<uint8_t*>(vl::os::AllocatePixels(static_cast<size_t>(std::max<int64_t>(total, 1))));
+    if (block == nullptr) {
+      level.ReleaseTiles();
+      return;
+    }
+    levelBlocks_.emplace_back(block);
+    for (int32_t i = 0; i < level.GetTileCount(); ++i) {
+      level.GetTile(i)->SetData(block + offsets[static_cast<size_t>(i)], false);
+    }
+  }
+
   // Level images are destroyed by the pyramid itself: their links need no clearing, but a level 0 without a
   // base must not report itself to a pyramid that is letting it go.
   void UnlinkLevels() {
@@ -245,6 +294,8 @@ class CImagePyramidInfo : public CImagePyramid {
   }
 
   std::vector<std::unique_ptr<CImage>> levels_;
+  // The pixels of the levels of plain typed tiles, one block per level; freed after the level images.
+  std::vector<std::unique_ptr<uint8_t, FreeLevelBlock>> levelBlocks_;
   CImage* base_ = nullptr;
   bool nearest_ = false;
   const Member* member_ = &kMember<LevelTile, LevelTile>;

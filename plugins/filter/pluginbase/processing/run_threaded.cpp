@@ -1,16 +1,15 @@
 // The threaded run of a processor: the selected tile pairs are shared out to at most as many workers as there are
 // tiles or logical processors, one context each. Each worker takes the next pair as soon as it is done with the
 // last one, so short kernels over many tiles do not wait on a dispatcher between pairs; the pairs are independent,
-// so the pixels and flags do not depend on which worker ran which pair. With one worker nothing is started and
-// every pair runs on the calling thread.
+// so the pixels and flags do not depend on which worker ran which pair. The workers are threads of the shared pool;
+// with one worker every pair runs on the calling thread.
 #include <algorithm>
 #include <atomic>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 #include "platform/os/thread.h"
 #include "processing/image_processor.h"
+#include "processing/worker_pool.h"
 
 namespace VLAPIEX {
 
@@ -45,17 +44,8 @@ bool CImageProcessor::RunThreaded(CImage* source, CImage* destination, const voi
   if (workers == 1) {
     work(contexts.front());
   } else {
-    std::vector<std::thread> threads;
-    for (void* context : contexts) {
-      try {
-        threads.emplace_back(work, context);
-      } catch (const std::system_error&) {
-        break;
-      }
-    }
-    // Without any thread the pairs still run, here and now.
-    if (threads.empty()) work(contexts.front());
-    for (std::thread& thread : threads) thread.join();
+    // A worker for which no thread can be had runs on the calling thread.
+    CWorkerPool::Common().RunIndexed(workers, [&](int worker) { work(contexts[static_cast<size_t>(worker)]); });
   }
   for (void* context : contexts) FreeContext(context);
   return refused.load() == 0;

@@ -219,8 +219,8 @@ class CScaleDownBilinearProcessor : public CImageProcessor {
   }
 };
 
-// A new image of half the size in the same format, filled by a threaded run at s = 512 over plain tiles of its
-// own; the caller owns it. Null for a null image, one without tiles, a format outside RGB8, RGBA8, RGB16, RGBA16,
+// A new image of half the size in the same format, filled by a threaded run at s = 512 over plain tiles (viewing
+// one whole-image buffer where the format's rows allow it, else each with pixels of its own); the caller owns it. Null for a null image, one without tiles, a format outside RGB8, RGBA8, RGB16, RGBA16,
 // YCC16, YCCT16, HSL16, M8 and M16 (the one-channel luminance plane included), tiles of another class, or when
 // the new image cannot be made or laid out.
 CImage* CreateHalfSizeImage(CImage* image);

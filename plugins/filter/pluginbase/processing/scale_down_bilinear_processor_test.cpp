@@ -279,5 +279,47 @@ TEST(ScaleDownBilinear, HalfSizeImages) {
   }
 }
 
+// Half-size images over one buffer and over tiles of their own (when halving the tiles one by one outgrows the
+// halved size) hold the same pixels as a sequential run into a tile-owning image, for 8 and 16 bits.
+TEST(ScaleDownBilinear, HalfSizeImagesMatchTheSequentialRunWhateverTheirMemory) {
+  struct Case {
+    const char* what;
+    int32_t width, height, tileWidth, tileHeight;
+    bool oneBuffer;
+  };
+  const Case cases[] = {
+      {"even tiles, odd remainders", 1200, 900, 256, 256, true},
+      {"odd tiles everywhere (halves outgrow the half)", 303, 205, 101, 41, false},
+      {"odd width and height in one tile", 481, 479, 481, 479, true},
+  };
+  for (const Case& c : cases) {
+    auto rgb8 = MakeTiledImage<RRGGBB8Info>(c.width, c.height, c.tileWidth, c.tileHeight);
+    auto rgb16 = MakeTiledImage<RRGGBBAA16Info>(c.width, c.height, c.tileWidth, c.tileHeight);
+    FillRandom<RRGGBB8Info>(*rgb8, 3);
+    FillRandom<RRGGBBAA16Info>(*rgb16, 4);
+    std::unique_ptr<CImage> half8(CreateHalfSizeImage(rgb8.get()));
+    std::unique_ptr<CImage> half16(CreateHalfSizeImage(rgb16.get()));
+    ASSERT_NE(half8, nullptr) << c.what;
+    ASSERT_NE(half16, nullptr) << c.what;
+    auto expected8 = Scale<RRGGBB8Info>(*rgb8, 512);
+    auto expected16 = Scale<RRGGBBAA16Info>(*rgb16, 512);
+    ASSERT_EQ(half8->GetWidth(), expected8->GetWidth()) << c.what;
+    ASSERT_EQ(half8->GetHeight(), expected8->GetHeight()) << c.what;
+    EXPECT_TRUE(half8->AreAllTilesValid()) << c.what;
+    EXPECT_EQ(half8->HasWholeImageBuffer(), c.oneBuffer) << c.what;
+    EXPECT_EQ(half16->HasWholeImageBuffer(), c.oneBuffer) << c.what;
+    for (int32_t y = 0; y < expected8->GetHeight(); ++y) {
+      for (int channel : {kRed, kGreen, kBlue}) {
+        ASSERT_EQ(Row<RRGGBB8Info>(*half8, y, channel), Row<RRGGBB8Info>(*expected8, y, channel))
+            << c.what << " row " << y;
+      }
+      for (int channel : {kRed, kAlpha}) {
+        ASSERT_EQ(Row<RRGGBBAA16Info>(*half16, y, channel), Row<RRGGBBAA16Info>(*expected16, y, channel))
+            << c.what << " row " << y;
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace VLAPIEX

@@ -33,6 +33,42 @@ bool CWorkerPool::Run(std::function<void()> body) {
   return false;
 }
 
+void CWorkerPool::RunIndexed(int count, const std::function<void(int)>& body) {
+  if (count <= 0) return;
+  // Shared with the bodies handed to the pool: the last one to end signals the caller.
+  struct Latch {
+    std::mutex mutex;
+    std::condition_variable done;
+    int open = 0;
+  };
+  auto latch = std::make_shared<Latch>();
+  for (int index = 0; index < count; ++index) {
+    {
+      std::lock_guard lock(latch->mutex);
+      ++latch->open;
+    }
+    const bool handed = Run([latch, &body, index] {
+      body(index);
+      std::lock_guard lock(latch->mutex);
+      if (--latch->open == 0) latch->done.notify_all();
+    });
+    if (!handed) {
+      {
+        std::lock_guard lock(latch->mutex);
+        --latch->open;
+      }
+      body(index);
+    }
+  }
+  std::unique_lock lock(latch->mutex);
+  latch->done.wait(lock, [&] { return latch->open == 0; });
+}
+
+CWorkerPool& CWorkerPool::Common() {
+  static CWorkerPool pool;
+  return pool;
+}
+
 int CWorkerPool::GetThreadCount() const {
   std::lock_guard lock(shared_->mutex);
   return shared_->threads;

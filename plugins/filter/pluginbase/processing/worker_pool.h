@@ -24,6 +24,14 @@ class CWorkerPool {
   // started: the body has not run (the caller then runs it itself).
   bool Run(std::function<void()> body);
 
+  // Runs body(0) .. body(count - 1) at once on threads of the pool (on the calling thread those for which no
+  // thread can be had) and returns when all have returned.
+  void RunIndexed(int count, const std::function<void(int)>& body);
+
+  // The pool shared by the kernels that split one image into parts for the duration of a call (stripes of the
+  // blur, the threaded run of a processor).
+  static CWorkerPool& Common();
+
   // Threads started so far (free or busy), and those of them waiting for a body.
   int GetThreadCount() const;
   int GetFreeThreadCount() const;

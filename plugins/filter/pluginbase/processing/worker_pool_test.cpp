@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <memory>
@@ -79,6 +80,36 @@ TEST(WorkerPool, ABodyRunningWhenThePoolGoesFinishes) {
   }
   gate->Set();
   EXPECT_TRUE(done->Wait(10000));
+}
+
+// Every index runs once, all at the same time (they wait for each other), and the call returns only when all have
+// ended; an index without a thread runs on the calling thread.
+TEST(WorkerPool, RunIndexedRunsEveryIndexOnceAndAtOnce) {
+  constexpr int kCount = 5;
+  for (const int failingStarts : {0, 2}) {
+    CWorkerPool pool;
+    std::atomic<int> arrived{0};
+    Event allThere(Event::ResetMode::Manual);
+    std::mutex mutex;
+    std::vector<int> ran;
+    std::set<std::thread::id> threads;
+    vl::os::FailNextThreadStartsForTesting(failingStarts);
+    // Indices that run on the calling thread do so one after another: only the others can wait for everyone.
+    const int together = kCount - failingStarts;
+    pool.RunIndexed(kCount, [&](int index) {
+      {
+        std::lock_guard lock(mutex);
+        ran.push_back(index);
+        threads.insert(std::this_thread::get_id());
+      }
+      if (failingStarts == 0 && arrived.fetch_add(1) + 1 == together) allThere.Set();
+      if (failingStarts == 0) allThere.Wait(-1);
+    });
+    std::sort(ran.begin(), ran.end());
+    EXPECT_EQ(ran, (std::vector<int>{0, 1, 2, 3, 4})) << failingStarts;
+    EXPECT_EQ(pool.GetThreadCount(), together) << failingStarts;
+    EXPECT_EQ(threads.count(std::this_thread::get_id()), failingStarts > 0 ? 1u : 0u) << failingStarts;
+  }
 }
 
 }  // namespace

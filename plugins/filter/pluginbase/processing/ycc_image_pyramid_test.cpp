@@ -197,5 +197,43 @@ TEST(YccImagePyramid, RebuildingOnTheSameSourceReplacesTheLevels) {
   EXPECT_EQ(source.GetTile(0)->GetNextLevelTile(), holder.GetPyramid()->GetLevel(1)->GetTile(0));
 }
 
+// The tiles of a level share one block: none may reach into another's rows. Every pixel of the first levels, built
+// on workers, equals a sequential run into levels whose tiles own their pixels, for tile sizes that leave odd
+// remainders and odd halves.
+TEST(YccImagePyramid, LevelTilesInOneBlockHoldExactlyWhatTilesOfTheirOwnWould) {
+  CImage source(kImageTypeRgb8, 1001, 777, 3, false);
+  ASSERT_TRUE(source.BuildTileLayout(203, 151, true));
+  FillRandom<RRGGBB8Info>(source, 7);
+  CYCCImagePyramid holder;
+  holder.Build(&source, 5, true, false);
+  auto* pyramid = holder.GetPyramid();
+  ASSERT_EQ(pyramid->GetLevelCount(), 5);
+  std::vector<std::unique_ptr<CGenericImage<CPlainTile<YCC16Info>>>> expected;
+  expected.push_back(MakeImageLike<YCC16Info>(source, 512));
+  CScaleDown2AverageProcessor<CPlainTile<RRGGBB8Info>, CPlainTile<YCC16Info>> first;
+  first.RunSequential(&source, expected.back().get(), nullptr, false);
+  for (int level = 2; level <= 3; ++level) {
+    const CImage& below = *expected.back();
+    expected.push_back(MakeImageLike<YCC16Info>(below, 512));
+    CScaleDown2AverageProcessor<CPlainTile<YCC16Info>, CPlainTile<YCC16Info>> next;
+    next.RunSequential(const_cast<CImage*>(&below), expected.back().get(), nullptr, false);
+  }
+  for (int level = 1; level <= 3; ++level) {
+    const CImage& built = *pyramid->GetLevel(level);
+    const CImage& reference = *expected[static_cast<size_t>(level - 1)];
+    ASSERT_EQ(built.GetWidth(), reference.GetWidth()) << level;
+    ASSERT_EQ(built.GetHeight(), reference.GetHeight()) << level;
+    for (int32_t i = 0; i < built.GetTileCount(); ++i) EXPECT_FALSE(built.GetTile(i)->OwnsData()) << level;
+    for (int32_t y = 0; y < built.GetHeight(); ++y) {
+      for (int32_t x = 0; x < built.GetWidth(); ++x) {
+        for (int c = 0; c < 3; ++c) {
+          ASSERT_EQ(Pixel<YCC16Info>(built, x, y, c), Pixel<YCC16Info>(reference, x, y, c))
+              << "level " << level << " at " << x << "," << y;
+        }
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace VLAPIEX

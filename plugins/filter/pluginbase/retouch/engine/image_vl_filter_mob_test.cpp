@@ -190,6 +190,11 @@ TEST_F(EngineTest, FinalRenderIsTheSameOnAnyNumberOfWorkers) {
       ASSERT_TRUE(app.Function()->Run(true)) << layout.width << " on " << threads;
       results.push_back(CMemoryApplication::ReadPicture(*app.Function()->GetDestinationImage()));
     }
+    // Source and destination over whole-image buffers, as the standalone program hands them over: their tiles
+    // have the image's row stride instead of their own.
+    app.SetWholeImageBuffers(true);
+    ASSERT_TRUE(app.Function()->Run(true)) << layout.width << " over whole-image buffers";
+    results.push_back(CMemoryApplication::ReadPicture(*app.Function()->GetDestinationImage()));
     for (size_t i = 1; i < results.size(); ++i) {
       EXPECT_EQ(results[i].pixels, results[0].pixels) << layout.width << "x" << layout.height << " run " << i;
     }

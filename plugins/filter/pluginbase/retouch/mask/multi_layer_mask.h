@@ -202,23 +202,32 @@ class CMultiLayerMask final : public CMultiLayerInterface {
     CImage* raw = layer->rawMaskView.get();
     CImage* smoothing = layer->smoothingMaskView.get();
     CImage* enhancement = layer->enhancementMaskView.get();
+    // Each blur keeps its work image from one update to the next: a re-render touches no fresh memory.
+    CImage* smoothingScratch = BlurScratch(smoothingScratch_, raw);
     if (layer->enhancementsOn == 0) {
-      const int64_t job = RunMaskBlur(controller, smoothingBlur_, raw, smoothing, radii.smoothing, true);
+      const int64_t job =
+          RunMaskBlur(controller, smoothingBlur_, raw, smoothing, radii.smoothing, true, smoothingScratch);
       return job != 0 && FinishQueuedBlurs(controller, job, 0);
     }
     if (enhancement == nullptr) return false;
+    CImage* enhancementScratch = BlurScratch(enhancementScratch_, raw);
     if (controller != nullptr) {
-      const int64_t first = RunMaskBlur(controller, smoothingBlur_, raw, smoothing, radii.smoothing, true);
-      const int64_t second = RunMaskBlur(controller, enhancementBlur_, raw, enhancement, radii.enhancement, true);
+      const int64_t first =
+          RunMaskBlur(controller, smoothingBlur_, raw, smoothing, radii.smoothing, true, smoothingScratch);
+      const int64_t second =
+          RunMaskBlur(controller, enhancementBlur_, raw, enhancement, radii.enhancement, true, enhancementScratch);
       const bool queued = first != 0 && second != 0;
       const bool finished = FinishQueuedBlurs(controller, first, second);
       return queued && finished;
     }
     // Both blurs read the raw mask and write masks of their own; the processors hold no state.
     bool smoothed = false, enhanced = false;
-    auto smooth = [&] { smoothed = RunMaskBlur(nullptr, smoothingBlur_, raw, smoothing, radii.smoothing, true) != 0; };
+    auto smooth = [&] {
+      smoothed = RunMaskBlur(nullptr, smoothingBlur_, raw, smoothing, radii.smoothing, true, smoothingScratch) != 0;
+    };
     auto enhance = [&] {
-      enhanced = RunMaskBlur(nullptr, enhancementBlur_, raw, enhancement, radii.enhancement, true) != 0;
+      enhanced =
+          RunMaskBlur(nullptr, enhancementBlur_, raw, enhancement, radii.enhancement, true, enhancementScratch) != 0;
     };
     std::thread smoothThread = mask_detail::StartOrRun(smooth);
     std::thread enhanceThread = mask_detail::StartOrRun(enhance);
@@ -228,12 +237,13 @@ class CMultiLayerMask final : public CMultiLayerInterface {
   }
 
   // Blurs tile 0 of the source view into tile 0 of the destination view (radius / 14 when asked, sigma =
-  // radius / 4, stripes = hardware threads). Without a controller it runs at once on the calling thread; with
-  // one it is only queued there as one work item at priority 0. The job id, or 0 when the blur cannot be
-  // prepared (its work image refused the view's layout or could not be allocated).
+  // radius / 4, stripes = hardware threads), in the scratch work image when one of the view's size is given.
+  // Without a controller it runs at once on the calling thread; with one it is only queued there as one work
+  // item at priority 0. The job id, or 0 when the blur cannot be prepared (its work image refused the view's
+  // layout or could not be allocated).
   template <class Blur>
   static int64_t RunMaskBlur(CImageProcessorThreadController* controller, Blur& blur, CImage* sourceView,
-                             CImage* destinationView, int32_t radius, bool divideBy14) {
+                             CImage* destinationView, int32_t radius, bool divideBy14, CImage* scratch = nullptr) {
     if (sourceView == nullptr || destinationView == nullptr || sourceView->GetTile(0) == nullptr ||
         destinationView->GetTile(0) == nullptr) {
       return 0;
@@ -245,6 +255,7 @@ class CMultiLayerMask final : public CMultiLayerInterface {
     parameters.threshold = 0;
     parameters.haloSuppression = 0;
     parameters.threadCount = vl::os::LogicalProcessorCount();
+    parameters.scratchImage = scratch;
     std::unique_ptr<CImageProcessorThreadController> temporary;
     CImageProcessorThreadController* runner = controller;
     if (runner == nullptr) {
@@ -290,6 +301,23 @@ class CMultiLayerMask final : public CMultiLayerInterface {
     return work != nullptr && work->GetBlockCount() > 0 && work->GetBlockColumns() >= blur->blockColumns &&
            work->GetBlockRows() >= blur->blockRows &&
            work->GetBlockCount() == int64_t{work->GetBlockColumns()} * work->GetBlockRows();
+  }
+
+  // The work image of one of the feathering blurs for the raw mask's view: the one kept from the last update
+  // when it has the view's size, else a new one (null when none can be made; the blur then makes its own).
+  static CImage* BlurScratch(std::unique_ptr<CImage>& scratch, CImage* rawView) {
+    if (rawView == nullptr) return nullptr;
+    if (scratch == nullptr || scratch->GetWidth() != rawView->GetWidth() ||
+        scratch->GetHeight() != rawView->GetHeight()) {
+      auto made = std::make_unique<CBlockImage<MaskInfo, BlockSize>>();
+      made->AttachToSource(rawView, false);
+      if (made->GetBlockCount() == 0) {
+        scratch.reset();
+        return nullptr;
+      }
+      scratch = std::move(made);
+    }
+    return scratch.get();
   }
 
   // Runs the blurs queued on a caller's controller to their end and forgets their jobs. True when no
@@ -391,6 +419,9 @@ class CMultiLayerMask final : public CMultiLayerInterface {
 
   SmoothingBlur smoothingBlur_;
   EnhancementBlur enhancementBlur_;
+  // The two feathering blurs' work images, kept between updates.
+  std::unique_ptr<CImage> smoothingScratch_;
+  std::unique_ptr<CImage> enhancementScratch_;
   LayerMap layers_;
 };
 

@@ -380,6 +380,34 @@ TEST(MultiLayerMask, ThreadedRunsEqualTheSequentialRun) {
   EXPECT_EQ(render(1, true), sequential);
 }
 
+// The feathering blurs keep their work images between updates: a re-render with other values, and a layer of
+// another size in between, give the masks of a mask rendered afresh.
+TEST(MultiLayerMask, ReRendersEqualFreshRenders) {
+  auto large = MakeSource<RRGGBB8Info>(420, 300, 64, 5);
+  auto small = MakeSource<RRGGBB8Info>(130, 90, 64, 6);
+  const auto planes = [](Mask8& mask, int64_t layer) {
+    return std::vector<std::vector<int32_t>>{Plane<M8_Info>(*mask.GetSmoothingMask(layer)),
+                                             Plane<M8_Info>(*mask.GetEnhancementMask(layer))};
+  };
+  EngineValues first, second;
+  first.Set("gb01", 70).Set("vlPx", 60);
+  second.Set("gb01", 30).Set("vlPx", 90);
+  Mask8 kept;
+  ASSERT_TRUE(kept.UpdateLayer(-1, large.get(), large.get(), &first.values, &first.definitions, 64, true, nullptr,
+                               nullptr));
+  ASSERT_TRUE(kept.UpdateLayer(3, small.get(), small.get(), &first.values, &first.definitions, 64, true, nullptr,
+                               nullptr));
+  ASSERT_TRUE(kept.UpdateLayer(-1, large.get(), large.get(), &second.values, &second.definitions, 64, true, nullptr,
+                               nullptr));
+  Mask8 freshLarge, freshSmall;
+  ASSERT_TRUE(freshLarge.UpdateLayer(-1, large.get(), large.get(), &second.values, &second.definitions, 64, true,
+                                     nullptr, nullptr));
+  ASSERT_TRUE(freshSmall.UpdateLayer(3, small.get(), small.get(), &first.values, &first.definitions, 64, true,
+                                     nullptr, nullptr));
+  EXPECT_EQ(planes(kept, -1), planes(freshLarge, -1));
+  EXPECT_EQ(planes(kept, 3), planes(freshSmall, 3));
+}
+
 TEST(MultiLayerMask, UpdatesThatCannotRenderReportFalseAndKeepNoLayer) {
   EngineValues values;
   auto source = MakeSource<RRGGBB8Info>(200, 130, 64, 3);

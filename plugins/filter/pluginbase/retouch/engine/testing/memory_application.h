@@ -69,6 +69,9 @@ class CMemoryApplication final : public CApplication {
   }
   // 16-bit source and destination when the function asks for full depth.
   void SetSixteenBit(bool sixteenBit) { sixteenBit_ = sixteenBit; }
+  // Source and destination over one whole-image buffer each, their tiles viewing it, as the standalone program
+  // hands them over; by default every tile holds pixels of its own.
+  void SetWholeImageBuffers(bool whole) { wholeImageBuffers_ = whole; }
   void SetThreadPreference(int32_t threads) {
     if (CSDKValue* value = GetPreferences()->FindByKey(FourCC("prTc"))) value->SetValue(threads);
   }
@@ -150,34 +153,54 @@ class CMemoryApplication final : public CApplication {
  private:
   template <class Info>
   std::unique_ptr<VLAPIEX::CImage> Make(bool destination) {
-    auto image = std::make_unique<VLAPIEX::CGenericImage<VLAPIEX::CPlainTile<Info>>>();
-    image->SetFormat(Info::kTypeCode, Info::kChannels, Info::kBytesPerPixel * 8);
-    image->SetSize(picture_.width, picture_.height);
-    if (!image->BuildTileLayout(tileSize_, tileSize_, false)) return nullptr;
+    std::unique_ptr<VLAPIEX::CImage> image;
+    if (wholeImageBuffers_) {
+      image = std::make_unique<VLAPIEX::CImage>(Info::kTypeCode, picture_.width, picture_.height, Info::kChannels,
+                                                false);
+      if (!image->HasWholeImageBuffer() || !image->BuildTileLayout(tileSize_, tileSize_, true)) return nullptr;
+      // Tiles over a buffer start valid; a destination's pixels are not current until rendered.
+      image->SetTilesValid(false);
+    } else {
+      image = std::make_unique<VLAPIEX::CGenericImage<VLAPIEX::CPlainTile<Info>>>();
+      image->SetFormat(Info::kTypeCode, Info::kChannels, Info::kBytesPerPixel * 8);
+      image->SetSize(picture_.width, picture_.height);
+      if (!image->BuildTileLayout(tileSize_, tileSize_, false)) return nullptr;
+    }
     if (destination) return image;
-    constexpr bool kWide = sizeof(typename Info::Sample) == 2;
-    using Sample = typename Info::Sample;
-    // Rows are copied pixel by pixel into the format's memory order, as a host's tile reader does.
-    for (int32_t i = 0; i < image->GetTileCount(); ++i) {
-      auto* tile = static_cast<VLAPIEX::CPlainTile<Info>*>(image->GetTile(i));
-      for (int32_t y = 0; y < tile->GetHeight(); ++y) {
-        auto* out = reinterpret_cast<Sample*>(tile->RowAddress(y));
-        const uint8_t* in = picture_.At(tile->GetX0(), tile->GetY0() + y);
-        for (int32_t x = 0; x < tile->GetWidth(); ++x, out += Info::kChannels, in += picture_.channels) {
-          for (int c = 0; c < Info::kChannels; ++c) {
-            const int32_t value = c < picture_.channels ? in[c] : 255;
-            out[Info::ChannelOffset(c)] = static_cast<Sample>(kWide ? value * 257 : value);
-          }
-        }
-      }
+    // Rows are copied pixel by pixel into the format's memory order, as a host's tile reader does; the loop is
+    // made for the picture's channel count, so that it costs what a host's row copy costs.
+    if (picture_.channels == 4) {
+      FillTiles<Info, 4>(*image);
+    } else {
+      FillTiles<Info, 3>(*image);
     }
     image->SetTilesValid(true);
     return image;
   }
 
+  template <class Info, int PictureChannels>
+  void FillTiles(VLAPIEX::CImage& image) const {
+    constexpr bool kWide = sizeof(typename Info::Sample) == 2;
+    using Sample = typename Info::Sample;
+    for (int32_t i = 0; i < image.GetTileCount(); ++i) {
+      auto* tile = static_cast<VLAPIEX::CPlainTile<Info>*>(image.GetTile(i));
+      for (int32_t y = 0; y < tile->GetHeight(); ++y) {
+        auto* out = reinterpret_cast<Sample*>(tile->RowAddress(y));
+        const uint8_t* in = picture_.At(tile->GetX0(), tile->GetY0() + y);
+        for (int32_t x = 0; x < tile->GetWidth(); ++x, out += Info::kChannels, in += PictureChannels) {
+          for (int c = 0; c < Info::kChannels; ++c) {
+            const int32_t value = c < PictureChannels ? in[c] : 255;
+            out[Info::ChannelOffset(c)] = static_cast<Sample>(kWide ? value * 257 : value);
+          }
+        }
+      }
+    }
+  }
+
   MemoryPicture picture_;
   int32_t tileSize_ = 256;
   bool sixteenBit_ = false;
+  bool wholeImageBuffers_ = false;
   VLAPIEX::CVLFunction* function_ = nullptr;
 };
 
