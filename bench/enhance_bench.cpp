@@ -14,8 +14,8 @@ namespace {
 
 using namespace VLAPIEX;
 
-constexpr int32_t kWidth = 2048;
-constexpr int32_t kHeight = 2048;
+constexpr int32_t kEnhanceWidth = 2048;
+constexpr int32_t kEnhanceHeight = 2048;
 constexpr int32_t kTile = 512;
 
 // A portrait-like texture in 16-bit RGB and alpha: soft gradients, a few strong edges and pixel noise (narrowed to
@@ -36,7 +36,7 @@ void Texture(int32_t x, int32_t y, int32_t rgba[4], bool sixteen) {
 template <class Processor>
 std::unique_ptr<testing::EnhanceRun<Processor>> MakeRun(bool enhancements) {
   using Run = testing::EnhanceRun<Processor>;
-  auto run = std::make_unique<Run>(kWidth, kHeight, kTile, [](int32_t x, int32_t y, int32_t rgba[4]) {
+  auto run = std::make_unique<Run>(kEnhanceWidth, kEnhanceHeight, kTile, [](int32_t x, int32_t y, int32_t rgba[4]) {
     Texture(x, y, rgba, Run::kSixteen || Run::kYccSource);
   });
   CProcessingParams& params = run->params;
@@ -70,8 +70,8 @@ void BM_EnhanceTiles(benchmark::State& state) {
     benchmark::ClobberMemory();
   }
   run->processor.FreeContext(context);
-  state.counters["MP"] =
-      benchmark::Counter(static_cast<double>(kWidth) * kHeight / 1e6, benchmark::Counter::kIsIterationInvariantRate);
+  state.counters["MP"] = benchmark::Counter(static_cast<double>(kEnhanceWidth) * kEnhanceHeight / 1e6,
+                                            benchmark::Counter::kIsIterationInvariantRate);
 }
 
 // Argument 0: the plain conversion; 1: every enhancement with both blends.

@@ -21,7 +21,7 @@ namespace {
 
 using namespace VLAPIEX;
 
-std::filesystem::path PortraitPath() {
+std::filesystem::path FacePortraitPath() {
   if (const char* folder = std::getenv("VL_TESTDATA")) return std::filesystem::path(folder) / "portrait.png";
   return std::filesystem::path(__FILE__).parent_path().parent_path() / "testdata" / "portrait.png";
 }
@@ -29,7 +29,7 @@ std::filesystem::path PortraitPath() {
 // The portrait as 8-bit RGB (B, G, R in memory), enlarged by nearest neighbour to size x size, in the host's
 // tile layout.
 std::unique_ptr<CImage> MakePortrait(int32_t size) {
-  std::ifstream file(PortraitPath(), std::ios::binary);
+  std::ifstream file(FacePortraitPath(), std::ios::binary);
   const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
   const vl::gfx::Surface surface = vl::gfx::DecodePng(bytes);
   if (!surface.IsValid()) return nullptr;

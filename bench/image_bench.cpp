@@ -14,16 +14,16 @@ namespace {
 
 using namespace VLAPIEX;
 
-constexpr int32_t kWidth = 6000;
-constexpr int32_t kHeight = 4000;
+constexpr int32_t kImageWidth = 6000;
+constexpr int32_t kImageHeight = 4000;
 using Rgb8Tile = CImageTileInfo<RRGGBB8Info, CImageTileBuffer<RRGGBB8Info>>;
 using YccTile = CImageTileInfo<YCC16Info, CImageTileBuffer<YCC16Info>>;
 
 // The host's source image: an owned 24 MP 8-bit RGB buffer with the preset view tiles, filled with a pattern.
 std::unique_ptr<CImage> HostImage() {
-  auto image = std::make_unique<CImage>(kImageTypeRgb8, kWidth, kHeight, 3, false);
-  for (int32_t y = 0; y < kHeight; ++y) {
-    std::memset(image->GetBuffer() + int64_t{y} * image->GetRowStride(), y & 0xff, size_t{kWidth} * 3);
+  auto image = std::make_unique<CImage>(kImageTypeRgb8, kImageWidth, kImageHeight, 3, false);
+  for (int32_t y = 0; y < kImageHeight; ++y) {
+    std::memset(image->GetBuffer() + int64_t{y} * image->GetRowStride(), y & 0xff, size_t{kImageWidth} * 3);
   }
   image->BuildPresetTileLayout(2, true);
   return image;
@@ -83,7 +83,7 @@ void BM_BlockTileWalk24MP(benchmark::State& state) {
     }
     benchmark::DoNotOptimize(sum);
   }
-  state.SetItemsProcessed(state.iterations() * int64_t{kWidth} * kHeight);
+  state.SetItemsProcessed(state.iterations() * int64_t{kImageWidth} * kImageHeight);
 }
 BENCHMARK(BM_BlockTileWalk24MP)->Unit(benchmark::kMillisecond);
 
@@ -101,13 +101,13 @@ void BM_TypedTileChannelWalk24MP(benchmark::State& state) {
     }
     benchmark::DoNotOptimize(sum);
   }
-  state.SetItemsProcessed(state.iterations() * int64_t{kWidth} * kHeight);
+  state.SetItemsProcessed(state.iterations() * int64_t{kImageWidth} * kImageHeight);
 }
 BENCHMARK(BM_TypedTileChannelWalk24MP)->Unit(benchmark::kMillisecond);
 
 std::unique_ptr<CImage> MaskImage() {
-  auto mask = std::make_unique<CImage>(kImageTypeMask8, kWidth, kHeight, 1, false);
-  std::memset(mask->GetBuffer(), 3, size_t(mask->GetRowStride()) * kHeight);
+  auto mask = std::make_unique<CImage>(kImageTypeMask8, kImageWidth, kImageHeight, 1, false);
+  std::memset(mask->GetBuffer(), 3, size_t(mask->GetRowStride()) * kImageHeight);
   mask->BuildPresetTileLayout(2, true);
   return mask;
 }
@@ -126,16 +126,16 @@ void BM_VirtualViewRowWalk24MP(benchmark::State& state) {
   constexpr int32_t cell = 128;
   for (auto _ : state) {
     uint64_t sum = 0;
-    for (int32_t y = 0; y < kHeight; ++y) {
-      for (int32_t x0 = 0; x0 < kWidth; x0 += cell) {
+    for (int32_t y = 0; y < kImageHeight; ++y) {
+      for (int32_t x0 = 0; x0 < kImageWidth; x0 += cell) {
         const uint8_t* pixels = cells.GetPixelAddress(x0, y);
-        const int32_t end = std::min(cell, kWidth - x0);
+        const int32_t end = std::min(cell, kImageWidth - x0);
         for (int32_t x = 0; x < end; ++x) sum += pixels[x];
       }
     }
     benchmark::DoNotOptimize(sum);
   }
-  state.SetItemsProcessed(state.iterations() * int64_t{kWidth} * kHeight);
+  state.SetItemsProcessed(state.iterations() * int64_t{kImageWidth} * kImageHeight);
 }
 BENCHMARK(BM_VirtualViewRowWalk24MP)->Unit(benchmark::kMillisecond);
 

@@ -12,8 +12,8 @@
 
 namespace {
 
-constexpr int kWidth = 6000;
-constexpr int kHeight = 4000;
+constexpr int kFileWidth = 6000;
+constexpr int kFileHeight = 4000;
 
 // A folder of this run, removed when the program ends.
 struct BenchFolder {
@@ -35,15 +35,15 @@ std::filesystem::path Folder() {
 // Smooth gradients with a fine texture, so that the encoders have real work.
 const CSharedPixelBuffer& Photo() {
   static const CSharedPixelBuffer photo = [] {
-    CSharedPixelBuffer pixels(kWidth, kHeight, 1);
+    CSharedPixelBuffer pixels(kFileWidth, kFileHeight, 1);
     uint8_t* bytes = pixels.WritePixels();
-    for (int y = 0; y < kHeight; ++y) {
+    for (int y = 0; y < kFileHeight; ++y) {
       uint8_t* row = bytes + pixels.GetStride() * static_cast<size_t>(y);
-      for (int x = 0; x < kWidth; ++x) {
+      for (int x = 0; x < kFileWidth; ++x) {
         const int texture = ((x * 7 + y * 13) ^ (x * y)) & 15;
-        row[3 * x] = static_cast<uint8_t>(x * 200 / kWidth + texture);
-        row[3 * x + 1] = static_cast<uint8_t>(y * 200 / kHeight + texture);
-        row[3 * x + 2] = static_cast<uint8_t>((x + y) * 100 / (kWidth + kHeight) + 100 - texture);
+        row[3 * x] = static_cast<uint8_t>(x * 200 / kFileWidth + texture);
+        row[3 * x + 1] = static_cast<uint8_t>(y * 200 / kFileHeight + texture);
+        row[3 * x + 2] = static_cast<uint8_t>((x + y) * 100 / (kFileWidth + kFileHeight) + 100 - texture);
       }
     }
     return pixels;

@@ -1,6 +1,7 @@
 // The display images' kernels on a 24-megapixel source (6000 x 4000 in the host's preset layout of 1024-pixel
 // tiles), in megapixels of source per second: the copy into a display pyramid's level 0, the 2 x 2 average and
-// nearest-neighbour halvings, the bilinear scale-down at one half (the pyramid's update) and at a display zoom,
+// nearest-neighbour halvings, the bilinear scale-down at one half (the pyramid's update), at a display zoom and at
+// 1024 (a zoom of exactly 100, 50, 25 or 12.5 % of a level, where it copies rows),
 // with 1, 3 and 7 workers, and the whole six-level pyramid the viewer keeps of its source.
 #include <benchmark/benchmark.h>
 
@@ -98,7 +99,7 @@ void BM_ViewBilinear(benchmark::State& state) {
   RunKernel<RRGGBB8Info>(state, processor, scale, scale);
 }
 BENCHMARK(BM_ViewBilinear)
-    ->ArgsProduct({{0, 1, 3, 7}, {512, 700}})
+    ->ArgsProduct({{0, 1, 3, 7}, {512, 700, 1024}})
     ->ArgNames({"workers", "s"})
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);

@@ -1,11 +1,14 @@
 // The image viewer's preview latency: from a parameter change to a complete preview (the engine of the zoom's
 // level has run on the viewer's workers and its tiles are scaled into the after view), on a 24-megapixel source
 // in 1024-pixel tiles shown in a 1600 x 1000 pane, at best fit and at 100 %, with 1, 3 and 7 workers. One untimed
-// pass first: the timed passes are those of a slider being dragged.
+// pass first: the timed passes are those of a slider being dragged. Beside the time: the minor page faults of the
+// whole process per timed pass (memory made anew and touched for the first time in each pass).
 // Also a full repaint of the preview pane (the preview view with its zoom bar) in a headless window once every
 // view tile has its cached bitmap, in each layout.
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "app/values/four_char_code.h"
@@ -27,6 +30,12 @@
 namespace {
 
 using vl::testing::CMemoryApplication;
+
+long MinorPageFaults() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_minflt;
+}
 
 const vl::testing::MemoryPicture& Portrait24MP() {
   static const vl::testing::MemoryPicture picture = vl::testing::SyntheticPortrait(6000, 4000);
@@ -70,8 +79,11 @@ void BM_ViewerPreviewLatency24MP(benchmark::State& state) {
     };
     // The first pass touches the working images' pages for the first time; a slider drag is the passes after it.
     change();
+    const long faultsBefore = MinorPageFaults();
     for (auto _ : state) change();
     if (!complete) state.SkipWithError("preview incomplete");
+    const auto passes = static_cast<double>(std::max<int64_t>(state.iterations(), 1));
+    state.counters["faults/pass"] = static_cast<double>(MinorPageFaults() - faultsBefore) / passes;
     state.counters["zoom%"] = viewer.GetZoomPercent();
     state.counters["viewerWorkers"] = viewer.GetWorkerCount();
   }

@@ -6,6 +6,10 @@ function(vl_configure_flags)
   # Line tables and function names are what backtraces and perf need; full debug information (locals, types) nearly
   # doubles compile times, so the everyday build carries only these. A Debug build keeps everything.
   add_compile_options($<$<CONFIG:RelWithDebInfo>:-g1>)
+  # GNU gold links a test binary about three times as fast as the default BFD linker, and comes with it.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    add_link_options(-fuse-ld=gold)
+  endif()
   set(sanitize "${VL_SANITIZE}")
   if(sanitize STREQUAL "ON")
     set(sanitize "address,undefined")
@@ -75,25 +79,40 @@ function(vl_test_precompiled_header)
   target_precompile_headers(vl_test_pch PRIVATE <gtest/gtest.h>)
 endfunction()
 
-# vl_tests(<name> SOURCES ... [DEPS ...]): a GoogleTest binary whose cases ctest runs one by one.
+# vl_test_flags(<target>): a test binary's compile flags and the shared precompiled GoogleTest header; vl_tests gives
+# them to its binaries, a test program made with add_executable (one run by a script) takes them from here.
+function(vl_test_flags target)
+  vl_test_compile_flags(${target})
+  vl_test_precompiled_header()
+  target_precompile_headers(${target} REUSE_FROM vl_test_pch)
+endfunction()
+
+# vl_tests(<name> SOURCES ... [DEPS ...] [EACH_CASE_ALONE]): a GoogleTest binary that ctest runs whole, as one test.
+# Starting a test process costs a tenth of a second or more (the dynamic loader maps and relocates up to 140 shared
+# libraries), far more than most cases take: run one by one, CI spent most of its test time starting processes.
+# EACH_CASE_ALONE (or VL_TEST_EACH_CASE for every binary) makes each case a ctest test of its own process: for
+# binaries whose cases do not pass one after another in one process, and for picking single cases with ctest -R.
 function(vl_tests name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "EACH_CASE_ALONE" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gmock GTest::gtest_main)
   target_include_directories(${name} PRIVATE
     ${PROJECT_SOURCE_DIR}
     ${PROJECT_SOURCE_DIR}/plugins/filter/pluginbase)
   vl_target_warnings(${name})
-  vl_test_compile_flags(${name})
-  vl_test_precompiled_header()
-  target_precompile_headers(${name} REUSE_FROM vl_test_pch)
+  vl_test_flags(${name})
   # Test sources share most of their headers: compiled a few at a time as one unit, CI parses them once per batch.
   set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
   set(environment "VL_TESTDATA=${PROJECT_SOURCE_DIR}/testdata" "VL_TEST_OUTPUT=${PROJECT_BINARY_DIR}/test-output")
-  # The discovered tests get their environment through `env` as the test launcher: a list given to
-  # gtest_discover_tests' ENVIRONMENT property is split into separate properties, so only its first variable
-  # would arrive.
-  set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "env;${environment}")
-  gtest_discover_tests(${name}
-    DISCOVERY_TIMEOUT 120)
+  if(ARG_EACH_CASE_ALONE OR VL_TEST_EACH_CASE)
+    # The discovered tests get their environment through `env` as the test launcher: a list given to
+    # gtest_discover_tests' ENVIRONMENT property is split into separate properties, so only its first variable
+    # would arrive.
+    set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "env;${environment}")
+    gtest_discover_tests(${name}
+      DISCOVERY_TIMEOUT 120)
+  else()
+    add_test(NAME ${name} COMMAND ${name})
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "${environment}")
+  endif()
 endfunction()

@@ -37,7 +37,7 @@ std::uint16_t Read16(std::span<const std::uint8_t> bytes, size_t offset) {
 
 constexpr std::uint32_t kCompressionRgb = 0;
 constexpr std::uint32_t kCompressionBitFields = 3;
-constexpr int kMaxSide = 16384;
+constexpr int kMaxDecodedSide = 16384;
 constexpr std::uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
 // Length, type and CRC around each chunk's data.
 constexpr size_t kChunkOverhead = 12;
@@ -62,7 +62,7 @@ bool CheckPngChunks(std::span<const std::uint8_t> bytes) {
       if (!ChunkTypeIs(bytes, chunk, "IHDR") || length != 13) return false;
       const std::uint32_t width = ReadBigEndian32(bytes, chunk + 8);
       const std::uint32_t height = ReadBigEndian32(bytes, chunk + 12);
-      if (width == 0 || height == 0 || width > kMaxSide || height > kMaxSide) return false;
+      if (width == 0 || height == 0 || width > kMaxDecodedSide || height > kMaxDecodedSide) return false;
       first = false;
     } else if (ChunkTypeIs(bytes, chunk, "IEND")) {
       return true;
@@ -112,7 +112,7 @@ DecodedBitmap DecodeBmp(std::span<const std::uint8_t> bytes) {
   }
   bool topDown = height < 0;
   if (topDown) height = -height;
-  if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide) return result;
+  if (width <= 0 || height <= 0 || width > kMaxDecodedSide || height > kMaxDecodedSide) return result;
   bool paletted = bitsPerPixel == 1 || bitsPerPixel == 4 || bitsPerPixel == 8;
   if (!paletted && bitsPerPixel != 24 && bitsPerPixel != 32) return result;
   size_t afterHeader = headerStart + headerSize;

@@ -20,22 +20,22 @@ struct ProgressState {
 };
 
 // Progress bars live on the user-interface thread.
-std::map<uintptr_t, ProgressState>& States() {
+std::map<uintptr_t, ProgressState>& ProgressStates() {
   static std::map<uintptr_t, ProgressState> states;
   return states;
 }
 
-ProgressState& StateOf(WindowHandle window) { return States()[static_cast<uintptr_t>(window)]; }
+ProgressState& ProgressStateOf(WindowHandle window) { return ProgressStates()[static_cast<uintptr_t>(window)]; }
 
 constexpr vl::gfx::Color kTrough = 0x00E6E6E6;
 constexpr vl::gfx::Color kFrame = 0x00BCBCBC;
 constexpr vl::gfx::Color kBar = 0x0025B006;
 
-void Paint(WindowHandle window) {
+void PaintProgress(WindowHandle window) {
   PaintStruct paint;
   PaintTarget* target = BeginPaint(window, paint);
   if (target && target->surface) {
-    const ProgressState& state = StateOf(window);
+    const ProgressState& state = ProgressStateOf(window);
     Rect client;
     GetClientRect(window, client);
     vl::gfx::DeviceContext context(target->surface, target->origin, target->clip);
@@ -53,13 +53,13 @@ void Paint(WindowHandle window) {
 intptr_t ProgressProc(WindowHandle window, uint32_t message, uintptr_t wParam, intptr_t lParam) {
   switch (message) {
     case WM_CREATE:
-      States()[static_cast<uintptr_t>(window)] = ProgressState{};
+      ProgressStates()[static_cast<uintptr_t>(window)] = ProgressState{};
       return 0;
     case WM_DESTROY:
-      States().erase(static_cast<uintptr_t>(window));
+      ProgressStates().erase(static_cast<uintptr_t>(window));
       return 0;
     case PBM_SETRANGE: {
-      ProgressState& state = StateOf(window);
+      ProgressState& state = ProgressStateOf(window);
       const intptr_t previous = static_cast<intptr_t>(MakeWParam(static_cast<uint32_t>(state.minimum),
                                                                  static_cast<uint32_t>(state.maximum)));
       state.minimum = static_cast<int>(LowWord(static_cast<uintptr_t>(lParam)));
@@ -69,7 +69,7 @@ intptr_t ProgressProc(WindowHandle window, uint32_t message, uintptr_t wParam, i
       return previous;
     }
     case PBM_SETPOS: {
-      ProgressState& state = StateOf(window);
+      ProgressState& state = ProgressStateOf(window);
       const int previous = state.position;
       state.position = std::clamp(static_cast<int>(static_cast<intptr_t>(wParam)), state.minimum,
                                   std::max(state.minimum, state.maximum));
@@ -77,13 +77,13 @@ intptr_t ProgressProc(WindowHandle window, uint32_t message, uintptr_t wParam, i
       return previous;
     }
     case PBM_GETRANGE:
-      return wParam ? StateOf(window).minimum : StateOf(window).maximum;
+      return wParam ? ProgressStateOf(window).minimum : ProgressStateOf(window).maximum;
     case PBM_GETPOS:
-      return StateOf(window).position;
+      return ProgressStateOf(window).position;
     case WM_ERASEBKGND:
       return 1;
     case WM_PAINT:
-      Paint(window);
+      PaintProgress(window);
       return 0;
     default:
       return DefWindowProc(window, message, wParam, lParam);

@@ -32,12 +32,12 @@ struct RichTextState {
   int zoomedHeight = 0;
 };
 
-std::map<uintptr_t, RichTextState>& States() {
+std::map<uintptr_t, RichTextState>& RichTextStates() {
   static std::map<uintptr_t, RichTextState> states;
   return states;
 }
 
-RichTextState& StateOf(WindowHandle window) { return States()[static_cast<uintptr_t>(window)]; }
+RichTextState& RichTextStateOf(WindowHandle window) { return RichTextStates()[static_cast<uintptr_t>(window)]; }
 
 const vl::gfx::Font& DefaultFont() {
   static const vl::gfx::Font font("Trebuchet MS", -12, 400);
@@ -108,7 +108,7 @@ void PlaceBar(Laid& laid, const Rect& client, int firstLine) {
 // With WS_VSCROLL a text taller than the window gets the bar, and is wrapped again beside it.
 Laid LayOut(WindowHandle window) {
   Laid laid;
-  RichTextState& state = StateOf(window);
+  RichTextState& state = RichTextStateOf(window);
   laid.font = &ShownFont(window, state);
   laid.lineHeight = std::max(1, laid.font->LineHeight());
   Rect client;
@@ -180,7 +180,7 @@ void PaintBar(vl::gfx::DeviceContext& context, const Bar& bar) {
 }
 
 void ScrollTo(WindowHandle window, const Laid& laid, int firstLine) {
-  RichTextState& state = StateOf(window);
+  RichTextState& state = RichTextStateOf(window);
   const int clamped = std::clamp(firstLine, 0, laid.LastFirstLine());
   if (clamped == state.firstLine) return;
   state.firstLine = clamped;
@@ -192,7 +192,7 @@ bool PressBar(WindowHandle window, Point point) {
   const Laid laid = LayOut(window);
   const Bar& bar = laid.bar;
   if (bar.rect.IsEmpty() || !bar.rect.Contains(point)) return false;
-  RichTextState& state = StateOf(window);
+  RichTextState& state = RichTextStateOf(window);
   if (bar.up.Contains(point)) {
     ScrollTo(window, laid, state.firstLine - 1);
   } else if (bar.down.Contains(point)) {
@@ -213,16 +213,16 @@ void DragThumb(WindowHandle window, Point point) {
   const Bar& bar = laid.bar;
   const int room = bar.track.Height() - bar.thumb.Height();
   if (bar.rect.IsEmpty() || room <= 0) return;
-  const int top = point.y - StateOf(window).dragOffset - bar.track.top;
+  const int top = point.y - RichTextStateOf(window).dragOffset - bar.track.top;
   ScrollTo(window, laid, static_cast<int>(std::lround(static_cast<double>(top) * laid.LastFirstLine() / room)));
 }
 
-void Paint(WindowHandle window) {
+void PaintRichText(WindowHandle window) {
   PaintStruct paint;
   PaintTarget* target = BeginPaint(window, paint);
   if (target && target->surface) {
     const Laid laid = LayOut(window);
-    const RichTextState& state = StateOf(window);
+    const RichTextState& state = RichTextStateOf(window);
     Rect client;
     GetClientRect(window, client);
     const EditColors colors;
@@ -246,10 +246,10 @@ void Paint(WindowHandle window) {
 intptr_t RichTextProc(WindowHandle window, uint32_t message, uintptr_t wParam, intptr_t lParam) {
   switch (message) {
     case WM_CREATE:
-      States()[static_cast<uintptr_t>(window)];
+      RichTextStates()[static_cast<uintptr_t>(window)];
       return 0;
     case WM_DESTROY:
-      States().erase(static_cast<uintptr_t>(window));
+      RichTextStates().erase(static_cast<uintptr_t>(window));
       return 0;
     case WM_SETTEXT: {
       // The viewer keeps the plain text of a rich-text document; other text stays as it is.
@@ -262,14 +262,14 @@ intptr_t RichTextProc(WindowHandle window, uint32_t message, uintptr_t wParam, i
         bytes.push_back(static_cast<char>(unit));
       }
       if (narrow && LooksLikeRtf(bytes)) plain = RtfToPlainText(bytes);
-      StateOf(window).firstLine = 0;
+      RichTextStateOf(window).firstLine = 0;
       InvalidateRect(window, nullptr, false);
       return DefWindowProc(window, message, wParam, reinterpret_cast<intptr_t>(plain.c_str()));
     }
     case EM_SETPARAFORMAT: {
       const auto* format = reinterpret_cast<const ParaFormat*>(lParam);
       if (!format) return 0;
-      RichTextState& state = StateOf(window);
+      RichTextState& state = RichTextStateOf(window);
       if (format->mask & PFM_STARTINDENT) state.startIndent = std::clamp(format->startIndent, 0, 14400);
       if (format->mask & PFM_RIGHTINDENT) state.rightIndent = std::clamp(format->rightIndent, 0, 14400);
       InvalidateRect(window, nullptr, false);
@@ -284,7 +284,7 @@ intptr_t RichTextProc(WindowHandle window, uint32_t message, uintptr_t wParam, i
                      denominator > 64 * numerator)) {
         return 0;
       }
-      RichTextState& state = StateOf(window);
+      RichTextState& state = RichTextStateOf(window);
       state.zoomNumerator = numerator;
       state.zoomDenominator = denominator;
       InvalidateRect(window, nullptr, false);
@@ -294,7 +294,7 @@ intptr_t RichTextProc(WindowHandle window, uint32_t message, uintptr_t wParam, i
       return 0;
     case WM_MOUSEWHEEL: {
       const Laid laid = LayOut(window);
-      RichTextState& state = StateOf(window);
+      RichTextState& state = RichTextStateOf(window);
       const int visible = std::max(1, laid.area.Height() / laid.lineHeight);
       const int last = std::max(0, static_cast<int>(laid.lines.size()) - visible);
       state.firstLine = std::clamp(state.firstLine - 3 * WheelDeltaParam(wParam) / WHEEL_DELTA, 0, last);
@@ -306,12 +306,12 @@ intptr_t RichTextProc(WindowHandle window, uint32_t message, uintptr_t wParam, i
       PressBar(window, Point{PointParamX(lParam), PointParamY(lParam)});
       return 0;
     case WM_MOUSEMOVE:
-      if (StateOf(window).dragOffset >= 0 && GetCapture() == window) {
+      if (RichTextStateOf(window).dragOffset >= 0 && GetCapture() == window) {
         DragThumb(window, Point{PointParamX(lParam), PointParamY(lParam)});
       }
       return 0;
     case WM_LBUTTONUP:
-      StateOf(window).dragOffset = -1;
+      RichTextStateOf(window).dragOffset = -1;
       if (GetCapture() == window) ReleaseCapture();
       return 0;
     case WM_SETFONT:
@@ -321,7 +321,7 @@ intptr_t RichTextProc(WindowHandle window, uint32_t message, uintptr_t wParam, i
     case WM_ERASEBKGND:
       return 1;
     case WM_PAINT:
-      Paint(window);
+      PaintRichText(window);
       return 0;
     default:
       return DefWindowProc(window, message, wParam, lParam);
@@ -339,7 +339,7 @@ RichTextLayout GetRichTextLayout(WindowHandle window) {
   layout.lineHeight = laid.lineHeight;
   layout.left = laid.area.left;
   layout.right = laid.area.right;
-  layout.firstLine = StateOf(window).firstLine;
+  layout.firstLine = RichTextStateOf(window).firstLine;
   layout.scrollBar = laid.bar.rect;
   layout.scrollThumb = laid.bar.thumb;
   return layout;

@@ -52,15 +52,15 @@ struct TooltipState {
   std::u16string shownText;
 };
 
-std::unordered_map<uintptr_t, std::unique_ptr<TooltipState>>& States() {
+std::unordered_map<uintptr_t, std::unique_ptr<TooltipState>>& TooltipStates() {
   static std::unordered_map<uintptr_t, std::unique_ptr<TooltipState>> states;
   return states;
 }
 
 TooltipRenderer* renderer = nullptr;
 
-TooltipState* StateOf(WindowHandle window) {
-  auto& states = States();
+TooltipState* TooltipStateOf(WindowHandle window) {
+  auto& states = TooltipStates();
   const auto found = states.find(static_cast<uintptr_t>(window));
   return found == states.end() ? nullptr : found->second.get();
 }
@@ -105,7 +105,7 @@ void StartTimer(TooltipState& state, int delay) {
 }
 
 void OnTimer(WindowHandle, uint32_t, uintptr_t timerId, uint32_t) {
-  for (auto& [handle, statePointer] : States()) {
+  for (auto& [handle, statePointer] : TooltipStates()) {
     TooltipState& state = *statePointer;
     if (state.timer != timerId) continue;
     const WindowHandle window{handle};
@@ -143,14 +143,14 @@ void Show(WindowHandle window, TooltipState& state, const std::u16string& text) 
 }
 
 intptr_t TooltipProc(WindowHandle window, uint32_t message, uintptr_t wParam, intptr_t lParam) {
-  TooltipState* state = StateOf(window);
+  TooltipState* state = TooltipStateOf(window);
   switch (message) {
     case WM_CREATE:
-      States()[static_cast<uintptr_t>(window)] = std::make_unique<TooltipState>();
+      TooltipStates()[static_cast<uintptr_t>(window)] = std::make_unique<TooltipState>();
       return 0;
     case WM_DESTROY:
       if (state) StopTimer(*state);
-      States().erase(static_cast<uintptr_t>(window));
+      TooltipStates().erase(static_cast<uintptr_t>(window));
       return 0;
     case WM_PAINT: {
       PaintStruct paint;
@@ -254,7 +254,7 @@ ToolKey ToolOf(TooltipState& state, WindowHandle window, Point screen) {
 void SetTooltipRenderer(TooltipRenderer* tooltipRenderer) { renderer = tooltipRenderer; }
 
 std::u16string ShownTooltipText(WindowHandle tooltipWindow) {
-  TooltipState* state = StateOf(tooltipWindow);
+  TooltipState* state = TooltipStateOf(tooltipWindow);
   return state && state->showing ? state->shownText : std::u16string();
 }
 
@@ -269,7 +269,7 @@ void RegisterTooltipClass() {
 }
 
 void ObserveTooltipInput(const Message& message) {
-  auto& states = States();
+  auto& states = TooltipStates();
   if (states.empty()) return;
   const bool moves = message.message == WM_MOUSEMOVE;
   const bool hides = message.message == WM_LBUTTONDOWN || message.message == WM_RBUTTONDOWN ||

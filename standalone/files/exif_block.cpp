@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr uint16_t kTagDateTime = 306;
+constexpr uint16_t kIfd0TagDateTime = 306;
 constexpr uint16_t kTagExifDirectory = 34665;
 constexpr uint8_t kExifIdentifier[6] = {'E', 'x', 'i', 'f', 0, 0};
 // A payload holds at most 65527 bytes, so no honest chain is longer; the bound ends loops the visited list misses.
@@ -132,7 +132,7 @@ void CExifBlock::ParseDirectoryChain(uint64_t offset, std::vector<uint64_t>& vis
 
 void CExifBlock::StampDateTime() {
   const auto dateTime = std::find_if(entries_.begin(), entries_.end(),
-                                     [](const CExifEntry& entry) { return entry.tag == kTagDateTime; });
+                                     [](const CExifEntry& entry) { return entry.tag == kIfd0TagDateTime; });
   // Only a text of at least 19 characters stored behind an offset can take the time; anything else would write
   // over other data.
   if (dateTime == entries_.end() || dateTime->type != 2 || dateTime->count < 19 || dateTime->count <= 4) return;

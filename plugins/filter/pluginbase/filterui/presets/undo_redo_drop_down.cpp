@@ -14,8 +14,8 @@
 
 namespace {
 
-constexpr int kPopupWidth = 250;
-constexpr int kListTopMargin = 4;
+constexpr int kHistoryPopupWidth = 250;
+constexpr int kHistoryListTopMargin = 4;
 constexpr int kButtonFont = 7;
 // Texts of T7 and T8 the rows and buttons show.
 constexpr int kUndoText = 47;
@@ -49,7 +49,7 @@ CUndoRedoDropDown::CUndoRedoDropDown(CGenericContainer* parent, const char16_t* 
     : CSpinDropDown(parent, text, ownerDialog), CThumbnailDropDown(this), drawer_(this, this), historyDrawer_(&drawer_) {
   SetButton(GetUpButton(), kRedoImage, kRedoDisabledImage, kRedoText);
   SetButton(GetDownButton(), kUndoImage, kUndoDisabledImage, kUndoText);
-  SetPopupWidth(kPopupWidth);
+  SetPopupWidth(kHistoryPopupWidth);
 }
 
 CUndoRedoDropDown::~CUndoRedoDropDown() = default;
@@ -95,7 +95,7 @@ void CUndoRedoDropDown::OnListSelection(CTreeItem* item, bool byClick) {
 
 void CUndoRedoDropDown::AddPopupContent(CFilterParamGroup* group) {
   CSpinDropDown::AddPopupContent(group);
-  if (CTreeControl* tree = GetTree()) tree->SetTop(kListTopMargin);
+  if (CTreeControl* tree = GetTree()) tree->SetTop(kHistoryListTopMargin);
 }
 
 std::u16string CUndoRedoDropDown::FormatValue(const CSDKValue* definition, int32_t value) {

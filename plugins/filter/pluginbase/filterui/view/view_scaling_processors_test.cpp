@@ -251,6 +251,75 @@ TEST(ViewScaleDownBilinear, FactoryMatchesTheChannelCount) {
   EXPECT_EQ(CreateViewScaleDownBilinearProcessor(1), nullptr);
 }
 
+// A valid display image of random pixels in a preset layout of host images, or in 100 x 70 tiles for layout -1.
+template <class Info>
+std::unique_ptr<CViewImage<Info>> MakeRandomView(int32_t width, int32_t height, int layout, uint32_t seed) {
+  auto image = std::make_unique<CViewImage<Info>>();
+  image->SetFormat(kImageTypeRgb8, Info::kChannels, 8 * Info::kChannels);
+  image->SetSize(width, height);
+  if (!(layout >= 0 ? image->BuildPresetTileLayout(layout, false) : image->BuildTileLayout(100, 70, false))) {
+    return nullptr;
+  }
+  image->SetTilesValid(true);
+  FillRandom<Info>(*image, seed);
+  return image;
+}
+
+// At 1024 the display bilinear copies rows where the filter would compute them; the bytes must be the filter's
+// on every layout (partial last tiles, neighbours that the filter reads across borders) in both formats, at 1024
+// and at scales beside it, which still filter.
+template <class Info>
+void ExpectFilterBytes(int32_t width, int32_t height, int layout) {
+  auto source = MakeRandomView<Info>(width, height, layout, 23);
+  ASSERT_NE(source, nullptr);
+  for (int32_t scale : {1024, 1023, 512}) {
+    SCOPED_TRACE(::testing::Message() << "scale " << scale);
+    auto viaView = MakeViewLike<Info>(*source, scale);
+    auto viaFilter = MakeViewLike<Info>(*source, scale);
+    ASSERT_NE(viaView, nullptr);
+    CViewScaleDownBilinearProcessor<Info> view;
+    CScaleDownBilinearProcessor<CViewImageTile<Info>, CViewImageTile<Info>> filter;
+    view.RunSequential(source.get(), viaView.get(), &scale, false);
+    filter.RunSequential(source.get(), viaFilter.get(), &scale, false);
+    EXPECT_EQ(PixelBytes(*viaView), PixelBytes(*viaFilter));
+    if (scale == 1024) {
+      EXPECT_EQ(PixelBytes(*viaView), PixelBytes(*source));
+    }
+  }
+}
+
+TEST(ViewScaleDownBilinear, FullScaleWritesTheFilterBytes) {
+  struct Case {
+    int32_t width, height;
+    int layout;  // preset layout, or -1 for 100 x 70 tiles
+  };
+  const Case cases[] = {{1, 1, -1}, {333, 211, -1}, {1201, 1000, 0}, {1100, 1301, 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.width << " x " << c.height << " layout " << c.layout);
+    ExpectFilterBytes<RRGGBB8Info>(c.width, c.height, c.layout);
+    ExpectFilterBytes<RRGGBBAA8Info>(c.width, c.height, c.layout);
+  }
+}
+
+// A stop raised while a row is copied ends the tile after that row; the rows below keep what they held.
+TEST(ViewScaleDownBilinear, FullScaleCopyStopsAfterTheRowDuringWhichTheFlagRose) {
+  auto source = MakeView<RRGGBB8Info>(6, 12, 6, 12);
+  Fill<RRGGBB8Info>(*source, [](int32_t x, int32_t y, int c) { return 1 + x + 10 * y + c; });
+  auto destination = MakeViewLike<RRGGBB8Info>(*source, 1024);
+  auto* target = destination->GetTypedTile(0);
+  // The flag is the first byte of the destination's row 3, which the copy of row 3 makes non-zero.
+  const auto* flag = reinterpret_cast<const CancelFlag*>(target->RowAddress(3));
+  CViewScaleDownBilinearProcessor<RRGGBB8Info> processor;
+  const int32_t scale = 1024;
+  void* context = processor.Prepare(source.get(), destination.get(), &scale);
+  EXPECT_FALSE(processor.ProcessTile(source->GetTile(0), target, context, flag));
+  processor.FreeContext(context);
+  for (int32_t y = 0; y < 12; ++y) {
+    EXPECT_EQ(Pixel<RRGGBB8Info>(*destination, 5, y, kBlue), y <= 3 ? Pixel<RRGGBB8Info>(*source, 5, y, kBlue) : 0)
+        << y;
+  }
+}
+
 // Every processor on worker threads writes the same bytes as on the calling thread, on odd sizes with partial
 // last tiles and on the preset layouts of host images, at every scale the viewer and the pyramids use.
 template <class Info>
@@ -269,12 +338,8 @@ void ExpectThreadedEqualsSequential(CImageProcessor& processor, int32_t numerato
 
 template <class Info>
 void ThreadedRuns(int32_t width, int32_t height, int layout) {
-  auto source = std::make_unique<CViewImage<Info>>();
-  source->SetFormat(kImageTypeRgb8, Info::kChannels, 8 * Info::kChannels);
-  source->SetSize(width, height);
-  ASSERT_TRUE(layout >= 0 ? source->BuildPresetTileLayout(layout, false) : source->BuildTileLayout(100, 70, false));
-  source->SetTilesValid(true);
-  FillRandom<Info>(*source, 11);
+  auto source = MakeRandomView<Info>(width, height, layout, 11);
+  ASSERT_NE(source, nullptr);
   {
     CViewCopyProcessor<Info> copy;
     ExpectThreadedEqualsSequential(copy, 1024, 1024, *source);

@@ -213,6 +213,16 @@ class CImageViewer : public CGenericButton, public CThreadHandler {
   void MarkStale(VLAPIEX::CImage* image);
   void MarkAfterStale();
   void FreeImages();
+  // Lays a display image out over a pyramid level at ratio / 1024 with owned tile buffers, keeping its tiles (and
+  // their memory) when it was last laid out over the same level at the same ratio: the rectangles would come out
+  // the same, and a preview pass then rewrites pixels instead of allocating, clearing and faulting in new tiles.
+  // Kept tiles are left as a new layout leaves them: invalid, without bitmaps. False when the layout fails.
+  bool LayOutView(VLAPIEX::CImage* view, VLAPIEX::CImage* level, int32_t ratio);
+  // Queues the after pyramid's level 3 from level 2 on the workers, exactly the pairs and flags of UpdateLevels
+  // (true, 2): a valid level-2 tile over an invalid level-3 tile, halved bilinearly, the level-3 tile then as valid
+  // as its source. True when the job was made (with or without pairs to do).
+  bool QueueTopLevelUpdate();
+  void EndScaleJobs();
   bool IsStageItem(CThreadObject* item) const;
   bool PointInRect(POINT point, const RECT& rect, bool inclusive) const;
 
@@ -228,6 +238,14 @@ class CImageViewer : public CGenericButton, public CThreadHandler {
   std::unique_ptr<VLAPIEX::CImagePyramid> beforePyramid_;
   std::unique_ptr<VLAPIEX::CImagePyramid> afterPyramid_;
   std::unique_ptr<VLAPIEX::CImage> maskView_;
+  // What the before and after views were last laid out over (LayOutView); cleared with the views.
+  struct ViewLayout {
+    const VLAPIEX::CImage* level = nullptr;
+    int32_t ratio = 0;
+    bool operator==(const ViewLayout&) const = default;
+  };
+  ViewLayout beforeLayout_;
+  ViewLayout afterLayout_;
   int engineLevel_ = 0;
   CSDKValueDataList rememberedValues_;
   CProcessingParams* parameterBlock_ = nullptr;
@@ -249,6 +267,10 @@ class CImageViewer : public CGenericButton, public CThreadHandler {
   std::unique_ptr<VLAPIEX::CImageProcessor> scaleProcessor_;
   int64_t scaleJob_ = 0;
   int32_t scaleRatio_ = 0;
+  // The after pyramid's level 3 waits for its update from level 2 (OnThreadFinished), and the job that does it on
+  // the workers (0 = none).
+  bool topLevelPending_ = false;
+  int64_t topLevelJob_ = 0;
   int workerCount_ = 2;
   LabelTimer labelTimer_{this};
 };

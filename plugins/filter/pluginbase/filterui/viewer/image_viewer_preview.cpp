@@ -49,6 +49,8 @@ void CImageViewer::FreeImages() {
   maskView_.reset();
   beforePyramid_.reset();
   afterPyramid_.reset();
+  beforeLayout_ = {};
+  afterLayout_ = {};
 }
 
 void CImageViewer::MarkStale(CImage* image) {
@@ -62,8 +64,7 @@ void CImageViewer::MarkAfterStale() {
 }
 
 void CImageViewer::SetImages(CImage* source, CImage* destination) {
-  if (scaleJob_ != 0) controller_.EndJob(scaleJob_);
-  scaleJob_ = 0;
+  EndScaleJobs();
   FreeImages();
   auto* function = TheApplication != nullptr ? dynamic_cast<VLAPIEX::CVLFunction*>(TheApplication->GetFunction()) : nullptr;
   workerCount_ = function != nullptr ? function->GetThreadCount() - 1 : workerCount_;
@@ -202,13 +203,14 @@ bool CImageViewer::QueueScaleToView(CImage* view, VLAPIEX::CImagePyramid* pyrami
   controller_.SetMaxThreads(workerCount_);
   if (zoom_ >= 1024) {
     CImage::RescaleTileLayout(view, pyramid->GetLevel(0), zoom_, 1024, true);
+    (view == beforeView_.get() ? beforeLayout_ : afterLayout_) = {};
     return false;
   }
   const int level = LevelForZoom();
   CImage* levelImage = pyramid->GetLevel(level);
   if (levelImage == nullptr) return false;
   const int32_t ratio = zoom_ << level;
-  if (!CImage::RescaleTileLayout(view, levelImage, ratio, 1024, false)) return false;
+  if (!LayOutView(view, levelImage, ratio)) return false;
   if (recentre) CenterImage();
   // One job serves the before and the after view: both lay out the same source geometry at the same ratio, and
   // the processor's contexts depend only on the tile sizes.
@@ -227,14 +229,28 @@ bool CImageViewer::QueueScaleToView(CImage* view, VLAPIEX::CImagePyramid* pyrami
   return true;
 }
 
+bool CImageViewer::LayOutView(CImage* view, CImage* level, int32_t ratio) {
+  ViewLayout& last = view == beforeView_.get() ? beforeLayout_ : afterLayout_;
+  const ViewLayout wanted{level, ratio};
+  if (last == wanted && view->GetTileCount() == level->GetTileCount()) {
+    // Kept tiles start over as new ones would: invalid and without bitmaps; only their memory is reused.
+    if (VLAPIEX::CViewImageBase* display = VLAPIEX::AsViewImage(view)) display->ReleaseTileBitmaps(nullptr);
+    view->SetTilesValid(false);
+    return true;
+  }
+  last = {};
+  if (!CImage::RescaleTileLayout(view, level, ratio, 1024, false)) return false;
+  last = wanted;
+  return true;
+}
+
 void CImageViewer::RestartPreview(bool afterOnly, bool rebuildBitmaps, bool wait) {
   const bool suppressed = suppressNotices;
   suppressNotices = afterOnly;
   controller_.StopAll();
   suppressNotices = suppressed;
   if (currentEngine_ != nullptr && currentEngine_->GetControllerInUse() != nullptr) currentEngine_->Cancel();
-  if (scaleJob_ != 0) controller_.EndJob(scaleJob_);
-  scaleJob_ = 0;
+  EndScaleJobs();
   controller_.ReleaseAll();
   bool queued = false;
   if (!afterOnly) {
@@ -245,6 +261,11 @@ void CImageViewer::RestartPreview(bool afterOnly, bool rebuildBitmaps, bool wait
   }
   const bool afterQueued = QueueScaleToView(afterView_.get(), afterPyramid_.get(), rebuildBitmaps, true, afterOnly, false);
   queued = queued || afterQueued;
+  // Only a run waited for here: level 3 is complete on return, as when the caller updates it itself.
+  if (afterOnly && wait && topLevelPending_ && QueueTopLevelUpdate()) {
+    topLevelPending_ = false;
+    queued = true;
+  }
   if (!queued) return;
   if (!displayPending_) {
     displayPending_ = true;
@@ -266,8 +287,31 @@ void CImageViewer::StopPreview() {
   suppressNotices = true;
   controller_.StopAll();
   controller_.ReleaseAll();
+  EndScaleJobs();
+}
+
+void CImageViewer::EndScaleJobs() {
   if (scaleJob_ != 0) controller_.EndJob(scaleJob_);
   scaleJob_ = 0;
+  if (topLevelJob_ != 0) controller_.EndJob(topLevelJob_);
+  topLevelJob_ = 0;
+}
+
+bool CImageViewer::QueueTopLevelUpdate() {
+  CImage* from = afterPyramid_ != nullptr ? afterPyramid_->GetLevel(2) : nullptr;
+  CImage* to = afterPyramid_ != nullptr ? afterPyramid_->GetLevel(3) : nullptr;
+  // UpdateLevels would go on to any level above 3; the job makes level 3 only.
+  if (from == nullptr || to == nullptr || afterPyramid_->GetLevel(4) != nullptr) return false;
+  if (scaleProcessor_ == nullptr || topLevelJob_ != 0) return false;
+  const int32_t half = 512;
+  topLevelJob_ = controller_.PrepareContexts(scaleProcessor_.get(), from, to, &half);
+  if (topLevelJob_ == 0) return false;
+  for (int32_t i = 0; i < from->GetTileCount() && i < to->GetTileCount(); ++i) {
+    VLAPIEX::CImageTile* fromTile = from->GetTile(i);
+    VLAPIEX::CImageTile* toTile = to->GetTile(i);
+    if (fromTile->IsValid() && !toTile->IsValid()) controller_.EnqueueTile(topLevelJob_, fromTile, toTile, false, true);
+  }
+  return true;
 }
 
 bool CImageViewer::NoteProgress(int progress) {
@@ -300,8 +344,16 @@ bool CImageViewer::OnThreadFinished(CThreadController* /*controller*/, CThreadOb
   if (!suppressNotices && IsStageItem(item)) {
     const int progress = currentEngine_ != nullptr ? currentEngine_->GetProgress() : -1;
     if (!IsEngineBusy()) {
-      if (engineLevel_ == 2 && afterPyramid_ != nullptr) afterPyramid_->UpdateLevels(true, 2);
+      // Level 3 follows level 2: on the workers after the display scaling when RestartPreview waits for them, else
+      // here, first (the display may be scaled from it).
+      topLevelPending_ = engineLevel_ == 2 && afterPyramid_ != nullptr;
+      if (topLevelPending_ && (!valuesReceived_ || LevelForZoom() > 2)) {
+        afterPyramid_->UpdateLevels(true, 2);
+        topLevelPending_ = false;
+      }
       RestartPreview(true, true, valuesReceived_);
+      if (topLevelPending_) afterPyramid_->UpdateLevels(true, 2);
+      topLevelPending_ = false;
       valuesReceived_ = false;
       if (!workFinished_) workFinished_ = true;
     }

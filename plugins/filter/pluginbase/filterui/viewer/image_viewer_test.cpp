@@ -13,6 +13,7 @@
 #include "filterui/view/view_scaling_processors.h"
 #include "filterui/view/view_zoom.h"
 #include "filterui/viewer/testing/viewer_test_provider.h"
+#include "platform/gfx/surface.h"
 #include "platform/os/clock.h"
 #include "platform/ui/message_queue.h"
 #include "retouch/engine/image_vl_filter_mob.h"
@@ -259,6 +260,72 @@ TEST_F(ImageViewerTest, AfterViewIsTheEngineOutputScaledAndFollowsValueChanges) 
   ASSERT_TRUE(viewer_->IsPreviewComplete());
   EXPECT_NE(TileBytes(*viewer_->GetAfterView()), shown);
   EXPECT_EQ(TileBytes(*viewer_->GetAfterView()), TileBytes(*ExpectedAfterView()));
+}
+
+// A pass at an unchanged zoom rewrites the after view's tiles in place: the same tile buffers, each laid out anew
+// as far as anyone can tell (invalid and without the bitmap of the previous pass until rewritten), holding exactly
+// the engine's output scaled. A zoom to another level lays the view out afresh.
+TEST_F(ImageViewerTest, PassesAtOneZoomRewriteTheAfterViewTilesInPlace) {
+  Load(1024, 768, 256);
+  viewer_->SetZoomPercent(static_cast<int>(viewer_->GetBestFitZoom()), nullptr, true);
+  DeliverValues();
+  RunPreview();
+  ASSERT_TRUE(viewer_->IsPreviewComplete());
+  CImage* after = viewer_->GetAfterView();
+  std::vector<const uint8_t*> buffers;
+  for (int32_t i = 0; i < after->GetTileCount(); ++i) buffers.push_back(after->GetTile(i)->GetData());
+  auto* first = dynamic_cast<VLAPIEX::CViewImageTileBase*>(after->GetTile(0));
+  ASSERT_NE(first, nullptr);
+  first->SetBitmap(0, new vl::gfx::Surface(4, 4));
+
+  for (const int32_t sharpness : {140, 60}) {
+    SCOPED_TRACE(sharpness);
+    SetValue("stvM", sharpness);
+    DeliverValues();
+    viewer_->UpdatePreview();
+    EXPECT_FALSE(after->GetTile(0)->IsValid());
+    viewer_->GetController()->Run(true, CThreadController::kNoKey);
+    ASSERT_TRUE(viewer_->IsPreviewComplete());
+    ASSERT_EQ(viewer_->GetAfterView(), after);
+    for (int32_t i = 0; i < after->GetTileCount(); ++i) EXPECT_EQ(after->GetTile(i)->GetData(), buffers[i]) << i;
+    EXPECT_EQ(first->GetBitmap(0), nullptr);
+    EXPECT_TRUE(after->AreAllTilesValid());
+    EXPECT_EQ(TileBytes(*after), TileBytes(*ExpectedAfterView()));
+  }
+
+  const int32_t fitted = after->GetWidth();
+  viewer_->SetZoomPercent(50, nullptr, true);
+  RunPreview();
+  ASSERT_TRUE(viewer_->IsPreviewComplete());
+  EXPECT_NE(after->GetWidth(), fitted);
+  EXPECT_EQ(TileBytes(*after), TileBytes(*ExpectedAfterView()));
+}
+
+// A value change at a quarter runs the level-2 engine; level 3 of the after pyramid must then hold level 2 halved
+// by the pyramid's own bilinear update, every tile valid, whether the view is drawn from level 2 or level 3.
+TEST_F(ImageViewerTest, PassesOfTheQuarterEngineRefreshTheEighthLevel) {
+  Load(1024, 768, 256);
+  DeliverValues();
+  for (const int percent : {25, 12}) {
+    SCOPED_TRACE(percent);
+    viewer_->SetZoomPercent(percent, nullptr, true);
+    RunPreview();
+    SetValue("stvM", percent == 25 ? 150 : 30);
+    DeliverValues();
+    RunPreview();
+    ASSERT_TRUE(viewer_->IsPreviewComplete());
+    ASSERT_EQ(viewer_->GetCurrentEngine(), viewer_->GetEngine(2));
+    CImage* quarter = viewer_->GetAfterPyramid()->GetLevel(2);
+    CImage* eighth = viewer_->GetAfterPyramid()->GetLevel(3);
+    EXPECT_TRUE(eighth->AreAllTilesValid());
+    std::unique_ptr<CImage> expected = VLAPIEX::CreateViewImage(3);
+    ASSERT_TRUE(CImage::RescaleTileLayout(expected.get(), quarter, 512, 1024, false));
+    const int32_t half = 512;
+    VLAPIEX::CScaleDownBilinearProcessor<VLAPIEX::CViewImageTileRGB8, VLAPIEX::CViewImageTileRGB8>().RunSequential(
+        quarter, expected.get(), &half, false);
+    EXPECT_EQ(TileBytes(*eighth), TileBytes(*expected));
+    EXPECT_EQ(TileBytes(*viewer_->GetAfterView()), TileBytes(*ExpectedAfterView()));
+  }
 }
 
 // Zooming to another level runs that level's engine only.
