@@ -87,6 +87,17 @@ void CColorToneFilter::FreeTables() {
   ownsTables_ = false;
 }
 
+bool CColorToneFilter::ShareTables(const CColorToneFilter& built) {
+  FreeTables();
+  if (!built.ownsTables_ || !built.storage_) return false;
+  storage_ = built.storage_;
+  for (int i = 0; i < 4; ++i) tables_[i] = built.tables_[i];
+  tint_ = built.tint_;
+  warmth_ = built.warmth_;
+  ownsTables_ = true;
+  return true;
+}
+
 bool CColorToneFilter::BuildHueCurves(int32_t v1, int32_t v2, int32_t v3, int32_t v4, int32_t v5, int32_t v6,
                                       int32_t v7, int32_t u1, int32_t u2, int32_t u3, int32_t u4, int32_t u5,
                                       int32_t u6, int32_t u7) {

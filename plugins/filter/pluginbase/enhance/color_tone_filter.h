@@ -1,7 +1,8 @@
 // The colour-tone curves of the enhancement stage: a hue-shift and a saturation curve over the hue circle (from
 // Tint and Warmth) and a tone curve over lightness (from Brightness and Contrast). Each is a cubic spline through a
 // few control points, sampled into 65,536 integers, so that the tile kernels only look values up. One filter per
-// worker context: built once, then only read.
+// worker context; the tables are built once, then only read, so the contexts of a run (and of later runs with the
+// same amounts) may share one set of them.
 #pragma once
 
 #include <cstdint>
@@ -45,7 +46,12 @@ class CColorToneFilter : public CGenericSpline, public CSmoothFilterObject {
   // memory cannot be had.
   bool Allocate();
   // Frees what Allocate made and nulls the four pointers; a table handed in through a setter is never freed.
+  // Tables shared with other filters are freed with the last of them.
   void FreeTables();
+  // Reads the tables, tint and warmth of a built filter that allocated its own, and keeps those tables alive for as
+  // long as this filter holds them. Neither filter may build into the tables afterwards. False, with no tables,
+  // when built has no tables of its own.
+  bool ShareTables(const CColorToneFilter& built);
   bool OwnsTables() const { return ownsTables_; }
 
   // Fills the hue table from the seven hue values and the saturation table from the seven saturation values, one
@@ -62,8 +68,9 @@ class CColorToneFilter : public CGenericSpline, public CSmoothFilterObject {
   int32_t tint_ = 0;
   int32_t warmth_ = 0;
   bool ownsTables_ = false;
-  // What Allocate made: the setters may point the tables elsewhere, but only this storage is ever freed.
-  std::unique_ptr<int32_t[]> storage_;
+  // What Allocate made, possibly shared by other filters: the setters may point the tables elsewhere, but only this
+  // storage is ever freed.
+  std::shared_ptr<int32_t[]> storage_;
 };
 
 }  // namespace VLAPIEX

@@ -5,32 +5,15 @@
 #include <memory>
 #include <new>
 
+#include "enhance/color_tone_filter_cache.h"
+
 namespace VLAPIEX {
 
 #define VL_ENHANCEMENTS_PROCESSOR_DEFINITION(name, ...) template class VL_ENHANCEMENTS_PROCESSOR_TYPE(__VA_ARGS__);
 VL_ENHANCEMENTS_PROCESSOR_INSTANTIATIONS(VL_ENHANCEMENTS_PROCESSOR_DEFINITION)
 
-namespace {
-
-// A colour-tone filter built from the four tone amounts, or null when its tables cannot be had.
-std::unique_ptr<CColorToneFilter> BuildColorToneFilter(int32_t contrast, int32_t brightness, int32_t tint,
-                                                       int32_t warmth) {
-  std::unique_ptr<CColorToneFilter> filter(new (std::nothrow) CColorToneFilter);
-  if (!filter || !filter->Allocate()) return nullptr;
-  filter->BuildToneCurves(contrast, brightness);
-  filter->SetTint(tint);
-  filter->SetWarmth(warmth);
-  const int32_t t = tint;
-  const int32_t m = warmth * 128;
-  // The hue shifts turn orange (around 50 degrees) most; both curves leave 200 to 270 degrees alone.
-  filter->BuildHueCurves(2 * t / 3, t, 2 * t / 3, t / 2, 0, 0, t / 2, m / 60, m / 60, m / 40, m / 80, 0, 0, m / 80);
-  return filter;
-}
-
-}  // namespace
-
 SmoothFilterParams* PrepareEnhancementContext(const CProcessingParams* params, CImage* sourceImage,
-                                              const int64_t* maskLayerId) {
+                                              const int64_t* maskLayerId, CColorToneFilterCache* toneTables) {
   if (params == nullptr) return nullptr;
   // The run works on a private copy of the record, released on every way out.
   const CProcessingParams record = *params;
@@ -56,7 +39,9 @@ SmoothFilterParams* PrepareEnhancementContext(const CProcessingParams* params, C
 
   const bool anyTone = contrast != 0 || brightness != 0 || tint != 0 || warmth != 0;
   if ((anyTone || block->sharpenOn || block->softenOn) && record.enhancementsOn != 0 && record.matte == 0) {
-    std::unique_ptr<CColorToneFilter> filter = BuildColorToneFilter(contrast, brightness, tint, warmth);
+    CColorToneFilterCache ownTables;
+    CColorToneFilterCache& tables = toneTables != nullptr ? *toneTables : ownTables;
+    std::unique_ptr<CColorToneFilter> filter = tables.Get(contrast, brightness, tint, warmth);
     if (!filter) return nullptr;
     block->colorToneFilter = filter.release();
     block->ownsFilters = 1;

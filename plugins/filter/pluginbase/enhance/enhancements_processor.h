@@ -3,8 +3,9 @@
 // blurred copies, moving hue, saturation and lightness through the colour-tone curves and blending with the
 // unprocessed source by the skin mask and by the host's selection.
 //
-// The processor object holds nothing: every run's state is a SmoothFilterParams block per worker (its context),
-// prepared from the engine's processing parameters, with a colour-tone filter of its own. Per tile it picks one of
+// The processor object holds only the colour-tone tables of the last amounts: every run's state is a
+// SmoothFilterParams block per worker (its context), prepared from the engine's processing parameters, with a
+// colour-tone filter of its own that reads the tables all contexts for the same amounts share. Per tile it picks one of
 // ten kernels (enhancement_tile_kernel.h) by what the context and the images offer:
 //
 //   colour-tone filter   sharpen plane   soften plane   kernel (with a host selection: the ...Selection form)
@@ -23,6 +24,7 @@
 #include <memory>
 
 #include "enhance/color_tone_filter.h"
+#include "enhance/color_tone_filter_cache.h"
 #include "enhance/enhancements_factory.h"
 #include "enhance/enhancement_tile_kernel.h"
 #include "enhance/sharpen_curve.h"
@@ -38,11 +40,12 @@
 namespace VLAPIEX {
 
 // The context of a run: the parameter block with the enhancement fields filled and, when the run has any tone,
-// sharpening or softening to do, a colour-tone filter it owns. Null when the source image or the record is
-// missing, or when the filter's tables cannot be allocated. Amounts are limited to what their parameters can
-// give before they are used.
+// sharpening or softening to do, a colour-tone filter it owns. The filter's tables come from toneTables (shared
+// with the other contexts it served for the same amounts), or are built for this context alone when it is null.
+// Null when the source image or the record is missing, or when the filter's tables cannot be allocated. Amounts
+// are limited to what their parameters can give before they are used.
 SmoothFilterParams* PrepareEnhancementContext(const CProcessingParams* params, CImage* sourceImage,
-                                              const int64_t* maskLayerId);
+                                              const int64_t* maskLayerId, CColorToneFilterCache* toneTables = nullptr);
 // A context holding a copy of the block. The copy never owns the block's filter: the block's owner keeps it.
 SmoothFilterParams* CopyEnhancementContext(const SmoothFilterParams* block);
 // Deletes the context and the filter it owns; null is ignored.
@@ -125,7 +128,7 @@ class CEnhancementsProcessor : public CImageProcessor, public CImageSmoothFilter
   void* PrepareFromParams(CImage* /*working*/, CImage* /*output*/, const CSDKValueList* /*definitions*/,
                           const CSDKValueDataList* /*values*/, const CProcessingParams* params, CImage* sourceImage,
                           const int64_t* maskLayerId) override {
-    return PrepareEnhancementContext(params, sourceImage, maskLayerId);
+    return PrepareEnhancementContext(params, sourceImage, maskLayerId, &toneTables_);
   }
 
   void FreeContext(void* context) override { FreeEnhancementContext(static_cast<SmoothFilterParams*>(context)); }
@@ -219,6 +222,8 @@ class CEnhancementsProcessor : public CImageProcessor, public CImageSmoothFilter
   }
 
  private:
+  CColorToneFilterCache toneTables_;
+
   template <bool kSharpen, bool kSoften, bool kTone, bool kSelection>
   static bool Run(CImageTile* working, CImageTile* sharpenTile, CImageTile* softenTile, CImageTile* output,
                   CImageTile* selectionTile, const SmoothFilterParams& params, const CancelFlag* stop) {

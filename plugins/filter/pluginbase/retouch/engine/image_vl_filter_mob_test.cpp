@@ -317,5 +317,53 @@ TEST_F(EngineTest, PreviewLevelsAloneOrTogetherGiveTheSamePictures) {
   }
 }
 
+
+// A preview engine keeps what one pass built (the colour-tone tables) for the next while the values allow: every
+// pass of a slider drag must give what a fresh engine gives for the same values, the tones changed or not.
+TEST_F(EngineTest, PreviewPassesGiveWhatAFreshEngineGivesForTheSameValues) {
+  app_.SetPicture(SyntheticPortrait(512, 384), 256);
+  ASSERT_TRUE(app_.Function()->AcquireImages(false, true));
+  app_.SyncEngineValues();
+  CImage* source = app_.Function()->GetSourcePyramid()->GetPyramid()->GetLevel(1);
+  std::unique_ptr<CImage> half(CreateHalfSizeImage(Source()));
+  auto destination = std::make_unique<CGenericImage<CPlainTile<RRGGBB8Info>>>();
+  destination->SetFormat(kImageTypeRgb8, 3, 24);
+  ASSERT_TRUE(CImage::RescaleTileLayout(destination.get(), source, 1024, 1024, false));
+  auto makeEngine = [&] {
+    auto engine = std::make_unique<CImageVLFilterMob>(&app_);
+    engine->SetScaleShift(1);
+    engine->PrepareSmoothingTables();
+    EXPECT_TRUE(engine->BuildPipeline(source, destination.get(), half.get(), destination.get()));
+    EXPECT_TRUE(engine->CreateMask());
+    return engine;
+  };
+  // One pass as the viewer runs it after a change: the old pass cancelled, the current values, every stage.
+  auto pass = [&](CImageVLFilterMob& engine) {
+    engine.Cancel();
+    engine.SetValues(*app_.GetSession()->GetParameters());
+    EXPECT_TRUE(engine.Run());
+    engine.GetOwnController()->Run(true, CThreadController::kNoKey);
+    return CMemoryApplication::ReadPicture(*destination);
+  };
+  struct Step {
+    FourCharCode code;
+    int32_t value;
+  };
+  // Warmth, tint, contrast and brightness move the tone tables; sharpness and softness leave them as they were.
+  const Step steps[] = {{FourCC("stvM"), 30}, {FourCC("st4V"), 15}, {FourCC("rgBl"), 25}, {FourCC("vlHu"), -10},
+                        {FourCC("st4W"), -12}, {FourCC("st4X"), 9}, {FourCC("st4V"), 0},  {FourCC("stvM"), 10}};
+  app_.SetThreadPreference(4);
+  const std::unique_ptr<CImageVLFilterMob> dragged = makeEngine();
+  MemoryPicture previous = pass(*dragged);
+  for (const Step& step : steps) {
+    app_.SetValue(step.code, step.value);
+    const MemoryPicture after = pass(*dragged);
+    EXPECT_EQ(after.pixels, pass(*makeEngine()).pixels) << step.value;
+    // The step changed the picture: a pass that kept stale tables or skipped a stage would not.
+    EXPECT_NE(after.pixels, previous.pixels) << step.value;
+    previous = after;
+  }
+}
+
 }  // namespace
 }  // namespace VLAPIEX
