@@ -8,6 +8,7 @@
 // read as stored (R, G, B of an RGB tile, not their luminance/chroma).
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -21,17 +22,17 @@ namespace VLAPIEX {
 // The cost of a ring point outside the working area: finite, so a class with such a point can still win.
 inline constexpr int64_t kOutsideRingCost = 134217727;
 
-// Class of channel c at (x, y): the lowest class k whose measure D_k = t(P1) + t(P2) is smallest, where t(P) is
-// the square of (centre - P) >> 1 (arithmetic), or kOutsideRingCost outside the area; 0 when no measure is below
-// the largest signed 32-bit value.
-template <class Tile>
-int32_t ClassifyDirection(const CNeighbourhoodPixels<Tile>& pixels, int32_t x, int32_t y, int c) {
-  const int32_t centre = pixels.Get(x, y, c);
+// The class of a channel from its centre value and its ring: the lowest class k whose measure D_k = t(P1) + t(P2)
+// is smallest, where t(P) is the square of (centre - P) >> 1 (arithmetic), or kOutsideRingCost for a point outside
+// the area; 0 when no measure is below the largest signed 32-bit value. read(point, &value) gives a ring point's
+// value and whether it lies inside the area.
+template <class Read>
+int32_t ClassifyRing(int32_t centre, Read&& read) {
   auto cost = [&](const DirectionPoint& point) -> int64_t {
-    const int32_t px = x + point.dx, py = y + point.dy;
-    if (!pixels.InExtents(px, py)) return kOutsideRingCost;
+    int32_t value;
+    if (!read(point, value)) return kOutsideRingCost;
     // Centre minus point, halved toward minus infinity (-3 gives -2).
-    const int64_t half = (int64_t{centre} - pixels.Get(px, py, c)) >> 1;
+    const int64_t half = (int64_t{centre} - value) >> 1;
     return half * half;
   };
   int64_t best = 2147483647;
@@ -44,6 +45,17 @@ int32_t ClassifyDirection(const CNeighbourhoodPixels<Tile>& pixels, int32_t x, i
     }
   }
   return chosen;
+}
+
+// Class of channel c at (x, y) (see ClassifyRing), reading the ring through the neighbourhood.
+template <class Tile>
+int32_t ClassifyDirection(const CNeighbourhoodPixels<Tile>& pixels, int32_t x, int32_t y, int c) {
+  return ClassifyRing(pixels.Get(x, y, c), [&](const DirectionPoint& point, int32_t& value) {
+    const int32_t px = x + point.dx, py = y + point.dy;
+    if (!pixels.InExtents(px, py)) return false;
+    value = pixels.Get(px, py, c);
+    return true;
+  });
 }
 
 // The weighted 5 x 5 majority vote of raw classes (C ints per pixel over a W x H area) into voted classes (C bytes
@@ -112,21 +124,40 @@ void EdgeDirectionPass(CImageTile* tile, const SmoothFilterParams& params, const
   const int32_t s = params.scaleShift;
   if (L < 1 - s || L > 5 + s) return;
 
+  // Pixels whose whole ring lies inside the tile and the area read the tile's rows directly; the values are those
+  // the neighbourhood gives.
+  constexpr int32_t kRing = 2;
+  const int32_t directX0 = std::max(xStart, 0) + kRing, directX1 = std::min(pixels.XEnd(), pixels.Width()) - kRing;
+  const int32_t directY0 = std::max(yStart, 0) + kRing, directY1 = std::min(pixels.YEnd(), pixels.Height()) - kRing;
+  const int64_t strideSamples =
+      static_cast<const Tile*>(tile)->GetRowStride() / static_cast<int64_t>(sizeof(typename Tile::Sample));
+  constexpr int64_t kStep = Tile::kSampleStep;
   for (int32_t ay = 0; ay < H; ++ay) {
+    const int32_t y = ay + yStart;
+    const bool directRow = y >= directY0 && y < directY1 && pixels.HasTileAt(0, 0);
     for (int32_t ax = 0; ax < W; ++ax) {
       const int64_t index = (int64_t{ay} * W + ax) * C;
       const uint8_t* edge = edgeLevelMap + index;
       int32_t* raw = rawClasses + index;
-      const int32_t x = ax + xStart, y = ay + yStart;
+      const int32_t x = ax + xStart;
+      const bool direct = directRow && x >= directX0 && x < directX1;
+      auto classify = [&](int c) {
+        if (!direct) return ClassifyDirection(pixels, x, y, c);
+        const auto* centre = pixels.CentreRow(y, c) + x * kStep;
+        return ClassifyRing(static_cast<int32_t>(*centre), [&](const DirectionPoint& point, int32_t& value) {
+          value = centre[point.dy * strideSamples + point.dx * kStep];
+          return true;
+        });
+      };
       if (edge[0] != 0) {
-        raw[0] = ClassifyDirection(pixels, x, y, 0);
+        raw[0] = classify(0);
         if (raw[0] != 0) {
           raw[1] = raw[2] = raw[0];
           continue;
         }
       }
-      raw[1] = edge[1] != 0 ? ClassifyDirection(pixels, x, y, 1) : 0;
-      raw[2] = edge[2] != 0 ? ClassifyDirection(pixels, x, y, 2) : 0;
+      raw[1] = edge[1] != 0 ? classify(1) : 0;
+      raw[2] = edge[2] != 0 ? classify(2) : 0;
     }
   }
 

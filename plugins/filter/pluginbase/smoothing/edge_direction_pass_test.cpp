@@ -164,6 +164,41 @@ TEST(EdgeDirectionPass, FourChannelMapsKeepTheirFourthEntryZero) {
   }
 }
 
+// Inside the tile the pass reads the ring straight from the tile's rows, near its edges through the neighbourhood:
+// both must give the classes the neighbourhood's reads give, for corner, edge and middle tiles (a short last row of
+// tiles included), with and without a margin into the neighbour tiles.
+TEST(EdgeDirectionPass, ClassesAreThoseOfTheNeighbourhoodReadsEverywhere) {
+  auto noise = [](int32_t x, int32_t y, int c) {
+    uint32_t h = static_cast<uint32_t>(x) * 73856093u ^ static_cast<uint32_t>(y) * 19349663u ^
+                 static_cast<uint32_t>(c) * 83492791u;
+    h ^= h >> 13;
+    h *= 0x5bd1e995u;
+    return static_cast<int32_t>((h ^ (h >> 15)) % 24000);
+  };
+  std::unique_ptr<CImage> image = MakeYccImage(48, 40, 16, 16, 2, noise);
+  const SmoothFilterParams params = Shift(0);
+  for (int32_t margin : {0, 5}) {
+    for (int32_t index : {0, 4, 7, 8}) {
+      CImageTile* tile = image->GetTile(index);
+      const CNeighbourhoodPixels<YccTile> pixels(tile, margin);
+      const int32_t W = pixels.XEnd() - pixels.XStart(), H = pixels.YEnd() - pixels.YStart();
+      Outputs out(W, H);
+      EdgeDirectionPass<YccTile, 3>(tile, params, out.edges.data(), out.voted.data(), out.raw.data(), margin);
+      for (int32_t ay = 0; ay < H; ++ay) {
+        for (int32_t ax = 0; ax < W; ++ax) {
+          const int32_t x = ax + pixels.XStart(), y = ay + pixels.YStart();
+          const int32_t first = ClassifyDirection(pixels, x, y, 0);
+          for (int c = 0; c < 3; ++c) {
+            const int32_t expected = first != 0 ? first : (c == 0 ? 0 : ClassifyDirection(pixels, x, y, c));
+            ASSERT_EQ(out.Raw(ax, ay, c), expected)
+                << "tile " << index << " margin " << margin << " at " << x << "," << y << " channel " << c;
+          }
+        }
+      }
+    }
+  }
+}
+
 TEST(VoteDirectionClasses, MajorityWithTies) {
   struct Case {
     const char* what;
