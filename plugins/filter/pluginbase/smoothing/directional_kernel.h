@@ -99,7 +99,9 @@ bool DirectionalKernel(CImageTile* sourceTile, Output& output, int32_t ox, int32
     const uint8_t* classes = directionMap + ((int64_t{y} - yStart) * cols + (x - xStart)) * C;
     int32_t values[4] = {0, 0, 0, 0};
     int32_t Z[4] = {0, 0, 0, 0};
-    for (int c = 0; c < kSourceChannels; ++c) Z[c] = pixels.Get(x, y, c);
+    for (int c = 0; c < kSourceChannels; ++c) {
+      Z[c] = interior ? static_cast<int32_t>(pixels.CentreRow(y, c)[x * kStep]) : pixels.Get(x, y, c);
+    }
     const int32_t bin = LuminanceBin(Z[0]);
     for (int c = 0; c < 3; ++c) {
       const int cls = classes[c];
