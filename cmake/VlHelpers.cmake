@@ -87,13 +87,12 @@ function(vl_test_flags target)
   target_precompile_headers(${target} REUSE_FROM vl_test_pch)
 endfunction()
 
-# vl_tests(<name> SOURCES ... [DEPS ...] [EACH_CASE_ALONE]): a GoogleTest binary that ctest runs whole, as one test.
+# vl_tests(<name> SOURCES ... [DEPS ...]): a GoogleTest binary that ctest runs whole, as one test.
 # Starting a test process costs a tenth of a second or more (the dynamic loader maps and relocates up to 140 shared
 # libraries), far more than most cases take: run one by one, CI spent most of its test time starting processes.
-# EACH_CASE_ALONE (or VL_TEST_EACH_CASE for every binary) makes each case a ctest test of its own process: for
-# binaries whose cases do not pass one after another in one process, and for picking single cases with ctest -R.
+# VL_TEST_EACH_CASE makes each case a ctest test of its own process, for picking single cases with ctest -R.
 function(vl_tests name)
-  cmake_parse_arguments(ARG "EACH_CASE_ALONE" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gmock GTest::gtest_main)
   target_include_directories(${name} PRIVATE
@@ -104,7 +103,7 @@ function(vl_tests name)
   # Test sources share most of their headers: compiled a few at a time as one unit, CI parses them once per batch.
   set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
   set(environment "VL_TESTDATA=${PROJECT_SOURCE_DIR}/testdata" "VL_TEST_OUTPUT=${PROJECT_BINARY_DIR}/test-output")
-  if(ARG_EACH_CASE_ALONE OR VL_TEST_EACH_CASE)
+  if(VL_TEST_EACH_CASE)
     # The discovered tests get their environment through `env` as the test launcher: a list given to
     # gtest_discover_tests' ENVIRONMENT property is split into separate properties, so only its first variable
     # would arrive.

@@ -286,7 +286,7 @@ uintptr_t SetTimer(uint32_t intervalMilliseconds, TimerCallback callback) {
 
 bool KillTimer(uintptr_t timerId) { return MessageQueue::KillTimer(timerId); }
 
-void SetWindowDispatcher(WindowDispatcher dispatcher) { windowDispatcher.store(dispatcher); }
+WindowDispatcher SetWindowDispatcher(WindowDispatcher dispatcher) { return windowDispatcher.exchange(dispatcher); }
 
 void SetMessageRetrievedHook(MessageRetrievedHook hook) { retrievedHook.store(hook); }
 

@@ -184,8 +184,9 @@ bool KillTimer(uintptr_t timerId);
 using MessageRetrievedHook = void (*)(const Message& message);
 void SetMessageRetrievedHook(MessageRetrievedHook hook);
 
-// The window layer's handler for messages that carry a window; null drops them. Process-wide.
+// The window layer's handler for messages that carry a window; null drops them. Process-wide. Returns the handler
+// it replaces, so that a temporary one can be undone.
 using WindowDispatcher = intptr_t (*)(const Message& message);
-void SetWindowDispatcher(WindowDispatcher dispatcher);
+WindowDispatcher SetWindowDispatcher(WindowDispatcher dispatcher);
 
 }  // namespace vl::ui

@@ -273,14 +273,15 @@ TEST(MessageQueue, AnotherThreadMayKillATimer) {
 
 TEST(MessageQueue, DispatchHandsWindowMessagesToTheWindowLayer) {
   static std::vector<Message> dispatched;
-  SetWindowDispatcher([](const Message& message) -> intptr_t {
+  const WindowDispatcher windowLayer = SetWindowDispatcher([](const Message& message) -> intptr_t {
     dispatched.push_back(message);
     return 11;
   });
   EXPECT_EQ(DispatchMessage(Message{WindowHandle{5}, kMsgUser, 1, 2, 0, {}, 0}), 11);
   EXPECT_EQ(DispatchMessage(Message{WindowHandle::None, kMsgUser, 1, 2, 0, {}, 0}), 0);
   EXPECT_EQ(DispatchMessage(Message{WindowHandle::None, kMsgTimer, 1, 0, 0, {}, 0}), 0) << "a tick without callback";
-  SetWindowDispatcher(nullptr);
+  // Dropping the window layer's handler would leave later windows of this process without messages.
+  SetWindowDispatcher(windowLayer);
   ASSERT_EQ(dispatched.size(), 1u);
   EXPECT_EQ(dispatched[0].window, WindowHandle{5});
 }

@@ -22,14 +22,15 @@ TEST(WorkerPool, AFinishedThreadTakesTheNextBodyInsteadOfANewThread) {
   CWorkerPool pool;
   std::set<std::thread::id> threads;
   for (int i = 0; i < 20; ++i) {
-    Event done;
-    std::thread::id ranOn;
-    ASSERT_TRUE(pool.Run([&] {
-      ranOn = std::this_thread::get_id();
-      done.Set();
+    // Held by the body too: it may still be inside Set when the wait returns.
+    auto done = std::make_shared<Event>();
+    auto ranOn = std::make_shared<std::thread::id>();
+    ASSERT_TRUE(pool.Run([done, ranOn] {
+      *ranOn = std::this_thread::get_id();
+      done->Set();
     }));
-    ASSERT_TRUE(done.Wait(10000));
-    threads.insert(ranOn);
+    ASSERT_TRUE(done->Wait(10000));
+    threads.insert(*ranOn);
     // The thread counts itself free only after the body's last act.
     while (pool.GetFreeThreadCount() == 0) std::this_thread::sleep_for(std::chrono::microseconds(100));
   }
@@ -43,18 +44,22 @@ TEST(WorkerPool, AFinishedThreadTakesTheNextBodyInsteadOfANewThread) {
 TEST(WorkerPool, BusyThreadsMakeTheNextBodyStartANewThread) {
   constexpr int kBodies = 6;
   CWorkerPool pool;
-  std::atomic<int> arrived{0};
-  Event allThere(Event::ResetMode::Manual);
-  Event finished(Event::ResetMode::Manual);
-  std::atomic<int> left{kBodies};
+  // Shared with the bodies, which may still be inside their last Set when the wait returns.
+  struct Meeting {
+    std::atomic<int> arrived{0};
+    std::atomic<int> left{kBodies};
+    Event allThere{Event::ResetMode::Manual};
+    Event finished{Event::ResetMode::Manual};
+  };
+  auto meeting = std::make_shared<Meeting>();
   for (int i = 0; i < kBodies; ++i) {
-    ASSERT_TRUE(pool.Run([&] {
-      if (arrived.fetch_add(1) + 1 == kBodies) allThere.Set();
-      allThere.Wait(-1);
-      if (left.fetch_sub(1) == 1) finished.Set();
+    ASSERT_TRUE(pool.Run([meeting] {
+      if (meeting->arrived.fetch_add(1) + 1 == kBodies) meeting->allThere.Set();
+      meeting->allThere.Wait(-1);
+      if (meeting->left.fetch_sub(1) == 1) meeting->finished.Set();
     }));
   }
-  ASSERT_TRUE(finished.Wait(10000));
+  ASSERT_TRUE(meeting->finished.Wait(10000));
   EXPECT_EQ(pool.GetThreadCount(), kBodies);
 }
 
@@ -94,16 +99,18 @@ TEST(WorkerPool, RunIndexedRunsEveryIndexOnceAndAtOnce) {
     std::vector<int> ran;
     std::set<std::thread::id> threads;
     vl::os::FailNextThreadStartsForTesting(failingStarts);
-    // Indices that run on the calling thread do so one after another: only the others can wait for everyone.
+    // Indices that run on the calling thread do so one after another: only the others wait for each other.
     const int together = kCount - failingStarts;
+    const std::thread::id caller = std::this_thread::get_id();
     pool.RunIndexed(kCount, [&](int index) {
       {
         std::lock_guard lock(mutex);
         ran.push_back(index);
         threads.insert(std::this_thread::get_id());
       }
-      if (failingStarts == 0 && arrived.fetch_add(1) + 1 == together) allThere.Set();
-      if (failingStarts == 0) allThere.Wait(-1);
+      if (std::this_thread::get_id() == caller) return;
+      if (arrived.fetch_add(1) + 1 == together) allThere.Set();
+      allThere.Wait(-1);
     });
     std::sort(ran.begin(), ran.end());
     EXPECT_EQ(ran, (std::vector<int>{0, 1, 2, 3, 4})) << failingStarts;
