@@ -52,10 +52,24 @@ struct ScaleUp2Kernel<FlagA, 1, Tile, 0> {
     const int32_t rows = std::min(sourceHeight, height / 2 + 1);
     const int32_t columns = std::min(sourceWidth, (width + 1) / 2);
     int32_t* buffer = context.buffer;
-    const auto store = [&](int32_t x, int32_t y, int32_t value) {
-      *destination.ChannelAddress(x, y, 0) =
-          static_cast<typename Info::Sample>(std::clamp(value, ChannelMin<Info>(0), ChannelMax<Info>(0)));
+    using Sample = typename Info::Sample;
+    const int32_t low = ChannelMin<Info>(0), high = ChannelMax<Info>(0);
+    // Whole rows at a time through row pointers, so that the compiler can vectorise the loops.
+    // Every element is 64 times a sample or a mean of samples, so never negative: the shifts divide exactly as
+    // the divisions they stand for.
+    const auto storeRow = [&](int32_t y, const int32_t* values, int32_t count) {
+      Sample* out = destination.ChannelRow(y, 0);
+      for (int32_t x = 0; x < count; ++x) {
+        out[x * Tile::kSampleStep] = static_cast<Sample>(std::clamp(values[x] >> 6, low, high));
+      }
     };
+    const auto storeMean = [&](int32_t y, const int32_t* above, const int32_t* below, int32_t count) {
+      Sample* out = destination.ChannelRow(y, 0);
+      for (int32_t x = 0; x < count; ++x) {
+        out[x * Tile::kSampleStep] = static_cast<Sample>(std::clamp((above[x] + below[x]) >> 7, low, high));
+      }
+    };
+    const int32_t filled = std::min(width, 2 * columns);
 
     // Pass 1: even rows, and the buffer; the extra row repeats the last row below it.
     for (int32_t r = 0; r <= rows; ++r) {
@@ -67,27 +81,19 @@ struct ScaleUp2Kernel<FlagA, 1, Tile, 0> {
       for (int32_t c = 0; c < columns; ++c) {
         const int32_t v = 2 * c;
         const int32_t sample = in[c * Tile::kSampleStep];
-        if (u < height) store(v, u, sample);
         bufferRow[v] = 64 * sample;
         const int32_t between =
             c + 1 < sourceWidth ? (64 * sample + 64 * int32_t{in[(c + 1) * Tile::kSampleStep]}) / 2 : 64 * sample;
-        if (v + 1 < width) {
-          bufferRow[v + 1] = between;
-          if (u < height) store(v + 1, u, between / 64);
-        }
+        if (v + 1 < width) bufferRow[v + 1] = between;
       }
+      if (u < height) storeRow(u, bufferRow, filled);
     }
     if (IsStopRequested(stop)) return false;
 
     // Pass 2: odd rows from the even rows above and below them.
-    const int32_t filled = std::min(width, 2 * columns);
     for (int32_t r = 0; r <= rows; ++r) {
       const int32_t d = r == rows ? 2 * rows + 1 : 2 * r + 1;
-      if (d < height) {
-        const int32_t* above = buffer + int64_t{d - 1} * width;
-        const int32_t* below = buffer + int64_t{d + 1} * width;
-        for (int32_t x = 0; x < filled; ++x) store(x, d, (above[x] + below[x]) / 128);
-      }
+      if (d < height) storeMean(d, buffer + int64_t{d - 1} * width, buffer + int64_t{d + 1} * width, filled);
       if ((r + 1) % 8 == 0 && IsStopRequested(stop)) return false;
     }
     return true;

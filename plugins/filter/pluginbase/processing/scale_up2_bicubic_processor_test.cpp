@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -44,6 +45,50 @@ TEST(ScaleUp2, MaskExamples) {
                   {0, 32767, 65535, 65535}}));
   // One pixel narrower and lower than twice the source: the last column and row are the source's own.
   EXPECT_EQ(Double<M8_Info>({{10, 20}, {30, 41}}, 3, 3), (Rows{{10, 15, 20}, {20, 25, 30}, {30, 35, 41}}));
+}
+
+// Every pixel against its definition: the floor of the mean of the one, two or four source pixels it lies
+// between, the last column and row repeated, on odd and even sizes and with samples up to the format's maximum.
+template <class Info>
+void ExpectDoublingMatchesDefinition(int32_t sourceWidth, int32_t sourceHeight, int32_t width, int32_t height) {
+  std::vector<std::vector<int32_t>> rows(static_cast<size_t>(sourceHeight));
+  uint32_t seed = 12345u + static_cast<uint32_t>(sourceWidth * 31 + height);
+  const int32_t maximum = ChannelMax<Info>(0);
+  for (auto& row : rows) {
+    for (int32_t x = 0; x < sourceWidth; ++x) {
+      seed = seed * 1664525u + 1013904223u;
+      const auto value = static_cast<int32_t>((seed >> 8) % static_cast<uint32_t>(maximum + 1));
+      // A quarter at the maximum, where a sum of four would overflow a narrower element.
+      row.push_back((seed >> 4) % 4 == 0 ? maximum : value);
+    }
+  }
+  const auto doubled = Double<Info>(rows, width, height);
+  for (int32_t y = 0; y < height; ++y) {
+    for (int32_t x = 0; x < width; ++x) {
+      const int32_t x0 = x / 2, y0 = y / 2;
+      const int32_t x1 = x % 2 != 0 ? std::min(x0 + 1, sourceWidth - 1) : x0;
+      const int32_t y1 = y % 2 != 0 ? std::min(y0 + 1, sourceHeight - 1) : y0;
+      const int32_t taps = (x % 2 != 0 ? 2 : 1) * (y % 2 != 0 ? 2 : 1);
+      const auto at = [&](int32_t sx, int32_t sy) { return rows[static_cast<size_t>(sy)][static_cast<size_t>(sx)]; };
+      int32_t sum = at(x0, y0);
+      if (x % 2 != 0) sum += at(x1, y0);
+      if (y % 2 != 0) sum += at(x0, y1);
+      if (taps == 4) sum += at(x1, y1);
+      ASSERT_EQ(doubled[static_cast<size_t>(y)][static_cast<size_t>(x)], sum / taps)
+          << sourceWidth << "x" << sourceHeight << " to " << width << "x" << height << " at " << x << "," << y;
+    }
+  }
+}
+
+TEST(ScaleUp2, MaskPixelsMatchTheirDefinition) {
+  struct Case {
+    int32_t sourceWidth, sourceHeight, width, height;
+  };
+  for (const Case& c : {Case{1, 1, 2, 2}, Case{1, 1, 1, 1}, Case{7, 5, 14, 10}, Case{7, 5, 13, 9},
+                        Case{33, 17, 65, 34}, Case{64, 3, 128, 5}}) {
+    ExpectDoublingMatchesDefinition<M8_Info>(c.sourceWidth, c.sourceHeight, c.width, c.height);
+    ExpectDoublingMatchesDefinition<M16_Info>(c.sourceWidth, c.sourceHeight, c.width, c.height);
+  }
 }
 
 TEST(ScaleUp2, TilesRepeatTheirOwnLastPixelAtTheirBorders) {

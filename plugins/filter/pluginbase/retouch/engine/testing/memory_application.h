@@ -4,13 +4,17 @@
 // records the tiles and progress reports a render hands over, refusing them on request.
 #pragma once
 
+#include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <vector>
 
 #include "app/application.h"
 #include "image/generic_image.h"
+#include "platform/os/thread.h"
 #include "processing/tile_kinds.h"
+#include "processing/worker_pool.h"
 #include "retouch/engine/image_vl_filter_mob.h"
 #include "retouch/engine/vl_function.h"
 
@@ -178,20 +182,37 @@ class CMemoryApplication final : public CApplication {
     return image;
   }
 
+  // A host decodes its file into memory on threads of its own: the tiles are shared out to as many threads as
+  // the engine may use, so that the host's copy does not stand as a serial part of what a render measures.
   template <class Info, int PictureChannels>
   void FillTiles(VLAPIEX::CImage& image) const {
+    const int32_t tileCount = image.GetTileCount();
+    const int workers = std::max(1, std::min<int>(tileCount, vl::os::LogicalProcessorCount()));
+    std::atomic<int32_t> next{0};
+    const auto work = [&](int) {
+      for (int32_t i = next.fetch_add(1); i < tileCount; i = next.fetch_add(1)) {
+        FillTile<Info, PictureChannels>(image, i);
+      }
+    };
+    if (workers == 1) {
+      work(0);
+    } else {
+      CWorkerPool::Common().RunIndexed(workers, work);
+    }
+  }
+
+  template <class Info, int PictureChannels>
+  void FillTile(VLAPIEX::CImage& image, int32_t i) const {
     constexpr bool kWide = sizeof(typename Info::Sample) == 2;
     using Sample = typename Info::Sample;
-    for (int32_t i = 0; i < image.GetTileCount(); ++i) {
-      auto* tile = static_cast<VLAPIEX::CPlainTile<Info>*>(image.GetTile(i));
-      for (int32_t y = 0; y < tile->GetHeight(); ++y) {
-        auto* out = reinterpret_cast<Sample*>(tile->RowAddress(y));
-        const uint8_t* in = picture_.At(tile->GetX0(), tile->GetY0() + y);
-        for (int32_t x = 0; x < tile->GetWidth(); ++x, out += Info::kChannels, in += PictureChannels) {
-          for (int c = 0; c < Info::kChannels; ++c) {
-            const int32_t value = c < PictureChannels ? in[c] : 255;
-            out[Info::ChannelOffset(c)] = static_cast<Sample>(kWide ? value * 257 : value);
-          }
+    auto* tile = static_cast<VLAPIEX::CPlainTile<Info>*>(image.GetTile(i));
+    for (int32_t y = 0; y < tile->GetHeight(); ++y) {
+      auto* out = reinterpret_cast<Sample*>(tile->RowAddress(y));
+      const uint8_t* in = picture_.At(tile->GetX0(), tile->GetY0() + y);
+      for (int32_t x = 0; x < tile->GetWidth(); ++x, out += Info::kChannels, in += PictureChannels) {
+        for (int c = 0; c < Info::kChannels; ++c) {
+          const int32_t value = c < PictureChannels ? in[c] : 255;
+          out[Info::ChannelOffset(c)] = static_cast<Sample>(kWide ? value * 257 : value);
         }
       }
     }
