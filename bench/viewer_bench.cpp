@@ -65,10 +65,11 @@ void BM_ViewerPreviewLatency24MP(benchmark::State& state) {
     viewer.SetZoomPercent(percent > 0 ? percent : static_cast<int>(viewer.GetBestFitZoom()), nullptr, true);
     viewer.SetShowingImages(true);
     CSDKValue* sharpness = app.GetSession()->GetParameters()->FindByKey(FourCC("stvM"));
-    int32_t value = 100;
+    // Two sharpness amounts within the parameter's range (0 to 40), so every pass shows a changed picture.
+    int32_t value = 10;
     bool complete = true;
     const auto change = [&] {
-      value = value == 100 ? 120 : 100;
+      value = value == 10 ? 30 : 10;
       sharpness->SetValue(value);
       CSDKValueDataList values;
       values.AssignFromValues(*app.GetSession()->GetParameters());
