@@ -101,6 +101,7 @@ void CImageVLFilterMob::DeletePipeline() {
   smoothProcessor_.reset();
   enhancementsProcessor_.reset();
   showMaskProcessor_.reset();
+  upscaleGroups_.reset();
   upscaleProcessor_.reset();
   yPlaneCopyProcessor_.reset();
   copyProcessor_.reset();
@@ -159,6 +160,7 @@ bool CImageVLFilterMob::BuildPipeline(CImage* source, CImage* destination, CImag
   } else {
     upscaleProcessor_ = std::make_unique<CScaleUp2BicubicProcessor<1, 1, CPlainTile<M8_Info>, CPlainTile<M8_Info>, 0>>();
   }
+  upscaleGroups_ = std::make_unique<CTileGroupProcessor>(upscaleProcessor_.get());
   blurProcessor_.reset(CreateGaussianBlurProcessor(depth, scaleShift_));
   smoothProcessor_.reset(CreateImageSmoothProcessor(depth, alpha, scaleShift_));
   enhancementsProcessor_.reset(CreateEnhancementsProcessor(depth, alpha, scaleShift_));
@@ -189,7 +191,7 @@ bool CImageVLFilterMob::HasAlpha() const { return destination_ != nullptr && des
 
 template <class Prepare>
 bool CImageVLFilterMob::QueueStage(StageKind kind, CImageProcessor* processor, CImage* input, CImage* output, int32_t tileCount,
-                                   CImage* stageImage, int32_t contextCount, Prepare&& prepare) {
+                                   CImage* stageImage, int32_t contextCount, Prepare&& prepare, int32_t tileStep) {
   CImageProcessorThreadController* controller = GetControllerInUse();
   if (controller == nullptr || processor == nullptr || input == nullptr || output == nullptr || tileCount <= 0) {
     return false;
@@ -216,7 +218,9 @@ bool CImageVLFilterMob::QueueStage(StageKind kind, CImageProcessor* processor, C
   for (void* context : contexts) pool->freeContexts.push_back(context);
   // The priority is in place before the first item can start.
   controller->SetHandlerPriority(static_cast<uintptr_t>(job), ++stageCounter_);
-  for (int32_t i = 0; i < tileCount; ++i) controller->EnqueueTile(job, input->GetTile(i), output->GetTile(i), false, true);
+  for (int32_t i = 0; i < tileCount; i += std::max(1, tileStep)) {
+    controller->EnqueueTile(job, input->GetTile(i), output->GetTile(i), false, true);
+  }
   stages_.push_back({kind, stageImage, job});
   return true;
 }
@@ -252,10 +256,14 @@ bool CImageVLFilterMob::QueueEnhancementMaskUpscale(int64_t layerId) {
 }
 
 bool CImageVLFilterMob::QueueMaskUpscale(StageKind kind, CImage* input, CImage* output) {
-  if (upscaleProcessor_ == nullptr || input == nullptr || output == nullptr || input == output) return false;
+  if (upscaleGroups_ == nullptr || input == nullptr || output == nullptr || input == output) return false;
   const int32_t tiles = output->GetTileCount();
-  return QueueStage(kind, upscaleProcessor_.get(), input, output, tiles, input, std::min(AllowedWorkers(), tiles),
-                    [&] { return upscaleProcessor_->Prepare(input, output, nullptr); });
+  // About four items per worker: few enough that starting them costs little, enough to even out the tile sizes.
+  const int32_t group = std::max(1, tiles / (4 * AllowedWorkers()));
+  const int32_t items = (tiles + group - 1) / group;
+  return QueueStage(
+      kind, upscaleGroups_.get(), input, output, tiles, input, std::min(AllowedWorkers(), items),
+      [&] { return upscaleGroups_->PrepareGroups(input, output, nullptr, group); }, group);
 }
 
 bool CImageVLFilterMob::Run() {

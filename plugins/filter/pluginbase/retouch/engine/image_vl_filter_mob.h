@@ -23,6 +23,7 @@
 #include "processing/image_processor.h"
 #include "processing/image_processor_thread_controller.h"
 #include "processing/thread_handler.h"
+#include "processing/tile_group_processor.h"
 #include "retouch/auto_skin_tone.h"
 #include "retouch/params/multi_layer_interface.h"
 #include "retouch/params/parameter_block.h"
@@ -132,9 +133,10 @@ class CImageVLFilterMob : public CGenericImageFilter, public CThreadHandler {
   // Prepares one context per worker that can run at once (min(allowed workers, tiles)) with prepare(), registers
   // the job and queues input tile i onto output tile i for every i below tileCount, at the stage's priority.
   // False, queueing nothing, when a context cannot be made or a tile is missing.
+  // With tileStep above 1 only every tileStep-th pair is queued (a processor that runs groups of pairs).
   template <class Prepare>
   bool QueueStage(StageKind kind, CImageProcessor* processor, CImage* input, CImage* output, int32_t tileCount, CImage* stageImage,
-                  int32_t contextCount, Prepare&& prepare);
+                  int32_t contextCount, Prepare&& prepare, int32_t tileStep = 1);
   // The doubling of one mask image into its scaled copy; false, queueing nothing, without both or when they are one.
   bool QueueMaskUpscale(StageKind kind, CImage* input, CImage* output);
   int32_t AllowedWorkers() const;
@@ -167,6 +169,8 @@ class CImageVLFilterMob : public CGenericImageFilter, public CThreadHandler {
   std::unique_ptr<CImageProcessor> enhancementsProcessor_;
   std::unique_ptr<CImageProcessor> showMaskProcessor_;
   std::unique_ptr<CImageProcessor> upscaleProcessor_;
+  // Runs upscaleProcessor_ over several tile pairs per work item: one doubled tile is too short to pay for its item.
+  std::unique_ptr<CTileGroupProcessor> upscaleGroups_;
   std::unique_ptr<CImageProcessor> yPlaneCopyProcessor_;
   std::unique_ptr<CImageProcessor> copyProcessor_;
   std::unique_ptr<CImageProcessor> blurProcessor_;
