@@ -12,20 +12,16 @@
 namespace VLAPIEX {
 namespace {
 
-using testing::FillRandom;
-using testing::MakeImageLike;
-using testing::MakeTiledImage;
-using testing::Pixel;
 using GroupedMaskDoubling = CScaleUp2BicubicProcessor<1, 1, CPlainTile<M8_Info>, CPlainTile<M8_Info>, 0>;
 
 // Only the group leaders are queued, as the engine queues them; every pair must come out exactly as a sequential
 // run of the inner processor makes it, valid flags included, for group sizes that do and do not divide the count.
 TEST(TileGroupProcessor, LeadersOnlyGiveTheSequentialImage) {
-  auto source = MakeTiledImage<M8_Info>(230, 170, 32, 32);  // 8 x 6 tiles, ragged at the right and bottom
-  FillRandom<M8_Info>(*source, 11);
+  auto source = testing::MakeTiledImage<M8_Info>(230, 170, 32, 32);  // 8 x 6 tiles, ragged at the right and bottom
+  testing::FillRandom<M8_Info>(*source, 11);
   source->GetTile(5)->SetValid(false);  // inside a group for every size below
   GroupedMaskDoubling inner;
-  auto sequential = MakeImageLike<M8_Info>(*source, 2048);
+  auto sequential = testing::MakeImageLike<M8_Info>(*source, 2048);
   inner.RunSequential(source.get(), sequential.get(), nullptr, false);
   CTileGroupProcessor groups(&inner);
   const struct {
@@ -34,7 +30,7 @@ TEST(TileGroupProcessor, LeadersOnlyGiveTheSequentialImage) {
   } cases[] = {{1, 3}, {2, 8}, {4, 2}, {5, 8}, {7, 3}, {48, 1}, {100, 4}};
   for (const auto& c : cases) {
     const std::string what = "group " + std::to_string(c.groupSize) + ", " + std::to_string(c.workers) + " workers";
-    auto threaded = MakeImageLike<M8_Info>(*source, 2048);
+    auto threaded = testing::MakeImageLike<M8_Info>(*source, 2048);
     CImageProcessorThreadController controller;
     controller.SetMaxThreads(c.workers);
     const int64_t job = controller.RegisterProcessor(&groups);
@@ -52,8 +48,8 @@ TEST(TileGroupProcessor, LeadersOnlyGiveTheSequentialImage) {
     }
     for (int32_t y = 0; y < sequential->GetHeight(); ++y) {
       for (int32_t x = 0; x < sequential->GetWidth(); ++x) {
-        ASSERT_EQ(Pixel<M8_Info>(*threaded, x, y, 0), Pixel<M8_Info>(*sequential, x, y, 0)) << what << " at " << x
-                                                                                              << "," << y;
+        ASSERT_EQ(testing::Pixel<M8_Info>(*threaded, x, y, 0), testing::Pixel<M8_Info>(*sequential, x, y, 0))
+            << what << " at " << x << "," << y;
       }
     }
   }
@@ -79,8 +75,8 @@ class GroupRefusingProcessor : public CImageProcessor {
 // flag follows the item's result), are left not valid, the rest finished ones valid; a refused inner preparation
 // is a refused one here too.
 TEST(TileGroupProcessor, FailuresMarkTheUnfinishedPairs) {
-  auto source = MakeTiledImage<M8_Info>(64, 8, 8, 8);  // 8 tiles in a row
-  auto destination = MakeImageLike<M8_Info>(*source);
+  auto source = testing::MakeTiledImage<M8_Info>(64, 8, 8, 8);  // 8 tiles in a row
+  auto destination = testing::MakeImageLike<M8_Info>(*source);
   const struct {
     int32_t refused;
     bool stop;
@@ -95,7 +91,8 @@ TEST(TileGroupProcessor, FailuresMarkTheUnfinishedPairs) {
     for (int32_t i = 2; i < 6; ++i) destination->GetTile(i)->SetValid(false);
     void* context = groups.PrepareGroups(source.get(), destination.get(), nullptr, 4);
     const CancelFlag stop{static_cast<uint8_t>(c.stop ? 1 : 0)};
-    const bool finished = CImageProcessor::ProcessPair(&groups, source->GetTile(2), destination->GetTile(2), context, &stop);
+    const bool finished =
+        CImageProcessor::ProcessPair(&groups, source->GetTile(2), destination->GetTile(2), context, &stop);
     groups.FreeContext(context);
     const std::string what = "refused " + std::to_string(c.refused) + (c.stop ? ", stopped" : "");
     EXPECT_EQ(finished, c.finished) << what;
