@@ -10,8 +10,9 @@
 // residual, which is doubled linearly and added to the converted source (the reconstruction). At reduced scale the
 // recombination of level 0 writes the output directly.
 //
-// The processor object holds no state (its two doubling members have none either): one object serves every
-// worker, each with its own context. A tile allocates nothing.
+// One object serves every worker, each with its own context. A tile allocates nothing. Freed contexts are kept,
+// as many as a run has workers, and handed out again by the next preparation over a source of the same level
+// sizes: a preview's passes then neither map their scratch anew nor fault its pages in again.
 #pragma once
 
 #include <algorithm>
@@ -19,7 +20,9 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <type_traits>
+#include <vector>
 
 #include "image/block_image.h"
 #include "image/image.h"
@@ -82,10 +85,19 @@ class CImageSmoothProcessor : public CImageProcessor, public CImageSmoothFilter 
 
   using CImageProcessor::PrepareFromParams;
 
-  // CreateContext: a new context with a copy of the block (the default block when parameters is null).
+  CImageSmoothProcessor() = default;
+  CImageSmoothProcessor(const CImageSmoothProcessor&) = delete;
+  CImageSmoothProcessor& operator=(const CImageSmoothProcessor&) = delete;
+  ~CImageSmoothProcessor() override {
+    for (Context* context : keptContexts_) FreeSmoothContext(context);
+  }
+
+  // CreateContext: a context with a copy of the block (the default block when parameters is null), a kept one
+  // when one fits the source.
   void* Prepare(CImage* source, CImage*, const void* parameters) override {
     const SmoothFilterParams defaults;
     const auto* block = parameters ? static_cast<const SmoothFilterParams*>(parameters) : &defaults;
+    if (Context* kept = TakeKeptContext(source, *block)) return kept;
     return CreateSmoothContext<LevelInfo>(source, *block, &cubicUpsampler);
   }
 
@@ -117,18 +129,24 @@ class CImageSmoothProcessor : public CImageProcessor, public CImageSmoothFilter 
     return Prepare(source, blockImage, block.get());
   }
 
-  void FreeContext(void* context) override { FreeSmoothContext(static_cast<Context*>(context)); }
-
-  // Between stages the context keeps its buffers mapped but gives their pages back: the next tile finds them
-  // zero, as in a fresh context.
-  void ReleaseContextMemory(void* context) override {
+  void FreeContext(void* context) override {
     auto* smoothContext = static_cast<Context*>(context);
     if (smoothContext == nullptr) return;
-    smoothContext->arena.Discard();
-    for (SmoothLevelBuffers<LevelInfo>& entry : smoothContext->levels) {
-      if (smoothContext->upsampler != nullptr) smoothContext->upsampler->ReleaseContextMemory(entry.upsampleContext);
+    ReleaseOwnedFilters(smoothContext->params);
+    {
+      std::lock_guard<std::mutex> lock(keptMutex_);
+      if (keptContexts_.size() < kKeptContexts) {
+        keptContexts_.push_back(smoothContext);
+        return;
+      }
     }
+    FreeSmoothContext(smoothContext);
   }
+
+  // Between stages and between passes a context keeps its pages: no kernel reads what it has not written for the
+  // tile at hand, so a dirty context gives a fresh one's result, and the next pass of a preview takes no page
+  // faults on its scratch. The memory held is what the smoothing stage needs at its peak anyway.
+  void ReleaseContextMemory(void* /*context*/) override {}
 
   bool ProcessTile(CImageTile* source, CImageTile* destination, void* context, const CancelFlag* cancel) override {
     auto* smoothContext = static_cast<Context*>(context);
@@ -150,6 +168,35 @@ class CImageSmoothProcessor : public CImageProcessor, public CImageSmoothFilter 
   }
 
  private:
+  // As many as a run has workers at most.
+  static constexpr size_t kKeptContexts = 8;
+
+  static void ReleaseOwnedFilters(SmoothFilterParams& params) {
+    if (params.ownsFilters) {
+      delete params.colorToneFilter;
+      delete params.reservedObject;
+    }
+    params.ownsFilters = 0;
+    params.colorToneFilter = nullptr;
+    params.reservedObject = nullptr;
+  }
+
+  // A kept context made for the same level sizes, now carrying a copy of the block; null when none fits.
+  Context* TakeKeptContext(CImage* source, const SmoothFilterParams& block) {
+    std::lock_guard<std::mutex> lock(keptMutex_);
+    for (auto kept = keptContexts_.begin(); kept != keptContexts_.end(); ++kept) {
+      if (!SmoothContextFits(**kept, source, block)) continue;
+      Context* context = *kept;
+      keptContexts_.erase(kept);
+      context->params = block;
+      return context;
+    }
+    return nullptr;
+  }
+
+  std::mutex keptMutex_;
+  std::vector<Context*> keptContexts_;
+
   static bool Aborted(const CancelFlag* cancel) {
     return cancel != nullptr && cancel->load(std::memory_order_relaxed) != 0;
   }

@@ -243,6 +243,46 @@ TEST(ImageSmoothProcessor, ReusedAndReleasedContextsGiveTheFreshResult) {
   }
 }
 
+// What fresh contexts write for the 512 x 384 noise picture in 256-pixel tiles at the scale shift.
+std::vector<uint16_t> FreshSmoothedNoise(int32_t shift) {
+  SmoothingRun fresh(kImageTypeRgb8, 3, shift, Noise8, nullptr, 512, 384, 256);
+  fresh.Smooth(1);
+  return fresh.Values();
+}
+
+// A freed context is kept and handed out again, dirty, to the next preparation over a source of the same level
+// sizes (a preview's next pass), which then writes what a fresh context writes; a source of other tile sizes gets
+// a context of its own.
+TEST(ImageSmoothProcessor, KeptContextServesTheNextRunOfTheSameSizes) {
+  for (const int32_t shift : {0, 1}) {
+    const std::vector<uint16_t> expected = FreshSmoothedNoise(shift);
+    SmoothingRun run(kImageTypeRgb8, 3, shift, Noise8, nullptr, 512, 384, 256);
+    CImageProcessor& processor = *run.processor;
+    const auto prepare = [&](SmoothingRun& target) {
+      return processor.PrepareFromParams(target.source, target.block.get(), &run.params.values,
+                                         &run.params.definitions, &run.params, 0);
+    };
+    void* first = prepare(run);
+    ASSERT_NE(first, nullptr);
+    for (int32_t i = 0; i < run.source->GetTileCount(); ++i) {
+      processor.ProcessTile(run.source->GetTile(i), run.block->GetTile(i), first, nullptr);
+    }
+    processor.FreeContext(first);
+    SmoothingRun other(kImageTypeRgb8, 3, shift, Noise8, nullptr, 1024, 768, 512);
+    void* otherContext = prepare(other);
+    EXPECT_NE(otherContext, first) << "shift " << shift;
+    void* again = prepare(run);
+    EXPECT_EQ(again, first) << "shift " << shift;
+    SmoothingRun next(kImageTypeRgb8, 3, shift, Noise8, nullptr, 512, 384, 256);
+    for (int32_t i = next.source->GetTileCount() - 1; i >= 0; --i) {
+      processor.ProcessTile(next.source->GetTile(i), next.block->GetTile(i), again, nullptr);
+    }
+    EXPECT_EQ(next.Values(), expected) << "shift " << shift;
+    processor.FreeContext(again);
+    processor.FreeContext(otherContext);
+  }
+}
+
 TEST(ImageSmoothProcessor, SmoothingLowersNoiseAndKeepsEdges) {
   // At full size the two finest levels keep most of their own detail (skin texture); the kernel smooths from the
   // quarter-size band down, so differences are measured between means of 4 x 4 full-size pixels (2 x 2 at half

@@ -129,6 +129,28 @@ SmoothContext<LevelInfo>* CreateSmoothContext(CImage* source, const SmoothFilter
   return context;
 }
 
+// Whether the context has the buffers CreateSmoothContext would make for the source and the block: the same levels
+// of the same sizes, the same level-0 buffers and the same doubling flag.
+template <class LevelInfo>
+bool SmoothContextFits(const SmoothContext<LevelInfo>& context, CImage* source, const SmoothFilterParams& params) {
+  if ((context.params.matte > 0) != (params.matte > 0) || context.levels.empty()) return false;
+  if ((context.levels[0].upsampledSourceView != nullptr) != (params.recursionScaleShift > 0)) return false;
+  const int32_t ownLevel = source ? source->GetLevelInPyramid() : 0;
+  CImage* level = source;
+  size_t i = 0;
+  for (; level != nullptr; ++i) {
+    if (i >= context.levels.size()) return false;
+    const SmoothLevelBuffers<LevelInfo>& entry = context.levels[i];
+    const auto index = static_cast<int32_t>(i);
+    if (entry.width != level->GetMaxTileWidth() + LevelBufferBorder<LevelInfo>(index) + 7 ||
+        entry.height != level->GetMaxTileHeight() + LevelBufferBorder<LevelInfo>(index) + 7) {
+      return false;
+    }
+    level = source->GetPyramid() != nullptr ? source->GetPyramidLevel(ownLevel + index + 1) : nullptr;
+  }
+  return i == context.levels.size();
+}
+
 // Frees the level buffers, their views and doubling contexts, and the objects the block owns; null is ignored.
 template <class LevelInfo>
 void FreeSmoothContext(SmoothContext<LevelInfo>* context) {
