@@ -62,10 +62,6 @@ class CScratchArena {
     return true;
   }
   uint8_t* At(std::size_t offset) const { return memory_.get() + offset; }
-  // Gives the pages back to the system; every block reads as zero again, as after Allocate.
-  void Discard() {
-    if (memory_) vl::os::DiscardZeroed(memory_.get(), memory_.get_deleter().bytes);
-  }
   std::size_t Bytes() const { return bytes_; }
 
  private:
