@@ -47,8 +47,8 @@ constexpr Hsl16 RgbToHsl16(int32_t r, int32_t g, int32_t b) {
   return hsl;
 }
 
-// The way back, for display and for the colour-tone curves' results: the standard conversion (that of the CSS
-// colour specification) from hue, saturation and lightness as fractions of 1 to red, green and blue as fractions of 1.
+// The way back, for display and for the colour-tone curves' results: the common HSL-to-RGB conversion (as CSS
+// colours use it) from hue, saturation and lightness as fractions of 1 to red, green and blue as fractions of 1.
 // Callers scale the channels themselves (the curves truncate, the panel's colour beds round).
 struct RgbFractions {
   double red = 0.0;
