@@ -17,8 +17,6 @@
 #include <cstring>
 #include <memory>
 #include <new>
-#include <system_error>
-#include <thread>
 
 #include "app/values/four_char_code.h"
 #include "app/values/sdk_value_list.h"
@@ -31,6 +29,7 @@
 #include "processing/gaussian_blur_processor.h"
 #include "processing/image_processor_thread_controller.h"
 #include "processing/tile_kinds.h"
+#include "processing/worker_pool.h"
 #include "retouch/mask/mask_image_processor.h"
 #include "retouch/mask/mask_values.h"
 #include "retouch/mask/use_mask_processor.h"
@@ -46,17 +45,6 @@ namespace VLAPIEX {
 CMultiLayerInterface* CreateMultiLayerMask(int32_t depth, bool alpha, int32_t shift, bool oversize);
 
 namespace mask_detail {
-
-// Runs body on a new standard thread, or on the calling thread when none can be started; join what it returns.
-template <class Body>
-std::thread StartOrRun(Body& body) {
-  try {
-    return std::thread(std::ref(body));
-  } catch (const std::system_error&) {
-    body();
-    return std::thread();
-  }
-}
 
 // A mask image of the model's size and tile layout: a whole-image buffer with view tiles, or, for a model too
 // small for a whole-image buffer, tiles with pixels of their own. Every tile starts not valid; the flip flag the
@@ -229,10 +217,7 @@ class CMultiLayerMask final : public CMultiLayerInterface {
       enhanced =
           RunMaskBlur(nullptr, enhancementBlur_, raw, enhancement, radii.enhancement, true, enhancementScratch) != 0;
     };
-    std::thread smoothThread = mask_detail::StartOrRun(smooth);
-    std::thread enhanceThread = mask_detail::StartOrRun(enhance);
-    if (smoothThread.joinable()) smoothThread.join();
-    if (enhanceThread.joinable()) enhanceThread.join();
+    CWorkerPool::Common().RunIndexed(2, [&](int blur) { blur == 0 ? smooth() : enhance(); });
     return smoothed && enhanced;
   }
 
@@ -375,8 +360,7 @@ class CMultiLayerMask final : public CMultiLayerInterface {
       const int32_t radius = EllipseBlurRadius(layer->ellipse);
       bool blurred = false;
       auto feather = [&] { blurred = RunMaskBlur(nullptr, enhancementBlur_, view, view, radius, false) != 0; };
-      std::thread thread = mask_detail::StartOrRun(feather);
-      if (thread.joinable()) thread.join();
+      CWorkerPool::Common().RunIndexed(1, [&](int) { feather(); });
       if (!blurred) return nullptr;
     }
     if (layer->rawMask->GetTileCount() != source->GetTileCount()) return nullptr;
