@@ -181,7 +181,8 @@ BENCHMARK(BM_EngineRender24MP)
 
 // Where the time of one cold 8-bit render goes, stage by stage: the host's images and the pyramid, the half-size
 // mask source, the pipeline, the mask (colour to mask and feathering), then each queued stage run alone in queue
-// order. Milliseconds per part as counters (one render per iteration).
+// order. Milliseconds per part as counters, wall time and ("...Cpu") the CPU time of all threads (one render per
+// iteration).
 void BM_EngineStages24MP(benchmark::State& state) {
   const auto workers = static_cast<int32_t>(state.range(0));
   if (Portrait24MP().width != kWidth) {
@@ -191,8 +192,19 @@ void BM_EngineStages24MP(benchmark::State& state) {
   vl::os::ScopedLogicalProcessorCount processors(workers);
   std::map<std::string, double> parts;
   using Clock = std::chrono::steady_clock;
-  auto since = [](Clock::time_point start) {
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+  // Wall time and the CPU time of all threads, so that a part that keeps few workers busy stands out.
+  auto cpuMilliseconds = [] {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
+           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+  };
+  auto measure = [&](const std::string& name, auto&& work) {
+    const double cpuStart = cpuMilliseconds();
+    const auto start = Clock::now();
+    work();
+    parts[name] += std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    parts[name + "Cpu"] += cpuMilliseconds() - cpuStart;
   };
   const char* names[] = {"maskUp", "enhMaskUp", "copy", "smooth", "yCopy", "yBlur", "enhance", "matte"};
   for (auto _ : state) {
@@ -203,30 +215,22 @@ void BM_EngineStages24MP(benchmark::State& state) {
     state.ResumeTiming();
     CVLFunction& function = *rig->app.Function();
     CImageVLFilterMob& engine = *rig->app.Engine();
-    auto start = Clock::now();
-    function.AcquireImages(false, false);
-    parts["acquire"] += since(start);
+    measure("acquire", [&] { function.AcquireImages(false, false); });
     engine.SetValues(*rig->app.GetSession()->GetParameters());
     engine.SetThreadController(nullptr);
-    start = Clock::now();
-    std::unique_ptr<CImage> half(CreateHalfSizeImage(function.GetSourceImage()));
-    parts["halfSize"] += since(start);
-    start = Clock::now();
-    engine.BuildPipeline(function.GetSourceImage(), function.GetDestinationImage(), half.get(),
-                         function.GetDestinationImage());
-    engine.CreateMask();
-    parts["pipeline"] += since(start);
-    start = Clock::now();
-    engine.UpdateMask(-1);
-    parts["mask"] += since(start);
-    start = Clock::now();
-    engine.Run();
-    parts["queue"] += since(start);
+    std::unique_ptr<CImage> half;
+    measure("halfSize", [&] { half.reset(CreateHalfSizeImage(function.GetSourceImage())); });
+    measure("pipeline", [&] {
+      engine.BuildPipeline(function.GetSourceImage(), function.GetDestinationImage(), half.get(),
+                           function.GetDestinationImage());
+      engine.CreateMask();
+    });
+    measure("mask", [&] { engine.UpdateMask(-1); });
+    measure("queue", [&] { engine.Run(); });
     CImageProcessorThreadController* controller = engine.GetControllerInUse();
     for (const auto& stage : engine.GetStages()) {
-      start = Clock::now();
-      controller->Run(true, static_cast<uintptr_t>(stage.job));
-      parts[names[static_cast<int>(stage.kind)]] += since(start);
+      measure(names[static_cast<int>(stage.kind)],
+              [&] { controller->Run(true, static_cast<uintptr_t>(stage.job)); });
     }
     state.PauseTiming();
     engine.Cancel();

@@ -23,6 +23,9 @@ void Event::Reset() {
 bool Event::Wait(int64_t timeoutMilliseconds) {
   std::unique_lock lock(mutex_);
   const auto isSet = [this] { return set_; };
+  // A test only: a wait with a time-out of zero would still sleep until the system's timer fires, tens of
+  // microseconds for every poll of an unfinished worker.
+  if (timeoutMilliseconds == 0 && !set_) return false;
   if (timeoutMilliseconds < 0)
     changed_.wait(lock, isSet);
   else if (!changed_.wait_for(lock, std::chrono::milliseconds(timeoutMilliseconds), isSet))

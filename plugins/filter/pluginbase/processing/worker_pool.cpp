@@ -1,8 +1,21 @@
 #include "processing/worker_pool.h"
 
+#include <chrono>
 #include <utility>
 
 #include "platform/os/thread.h"
+
+namespace {
+
+constexpr std::chrono::microseconds kSpinBeforeSleep{200};
+
+inline void CpuRelax() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#endif
+}
+
+}  // namespace
 
 CWorkerPool::CWorkerPool() : shared_(std::make_shared<Shared>()) {}
 
@@ -20,7 +33,9 @@ bool CWorkerPool::Run(std::function<void()> body) {
     // Every body queued already has a free thread on its way to it; this one needs a free thread of its own.
     if (shared_->freeThreads > static_cast<int>(shared_->queue.size())) {
       shared_->queue.push_back(std::move(body));
-      shared_->wake.notify_one();
+      shared_->queued.store(static_cast<int>(shared_->queue.size()), std::memory_order_relaxed);
+      // A spinning thread takes the body without being woken.
+      if (static_cast<int>(shared_->queue.size()) > shared_->spinningThreads) shared_->wake.notify_one();
       return true;
     }
     ++shared_->threads;
@@ -86,6 +101,16 @@ void CWorkerPool::ThreadLoop(const std::shared_ptr<Shared>& shared, std::functio
     body = nullptr;
     std::unique_lock lock(shared->mutex);
     ++shared->freeThreads;
+    ++shared->spinningThreads;
+    lock.unlock();
+    // The next item of a stage usually follows within microseconds; a thread put to sleep takes far longer to
+    // be woken and given a processor again.
+    const auto until = std::chrono::steady_clock::now() + kSpinBeforeSleep;
+    while (shared->queued.load(std::memory_order_relaxed) == 0 && std::chrono::steady_clock::now() < until) {
+      CpuRelax();
+    }
+    lock.lock();
+    --shared->spinningThreads;
     shared->wake.wait(lock, [&] { return shared->closing || !shared->queue.empty(); });
     --shared->freeThreads;
     if (shared->queue.empty()) {
@@ -94,5 +119,6 @@ void CWorkerPool::ThreadLoop(const std::shared_ptr<Shared>& shared, std::functio
     }
     body = std::move(shared->queue.front());
     shared->queue.pop_front();
+    shared->queued.store(static_cast<int>(shared->queue.size()), std::memory_order_relaxed);
   }
 }

@@ -7,6 +7,7 @@
 // the pool goes away ends right after it, touching nothing of the pool's owner.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -42,6 +43,8 @@ class CWorkerPool {
     std::condition_variable wake;
     std::deque<std::function<void()>> queue;
     int freeThreads = 0;  // threads waiting for a body
+    int spinningThreads = 0;  // of those, the ones still looking for a body before they sleep
+    std::atomic<int> queued{0};  // bodies in the queue, read without the lock while spinning
     int threads = 0;
     bool closing = false;
   };

@@ -128,9 +128,10 @@ class DropDownTest : public ::testing::Test {
 };
 
 // Lets time pass for the message loop (its timers) until the condition holds, while workers run in real time;
-// gives up after a generous number of rounds.
+// gives up after a generous real time (a count of rounds would depend on how fast a round is).
 inline bool PumpUntil(vl::ui::HeadlessSession& session, const std::function<bool()>& condition) {
-  for (int round = 0; round < 20000 && !condition(); ++round) {
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!condition() && std::chrono::steady_clock::now() < giveUp) {
     session.Backend().Clock().Advance(1);
     vl::ui::Message message;
     bool any = false;
