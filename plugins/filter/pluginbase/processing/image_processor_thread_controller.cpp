@@ -69,6 +69,28 @@ void CImageProcessorThreadController::EndJob(int64_t job) {
   FreeJobContexts(job);
   contextsByJob_.erase(job);
   processorsByJob_.erase(job);
+  dependenciesByJob_.erase(job);
+}
+
+void CImageProcessorThreadController::DeclareJob(int64_t job, JobDependencies dependencies) {
+  dependencies.tileSpan = std::max(1, dependencies.tileSpan);
+  dependenciesByJob_[job] = std::move(dependencies);
+}
+
+uintptr_t CImageProcessorThreadController::OverlapGroup(uintptr_t key) const {
+  const auto declared = dependenciesByJob_.find(static_cast<int64_t>(key));
+  return declared != dependenciesByJob_.end() ? declared->second.group : 0;
+}
+
+bool CImageProcessorThreadController::HasOpenItemOnTile(int64_t job, int32_t tile) const {
+  const auto declared = dependenciesByJob_.find(job);
+  const int32_t span = declared != dependenciesByJob_.end() ? declared->second.tileSpan : 1;
+  const auto covers = [tile, span](const CThreadObject* item) {
+    const CImageTile* destination = static_cast<const ThreadObject*>(item)->destinationTile;
+    return destination != nullptr && tile >= destination->GetIndex() && tile < destination->GetIndex() + span;
+  };
+  const auto key = static_cast<uintptr_t>(job);
+  return AnyPendingItem(key, covers) || AnyRunningItem(key, covers);
 }
 
 void CImageProcessorThreadController::FreeJobContexts(int64_t job) {
@@ -87,6 +109,7 @@ void CImageProcessorThreadController::ReleaseJobs() {
   std::vector<int64_t> jobs;
   for (const auto& [job, contexts] : contextsByJob_) jobs.push_back(job);
   for (const auto& [job, processor] : processorsByJob_) jobs.push_back(job);
+  for (const auto& [job, dependencies] : dependenciesByJob_) jobs.push_back(job);
   std::sort(jobs.begin(), jobs.end());
   jobs.erase(std::unique(jobs.begin(), jobs.end()), jobs.end());
   for (int64_t job : jobs) EndJob(job);
@@ -139,7 +162,22 @@ void CImageProcessorThreadController::ThreadProc(CThreadObject* item, bool trans
 }
 
 bool CImageProcessorThreadController::IsStartable(CThreadObject* item) const {
-  const auto contexts = contextsByJob_.find(static_cast<ThreadObject*>(item)->jobId);
+  const auto& object = *static_cast<const ThreadObject*>(item);
+  const auto declared = dependenciesByJob_.find(object.jobId);
+  if (declared != dependenciesByJob_.end()) {
+    for (const int64_t job : declared->second.whole) {
+      if (HasPending(static_cast<uintptr_t>(job)) || HasRunning(static_cast<uintptr_t>(job))) return false;
+    }
+    if (!declared->second.sameTile.empty()) {
+      // An item without a destination tile has no place to wait for: it waits for the whole of those jobs.
+      const int32_t tile = object.destinationTile != nullptr ? object.destinationTile->GetIndex() : -1;
+      for (const int64_t job : declared->second.sameTile) {
+        const auto key = static_cast<uintptr_t>(job);
+        if (tile < 0 ? HasPending(key) || HasRunning(key) : HasOpenItemOnTile(job, tile)) return false;
+      }
+    }
+  }
+  const auto contexts = contextsByJob_.find(object.jobId);
   if (contexts == contextsByJob_.end()) return true;
   // Wait for a lent context to come back rather than run without one.
   return !contexts->second.freeContexts.empty() || contexts->second.contextsInUse.empty();

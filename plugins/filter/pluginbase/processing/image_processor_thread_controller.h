@@ -28,6 +28,7 @@
 #include <list>
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "image/image.h"
 #include "processing/image_processor.h"
@@ -66,6 +67,15 @@ class CImageProcessorThreadController : public CThreadController {
     std::list<void*> contextsInUse;
   };
 
+  // What the items of a job read of other jobs, declared so that they may start before those jobs have ended. The
+  // jobs of one overlap group share one tile layout; each item is placed by its destination tile's index.
+  struct JobDependencies {
+    uintptr_t group = 0;               // the overlap group (not 0), one per run of a pipeline
+    int32_t tileSpan = 1;              // tiles an item of this job covers, from its destination tile's index on
+    std::vector<int64_t> sameTile;     // jobs whose items covering the item's tile must have ended
+    std::vector<int64_t> whole;        // jobs that must have ended altogether
+  };
+
   // One process-wide counter for every controller of every thread: job ids are unique and never 0; the first job
   // of the process gets 2.
   static std::atomic<int64_t> JobIdCounter;
@@ -85,6 +95,10 @@ class CImageProcessorThreadController : public CThreadController {
   // Stops the job's running items, drops its pending ones, frees its contexts and forgets it. Job 0 and jobs
   // already ended do nothing.
   void EndJob(int64_t job);
+  // Puts the job in an overlap group (see CThreadController::OverlapGroup) with what its items wait for. Jobs of
+  // the group served before it may then still run while its items start, each item once the items it reads have
+  // ended; a job it names that has ended, or was never queued, holds nothing back.
+  void DeclareJob(int64_t job, JobDependencies dependencies);
   // EndJob for every job, in ascending id order.
   void ReleaseJobs();
   // Whether a pending, running or done item of the job (0: of any job) has this source tile.
@@ -107,14 +121,18 @@ class CImageProcessorThreadController : public CThreadController {
   bool OnThreadFinished(CThreadObject* item) override;
   bool NotifyThreadFinished(CThreadObject* item) override;
   bool IsStartable(CThreadObject* item) const override;
+  uintptr_t OverlapGroup(uintptr_t key) const override;
 
  private:
   void LendContext(ThreadObject& object);
   void ReturnContext(ThreadObject& object);
   void FreeJobContexts(int64_t job);
+  // Whether an item of the job still to end covers the tile index.
+  bool HasOpenItemOnTile(int64_t job, int32_t tile) const;
 
   std::map<int64_t, CImageProcessor*> processorsByJob_;
   std::map<int64_t, JobContexts> contextsByJob_;
+  std::map<int64_t, JobDependencies> dependenciesByJob_;
   std::deque<std::unique_ptr<ThreadObject>> freeObjects_;
   std::list<std::unique_ptr<ThreadObject>> handedOutObjects_;
   int64_t refusedTiles_ = 0;  // read and written on the owning thread only

@@ -179,6 +179,86 @@ TEST(ImageProcessorThreadController, DrainedStagesGiveTheirContextsMemoryBackBef
   controller.EndJob(second);
 }
 
+// TickUntil that gives up after a generous real time; whether it saw the condition.
+template <typename Done>
+bool TickWhileWaiting(CThreadController& controller, Done done) {
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!done() && std::chrono::steady_clock::now() < giveUp) {
+    controller.OnTimer();
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+  }
+  return done();
+}
+
+// A job of the processor over the pair's tiles `first`, `first + step`, ... at the priority.
+int64_t QueueJob(CImageProcessorThreadController& controller, GatedProcessor& processor, TiledPair& images,
+                 int priority, int32_t tiles, int32_t step = 1) {
+  const int64_t job = controller.PrepareContexts(&processor, &images.source, &images.destination, nullptr);
+  controller.SetHandlerPriority(static_cast<uintptr_t>(job), priority);
+  for (int32_t i = 0; i < tiles; i += step) {
+    controller.EnqueueTile(job, images.Source(i), images.Destination(i), false, true);
+  }
+  return job;
+}
+
+TEST(ImageProcessorThreadController, DeclaredJobsOverlapAndEachItemWaitsForTheTilesItReads) {
+  GatedProcessor groups, reader;
+  TiledPair first(6), second(6);
+  CImageProcessorThreadController controller;
+  controller.SetMaxThreads(3);
+  // The first job runs groups of two tiles (items on 0, 2, 4); the second reads the first's tile of its own index.
+  const int64_t grouped = QueueJob(controller, groups, first, 1, 6, 2);
+  const int64_t reading = QueueJob(controller, reader, second, 2, 6);
+  controller.DeclareJob(grouped, {7, 2, {}, {}});
+  controller.DeclareJob(reading, {7, 1, {grouped}, {}});
+  groups.Hold(2);
+  controller.Run(false, CThreadController::kNoKey);
+  ASSERT_TRUE(TickWhileWaiting(controller, [&] { return reader.Runs().size() == 4; }));
+  // Tiles 2 and 3 wait for the held group; the others ran while it still runs.
+  EXPECT_FALSE(reader.Ran(2));
+  EXPECT_FALSE(reader.Ran(3));
+  EXPECT_TRUE(groups.Ran(0) && groups.Ran(4) && !groups.Ran(2));
+  groups.Release(2);
+  ASSERT_TRUE(TickWhileWaiting(controller, [&] { return reader.Runs().size() == 6; }));
+  EXPECT_EQ(groups.Snapshot().faults + reader.Snapshot().faults, 0);
+  controller.ReleaseAll();
+}
+
+TEST(ImageProcessorThreadController, JobsOutsideAGroupOrWaitingForWholeJobsDoNotOverlap) {
+  struct Case {
+    const char* what;
+    std::optional<CImageProcessorThreadController::JobDependencies> later;
+  };
+  const Case cases[] = {
+      {"undeclared", std::nullopt},
+      {"another group", CImageProcessorThreadController::JobDependencies{8, 1, {}, {}}},
+      {"whole of the earlier job", CImageProcessorThreadController::JobDependencies{7, 1, {}, {0}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    GatedProcessor earlier, later;
+    TiledPair first(3), second(3);
+    CImageProcessorThreadController controller;
+    controller.SetMaxThreads(3);
+    const int64_t earlierJob = QueueJob(controller, earlier, first, 1, 3);
+    const int64_t laterJob = QueueJob(controller, later, second, 2, 3);
+    controller.DeclareJob(earlierJob, {7, 1, {}, {}});
+    if (c.later) {
+      CImageProcessorThreadController::JobDependencies dependencies = *c.later;
+      for (int64_t& job : dependencies.whole) job = earlierJob;
+      controller.DeclareJob(laterJob, dependencies);
+    }
+    earlier.Hold(1);
+    controller.Run(false, CThreadController::kNoKey);
+    ASSERT_TRUE(TickWhileWaiting(controller, [&] { return earlier.Runs().size() == 2; }));
+    for (int round = 0; round < 20; ++round) controller.OnTimer();
+    EXPECT_TRUE(later.Runs().empty());
+    earlier.Release(1);
+    ASSERT_TRUE(TickWhileWaiting(controller, [&] { return later.Runs().size() == 3; }));
+    controller.ReleaseAll();
+  }
+}
+
 TEST(ImageProcessorThreadController, OneWorkItemPerSourceTileAndJob) {
   GatedProcessor processor;
   TiledPair images(2);

@@ -331,9 +331,24 @@ void CThreadController::StartWorker(CThreadEntryStoppable& entry) {
 
 bool CThreadController::StartNextAny() {
   if (static_cast<int>(runningEntries_.size()) >= EffectiveMaxThreads()) return false;
+  // The group shared by every key served so far that still has work; 0 once none or no group is shared.
+  bool earlierBusy = false;
+  uintptr_t earlierGroup = 0;
   for (uintptr_t key : KeyOrder()) {
-    if (StartNext(key)) return true;
-    if (HasRunning(key)) return false;
+    const uintptr_t group = OverlapGroup(key);
+    const bool mayStart = !earlierBusy || (group != 0 && group == earlierGroup);
+    if (mayStart && StartNext(key)) return true;
+    if (group == 0) {
+      // Held back behind a group, it holds back everything after it in turn.
+      if (HasRunning(key) || (earlierBusy && HasPending(key))) return false;
+      continue;
+    }
+    // A grouped key's items may wait for their inputs with no item running: they still hold back later keys.
+    if (HasRunning(key) || HasPending(key)) {
+      if (earlierBusy && earlierGroup != group) earlierGroup = 0;
+      if (!earlierBusy) earlierGroup = group;
+      earlierBusy = true;
+    }
   }
   return false;
 }

@@ -124,6 +124,14 @@ class CThreadController : public CTimer {
     (void)item;
     return true;
   }
+  // Keys are served one after another: a key's items start only once every key served before it has run dry.
+  // Keys of one overlap group (not 0) are the exception among themselves: an item of such a key may start while
+  // keys of its own group served before it still have work, never while a key of no group or of another group
+  // does; IsStartable then holds back each item until what it reads is done. No key is in a group in the base.
+  virtual uintptr_t OverlapGroup(uintptr_t key) const {
+    (void)key;
+    return 0;
+  }
 
   // Whether any pending, running or done item of the key (kNoKey: any) satisfies `match`; one walk, no copies.
   bool AnyPendingItem(uintptr_t key, const std::function<bool(const CThreadObject*)>& match) const;

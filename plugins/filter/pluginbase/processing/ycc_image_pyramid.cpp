@@ -7,13 +7,15 @@ namespace {
 
 using Pyramid = CYCCImagePyramid::PyramidType;
 
+// Whether the levels were laid out on the source (a source of another format or tile class leaves them as they
+// were).
 template <class SourceInfo, class LevelInfo>
-void BuildOnSource(Pyramid& pyramid, CImage* source, int levelCount, bool nearest) {
-  if (!HasTilesOf<CPlainTile<SourceInfo>>(*source)) return;
+bool LayOnSource(Pyramid& pyramid, CImage* source, int levelCount, bool nearest) {
+  if (!HasTilesOf<CPlainTile<SourceInfo>>(*source)) return false;
   pyramid.Init<CPlainTile<SourceInfo>, CPlainTile<LevelInfo>>(source, levelCount, false, true, nearest,
                                                               kImageTypeYcc, LevelInfo::kChannels * 16,
                                                               LevelInfo::kChannels);
-  pyramid.BuildLevelsAverage(true, false);
+  return true;
 }
 
 // Without a base: level 0 is a copy of the source in the level format, then the levels are averaged from it.
@@ -36,20 +38,33 @@ CYCCImagePyramid::CYCCImagePyramid() : pyramid_(std::make_unique<PyramidType>())
 
 CYCCImagePyramid::~CYCCImagePyramid() = default;
 
-void CYCCImagePyramid::Build(CImage* source, int levelCount, bool useSource, bool nearest) {
+void CYCCImagePyramid::Lay(CImage* source, int levelCount, bool nearest) {
+  laid_ = false;
   if (source == nullptr) return;
   const bool alpha = source->GetChannelCount() == 4;
   const int32_t type = source->GetTypeCode();
+  if (type == kImageTypeRgb8) {
+    laid_ = alpha ? LayOnSource<RRGGBBAA8Info, YCCT16Info>(*pyramid_, source, levelCount, nearest)
+                  : LayOnSource<RRGGBB8Info, YCC16Info>(*pyramid_, source, levelCount, nearest);
+  } else if (type == kImageTypeRgb16) {
+    laid_ = alpha ? LayOnSource<RRGGBBAA16Info, YCCT16Info>(*pyramid_, source, levelCount, nearest)
+                  : LayOnSource<RRGGBB16Info, YCC16Info>(*pyramid_, source, levelCount, nearest);
+  }
+}
+
+void CYCCImagePyramid::FillLevels() {
+  if (laid_) pyramid_->BuildLevelsAverage(true, false);
+}
+
+void CYCCImagePyramid::Build(CImage* source, int levelCount, bool useSource, bool nearest) {
+  if (source == nullptr) return;
   if (useSource) {
-    if (type == kImageTypeRgb8) {
-      alpha ? BuildOnSource<RRGGBBAA8Info, YCCT16Info>(*pyramid_, source, levelCount, nearest)
-            : BuildOnSource<RRGGBB8Info, YCC16Info>(*pyramid_, source, levelCount, nearest);
-    } else if (type == kImageTypeRgb16) {
-      alpha ? BuildOnSource<RRGGBBAA16Info, YCCT16Info>(*pyramid_, source, levelCount, nearest)
-            : BuildOnSource<RRGGBB16Info, YCC16Info>(*pyramid_, source, levelCount, nearest);
-    }
+    Lay(source, levelCount, nearest);
+    FillLevels();
     return;
   }
+  const bool alpha = source->GetChannelCount() == 4;
+  const int32_t type = source->GetTypeCode();
   // A four-channel source gets four-channel levels and keeps its alpha; a luminance/chroma source is copied too.
   switch (type) {
     case kImageTypeRgb8:

@@ -28,11 +28,17 @@ class CYCCImagePyramid {
   // level 0 and levels 1 .. levelCount - 1 are averaged from it, the first four on worker threads; any other
   // source leaves the pyramid as it was. Without useSource, level 0 is a luminance/chroma copy of the source.
   void Build(CImage* source, int levelCount, bool useSource, bool nearest);
+  // Build in two steps, for a caller that fills the levels on another thread while it works on the source: Lay
+  // makes the levels with their layouts (and, with useSource, makes the source level 0) without their pixels;
+  // FillLevels averages them. Nothing may read a level's pixels until FillLevels has returned.
+  void Lay(CImage* source, int levelCount, bool nearest);
+  void FillLevels();
 
   PyramidType* GetPyramid() const { return pyramid_.get(); }
 
  private:
   std::unique_ptr<PyramidType> pyramid_;
+  bool laid_ = false;  // the last Lay took the source: FillLevels has levels to fill
 };
 
 }  // namespace VLAPIEX

@@ -24,6 +24,12 @@ namespace {
 
 std::atomic<RenderHandOver> TheRenderHandOver{RenderHandOver::kReportProgress};
 
+// Passes of every engine, which may share one controller, are told apart by a process-wide count.
+uintptr_t NewPass() {
+  static std::atomic<uintptr_t> passes{0};
+  return passes.fetch_add(1) + 1;
+}
+
 // The largest side a source may have at a scale shift before the mask works in its oversize form.
 constexpr int32_t kOversizeSide = 16384;
 
@@ -61,9 +67,12 @@ CImageProcessorThreadController* CImageVLFilterMob::GetControllerInUse() const {
   return outsideController_ != nullptr ? outsideController_ : ownController_.get();
 }
 
+CVLFunction* CImageVLFilterMob::Function() const {
+  return application_ != nullptr ? dynamic_cast<CVLFunction*>(application_->GetFunction()) : nullptr;
+}
+
 int32_t CImageVLFilterMob::FunctionThreadCount() const {
-  const auto* function =
-      application_ != nullptr ? dynamic_cast<const CVLFunction*>(application_->GetFunction()) : nullptr;
+  const CVLFunction* function = Function();
   return function != nullptr ? std::clamp(function->GetThreadCount(), 1, 8) : 1;
 }
 
@@ -216,17 +225,56 @@ bool CImageVLFilterMob::QueueStage(StageKind kind, CImageProcessor* processor, C
     return false;
   }
   for (void* context : contexts) pool->freeContexts.push_back(context);
+  if (auto dependencies = StageDependencies(kind, tileStep)) controller->DeclareJob(job, std::move(*dependencies));
   // The priority is in place before the first item can start.
   controller->SetHandlerPriority(static_cast<uintptr_t>(job), ++stageCounter_);
   for (int32_t i = 0; i < tileCount; i += std::max(1, tileStep)) {
     controller->EnqueueTile(job, input->GetTile(i), output->GetTile(i), false, true);
   }
-  stages_.push_back({kind, stageImage, job});
+  stages_.push_back({kind, stageImage, job, pass_});
   return true;
+}
+
+std::optional<CImageProcessorThreadController::JobDependencies> CImageVLFilterMob::StageDependencies(
+    StageKind kind, int32_t tileStep) const {
+  CImageProcessorThreadController::JobDependencies dependencies;
+  dependencies.group = pass_;
+  dependencies.tileSpan = tileStep;
+  const auto jobsOf = [this](std::initializer_list<StageKind> kinds, std::vector<int64_t>& jobs) {
+    for (const Stage& stage : stages_) {
+      if (stage.pass == pass_ && std::find(kinds.begin(), kinds.end(), stage.kind) != kinds.end()) {
+        jobs.push_back(stage.job);
+      }
+    }
+  };
+  switch (kind) {
+    // These read only the source, its pyramid and the half-size masks, all made before the pass was queued.
+    case StageKind::kSmoothingMaskUpscale:
+    case StageKind::kEnhancementMaskUpscale:
+    case StageKind::kCopy:
+    case StageKind::kSmoothing:
+      break;
+    case StageKind::kYPlaneCopy:
+      jobsOf({StageKind::kCopy, StageKind::kSmoothing}, dependencies.sameTile);
+      break;
+    // The blur works on the whole plane at once.
+    case StageKind::kYPlaneBlur:
+      jobsOf({StageKind::kYPlaneCopy}, dependencies.whole);
+      break;
+    // Tile i of the working image and of the scaled enhancement mask, and the blurred planes whole.
+    case StageKind::kEnhancements:
+      jobsOf({StageKind::kCopy, StageKind::kSmoothing, StageKind::kEnhancementMaskUpscale}, dependencies.sameTile);
+      jobsOf({StageKind::kYPlaneBlur}, dependencies.whole);
+      break;
+    case StageKind::kShowMatte:
+      return std::nullopt;
+  }
+  return dependencies;
 }
 
 bool CImageVLFilterMob::UpdateMask(int64_t layerId) {
   if (mask_ != nullptr && !maskDirty_) return true;
+  if (!queueingRun_) pass_ = NewPass();
   if (mask_ == nullptr && !CreateMask()) return false;
   const MaskEllipse* ellipse = mask_->GetLayerEllipse(layerId);
   CSDKValueList definitions;
@@ -267,6 +315,14 @@ bool CImageVLFilterMob::QueueMaskUpscale(StageKind kind, CImage* input, CImage* 
 }
 
 bool CImageVLFilterMob::Run() {
+  pass_ = NewPass();
+  queueingRun_ = true;
+  const bool queued = QueuePass();
+  queueingRun_ = false;
+  return queued;
+}
+
+bool CImageVLFilterMob::QueuePass() {
   // The values are read only once a mask exists; make it first so that this pass reads the current values.
   if (mask_ == nullptr && maskSource_ != nullptr) CreateMask();
   CSDKValueList definitions;
@@ -310,8 +366,9 @@ bool CImageVLFilterMob::QueueSmoothing() {
   if (!smoothingDirty_ || params_.matte != 0 || params_.smoothing <= 0) return true;
   if (smoothProcessor_ == nullptr || source_->GetTileCount() == 0 || destination_->GetTileCount() == 0) return false;
   if (source_->GetTileCount() != destination_->GetTileCount()) return false;
-  // The smoothing reads the coarser levels of the source's pyramid.
+  // The smoothing reads the coarser levels of the source's pyramid, which a final render may still be filling.
   if (source_->GetPyramid() == nullptr) return false;
+  if (CVLFunction* function = Function()) function->WaitForSourceLevels();
   params_.scaleShift = scaleShift_;
   params_.destination = destination_;
   params_.skinMask = mask_.get();
@@ -423,7 +480,7 @@ int CImageVLFilterMob::GetProgress() const {
 }
 
 bool CImageVLFilterMob::Process() {
-  auto* function = application_ != nullptr ? dynamic_cast<CVLFunction*>(application_->GetFunction()) : nullptr;
+  CVLFunction* function = Function();
   if (function != nullptr) function->ReadThreadCountPreference();
   if (application_ != nullptr) values_ = *application_->GetSession()->GetParameters();
   outsideController_ = nullptr;

@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -32,6 +33,8 @@
 class CApplication;
 
 namespace VLAPIEX {
+
+class CVLFunction;
 
 // How a finished final render reaches its host: the standalone program reports progress per tile, the filter
 // plug-in hands each tile (and, when the skin mask goes to the transparency, its mask pixels) to the host.
@@ -57,6 +60,7 @@ class CImageVLFilterMob : public CGenericImageFilter, public CThreadHandler {
     StageKind kind = StageKind::kCopy;
     CImage* image = nullptr;
     int64_t job = 0;
+    uintptr_t pass = 0;  // the run that queued it: its stages may overlap on the controller
   };
 
   explicit CImageVLFilterMob(CApplication* application);
@@ -137,9 +141,16 @@ class CImageVLFilterMob : public CGenericImageFilter, public CThreadHandler {
   template <class Prepare>
   bool QueueStage(StageKind kind, CImageProcessor* processor, CImage* input, CImage* output, int32_t tileCount, CImage* stageImage,
                   int32_t contextCount, Prepare&& prepare, int32_t tileStep = 1);
+  // Run's queueing, in a pass of its own.
+  bool QueuePass();
+  // What a stage's items read of the stages queued before it in this pass, for the controller to start them while
+  // those still run; none for a stage that must wait for everything queued before it.
+  std::optional<CImageProcessorThreadController::JobDependencies> StageDependencies(StageKind kind,
+                                                                                    int32_t tileStep) const;
   // The doubling of one mask image into its scaled copy; false, queueing nothing, without both or when they are one.
   bool QueueMaskUpscale(StageKind kind, CImage* input, CImage* output);
   int32_t AllowedWorkers() const;
+  CVLFunction* Function() const;
   int32_t FunctionThreadCount() const;
   bool DeliverTiles();
   void DeletePipeline();
@@ -155,6 +166,9 @@ class CImageVLFilterMob : public CGenericImageFilter, public CThreadHandler {
   CImageProcessorThreadController* outsideController_ = nullptr;
   std::vector<Stage> stages_;
   int32_t stageCounter_ = 0;
+  // The pass being queued (see Stage::pass), and whether Run is queueing it.
+  uintptr_t pass_ = 0;
+  bool queueingRun_ = false;
   bool maskDirty_ = true;
   bool smoothingDirty_ = true;
   int32_t scaleShift_ = 0;

@@ -6,6 +6,7 @@
 #include "controls/base/text_tables.h"
 #include "platform/os/thread.h"
 #include "processing/image_copy_processor.h"
+#include "processing/worker_pool.h"
 #include "retouch/auto_skin_tone.h"
 #include "retouch/engine/image_vl_filter_mob.h"
 #include "retouch/face_detector_cv.h"
@@ -68,6 +69,7 @@ int32_t CVLFunction::PreferenceOrZero(FourCharCode code) const {
 }
 
 void CVLFunction::FreeImages() {
+  WaitForSourceLevels();
   source_.reset();
   destination_.reset();
   hostMask_.reset();
@@ -114,13 +116,32 @@ bool CVLFunction::BuildPyramid(CImage* source) {
   if (width < 512 || height < 512) depth = 6;
   if (width < 256 || height < 256) return false;
   sourcePyramid_ = std::make_unique<CYCCImagePyramid>();
-  sourcePyramid_->Build(source, depth, true, false);
+  sourcePyramid_->Lay(source, depth, false);
   // A source the pyramid cannot take (another format or tile class) leaves it without levels.
   if (sourcePyramid_->GetPyramid() == nullptr || sourcePyramid_->GetPyramid()->GetLevelCount() != depth) {
     sourcePyramid_.reset();
     return false;
   }
+  if (!fillLevelsLater_) {
+    sourcePyramid_->FillLevels();
+    return true;
+  }
+  auto filled = std::make_shared<vl::os::Event>(vl::os::Event::ResetMode::Manual);
+  CYCCImagePyramid* pyramid = sourcePyramid_.get();
+  auto fill = [pyramid, filled] {
+    pyramid->FillLevels();
+    filled->Set();
+  };
+  levelsFilled_ = filled;
+  // Without a thread to be had the levels are filled here and now.
+  if (!CWorkerPool::Common().Run(fill)) fill();
   return true;
+}
+
+void CVLFunction::WaitForSourceLevels() {
+  if (levelsFilled_ == nullptr) return;
+  levelsFilled_->Wait(-1);
+  levelsFilled_.reset();
 }
 
 int32_t CVLFunction::ThreadCountFromPreference(int32_t preference, int32_t hardwareThreads) {
@@ -146,9 +167,18 @@ void CVLFunction::Start() {
 }
 
 bool CVLFunction::Run(bool reacquire) {
-  if (reacquire) AcquireImages(false, false);
+  if (reacquire) {
+    // With one worker allowed the levels are filled before the render goes on, not beside it.
+    ReadThreadCountPreference();
+    fillLevelsLater_ = threadCount_ > 1;
+    AcquireImages(false, false);
+    fillLevelsLater_ = false;
+  }
   CImageVLFilterMob* engine = Engine();
-  return engine != nullptr && engine->Process();
+  const bool rendered = engine != nullptr && engine->Process();
+  // A render that never reached the smoothing has not waited for the levels yet.
+  WaitForSourceLevels();
+  return rendered;
 }
 
 int32_t CVLFunction::DetectFaces(bool centreWeighted, bool redetect, bool halfSize) {

@@ -19,6 +19,7 @@
 #include "app/values/four_char_code.h"
 #include "image/generic_image.h"
 #include "image/image.h"
+#include "platform/os/event.h"
 #include "processing/image_pyramid_info.h"
 #include "processing/tile_kinds.h"
 #include "processing/ycc_image_pyramid.h"
@@ -80,6 +81,10 @@ class CVLFunction : public CVLApplicationMeta {
   bool AcquireImages(bool fourChannels, bool eightBit);
   bool BuildPyramid(CImage* source);
   void FreeImages();
+  // Returns once the source pyramid's levels are filled. The final render fills them on a worker thread while the
+  // engine makes the skin mask from the source, and the engine waits here before it queues the smoothing, the
+  // first reader of the levels; outside a render they are always filled.
+  void WaitForSourceLevels();
   MaskPyramid* GetAuxPyramid() const { return maskPyramid_.get(); }
   CYCCImagePyramid* GetSourcePyramid() const { return sourcePyramid_.get(); }
   CImage* GetSourceImage() const { return source_.get(); }
@@ -119,6 +124,9 @@ class CVLFunction : public CVLApplicationMeta {
   std::unique_ptr<CImage> destination_;
   std::unique_ptr<CImage> hostMask_;
   std::unique_ptr<CYCCImagePyramid> sourcePyramid_;
+  // Set while a render's pyramid levels are being filled on a worker thread; signalled when they are.
+  std::shared_ptr<vl::os::Event> levelsFilled_;
+  bool fillLevelsLater_ = false;
   std::unique_ptr<MaskPyramid> maskPyramid_;
   std::u16string name_;
   int32_t threadCount_ = 1;
