@@ -4,8 +4,9 @@
 //
 // A tile pair is blurred whole and on its own (callers hand it tile 0 of whole-image views), so the parallelism is
 // inside: the work image (square N x N blocks of 16-bit cells) is cut into stripes of whole blocks, block rows for
-// the load, the row pass and the store, block columns for the column pass, and each stripe runs on a short-lived
-// thread of its own; all stripes of a pass are joined before the next pass starts. Stripes write disjoint blocks
+// the load, the row pass and the store, block columns for the column pass, and the stripes are shared out to the
+// pool's threads, each taking the next stripe when done with its last; all stripes of a pass are joined before
+// the next pass starts. Stripes write disjoint blocks
 // and read the context only, so no lock is taken. Results do not depend on N, the stripe count or the threads.
 //
 // One run of the recursion over samples x[0..n-1], with the coefficient set (c1, c2, c3, cB) = (b1/b0, b2/b0, b3/b0,
@@ -22,6 +23,7 @@
 #pragma once
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -88,21 +90,28 @@ class CGaussianBlurFilter {};
 
 namespace blur_kernels {
 
-// Runs stripe(first, end) over the stripes of a pass at once on threads of the shared pool (inline when there is
-// only one, or when no thread can be had), and returns when all have ended.
+// Runs stripe(first, end) over the `count` stripes of a pass on at most `workers` threads of the shared pool
+// (inline when there is only one, or when no thread can be had), and returns when all have ended. Each thread takes
+// the next stripe as soon as it is done with its last: a thread that starts late, or meets slower rows, takes
+// fewer. The stripes are independent, so the pixels do not depend on which thread ran which.
 template <class Stripe>
-void RunStripes(int32_t blocks, int32_t count, const Stripe& stripe) {
+void RunStripes(int32_t blocks, int32_t count, int32_t workers, const Stripe& stripe) {
   if (blocks <= 0 || count <= 0) return;
   const std::vector<int32_t> starts = GaussianBlurStripeStarts(blocks, count);
   const int stripes = static_cast<int>(starts.size()) - 1;
   if (stripes <= 0) return;
-  if (stripes == 1) {
-    stripe(starts[0], starts[1]);
+  const int threads = std::clamp(workers, 1, stripes);
+  std::atomic<int> next{0};
+  const auto work = [&](int) {
+    for (int i = next.fetch_add(1); i < stripes; i = next.fetch_add(1)) {
+      stripe(starts[static_cast<size_t>(i)], starts[static_cast<size_t>(i) + 1]);
+    }
+  };
+  if (threads == 1) {
+    work(0);
     return;
   }
-  CWorkerPool::Common().RunIndexed(stripes, [&](int i) {
-    stripe(starts[static_cast<size_t>(i)], starts[static_cast<size_t>(i) + 1]);
-  });
+  CWorkerPool::Common().RunIndexed(threads, work);
 }
 
 }  // namespace blur_kernels
@@ -234,9 +243,10 @@ class CGaussianBlurProcessor : public CImageProcessor, public CGaussianBlurFilte
                const GaussianBlurContext& blur, WorkImage& work, const CancelFlag* stop) {
     const int32_t threads = std::clamp(blur.parameters.threadCount, 1, 64);
     const int32_t blocks = pass == 2 ? blur.blockColumns : blur.blockRows;
-    // The store pass asks for one stripe per block row; like the others it holds at most 64.
-    const int32_t count = pass == 3 ? std::min(blocks, 64) : std::min(threads, blocks);
-    blur_kernels::RunStripes(blocks, count, [&](int32_t first, int32_t end) {
+    // The store pass asks for one stripe per block row, at most 64; the others take one block row (or column)
+    // per stripe, shared out to the threads.
+    const int32_t count = pass == 3 ? std::min(blocks, 64) : blocks;
+    blur_kernels::RunStripes(blocks, count, std::min(threads, count), [&](int32_t first, int32_t end) {
       if (IsStopRequested(stop)) return;
       switch (pass) {
         case 0: LoadStripe(source, work, first, end); break;
