@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <cstdlib>
@@ -50,6 +51,32 @@ constexpr std::size_t kPixelHeader = 64;
 static_assert(sizeof(PixelHeader) <= kPixelHeader);
 constexpr std::size_t kMappedPixels = kHugePage / 2;
 
+std::size_t PageBytes() {
+  static const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+  return page;
+}
+
+// A mapped pixel block of at least `bytes` bytes, header included: it starts one small page before a huge-page
+// boundary and asks for huge pages from that boundary on. The header and the first pixels share that small page,
+// so writing the header faults in 4 KB alone: with the block starting on the boundary, the allocating thread would
+// take the first huge page's fault and clear all of its 2 MB, one image after another, while the workers that fill
+// the image clear the rest side by side. Null when nothing can be mapped.
+void* MapPixels(std::size_t bytes, std::size_t* mappedBytes) {
+  const std::size_t page = PageBytes();
+  const std::size_t length = SmallPageBytes(std::max(bytes, page));
+  const std::size_t mapped = length + kHugePage;
+  void* memory = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (memory == MAP_FAILED) return nullptr;
+  const auto start = reinterpret_cast<std::uintptr_t>(memory);
+  const std::uintptr_t boundary = (start + page + kHugePage - 1) & ~(std::uintptr_t{kHugePage} - 1);
+  const std::uintptr_t block = boundary - page, end = start + mapped, blockEnd = block + length;
+  if (block > start) munmap(memory, block - start);
+  if (end > blockEnd) munmap(reinterpret_cast<void*>(blockEnd), end - blockEnd);
+  madvise(reinterpret_cast<void*>(boundary), length - page, MADV_HUGEPAGE);
+  *mappedBytes = length;
+  return reinterpret_cast<void*>(block);
+}
+
 std::atomic<long> livePixelBlocks{0};
 
 }  // namespace
@@ -60,8 +87,7 @@ void* AllocatePixels(std::size_t bytes) {
   void* block = nullptr;
   std::size_t mappedBytes = 0;
   if (total >= kMappedPixels) {
-    mappedBytes = SmallPageBytes(total);
-    block = MapAligned(mappedBytes);
+    block = MapPixels(total, &mappedBytes);
   } else {
     block = std::calloc(1, total);
   }

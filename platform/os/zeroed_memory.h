@@ -19,7 +19,8 @@ void DiscardZeroed(void* memory, std::size_t bytes);
 // Zero-filled pixel memory of the images, freed by its address alone (the block keeps its size in front of it).
 // Blocks of 1 MB or more come straight from the system, start on a huge page and ask for huge pages, so that an
 // image costs one page fault per 2 MB when first written; the part past the last whole huge page stays in small
-// pages, so no block grows by more than its header. Smaller blocks come from the heap.
+// pages, and the block's size is kept in a small page of its own in front of it, so that handing a block out
+// clears 4 KB on the calling thread, not a huge page. Smaller blocks come from the heap.
 void* AllocatePixels(std::size_t bytes);
 void FreePixels(void* memory);
 // Pixel blocks handed out and not yet freed, in the whole process (for leak checks).
