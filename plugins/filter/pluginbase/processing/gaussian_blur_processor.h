@@ -23,7 +23,6 @@
 #pragma once
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -100,18 +99,9 @@ void RunStripes(int32_t blocks, int32_t count, int32_t workers, const Stripe& st
   const std::vector<int32_t> starts = GaussianBlurStripeStarts(blocks, count);
   const int stripes = static_cast<int>(starts.size()) - 1;
   if (stripes <= 0) return;
-  const int threads = std::clamp(workers, 1, stripes);
-  std::atomic<int> next{0};
-  const auto work = [&](int) {
-    for (int i = next.fetch_add(1); i < stripes; i = next.fetch_add(1)) {
-      stripe(starts[static_cast<size_t>(i)], starts[static_cast<size_t>(i) + 1]);
-    }
-  };
-  if (threads == 1) {
-    work(0);
-    return;
-  }
-  CWorkerPool::Common().RunIndexed(threads, work);
+  CWorkerPool::Common().RunShared(stripes, std::clamp(workers, 1, stripes), [&](int, int i) {
+    stripe(starts[static_cast<size_t>(i)], starts[static_cast<size_t>(i) + 1]);
+  });
 }
 
 }  // namespace blur_kernels

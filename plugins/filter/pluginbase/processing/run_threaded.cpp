@@ -28,25 +28,17 @@ bool CImageProcessor::RunThreaded(CImage* source, CImage* destination, const voi
   std::vector<void*> contexts;
   for (int i = 0; i < workers; ++i) contexts.push_back(Prepare(source, destination, parameters));
 
-  std::atomic<size_t> next{0};
   std::atomic<int32_t> refused{0};
-  const auto work = [&](void* context) {
-    for (size_t i = next.fetch_add(1); i < pairs.size(); i = next.fetch_add(1)) {
-      const auto [sourceTile, destinationTile] = pairs[i];
-      if (ProcessTileThreaded(sourceTile, destinationTile, context, nullptr)) {
-        CopyValidFlag(sourceTile, destinationTile, nullptr);
-      } else {
-        destinationTile->SetValid(false);
-        refused.fetch_add(1);
-      }
+  // A worker for which no thread can be had runs on the calling thread.
+  CWorkerPool::Common().RunShared(static_cast<int>(pairs.size()), workers, [&](int worker, int i) {
+    const auto [sourceTile, destinationTile] = pairs[static_cast<size_t>(i)];
+    if (ProcessTileThreaded(sourceTile, destinationTile, contexts[static_cast<size_t>(worker)], nullptr)) {
+      CopyValidFlag(sourceTile, destinationTile, nullptr);
+    } else {
+      destinationTile->SetValid(false);
+      refused.fetch_add(1);
     }
-  };
-  if (workers == 1) {
-    work(contexts.front());
-  } else {
-    // A worker for which no thread can be had runs on the calling thread.
-    CWorkerPool::Common().RunIndexed(workers, [&](int worker) { work(contexts[static_cast<size_t>(worker)]); });
-  }
+  });
   for (void* context : contexts) FreeContext(context);
   return refused.load() == 0;
 }

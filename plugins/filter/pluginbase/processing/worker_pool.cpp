@@ -79,6 +79,19 @@ void CWorkerPool::RunIndexed(int count, const std::function<void(int)>& body) {
   latch->done.wait(lock, [&] { return latch->open == 0; });
 }
 
+void CWorkerPool::RunShared(int count, int workers, const std::function<void(int worker, int item)>& body) {
+  if (count <= 0) return;
+  std::atomic<int> next{0};
+  const auto work = [&](int worker) {
+    for (int item = next.fetch_add(1); item < count; item = next.fetch_add(1)) body(worker, item);
+  };
+  if (workers <= 1) {
+    work(0);
+  } else {
+    RunIndexed(workers, work);
+  }
+}
+
 CWorkerPool& CWorkerPool::Common() {
   static CWorkerPool pool;
   return pool;

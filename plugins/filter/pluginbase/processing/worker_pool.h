@@ -29,6 +29,12 @@ class CWorkerPool {
   // thread can be had) and returns when all have returned.
   void RunIndexed(int count, const std::function<void(int)>& body);
 
+  // Runs body(worker, item) for every item 0 .. count - 1 on at most `workers` threads of the pool (worker
+  // 0 .. workers - 1 says which), each taking the next item as soon as it is done with its last, so that a thread
+  // that starts late takes fewer; returns when all have ended. With one worker everything runs on the calling
+  // thread.
+  void RunShared(int count, int workers, const std::function<void(int worker, int item)>& body);
+
   // The pool shared by the kernels that split one image into parts for the duration of a call (stripes of the
   // blur, the threaded run of a processor).
   static CWorkerPool& Common();

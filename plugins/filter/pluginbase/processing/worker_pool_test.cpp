@@ -119,4 +119,32 @@ TEST(WorkerPool, RunIndexedRunsEveryIndexOnceAndAtOnce) {
   }
 }
 
+TEST(WorkerPool, RunSharedRunsEveryItemOnceOnTheWorkersAsked) {
+  constexpr int kCount = 40;
+  for (const int workers : {1, 3}) {
+    CWorkerPool pool;
+    std::mutex mutex;
+    std::vector<int> ran;
+    std::set<int> workerIndices;
+    std::set<std::thread::id> threads;
+    pool.RunShared(kCount, workers, [&](int worker, int item) {
+      std::lock_guard lock(mutex);
+      ran.push_back(item);
+      workerIndices.insert(worker);
+      threads.insert(std::this_thread::get_id());
+    });
+    std::sort(ran.begin(), ran.end());
+    std::vector<int> every(kCount);
+    for (int i = 0; i < kCount; ++i) every[static_cast<size_t>(i)] = i;
+    EXPECT_EQ(ran, every) << workers;
+    EXPECT_LE(static_cast<int>(workerIndices.size()), workers);
+    EXPECT_GE(*workerIndices.begin(), 0);
+    EXPECT_LT(*workerIndices.rbegin(), workers);
+    if (workers == 1) {
+      EXPECT_EQ(threads, std::set<std::thread::id>{std::this_thread::get_id()});
+      EXPECT_EQ(pool.GetThreadCount(), 0);
+    }
+  }
+}
+
 }  // namespace

@@ -171,16 +171,6 @@ class CImageSmoothProcessor : public CImageProcessor, public CImageSmoothFilter 
   // As many as a run has workers at most.
   static constexpr size_t kKeptContexts = 8;
 
-  static void ReleaseOwnedFilters(SmoothFilterParams& params) {
-    if (params.ownsFilters) {
-      delete params.colorToneFilter;
-      delete params.reservedObject;
-    }
-    params.ownsFilters = 0;
-    params.colorToneFilter = nullptr;
-    params.reservedObject = nullptr;
-  }
-
   // A kept context made for the same level sizes, now carrying a copy of the block; null when none fits.
   Context* TakeKeptContext(CImage* source, const SmoothFilterParams& block) {
     std::lock_guard<std::mutex> lock(keptMutex_);

@@ -59,6 +59,29 @@ constexpr int32_t LevelBufferBorder(int32_t entry) {
 template <class LevelInfo>
 void FreeSmoothContext(SmoothContext<LevelInfo>* context);
 
+// The width or height of a level's buffers: the level's largest tile with the level's border.
+template <class LevelInfo>
+int32_t LevelBufferSide(int32_t largestTileSide, int32_t level) {
+  return largestTileSide + LevelBufferBorder<LevelInfo>(level) + 7;
+}
+
+// The pyramid level a context's entry `entry` + 1 is for, counted from the source's own level; null past the last
+// or without a pyramid.
+inline CImage* NextContextLevel(CImage* source, int32_t ownLevel, int32_t entry) {
+  return source->GetPyramid() != nullptr ? source->GetPyramidLevel(ownLevel + entry + 1) : nullptr;
+}
+
+// Deletes the filters the block owns and leaves it owning none.
+inline void ReleaseOwnedFilters(SmoothFilterParams& params) {
+  if (params.ownsFilters) {
+    delete params.colorToneFilter;
+    delete params.reservedObject;
+  }
+  params.ownsFilters = 0;
+  params.colorToneFilter = nullptr;
+  params.reservedObject = nullptr;
+}
+
 // The context for a source image: a copy of the block and one entry per level of the source's pyramid from its own
 // level (one entry without a pyramid). The upsampler prepares each level's doubling context over that level's
 // buffer view, with a flag byte set when the block's matte is above 0.
@@ -80,8 +103,8 @@ SmoothContext<LevelInfo>* CreateSmoothContext(CImage* source, const SmoothFilter
   for (int32_t i = 0; level != nullptr; ++i) {
     SmoothLevelBuffers<LevelInfo> entry;
     entry.extraMargin = i == 0 ? 0 : 2;
-    entry.width = level->GetMaxTileWidth() + LevelBufferBorder<LevelInfo>(i) + 7;
-    entry.height = level->GetMaxTileHeight() + LevelBufferBorder<LevelInfo>(i) + 7;
+    entry.width = LevelBufferSide<LevelInfo>(level->GetMaxTileWidth(), i);
+    entry.height = LevelBufferSide<LevelInfo>(level->GetMaxTileHeight(), i);
     const size_t pixels = static_cast<size_t>(int64_t{entry.width} * entry.height);
     Layout layout;
     layout.upsampledResult = reserve(pixels * C * sizeof(int32_t));
@@ -108,7 +131,7 @@ SmoothContext<LevelInfo>* CreateSmoothContext(CImage* source, const SmoothFilter
       FreeSmoothContext(context);
       return nullptr;
     }
-    level = source->GetPyramid() != nullptr ? source->GetPyramidLevel(ownLevel + i + 1) : nullptr;
+    level = NextContextLevel(source, ownLevel, i);
   }
   if (!context->arena.Allocate()) {
     // Out of memory: no context rather than one that would write through a null buffer.
@@ -142,11 +165,11 @@ bool SmoothContextFits(const SmoothContext<LevelInfo>& context, CImage* source, 
     if (i >= context.levels.size()) return false;
     const SmoothLevelBuffers<LevelInfo>& entry = context.levels[i];
     const auto index = static_cast<int32_t>(i);
-    if (entry.width != level->GetMaxTileWidth() + LevelBufferBorder<LevelInfo>(index) + 7 ||
-        entry.height != level->GetMaxTileHeight() + LevelBufferBorder<LevelInfo>(index) + 7) {
+    if (entry.width != LevelBufferSide<LevelInfo>(level->GetMaxTileWidth(), index) ||
+        entry.height != LevelBufferSide<LevelInfo>(level->GetMaxTileHeight(), index)) {
       return false;
     }
-    level = source->GetPyramid() != nullptr ? source->GetPyramidLevel(ownLevel + index + 1) : nullptr;
+    level = NextContextLevel(source, ownLevel, index);
   }
   return i == context.levels.size();
 }
@@ -159,10 +182,7 @@ void FreeSmoothContext(SmoothContext<LevelInfo>* context) {
     if (context->upsampler != nullptr) context->upsampler->FreeContext(entry.upsampleContext);
     entry.upsampleContext = nullptr;
   }
-  if (context->params.ownsFilters) {
-    delete context->params.colorToneFilter;
-    delete context->params.reservedObject;
-  }
+  ReleaseOwnedFilters(context->params);
   delete context;
 }
 

@@ -77,7 +77,7 @@ void CVLFunction::FreeImages() {
   maskPyramid_.reset();
 }
 
-bool CVLFunction::AcquireImages(bool fourChannels, bool eightBit) {
+bool CVLFunction::AcquireImages(bool fourChannels, bool eightBit, bool fillLevelsLater) {
   FreeImages();
   CApplication* application = GetOwner();
   if (application == nullptr) return false;
@@ -85,7 +85,7 @@ bool CVLFunction::AcquireImages(bool fourChannels, bool eightBit) {
   if (provider != nullptr && provider->HasSelectionMask()) hostMask_ = std::make_unique<CImage>();
   source_.reset(application->GetSourceImage(false, eightBit, hostMask_.get(), fourChannels));
   destination_.reset(source_ != nullptr ? application->GetSourceImage(true, eightBit, nullptr, fourChannels) : nullptr);
-  if (source_ == nullptr || destination_ == nullptr || !BuildPyramid(source_.get())) {
+  if (source_ == nullptr || destination_ == nullptr || !BuildPyramid(source_.get(), fillLevelsLater)) {
     FreeImages();
     return false;
   }
@@ -102,7 +102,7 @@ bool CVLFunction::AcquireImages(bool fourChannels, bool eightBit) {
   return true;
 }
 
-bool CVLFunction::BuildPyramid(CImage* source) {
+bool CVLFunction::BuildPyramid(CImage* source, bool fillLevelsLater) {
   if (source == nullptr || source->GetTileCount() == 0) return false;
   sourcePyramid_.reset();
   int32_t depth = kPyramidDepth;
@@ -122,7 +122,7 @@ bool CVLFunction::BuildPyramid(CImage* source) {
     sourcePyramid_.reset();
     return false;
   }
-  if (!fillLevelsLater_) {
+  if (!fillLevelsLater) {
     sourcePyramid_->FillLevels();
     return true;
   }
@@ -170,9 +170,7 @@ bool CVLFunction::Run(bool reacquire) {
   if (reacquire) {
     // With one worker allowed the levels are filled before the render goes on, not beside it.
     ReadThreadCountPreference();
-    fillLevelsLater_ = threadCount_ > 1;
-    AcquireImages(false, false);
-    fillLevelsLater_ = false;
+    AcquireImages(false, false, threadCount_ > 1);
   }
   CImageVLFilterMob* engine = Engine();
   const bool rendered = engine != nullptr && engine->Process();

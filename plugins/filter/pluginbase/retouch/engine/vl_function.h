@@ -78,8 +78,10 @@ class CVLFunction : public CVLApplicationMeta {
   std::u16string GetName() const { return name_; }
   void SetName(std::u16string_view name) { name_ = name; }
 
-  bool AcquireImages(bool fourChannels, bool eightBit);
-  bool BuildPyramid(CImage* source);
+  // With fillLevelsLater the source pyramid's levels are laid out at once and filled on a worker thread: see
+  // WaitForSourceLevels.
+  bool AcquireImages(bool fourChannels, bool eightBit, bool fillLevelsLater = false);
+  bool BuildPyramid(CImage* source, bool fillLevelsLater = false);
   void FreeImages();
   // Returns once the source pyramid's levels are filled. The final render fills them on a worker thread while the
   // engine makes the skin mask from the source, and the engine waits here before it queues the smoothing, the
@@ -126,7 +128,6 @@ class CVLFunction : public CVLApplicationMeta {
   std::unique_ptr<CYCCImagePyramid> sourcePyramid_;
   // Set while a render's pyramid levels are being filled on a worker thread; signalled when they are.
   std::shared_ptr<vl::os::Event> levelsFilled_;
-  bool fillLevelsLater_ = false;
   std::unique_ptr<MaskPyramid> maskPyramid_;
   std::u16string name_;
   int32_t threadCount_ = 1;

@@ -5,7 +5,6 @@
 #pragma once
 
 #include <algorithm>
-#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -188,17 +187,7 @@ class CMemoryApplication final : public CApplication {
   void FillTiles(VLAPIEX::CImage& image) const {
     const int32_t tileCount = image.GetTileCount();
     const int workers = std::max(1, std::min<int>(tileCount, vl::os::LogicalProcessorCount()));
-    std::atomic<int32_t> next{0};
-    const auto work = [&](int) {
-      for (int32_t i = next.fetch_add(1); i < tileCount; i = next.fetch_add(1)) {
-        FillTile<Info, PictureChannels>(image, i);
-      }
-    };
-    if (workers == 1) {
-      work(0);
-    } else {
-      CWorkerPool::Common().RunIndexed(workers, work);
-    }
+    CWorkerPool::Common().RunShared(tileCount, workers, [&](int, int i) { FillTile<Info, PictureChannels>(image, i); });
   }
 
   template <class Info, int PictureChannels>
