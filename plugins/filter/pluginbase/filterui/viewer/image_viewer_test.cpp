@@ -15,7 +15,7 @@
 #include "filterui/viewer/testing/viewer_test_provider.h"
 #include "platform/gfx/surface.h"
 #include "platform/os/clock.h"
-#include "platform/ui/message_queue.h"
+#include "platform/ui/loop/message_queue.h"
 #include "retouch/engine/image_vl_filter_mob.h"
 #include "retouch/engine/testing/memory_application.h"
 #include "retouch/engine/testing/synthetic_portrait.h"
@@ -167,6 +167,32 @@ TEST_F(ImageViewerTest, ZoomToRectFitsAndCentresTheRectangle) {
   // An empty rectangle asks for 100 %.
   viewer_->ZoomToRect(RECT{10, 10, 10, 40});
   EXPECT_EQ(viewer_->GetZoomPercent(), 100);
+}
+
+TEST_F(ImageViewerTest, APictureAtBestFitIsFittedAgainWhenThePaneChangesAndOtherZoomsStay) {
+  struct Case {
+    const char* name;
+    bool startAtBestFit;
+    RECT grown;
+  };
+  const Case cases[] = {
+      {"at best fit, maximised", true, RECT{0, 0, 1600, 1000}},
+      {"at best fit, made smaller", true, RECT{0, 0, 500, 400}},
+      {"at 50 %, maximised", false, RECT{0, 0, 1600, 1000}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Load(2048, 1536, 256, 800, 600);
+    viewer_->SetZoomPercent(c.startAtBestFit ? static_cast<int>(viewer_->GetBestFitZoom()) : 50, nullptr, true);
+    const int before = viewer_->GetZoomPercent();
+    viewer_->SetRect(c.grown);
+    if (c.startAtBestFit) {
+      EXPECT_TRUE(viewer_->IsAtBestFit());
+      EXPECT_NE(viewer_->GetZoomPercent(), before);
+    } else {
+      EXPECT_EQ(viewer_->GetZoomPercent(), before);
+    }
+  }
 }
 
 // A point in a pane but beside a picture smaller than the pane samples nothing.
