@@ -43,6 +43,10 @@ class Host::ModuleCall {
   ModuleState& module_;
 };
 
+int Host::ModuleCallDepth() {
+  return static_cast<int>(gCalls.size());
+}
+
 Host* Host::Active() {
   return gCalls.empty() ? nullptr : gCalls.back().host;
 }
@@ -57,6 +61,14 @@ Host::~Host() {
       ModuleCall call(*this, *module);
       module->library.reset();
     }
+  }
+}
+
+void Host::RunAsModule(const ModuleInfo& info, const std::function<void()>& body) {
+  ModuleState* module = StateOf(info);
+  if (module != nullptr) {
+    ModuleCall call(*this, *module);
+    body();
   }
 }
 

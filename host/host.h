@@ -54,7 +54,7 @@ struct PlayedEvent {
   HostCode event = 0;
   Descriptor descriptor;
   std::int32_t options = kPlayOptionSilent;
-  int depth = 0;  // 0: played by the host's user; more: played by a module while the host was in a call
+  int depth = 0;  // 0: played by the host's user; more: played by a module during a call into it
 };
 
 class Host {
@@ -136,11 +136,16 @@ class Host {
 
   // The host active on this thread (null outside calls into modules).
   static Host* Active();
+  // Runs `body` as a call into `module` would run: the C interface then serves it as that module (tests call the
+  // suites this way).
+  void RunAsModule(const ModuleInfo& module, const std::function<void()>& body);
 
  private:
   class ModuleCall;
   friend class ModuleCall;
 
+  // How many calls into modules are under way on this thread.
+  static int ModuleCallDepth();
   ModuleState* StateOf(const ModuleInfo& module);
   bool EnsureLoaded(ModuleState& module);
   // After a module's outermost call: what it left behind is reported and freed.

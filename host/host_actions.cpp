@@ -62,7 +62,7 @@ std::int32_t Host::Play(HostCode event, const Descriptor* descriptor, std::int32
   if (outcome != kHostNoError) {
     return outcome;
   }
-  played_.push_back(PlayedEvent{reported, recorded, options, playDepth_ - 1});
+  played_.push_back(PlayedEvent{reported, recorded, options, ModuleCallDepth()});
   if (result != nullptr) {
     *result = ModuleForEvent(event) != nullptr ? recorded : Descriptor{};
   }

@@ -265,6 +265,13 @@ int16_t Continue(FilterRecord& record) {
 
 }  // namespace
 
+#ifdef TINY_EXTRA
+// A second exported symbol: the host refuses a module that exports more than its entry.
+extern "C" HOST_MODULE_ENTRY int32_t TinyExtra() {
+  return gRuns;
+}
+#endif
+
 extern "C" HOST_MODULE_ENTRY void PluginMain(int16_t selector, void* record, intptr_t* /*data*/, int16_t* result) {
   auto& filter = *static_cast<FilterRecord*>(record);
   switch (selector) {
