@@ -197,7 +197,8 @@ TEST(ModuleInfoTest, EnablingExpressions) {
     ASSERT_TRUE(expression) << error;
     EXPECT_EQ(expression->Evaluate(c.facts), c.enabled);
   }
-  const std::vector<std::string> bad = {"in (", "PSHOP_Unknown == 1", "1 &&", "(1", "1 2", std::string(100, '(') + "1"};
+  std::vector<std::string> bad = {"in (", "PSHOP_Unknown == 1", "1 &&", "(1", "1 2"};
+  bad.push_back(std::string(100, '(') + "1");
   for (const std::string& text : bad) {
     std::string error;
     EXPECT_FALSE(EnablingExpression::Parse(text, error)) << text;
