@@ -33,8 +33,7 @@ std::vector<std::uint8_t> SectionBytes(const std::filesystem::path& file, const 
 }
 
 std::filesystem::path ScratchFolder(const std::string& name) {
-  const char* output = std::getenv("VL_TEST_OUTPUT");
-  auto folder = std::filesystem::path(output != nullptr ? output : "/tmp") / "host" / name;
+  auto folder = testing::TestOutput("host-modules", name);
   std::filesystem::remove_all(folder);
   std::filesystem::create_directories(folder);
   return folder;
