@@ -9,6 +9,7 @@
 #include "hostapi/automation.h"
 #include "hostapi/module_resources.h"
 #include "hostapi/resource_writer.h"
+#include "hostapi/testing/test_module_resources.h"
 
 namespace {
 
@@ -19,15 +20,7 @@ constexpr void WritePropertyList(hostapi::ResourceWriter& out) {
   out.Int16(1);
   out.Int32(0);
   out.Int32(5);
-  auto kind = out.BeginProperty("8BIM", "kind");
-  out.Code("8LIZ");
-  out.EndProperty(kind);
-  auto name = out.BeginProperty("8BIM", "name");
-  out.ByteString("Tiny Console");
-  out.EndProperty(name);
-  auto entry = out.BeginProperty("8BIM", "8664");
-  out.CString("AutoPluginMain");
-  out.EndProperty(entry);
+  hostapi::testing::WriteTestIdentity(out, "8LIZ", "Tiny Console", "AutoPluginMain");
   auto scripting = out.BeginProperty("8BIM", "hstm");
   out.Int32(0);
   out.Code("tiny");
@@ -44,28 +37,7 @@ constexpr void WritePropertyList(hostapi::ResourceWriter& out) {
 }
 
 constexpr void WriteTerminology(hostapi::ResourceWriter& out) {
-  out.Int16(1);
-  out.Byte(1);
-  out.Byte(0);
-  out.Int16(0);
-  out.Int16(0);
-  out.Int16(1);
-  out.ByteString("Tests");
-  out.ByteString("Test modules");
-  out.Code("tiny");
-  out.Int16(1);
-  out.Int16(1);
-  out.Int16(1);
-  out.ByteString("Tiny Console");
-  out.ByteString("Tiny Console");
-  out.Code("tiny");
-  out.Code("Cnsl");
-  out.Code("null");
-  out.ByteString("");
-  out.Int16(0);
-  out.Code("#ImR");
-  out.ByteString("");
-  out.Int16(static_cast<std::int32_t>(0xB000));
+  hostapi::testing::WriteTestTerminologyHead(out, "Tiny Console", "Tiny Console", "Cnsl");
   for (int count = 0; count < 4; ++count) {
     out.Int16(0);
   }

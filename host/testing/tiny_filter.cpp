@@ -8,6 +8,7 @@
 #include "hostapi/filter_record.h"
 #include "hostapi/module_resources.h"
 #include "hostapi/resource_writer.h"
+#include "hostapi/testing/test_module_resources.h"
 
 #ifndef TINY_NAME
 #define TINY_NAME "Tiny Invert"
@@ -21,18 +22,10 @@ constexpr void WritePropertyList(hostapi::ResourceWriter& out) {
   out.Int16(1);
   out.Int32(0);
   out.Int32(6);
-  auto kind = out.BeginProperty("8BIM", "kind");
-  out.Code("8BFM");
-  out.EndProperty(kind);
-  auto name = out.BeginProperty("8BIM", "name");
-  out.ByteString(TINY_NAME);
-  out.EndProperty(name);
+  hostapi::testing::WriteTestIdentity(out, "8BFM", TINY_NAME, "PluginMain");
   auto category = out.BeginProperty("8BIM", "catg");
   out.ByteString("Tests");
   out.EndProperty(category);
-  auto entry = out.BeginProperty("8BIM", "8664");
-  out.CString("PluginMain");
-  out.EndProperty(entry);
   auto scripting = out.BeginProperty("8BIM", "hstm");
   out.Int32(0);
   out.Code("tiny");
@@ -54,28 +47,7 @@ constexpr void WriteParameter(hostapi::ResourceWriter& out, const char* name, co
 }
 
 constexpr void WriteTerminology(hostapi::ResourceWriter& out) {
-  out.Int16(1);
-  out.Byte(1);
-  out.Byte(0);
-  out.Int16(0);
-  out.Int16(0);
-  out.Int16(1);
-  out.ByteString("Tests");
-  out.ByteString("Test modules");
-  out.Code("tiny");
-  out.Int16(1);
-  out.Int16(1);
-  out.Int16(1);
-  out.ByteString(TINY_NAME);
-  out.ByteString("Inverts the planes it is served");
-  out.Code("tiny");
-  out.Code(TINY_EVENT);
-  out.Code("null");
-  out.ByteString("");
-  out.Int16(0);
-  out.Code("#ImR");
-  out.ByteString("");
-  out.Int16(static_cast<std::int32_t>(0xB000));
+  hostapi::testing::WriteTestTerminologyHead(out, TINY_NAME, "Inverts the planes it is served", TINY_EVENT);
   out.Int16(6);
   WriteParameter(out, "tile size", "tile", "long");
   WriteParameter(out, "invert transparency", "trns", "bool");
