@@ -254,6 +254,10 @@ void SdlBackend::Translate(const SDL_Event& event) {
     case SDL_DISPLAYEVENT:
       ReportDisplays();
       break;
+    case SDL_QUIT:
+      // SIGINT and SIGTERM arrive here (SDL's own handlers turn them into this event).
+      CloseTopLevelWindows();
+      break;
     default:
       break;
   }

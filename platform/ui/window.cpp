@@ -527,6 +527,12 @@ std::vector<WindowHandle> GetTopLevelWindows() {
   return windows;
 }
 
+void CloseTopLevelWindows() {
+  for (WindowHandle top : GetTopLevelWindows()) {
+    if ((GetWindowStyle(top) & WS_CAPTION) == WS_CAPTION) PostMessage(top, WM_CLOSE, 0, 0);
+  }
+}
+
 WindowHandle GetDlgItem(WindowHandle parent, intptr_t id) {
   WindowRecord* record = Find(parent);
   if (!record) return WindowHandle::None;

@@ -91,6 +91,10 @@ std::vector<WindowHandle> GetChildren(WindowHandle window);
 std::vector<WindowHandle> GetOwnedWindows(WindowHandle owner);
 // Top-level windows of the calling thread, front first.
 std::vector<WindowHandle> GetTopLevelWindows();
+// The desktop or the process asked the program to end (a signal, a session's log-out): every captioned top-level
+// window of the thread is asked to close as its close box would ask it, the front one first, so that a modal window
+// ends before the window it came from.
+void CloseTopLevelWindows();
 // The child with that id, or None.
 WindowHandle GetDlgItem(WindowHandle parent, intptr_t id);
 

@@ -8,6 +8,7 @@
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -377,6 +378,55 @@ TEST_F(StandaloneWindowSdlTest, EachDialogOpensFromTheWindowAndClosesAgain) {
   }
   EXPECT_TRUE(saved) << "Save Settings wrote the preset into the settings tree";
 
+}
+
+TEST_F(StandaloneWindowSdlTest, TerminateAndInterruptCloseTheWindowAsCancelDoes) {
+  vl::ui::SdlBackend* backend = StartSdl();
+  ASSERT_TRUE(backend) << "no display: run under xvfb-run";
+  const std::string before = ReadBytes(photo_);
+  for (const int signal : {SIGTERM, SIGINT}) {
+    SCOPED_TRACE(signal);
+    // A slider moved and the preset manager open over the window: the signal ends both, and no photo is written.
+    int step = 0;
+    int waited = 0;
+    CVelouretteFilterMob* window = nullptr;
+    Driver driver([&] {
+      if (++waited > 40) {
+        ADD_FAILURE() << "step " << step << " waited too long";
+        if (CGenericDialog* dialog = ActiveDialog<CGenericDialog>(); dialog && dialog != window) dialog->EndWithCancel();
+        if (window) window->EndWithCancel();
+        return false;
+      }
+      switch (step) {
+        case 0: {
+          window = TheApplication ? dynamic_cast<CVelouretteFilterMob*>(TheApplication->GetWindow()) : nullptr;
+          if (!window || !window->IsReady() || vl::ui::GetActiveWindow() != window->GetDialogHwnd()) return true;
+          TheApplication->FindParameter(FourCC("stvN"))->SetCommonValue(77);
+          window->NotifyValuesChanged();
+          CManagePresetsButton* manage = FindControl<CManagePresetsButton>(window->GetDialogHwnd(), nullptr);
+          EXPECT_NE(manage, nullptr);
+          if (!manage) return false;
+          ClickControl(*backend, manage, window->GetDialogHwnd());
+          break;
+        }
+        case 1:
+          if (!ActiveDialog<CPresetManagerDialog>()) return true;
+          std::raise(signal);
+          break;
+        default:  // The program ends by itself, or the step above gives up.
+          return true;
+      }
+      ++step;
+      waited = 0;
+      return true;
+    });
+    driver.Start(250);
+    const int status = RunProgram();
+    driver.Stop();
+    EXPECT_EQ(step, 2) << "the signal was sent with the preset manager open";
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(ReadBytes(photo_), before) << "the photo is untouched";
+  }
 }
 
 }  // namespace

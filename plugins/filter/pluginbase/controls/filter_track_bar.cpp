@@ -143,12 +143,35 @@ void CFilterSlider::OnLButtonUp(POINT point) {
 }
 
 bool CFilterSlider::OnKeyDown(uint32_t key) {
+  if (key == vl::ui::VK_RETURN || key == vl::ui::VK_ESCAPE) {
+    EndEdit(key == vl::ui::VK_ESCAPE);
+    return true;
+  }
   if (CFilterTrackBar::OnKeyDown(key)) return true;
   const int32_t before = GetValue();
   if (!edit_->OnKeyDown(key)) return false;
-  if (GetValue() != before) SyncValue();
+  if (GetValue() != before) {
+    if (!valueBeforeTyping_) valueBeforeTyping_ = before;
+    SyncValue();
+  }
   Invalidate(true, false);
   return true;
+}
+
+void CFilterSlider::EndEdit(bool revert) {
+  const std::optional<int32_t> before = valueBeforeTyping_;
+  valueBeforeTyping_.reset();
+  if (revert && before && GetValue() != *before) {
+    SetValue(*before);
+    SyncValue();
+  }
+  Invalidate(true, false);
+  if (CGenericDialog* dialog = GetDialog(); dialog && HasFocus()) dialog->SetFocus();
+}
+
+void CFilterSlider::OnFocusChanged(bool gained) {
+  CFilterTrackBar::OnFocusChanged(gained);
+  if (!gained) valueBeforeTyping_.reset();
 }
 
 bool CFilterSlider::OnSetCursor(POINT point) {

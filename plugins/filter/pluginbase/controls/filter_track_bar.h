@@ -4,6 +4,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 
 #include "controls/control_component.h"
 #include "controls/filter_parameter_button.h"
@@ -42,7 +43,11 @@ class CFilterSlider : public CFilterTrackBar {
   void OnMouseMove(POINT point) override;
   void OnMouseDrag(POINT point) override;
   void OnLButtonUp(POINT point) override;
+  // Enter and Escape end an edit of the box, keeping or taking back what was typed, and never reach the dialog's
+  // OK or Cancel: a person typing a value means that value, not the end of the window.
   bool OnKeyDown(uint32_t key) override;
+  // Losing the focus keeps what was typed.
+  void OnFocusChanged(bool gained) override;
   bool OnSetCursor(POINT point) override;
   // Honoured only while enabling is allowed.
   void Enable(bool enabled) override;
@@ -59,10 +64,15 @@ class CFilterSlider : public CFilterTrackBar {
   // Mouse input is taken only while enabling is allowed and the control is shown and enabled.
   bool TakesMouse();
   void HandleMove(POINT point);
+  // Ends an edit of the box: with revert the value goes back to what it was before the first typed key; the focus
+  // goes to the dialog, so that the next Enter or Escape is the dialog's again.
+  void EndEdit(bool revert);
 
   bool showAuto_ = false;
   bool dragging_ = false;
   int labelWidth_ = 80;
+  // The value before the first key typed into the box since it took the focus; unset while nothing was typed.
+  std::optional<int32_t> valueBeforeTyping_;
   std::unique_ptr<CLabel> caption_;
   std::unique_ptr<CLabel> percent_;
   std::unique_ptr<CValueEditBox> edit_;

@@ -219,6 +219,42 @@ TEST_F(SliderScriptTest, KeysEditTheValueAndEveryChangeIsReportedOnce) {
   }
 }
 
+TEST_F(SliderScriptTest, EnterAndEscapeEndTheEditOfTheBoxBeforeTheyAreTheDialogs) {
+  struct Case {
+    const char* name;
+    std::vector<Stroke> strokes;
+    int32_t expected;
+    int result;  // 0: the dialog is still open after the keys
+  };
+  const Stroke selectAll[] = {{VK_HOME}, {VK_END, true}};
+  const Case cases[] = {
+      {"Enter keeps the typed value", {{'7'}, {VK_RETURN}}, 7, 0},
+      {"Escape takes the typed value back", {{'7'}, {'0'}, {VK_ESCAPE}}, 25, 0},
+      {"Escape without typing keeps the value", {{VK_ESCAPE}}, 25, 0},
+      {"a second Enter is the dialog's OK", {{'7'}, {VK_RETURN}, {VK_RETURN}}, 7, 1},
+      {"a second Escape is the dialog's Cancel", {{'7'}, {VK_ESCAPE}, {VK_ESCAPE}}, 25, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CSDKValue definition = Definition(0, 100, 25);
+    NoticeDialog dialog;
+    CFilterSlider* slider = nullptr;
+    dialog.build = [&](NoticeDialog& d) { slider = AddBound<CFilterSlider>(d, definition, 0, RECT{10, 10, 310, 36}); };
+    Step(0, [&] { slider->SetFocus(); });
+    for (const Stroke& stroke : selectAll) Step(0, [this, stroke] { Press(stroke); });
+    for (const Stroke& stroke : c.strokes) Step(0, [this, stroke] { Press(stroke); });
+    bool stillOpen = false;
+    Step(0, [&] {
+      stillOpen = true;
+      dialog.Close(7);
+    });
+    dialog.DoModal(nullptr, u"Test", false);
+    Backend().ClearScript();
+    EXPECT_EQ(definition.GetValue(), c.expected);
+    EXPECT_EQ(stillOpen ? 0 : dialog.GetResult(), c.result);
+  }
+}
+
 TEST_F(SliderScriptTest, PressingAndDraggingTheBarReachTheValue) {
   struct Case {
     const char* name;

@@ -204,6 +204,9 @@ void CGenericDropDown::ShowDropDown(bool open) {
     popup_.Invalidate(true, false);
   } else if (!closed_ && !closing_) {
     closing_ = true;
+    // Closed before the pop-up hides: hiding it deactivates it, and a deactivation of a list it takes for open
+    // would swallow the next click on the drop-down.
+    closed_ = true;
     popup_.SetVisible(false);
     closing_ = false;
     if (owner) {

@@ -164,6 +164,27 @@ TEST_F(DropDownTest, ClickingTheDropButtonOfAnOpenListClosesItForGood) {
          });
 }
 
+TEST_F(DropDownTest, AListClosedByAKeyOpensAgainAtTheNextClick) {
+  for (const uint32_t key : {vl::ui::VK_ESCAPE, vl::ui::VK_RETURN}) {
+    SCOPED_TRACE(key);
+    Run(3, {
+               [](CComboDropDown& combo) { HeadlessBackend::Click(combo.GetDropButton()->GetHwnd()); },
+               [](CComboDropDown& combo) {
+                 ASSERT_TRUE(combo.IsOpen());
+                 // The pointer stays over the drop-down, as after the click that opened the list.
+                 HeadlessBackend::MoveTo(combo.GetDropButton()->GetHwnd());
+               },
+               [key](CComboDropDown&) { HeadlessBackend::KeyPress(key); },
+               [](CComboDropDown& combo) {
+                 EXPECT_FALSE(combo.IsOpen());
+                 EXPECT_FALSE(combo.GetSuppressReopen());
+                 HeadlessBackend::Click(combo.GetDropButton()->GetHwnd());
+               },
+               [](CComboDropDown& combo) { EXPECT_TRUE(combo.IsOpen()) << "one click opens it"; },
+           });
+  }
+}
+
 TEST_F(DropDownTest, TheDialogMayCloseWhileTheListIsOpen) {
   Run(3, {
              [](CComboDropDown& combo) { HeadlessBackend::Click(combo.GetDropButton()->GetHwnd()); },

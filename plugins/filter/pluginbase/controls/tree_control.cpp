@@ -21,7 +21,8 @@ int CTreeControlEditBox::ReadText(char16_t* buffer, int capacity) { return ReadW
 std::u16string CTreeControlEditBox::ReadText() { return vl::ui::GetWindowText(GetHwnd()); }
 
 bool CTreeControlEditBox::OnKeyDown(uint32_t key) {
-  if (key == vl::ui::VK_RETURN && IsCtrlDown()) {
+  // The box holds one line: Enter commits it, with or without Ctrl; left to the dialog it would be its OK.
+  if (key == vl::ui::VK_RETURN) {
     tree_->EndEdit(false);
     return true;
   }

@@ -27,7 +27,7 @@ class CTreeControlEditBox : public CTextBox {
   // The whole window text.
   std::u16string ReadText();
 
-  // Ctrl+Enter commits, Escape cancels; every other key goes on to the edit window.
+  // Enter (with or without Ctrl) commits, Escape cancels; every other key goes on to the edit window.
   bool OnKeyDown(uint32_t key) override;
   // Losing the focus commits.
   void OnFocusChanged(bool gained) override;

@@ -348,6 +348,7 @@ TEST_F(TreeScriptTest, InPlaceEditsCommitCancelAndCanBeRefused) {
     bool open;
   };
   const Case cases[] = {
+      {"Enter commits", vl::ui::VK_RETURN, false, true, u"Renamed", false},
       {"Ctrl+Enter commits", vl::ui::VK_RETURN, true, true, u"Renamed", false},
       {"Escape cancels", vl::ui::VK_ESCAPE, false, true, u"Leaf", false},
       {"a refused edit stays open with the old text", vl::ui::VK_RETURN, true, false, u"Leaf", true},
@@ -374,6 +375,7 @@ TEST_F(TreeScriptTest, InPlaceEditsCommitCancelAndCanBeRefused) {
           if (c.ctrl) vl::ui::InjectKey(vl::ui::VK_CONTROL, false);
         },
         [&c](TreeDialog& dialog, RecordingTree& tree) {
+          EXPECT_TRUE(vl::ui::IsWindow(dialog.GetDialogHwnd())) << "the key ends the edit, not the dialog";
           EXPECT_EQ(tree.Root().GetChild(1)->GetText(), c.text);
           EXPECT_EQ(tree.GetEditField() != -1, c.open);
           EXPECT_EQ(tree.GetEditBox()->IsVisible(), c.open);

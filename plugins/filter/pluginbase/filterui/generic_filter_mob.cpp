@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "app/application.h"
 #include "app/history.h"
@@ -132,23 +133,32 @@ void CGenericFilterMob::OnInitDialog() {
 }
 
 void CGenericFilterMob::MoveToSavedPosition() {
+  // The saved corner alone is not enough: a place saved on a larger or another display can put most of the window,
+  // its zoom bar and its buttons below or beside the screen it opens on now. The whole window is fitted into the
+  // work area of the display that holds the corner (or the nearest one), as far as it fits.
   const vl::ui::Point saved{LogicalToDeviceX(savedX_), LogicalToDeviceY(savedY_)};
-  for (const vl::ui::MonitorInfo& monitor : vl::ui::GetMonitors()) {
-    const vl::ui::Rect& bounds = monitor.bounds;
-    if (saved.x >= bounds.left && saved.x <= bounds.right && saved.y >= bounds.top && saved.y <= bounds.bottom) {
-      MoveIfOnScreen(saved.x, saved.y);
-      return;
-    }
-  }
-  // A display that was there at the last close may be gone: put the window on the nearest one, keeping as much
-  // of it inside that display's work area as fits.
-  vl::ui::MonitorInfo nearest;
-  if (!vl::ui::GetMonitorInfo(vl::ui::MonitorFromPoint(saved), nearest)) return;
   vl::ui::Rect window;
   if (!vl::ui::GetWindowRect(GetDialogHwnd(), window)) return;
-  const vl::ui::Rect& area = nearest.workArea;
-  const int x = std::clamp(saved.x, area.left, std::max(area.left, area.right - window.Width()));
-  const int y = std::clamp(saved.y, area.top, std::max(area.top, area.bottom - window.Height()));
+  const int width = window.Width();
+  const int height = window.Height();
+  // A window whose four corners all lie in work areas is shown where it was, across displays too.
+  const std::vector<vl::ui::MonitorInfo> monitors = vl::ui::GetMonitors();
+  auto onSomeWorkArea = [&](vl::ui::Point corner) {
+    return std::any_of(monitors.begin(), monitors.end(), [&](const vl::ui::MonitorInfo& monitor) {
+      const vl::ui::Rect& area = monitor.workArea;
+      return corner.x >= area.left && corner.x <= area.right && corner.y >= area.top && corner.y <= area.bottom;
+    });
+  };
+  if (onSomeWorkArea(saved) && onSomeWorkArea({saved.x + width, saved.y}) &&
+      onSomeWorkArea({saved.x, saved.y + height}) && onSomeWorkArea({saved.x + width, saved.y + height})) {
+    MoveIfOnScreen(saved.x, saved.y);
+    return;
+  }
+  vl::ui::MonitorInfo monitor;
+  if (!vl::ui::GetMonitorInfo(vl::ui::MonitorFromPoint(saved), monitor)) return;
+  const vl::ui::Rect& area = monitor.workArea;
+  const int x = std::clamp(saved.x, area.left, std::max(area.left, area.right - width));
+  const int y = std::clamp(saved.y, area.top, std::max(area.top, area.bottom - height));
   MoveIfOnScreen(x, y);
 }
 

@@ -514,7 +514,7 @@ TEST_F(FilterMobTest, MaximisedAndMinimisedWindowsSaveTheirRestoredRectangle) {
   }
 }
 
-TEST_F(FilterMobTest, SavedPositionOnNoDisplayMovesOntoTheNearestOne) {
+TEST_F(FilterMobTest, TheWindowOpensWhollyInsideTheWorkAreaOfTheDisplayOfItsSavedCorner) {
   struct Case {
     const char* name;
     int x, y;
@@ -524,6 +524,9 @@ TEST_F(FilterMobTest, SavedPositionOnNoDisplayMovesOntoTheNearestOne) {
       {"on the second display", 2500, 100, {2500, 100}},
       {"right of every display", 5000, 100, {3840 - 1050, 100}},
       {"above the first display", 300, -900, {300, 0}},
+      {"low on the first display, saved on a taller one", 300, 900, {300, 1040 - 752}},
+      {"across two displays it stays", 1500, 100, {1500, 100}},
+      {"half off the right display", 3000, 100, {3840 - 1050, 100}},
   };
   for (const Case& c : cases) {
     SetPreference("prWw", 1050);

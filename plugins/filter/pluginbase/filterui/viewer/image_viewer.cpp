@@ -165,6 +165,21 @@ void CImageViewer::ZoomToRect(const RECT& imageRect) {
   SetZoomPercent(static_cast<int>(f), &anchor, false);
 }
 
+bool CImageViewer::IsAtBestFit() {
+  CImage* level0 = beforePyramid_ != nullptr ? beforePyramid_->GetLevel(0) : nullptr;
+  if (source_ == nullptr || level0 == nullptr) return false;
+  return zoom_ == CViewZoom::SnapZoom(static_cast<int>(GetBestFitZoom()), level0);
+}
+
+void CImageViewer::SetRect(const RECT& rect) {
+  const RECT old = GetRect();
+  const bool refit = IsAtBestFit();
+  CGenericButton::SetRect(rect);
+  const bool sameSize = rect.right - rect.left == old.right - old.left && rect.bottom - rect.top == old.bottom - old.top;
+  if (!refit || sameSize) return;
+  SetZoomPercent(static_cast<int>(GetBestFitZoom()), nullptr, false);
+}
+
 void CImageViewer::Refresh() {
   CenterImage();
   RedrawWithZoomBar();

@@ -97,6 +97,9 @@ class CImageViewer : public CGenericButton, public CThreadHandler {
   void ZoomOut(const POINT* point);
   // Recentres and redraws the viewer and the zoom bar.
   void Refresh() override;
+  // A picture shown at its best fit is fitted again into the new pane (a maximised or resized window); any other
+  // zoom stays.
+  void SetRect(const RECT& rect) override;
   // 0 full window, 1 split horizontally (first pane above), 2 split vertically (first pane left).
   void SetSplitMode(int mode);
   int GetSplitMode() const { return splitMode_; }
@@ -152,6 +155,8 @@ class CImageViewer : public CGenericButton, public CThreadHandler {
   bool suppressNotices = false;
   int64_t maskLayerId = -1;
 
+  // The zoom is the best fit of the current pane.
+  bool IsAtBestFit();
   // Toolkit overrides.
   void OnMouseMove(POINT point) override;
   void OnMouseDrag(POINT point) override;

@@ -169,6 +169,32 @@ TEST_F(ImageViewerTest, ZoomToRectFitsAndCentresTheRectangle) {
   EXPECT_EQ(viewer_->GetZoomPercent(), 100);
 }
 
+TEST_F(ImageViewerTest, APictureAtBestFitIsFittedAgainWhenThePaneChangesAndOtherZoomsStay) {
+  struct Case {
+    const char* name;
+    bool startAtBestFit;
+    RECT grown;
+  };
+  const Case cases[] = {
+      {"at best fit, maximised", true, RECT{0, 0, 1600, 1000}},
+      {"at best fit, made smaller", true, RECT{0, 0, 500, 400}},
+      {"at 50 %, maximised", false, RECT{0, 0, 1600, 1000}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Load(2048, 1536, 256, 800, 600);
+    viewer_->SetZoomPercent(c.startAtBestFit ? static_cast<int>(viewer_->GetBestFitZoom()) : 50, nullptr, true);
+    const int before = viewer_->GetZoomPercent();
+    viewer_->SetRect(c.grown);
+    if (c.startAtBestFit) {
+      EXPECT_TRUE(viewer_->IsAtBestFit());
+      EXPECT_NE(viewer_->GetZoomPercent(), before);
+    } else {
+      EXPECT_EQ(viewer_->GetZoomPercent(), before);
+    }
+  }
+}
+
 // A point in a pane but beside a picture smaller than the pane samples nothing.
 TEST_F(ImageViewerTest, SampleColourRefusesPointsBesideThePicture) {
   Load(1024, 768, 256);
