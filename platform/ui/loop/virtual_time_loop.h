@@ -6,8 +6,8 @@
 #include <functional>
 
 #include "platform/os/clock.h"
-#include "platform/ui/message_queue.h"
-#include "platform/ui/virtual_time_event_source.h"
+#include "platform/ui/loop/message_queue.h"
+#include "platform/ui/loop/virtual_time_event_source.h"
 
 namespace vl::ui {
 

@@ -1,4 +1,4 @@
-#include "app/clipboard_text.h"
+#include "controls/clipboard_text.h"
 
 #include <gtest/gtest.h>
 

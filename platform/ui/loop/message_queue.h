@@ -1,6 +1,8 @@
-// The thread message loop of our window-system layer: one message queue per thread, posting from any thread
+// The thread message loop beneath our window-system layer: one message queue per thread, posting from any thread
 // that wakes a waiting loop, thread timers, and get / peek / dispatch. Every modal and nested loop of a thread
-// reads the same queue, so timers and posted messages reach whichever loop runs at the moment.
+// reads the same queue, so timers and posted messages reach whichever loop runs at the moment. It needs only the
+// clock: the engine's timers and posted calls run on it without linking the window system, which plugs into it
+// through the extension points below.
 //
 // Order in which a queue hands out messages (GetMessage, PeekMessage):
 //   1. posted messages (input events are posted too), oldest first;
@@ -38,7 +40,7 @@
 #include <vector>
 
 #include "platform/os/clock.h"
-#include "platform/ui/message.h"
+#include "platform/ui/loop/message.h"
 
 namespace vl::ui {
 

@@ -1,4 +1,4 @@
-#include "platform/ui/message_queue.h"
+#include "platform/ui/loop/message_queue.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/ui/virtual_time_event_source.h"
-#include "platform/ui/virtual_time_loop.h"
+#include "platform/ui/loop/virtual_time_event_source.h"
+#include "platform/ui/loop/virtual_time_loop.h"
 
 namespace vl::ui {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/ui/message_queue.h"
+#include "platform/ui/loop/message_queue.h"
 
 #include <algorithm>
 #include <chrono>

@@ -8,7 +8,7 @@
 #include <optional>
 
 #include "platform/os/clock.h"
-#include "platform/ui/message_queue.h"
+#include "platform/ui/loop/message_queue.h"
 
 namespace vl::ui {
 

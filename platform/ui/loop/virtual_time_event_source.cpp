@@ -1,4 +1,4 @@
-#include "platform/ui/virtual_time_event_source.h"
+#include "platform/ui/loop/virtual_time_event_source.h"
 
 #include <chrono>
 

@@ -1,4 +1,4 @@
-#include "platform/ui/virtual_time_loop.h"
+#include "platform/ui/loop/virtual_time_loop.h"
 
 namespace vl::ui {
 

@@ -5,8 +5,6 @@
 
 #include <cstdint>
 
-#include "platform/ui/geometry.h"
-
 namespace vl::ui {
 
 // A window of the window-system layer. None addresses the thread itself (thread messages, thread timers).
@@ -21,8 +19,9 @@ struct Message {
   int64_t time = 0;
   // Input messages carry the pointer position (screen pixels) and the buttons and modifier keys held when the
   // input happened (kInput* bits, with kInputStamped set); handlers read them through GetCursorPos and
-  // GetKeyState as of the message they handle.
-  Point cursor;
+  // GetKeyState as of the message they handle. The position is two numbers here: the queue needs no geometry.
+  int cursorX = 0;
+  int cursorY = 0;
   uint32_t inputState = 0;
 };
 
