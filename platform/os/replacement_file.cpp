@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <tuple>
 
@@ -62,7 +63,19 @@ void RemoveStaleOnce(const FileLocation& location, int folderFd) {
 
 }  // namespace
 
-ReplacementFile::ReplacementFile(const FileLocation& target) : target_(target) {
+ReplacementFile::ReplacementFile(const FileLocation& target) : target_(target) { Open(); }
+
+ReplacementFile::ReplacementFile(const std::filesystem::path& target) {
+  std::optional<FileLocation> location = LocateForWriting(target);
+  if (!location) {
+    Refuse(Refusal::NotAFile);
+    return;
+  }
+  target_ = std::move(*location);
+  Open();
+}
+
+void ReplacementFile::Open() {
   if (!target_.IsKnown()) {
     Refuse(Refusal::NoTemporaryFile);
     return;

@@ -24,12 +24,17 @@ class ReplacementFile {
     ReadOnly,
     // No temporary file could be made in the target's folder.
     NoTemporaryFile,
+    // The name is taken by a link or by something other than a regular file: it is not written through.
+    NotAFile,
   };
 
   // Creates an empty temporary file in the target's folder (a rename stays within one file system); IsOpen is
   // false, with the reason in GetRefusal, when the target may not or cannot be replaced. A target without a
   // file identity is a new file: it is made only where no file has appeared in the meantime.
   explicit ReplacementFile(const FileLocation& target);
+  // The file the path names now (LocateForWriting): its folder resolved, the name itself never followed. A name
+  // taken by a link or by anything but a regular file is refused as NotAFile.
+  explicit ReplacementFile(const std::filesystem::path& target);
   ReplacementFile(const ReplacementFile&) = delete;
   ReplacementFile& operator=(const ReplacementFile&) = delete;
   // Removes the temporary file unless it was committed.
@@ -49,6 +54,7 @@ class ReplacementFile {
   bool Commit();
 
  private:
+  void Open();
   bool Refuse(Refusal refusal);
   // Swaps the finished file with the target and removes the old one: false, with both put back, when the file
   // swapped out was not the one that was read.

@@ -210,6 +210,13 @@ TEST_F(ReplacementFileTest, AReadOnlyFolderGivesNoFile) {
 TEST_F(ReplacementFileTest, ANewFileIsMadeOnlyWhereNothingAppeared) {
   std::filesystem::create_symlink(Write("elsewhere.jpg", "elsewhere"), folder_ / "link.jpg");
   EXPECT_FALSE(LocateForWriting(folder_ / "link.jpg").has_value()) << "a link is never written through";
+  EXPECT_EQ(ReplacementFile(folder_ / "link.jpg").GetRefusal(), ReplacementFile::Refusal::NotAFile);
+  {
+    ReplacementFile byPath(folder_ / "by-path.png");
+    std::fputs("made by its path", byPath.Stream());
+    ASSERT_TRUE(byPath.Commit());
+  }
+  EXPECT_EQ(Read(folder_ / "by-path.png"), "made by its path");
 
   const std::optional<FileLocation> fresh = LocateForWriting(folder_ / "fresh.png");
   ASSERT_TRUE(fresh.has_value());

@@ -223,6 +223,8 @@ std::u16string_view RefusalText(vl::os::ReplacementFile::Refusal refusal) {
       return u"the file was changed, replaced or moved after it was opened";
     case vl::os::ReplacementFile::Refusal::ReadOnly:
       return u"the file is read-only";
+    case vl::os::ReplacementFile::Refusal::NotAFile:
+      return u"its name is taken by a link or something other than a file";
     case vl::os::ReplacementFile::Refusal::NoTemporaryFile:
     case vl::os::ReplacementFile::Refusal::None:
       break;
@@ -320,7 +322,7 @@ bool SaveImageFile(const std::u16string& path, const CImageFileMetadata& metadat
   std::optional<vl::os::FileLocation> location = metadata.GetLocation();
   if (!location->IsKnown()) location = vl::os::LocateForWriting(target);
   if (!location) {
-    SetFailure(failure, u"its name is taken by a link or something other than a file");
+    SetFailure(failure, RefusalText(vl::os::ReplacementFile::Refusal::NotAFile));
     return false;
   }
   vl::os::ReplacementFile replacement(*location);
