@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 
+#include "platform/os/file_location.h"
 #include "platform/os/regular_file.h"
 #include "platform/os/replacement_file.h"
 #include "platform/text/utf.h"
@@ -232,19 +234,34 @@ class CEncodedFile {
   std::span<const uint8_t> bytes_;
 };
 
-}  // namespace
-
-std::FILE* StandaloneFileOpen(const std::u16string& path, bool readWrite) {
-  return vl::os::OpenRegularFile(FileSystemPath(path), readWrite);
+std::u16string_view RefusalText(vl::os::ReplacementFile::Refusal refusal) {
+  switch (refusal) {
+    case vl::os::ReplacementFile::Refusal::Changed:
+      return u"the file was changed, replaced or moved after it was opened";
+    case vl::os::ReplacementFile::Refusal::ReadOnly:
+      return u"the file is read-only";
+    case vl::os::ReplacementFile::Refusal::NotAFile:
+      return u"its name is taken by a link or something other than a file";
+    case vl::os::ReplacementFile::Refusal::NoTemporaryFile:
+    case vl::os::ReplacementFile::Refusal::None:
+      break;
+  }
+  return u"no file can be created in its folder";
 }
+
+}  // namespace
 
 bool LoadImageFile(const std::u16string& path, CImageFileMetadata& metadata, CSharedPixelBuffer& buffer,
                    bool previewMode, int bound, std::u16string* /*failure*/) {
-  std::FILE* stream = StandaloneFileOpen(path, false);
+  // The path is resolved here, once: the result goes back to the file read now, wherever the path leads later.
+  vl::os::FileLocation location;
+  std::FILE* stream = vl::os::OpenLocatedFile(FileSystemPath(path), location);
   if (!stream) return false;
+  vl::os::RemoveStaleReplacements(location);
   const CFreeImageUser user;
   const bool loaded = Decode(stream, metadata, buffer, previewMode, bound, kMaxImagePixels);
   std::fclose(stream);
+  if (loaded) metadata.SetLocation(std::move(location));
   return loaded;
 }
 
@@ -316,13 +333,19 @@ bool SaveImageFile(const std::u16string& path, const CImageFileMetadata& metadat
     bytes = std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(composed.data()), composed.size());
   }
 
-  vl::os::ReplacementFile replacement(FileSystemPath(path));
-  if (!replacement.IsOpen()) {
-    SetFailure(failure, u"no file can be created in its folder");
+  // A file that was read goes back exactly where it was read from; a buffer from nowhere makes the file named.
+  std::optional<vl::os::FileLocation> location = metadata.GetLocation();
+  if (!location->IsKnown()) location = vl::os::LocateForWriting(FileSystemPath(path));
+  if (!location) {
+    SetFailure(failure, RefusalText(vl::os::ReplacementFile::Refusal::NotAFile));
     return false;
   }
-  if (std::fwrite(bytes.data(), 1, bytes.size(), replacement.Stream()) != bytes.size() ||
-      std::fflush(replacement.Stream()) != 0) {
+  vl::os::ReplacementFile replacement(*location);
+  if (!replacement.IsOpen()) {
+    SetFailure(failure, RefusalText(replacement.GetRefusal()));
+    return false;
+  }
+  if (std::fwrite(bytes.data(), 1, bytes.size(), replacement.Stream()) != bytes.size() || !replacement.Flush()) {
     SetFailure(failure, u"the image could not be written (is the disk full?)");
     return false;
   }
@@ -332,12 +355,10 @@ bool SaveImageFile(const std::u16string& path, const CImageFileMetadata& metadat
     SetFailure(failure, u"the photo's metadata could not be written (is the disk full?)");
     return false;
   }
-  if (!replacement.CloseStream()) {
-    SetFailure(failure, u"the image could not be written (is the disk full?)");
-    return false;
-  }
   if (!replacement.Commit()) {
-    SetFailure(failure, u"the written image could not replace the file");
+    SetFailure(failure, replacement.GetRefusal() == vl::os::ReplacementFile::Refusal::None
+                            ? u"the written image could not replace the file"
+                            : RefusalText(replacement.GetRefusal()));
     return false;
   }
   return true;

@@ -12,6 +12,7 @@ void CImageFileMetadata::Reset() {
   format_ = -1;
   grey_ = false;
   alpha_ = CSharedPixelBuffer();
+  location_ = vl::os::FileLocation();
   toSrgb_ = vl::gfx::ColorTransform();
   fileProfile_ = vl::gfx::ColorProfile();
 }
