@@ -6,11 +6,11 @@
 #include <memory>
 #include <string>
 
-#include "app/application_meta.h"
 #include "app/preset_file.h"
 #include "app/testing/settings_root.h"
 #include "app/values/four_char_code.h"
 #include "console/console_filters.h"
+#include "console/testing/filter_presets.h"
 #include "console/testing/recording_console_host.h"
 #include "controls/dpi_scale.h"
 #include "controls/filter_label.h"
@@ -20,7 +20,6 @@
 #include "platform/ui/headless_backend.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/window_messages.h"
-#include "retouch/table/filter_parameter_table.h"
 
 namespace {
 
@@ -29,12 +28,6 @@ using console_testing::RecordingConsoleHost;
 using vl::text::Utf16ToUtf8;
 using vl::text::Utf8ToUtf16;
 
-void DefineFilterTable(CApplication& application) {
-  CSDKValueList table;
-  DefineFilterParameterTable(table);
-  for (const CSDKValue& definition : table.Items()) application.AddParameter(definition);
-}
-
 class ConsoleDialogTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -42,8 +35,6 @@ class ConsoleDialogTest : public ::testing::Test {
     vl::gfx::SetLogicalDpiOverride(96);
     DpiScaleX = DpiScaleY = 1.0f;
     session_.Backend().SetStallHandler([](const std::string& reason) { ADD_FAILURE() << reason; });
-    filter_.AttachFunction(new CVLApplicationMeta(&filter_, DefineFilterTable));
-    filter_.LoadPreferences();
   }
   void TearDown() override {
     SetCurrentConsoleFilter(nullptr);
@@ -51,14 +42,7 @@ class ConsoleDialogTest : public ::testing::Test {
     vl::gfx::SetLogicalDpiOverride(0);
   }
 
-  // A preset saved by the filter into its committed preset folder.
-  CPreset& Save(const std::u16string& name, const std::u16string& group) {
-    CSDKValueDataList values;
-    values.Append(CSDKValueData(FourCC("stvN"), 12));
-    CPreset* preset = filter_.SavePreset(name, group, u"", values);
-    EXPECT_NE(preset, nullptr);
-    return *preset;
-  }
+  CPreset& Save(const std::u16string& name, const std::u16string& group) { return filter_.Save(name, group); }
   std::unique_ptr<CQuillmorenConsoleDlg> Open() {
     auto dialog = std::make_unique<CQuillmorenConsoleDlg>(host_);
     EXPECT_TRUE(dialog->Show(nullptr, u"Quillmoren Plugin Console", false));
@@ -79,7 +63,7 @@ class ConsoleDialogTest : public ::testing::Test {
 
   vl::testing::ScopedSettingsRoot root_;
   vl::ui::HeadlessSession session_;
-  CApplication filter_;
+  console_testing::FilterPresets filter_;
   RecordingConsoleHost host_;
   std::optional<SettingsProductFolders> productFolders_;
 };
@@ -140,10 +124,7 @@ TEST_F(ConsoleDialogTest, ButtonsFollowTheSelectionAndTheChecks) {
 
 TEST_F(ConsoleDialogTest, PresetButtonsPlayTheFiltersEventWithThePresetFile) {
   const CPreset& soft = Save(u"Soft", u"Mine");
-  std::u16string text;
-  ASSERT_TRUE(CGenericFile(soft.GetFilePath()).ReadUnicodeText(text));
-  std::string bytes;
-  for (char16_t unit : text) bytes.push_back(static_cast<char>(unit & 0xFF));
+  const std::string bytes = console_testing::FilterPresets::DocumentOf(soft);
   auto dialog = Open();
   Select(*dialog, u"Soft");
   dialog->GetRunPresetButton()->OnClick(POINT{0, 0});
@@ -173,9 +154,9 @@ TEST_F(ConsoleDialogTest, PresetButtonsPlayTheFiltersEventWithThePresetFile) {
 TEST_F(ConsoleDialogTest, UsingTheChooserAfterBrowsingAsksWhetherToKeepTheFolder) {
   const fs::path other = root_.Root() / "other";
   fs::create_directories(other);
-  filter_.GetPreferences()->SetPresetFolder(Utf8ToUtf16(other.string()));
+  filter_.Application().GetPreferences()->SetPresetFolder(Utf8ToUtf16(other.string()));
   Save(u"Theirs", u"Team");
-  filter_.GetPreferences()->SetPresetFolder(u"");
+  filter_.Application().GetPreferences()->SetPresetFolder(u"");
   Save(u"Mine", u"");
   struct Case {
     const char* name;
@@ -198,8 +179,8 @@ TEST_F(ConsoleDialogTest, UsingTheChooserAfterBrowsingAsksWhetherToKeepTheFolder
     EXPECT_EQ(Boxes().back().text, u"Do you want to save the changes you've made?");
     EXPECT_EQ(Boxes().back().type, vl::ui::MB_YESNO | vl::ui::MB_ICONQUESTION);
     EXPECT_EQ(dialog->GetShownFolder(), Utf8ToUtf16(c.committed.string()));
-    filter_.LoadPreferences();
-    const std::u16string stored = filter_.GetPreferences()->GetPresetFolder();
+    filter_.Application().LoadPreferences();
+    const std::u16string stored = filter_.Application().GetPreferences()->GetPresetFolder();
     EXPECT_EQ(stored.empty() ? root_.SettingsFolderText() : stored, Utf8ToUtf16(c.committed.string()));
     EXPECT_EQ(Row(*dialog, u"Theirs") != nullptr, c.committed == other);
   }
