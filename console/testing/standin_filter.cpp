@@ -22,69 +22,18 @@
 namespace {
 
 constexpr void WritePropertyList(hostapi::ResourceWriter& out) {
-  out.Int16(1);
-  out.Int32(0);
-  out.Int32(5);
-  auto kind = out.BeginProperty("8BIM", "kind");
-  out.Code("8BFM");
-  out.EndProperty(kind);
-  auto name = out.BeginProperty("8BIM", "name");
-  out.ByteString(STANDIN_NAME);
-  out.EndProperty(name);
-  auto entry = out.BeginProperty("8BIM", "8664");
-  out.CString("PluginMain");
-  out.EndProperty(entry);
-  auto scripting = out.BeginProperty("8BIM", "hstm");
-  out.Int32(0);
-  out.Code("hwR1");
-  out.Code(STANDIN_EVENT);
-  out.Int16(16001);
-  out.CString(STANDIN_SCOPE);
-  out.EndProperty(scripting);
-  auto enable = out.BeginProperty("8BIM", "enbl");
-  out.CString("in (PSHOP_ImageMode, RGBMode, GrayScaleMode)");
-  out.EndProperty(enable);
-}
-
-constexpr void WriteParameter(hostapi::ResourceWriter& out, const char* name, const char* key, const char* type) {
-  out.ByteString(name);
-  out.Code(key);
-  out.Code(type);
-  out.ByteString(name);
-  out.Int16(0);
+  out.PropertyListHead(5);
+  out.CodeProperty("8BIM", "kind", "8BFM");
+  out.ByteStringProperty("8BIM", "name", STANDIN_NAME);
+  out.CStringProperty("8BIM", "8664", "PluginMain");
+  out.ScriptingProperty("hwR1", STANDIN_EVENT, 16001, STANDIN_SCOPE, false);
+  out.CStringProperty("8BIM", "enbl", "in (PSHOP_ImageMode, RGBMode, GrayScaleMode)");
 }
 
 constexpr void WriteTerminology(hostapi::ResourceWriter& out) {
-  out.Int16(1);
-  out.Byte(1);
-  out.Byte(0);
-  out.Int16(0);
-  out.Int16(0);
-  out.Int16(1);
-  out.ByteString("Tests");
-  out.ByteString("Test modules");
-  out.Code("hwR1");
-  out.Int16(1);
-  out.Int16(1);
-  out.Int16(1);
-  out.ByteString("Velourette Stand-in");
-  out.ByteString("Stands in for the filter");
-  out.Code("hwR1");
-  out.Code(STANDIN_EVENT);
-  out.Code("null");
-  out.ByteString("");
-  out.Int16(0);
-  out.Code("#ImR");
-  out.ByteString("");
-  out.Int16(static_cast<std::int32_t>(0xB000));
-  out.Int16(4);
-  WriteParameter(out, "output", "pdOu", "long");
-  WriteParameter(out, "filter Parameters", "pdRw", "tdta");
-  WriteParameter(out, "opacity", "pdNo", "long");
-  WriteParameter(out, "console", "cnRn", "long");
-  out.Int16(0);
-  out.Int16(0);
-  out.Int16(0);
+  out.TerminologyHead("Tests", "Test modules", "hwR1");
+  out.EventHead("Velourette Stand-in", "Stands in for the filter", "hwR1", STANDIN_EVENT);
+  for (int count = 0; count < 4; ++count) out.Int16(0);  // parameters, classes, comparisons, enumerations
 }
 
 HOST_RESOURCE(HOST_PROPERTY_LIST_SECTION(16001))
