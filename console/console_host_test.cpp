@@ -249,15 +249,24 @@ DialogPoints PointsOfTheDialog(const std::u16string& presetName) {
 TEST_F(ConsoleInHostTest, RunPresetInTheDialogFiltersTheDocumentAsTheFilterWithThatPresetDoes) {
   const DialogPoints points = PointsOfTheDialog(u"Glow");
   ASSERT_NE(points.presetRow.y, 0) << "the preset is listed";
+  auto click = [](POINT point) {
+    return "300 click " + std::to_string(point.x) + " " + std::to_string(point.y) + "\n";
+  };
   vl::host::HostOptions options;
-  options.windowScript = "300 click " + std::to_string(points.presetRow.x) + " " + std::to_string(points.presetRow.y) +
-                         "\n300 click " + std::to_string(points.runPreset.x) + " " +
-                         std::to_string(points.runPreset.y) + "\n300 key escape\n";
+  options.windowScript =
+      click(points.presetRow) + click(points.runPreset) + click(points.openFilter) + "300 key escape\n";
   auto host = MakeHost(options);
   std::vector<std::string> errors;
   ASSERT_TRUE(host->StartAutomation(errors));
   ASSERT_EQ(host->Play(host->TypeIdOf(kConsoleEventId), nullptr, kPlayOptionDisplay, nullptr), 0) << host->Error();
-  EXPECT_EQ(ConsolePlays(*host), (std::vector<std::pair<std::string, int32_t>>{{documents_[1], 1}}));
+  // Run Preset plays the filter silently, Open Filter with its dialog; the console stays open between them.
+  EXPECT_EQ(ConsolePlays(*host),
+            (std::vector<std::pair<std::string, int32_t>>{{documents_[1], 1}, {documents_[1], 1}}));
+  std::vector<int32_t> playOptions;
+  for (const vl::host::PlayedEvent& played : host->PlayedEvents()) {
+    if (played.event == EventOf(*host, "Velourette Stand-in...")) playOptions.push_back(played.options);
+  }
+  EXPECT_EQ(playOptions, (std::vector<int32_t>{kPlayOptionSilent, kPlayOptionDisplay}));
   // The filter played directly with the same preset, as the console does, on a copy of the photo.
   auto direct = MakeHost();
   Descriptor preset;
@@ -265,6 +274,7 @@ TEST_F(ConsoleInHostTest, RunPresetInTheDialogFiltersTheDocumentAsTheFilterWithT
   preset.Put(kConsoleRun, 1);
   ASSERT_EQ(direct->Play(EventOf(*direct, "Velourette Stand-in..."), &preset, kPlayOptionSilent, nullptr), 0);
   ASSERT_EQ(host->Documents().size(), 1u);
+  // The stand-in filled the layer again with its dialog: the same grey.
   EXPECT_EQ(host->CurrentDocument()->Layers()[0].channels, direct->CurrentDocument()->Layers()[0].channels);
   EXPECT_TRUE(FilledWith(*host->CurrentDocument(), 0, StandInGrey(documents_[1])));
   ExpectWellBehaved(*host);
