@@ -317,6 +317,60 @@ TEST_F(ImageFileTest, SavesThatCannotSucceedLeaveTheFileAsItWas) {
   EXPECT_FALSE(SaveImageFile(jpeg, CImageFileMetadata(), CSharedPixelBuffer()));
 }
 
+// Between the load and the save the photo is rendered for seconds: what happens to its name meanwhile must not make
+// the save write anywhere but into the file that was read.
+TEST_F(ImageFileTest, TheResultGoesOnlyToTheFileThatWasRead) {
+  const std::filesystem::path outside = folder_ / "elsewhere";
+  std::filesystem::create_directories(outside);
+  const std::u16string victim = vl::text::Utf8ToUtf16((outside / "bashrc").string());
+  const struct {
+    const char* name;
+    const char* file;
+    std::function<void(const std::u16string&)> meanwhile;
+    bool saved;
+    const char* failure;
+  } cases[] = {
+      {"swapped for a link to another file", "link.png",
+       [&](const std::u16string& path) {
+         std::filesystem::remove(vl::text::Utf16ToUtf8(path));
+         std::filesystem::create_symlink(vl::text::Utf16ToUtf8(victim), vl::text::Utf16ToUtf8(path));
+       },
+       false, "the file was changed, replaced or moved after it was opened"},
+      {"replaced by a newer photo", "replaced.png",
+       [&](const std::u16string& path) {
+         Write(Path("newer.png"), "a newer photo");
+         std::filesystem::rename(vl::text::Utf16ToUtf8(Path("newer.png")), vl::text::Utf16ToUtf8(path));
+       },
+       false, "the file was changed, replaced or moved after it was opened"},
+      {"made read-only", "readonly.png",
+       [](const std::u16string& path) { ::chmod(vl::text::Utf16ToUtf8(path).c_str(), 0444); }, false,
+       "the file is read-only"},
+      {"left alone", "kept.png", [](const std::u16string&) {}, true, ""},
+  };
+  for (const auto& c : cases) {
+    Write(victim, "the user's own file");
+    const std::u16string path = Path(c.file);
+    SaveBitmap(MakeBitmap(FIT_BITMAP, 8, 8, 24, [](int, int, int) { return 5; }), FIF_PNG, path);
+    CImageFileMetadata metadata;
+    CSharedPixelBuffer full;
+    ASSERT_TRUE(LoadImageFile(path, metadata, full, false, 0)) << c.name;
+    const std::string before = Read(path);
+    c.meanwhile(path);
+    const std::string meanwhile = Read(path);
+    full.WriteRow(0)[0] = 200;
+    std::u16string failure;
+    EXPECT_EQ(SaveImageFile(path, metadata, full, &failure), c.saved) << c.name;
+    EXPECT_EQ(vl::text::Utf16ToUtf8(failure), c.failure) << c.name;
+    EXPECT_EQ(Read(victim), "the user's own file") << c.name;
+    if (c.saved) {
+      EXPECT_NE(Read(path), before) << c.name;
+    } else {
+      EXPECT_EQ(Read(path), meanwhile) << c.name;
+    }
+  }
+  EXPECT_EQ(FileCount(), 5) << "four photos and the other folder: no temporary file";
+}
+
 TEST_F(ImageFileTest, UnreadableFilesAreRefused) {
   const std::u16string garbage = Path("garbage.jpg");
   Write(garbage, std::string("\xFF\xD8\xFF\xE0 not really a jpeg"));
