@@ -48,6 +48,10 @@ TEST(HostProgramTest, ListsTheModulesOfAFolder) {
             std::string::npos)
       << run.out;
   EXPECT_NE(run.out.find("TinyConsole.8li: automation \"Tiny Console\""), std::string::npos) << run.out;
+  for (const char* module : {"Tiny Invert", "Tiny Console"}) {
+    const ProgramRun about = RunProgram({"--about", module});
+    EXPECT_EQ(about.status, 0) << about.err;
+  }
 }
 
 TEST(HostProgramTest, AFilterRunOnAFileAndItsScriptReplayedOnAnother) {
