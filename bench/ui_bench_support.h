@@ -2,7 +2,7 @@
 // the message loop does when nothing else is waiting.
 #pragma once
 
-#include "platform/ui/message_queue.h"
+#include "platform/ui/loop/message_queue.h"
 #include "platform/ui/window_messages.h"
 
 namespace vl::bench {

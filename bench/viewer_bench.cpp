@@ -20,7 +20,7 @@
 #include "filterui/viewer/testing/viewer_test_provider.h"
 #include "platform/gfx/display.h"
 #include "platform/ui/headless_backend.h"
-#include "platform/ui/message_queue.h"
+#include "platform/ui/loop/message_queue.h"
 #include "platform/ui/window.h"
 #include "platform/ui/window_paint.h"
 #include "retouch/engine/image_vl_filter_mob.h"

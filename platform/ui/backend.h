@@ -13,7 +13,7 @@
 #include "platform/gfx/surface.h"
 #include "platform/ui/cursor.h"
 #include "platform/ui/message_box.h"
-#include "platform/ui/message_queue.h"
+#include "platform/ui/loop/message_queue.h"
 #include "platform/ui/monitor.h"
 
 namespace vl::ui {

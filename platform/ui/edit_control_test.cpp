@@ -8,7 +8,7 @@
 #include "platform/ui/dialog_window.h"
 #include "platform/ui/headless_backend.h"
 #include "platform/ui/input.h"
-#include "platform/ui/message_queue.h"
+#include "platform/ui/loop/message_queue.h"
 #include "platform/ui/ui_test_support.h"
 #include "platform/ui/virtual_keys.h"
 #include "platform/ui/window_focus.h"

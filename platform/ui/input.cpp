@@ -73,7 +73,8 @@ void PostInput(WindowHandle target, uint32_t message, uintptr_t wParam, intptr_t
   posted.message = message;
   posted.wParam = wParam;
   posted.lParam = lParam;
-  posted.cursor = Live().pointer;
+  posted.cursorX = Live().pointer.x;
+  posted.cursorY = Live().pointer.y;
   posted.inputState = LiveInputBits();
   queue->Post(posted);
 }
@@ -224,7 +225,7 @@ int64_t GetMessageTime() { return current.time; }
 void OnMessageRetrieved(const Message& message) {
   current.time = message.time;
   if (message.inputState & kInputStamped) {
-    current.cursor = message.cursor;
+    current.cursor = Point{message.cursorX, message.cursorY};
     current.input = message.inputState;
   }
   switch (message.message) {

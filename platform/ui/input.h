@@ -14,7 +14,7 @@
 #include <string_view>
 
 #include "platform/ui/geometry.h"
-#include "platform/ui/message.h"
+#include "platform/ui/loop/message.h"
 
 namespace vl::ui {
 

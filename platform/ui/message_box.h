@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/ui/message.h"
+#include "platform/ui/loop/message.h"
 
 namespace vl::ui {
 

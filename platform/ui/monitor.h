@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/ui/geometry.h"
-#include "platform/ui/message.h"
+#include "platform/ui/loop/message.h"
 
 namespace vl::ui {
 

@@ -12,7 +12,7 @@
 #include "platform/gfx/display.h"
 #include "platform/gfx/font.h"
 #include "platform/ui/cursor.h"
-#include "platform/ui/message_queue.h"
+#include "platform/ui/loop/message_queue.h"
 #include "platform/ui/monitor.h"
 #include "platform/ui/virtual_keys.h"
 #include "platform/ui/window_focus.h"
@@ -428,7 +428,7 @@ void Hover(Tracker& tracker, size_t index, int item) {
 }
 
 void OnPointer(Tracker& tracker, const Message& message) {
-  const Point screen = message.cursor;
+  const Point screen{message.cursorX, message.cursorY};
   int item = -1;
   const int index = LevelAt(tracker, screen, item);
   switch (message.message) {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/ui/input.h"
-#include "platform/ui/message_queue.h"
+#include "platform/ui/loop/message_queue.h"
 #include "platform/ui/monitor.h"
 #include "platform/ui/window_focus.h"
 #include "platform/ui/window_internal.h"

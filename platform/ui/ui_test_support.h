@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/ui/message_queue.h"
+#include "platform/ui/loop/message_queue.h"
 #include "platform/ui/window.h"
 
 namespace vl::ui::testing {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/ui/geometry.h"
-#include "platform/ui/message.h"
+#include "platform/ui/loop/message.h"
 #include "platform/ui/window_messages.h"
 
 namespace vl::ui {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/gfx/surface.h"
-#include "platform/ui/message_queue.h"
+#include "platform/ui/loop/message_queue.h"
 #include "platform/ui/window.h"
 
 namespace vl::ui::detail {

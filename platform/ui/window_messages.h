@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "platform/ui/geometry.h"
-#include "platform/ui/message.h"
+#include "platform/ui/loop/message.h"
 
 namespace vl::ui {
 

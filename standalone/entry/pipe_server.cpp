@@ -5,7 +5,7 @@
 #include "platform/ipc/local_socket.h"
 #include "platform/ipc/private_folder.h"
 #include "platform/os/event.h"
-#include "platform/ui/message_queue.h"
+#include "platform/ui/loop/message_queue.h"
 #include "standalone/entry/handover_message.h"
 #include "standalone/entry/instance_handover.h"
 

@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "platform/ipc/local_socket.h"
-#include "platform/ui/message_queue.h"
+#include "platform/ui/loop/message_queue.h"
 #include "standalone/entry/handover_message.h"
 #include "standalone/entry/instance_handover.h"
 

@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "platform/text/utf.h"
-#include "platform/ui/message_queue.h"
+#include "platform/ui/loop/message_queue.h"
 #include "standalone/entry/pipe_server.h"
 #include "standalone/entry/testing/fake_image_files.h"
 

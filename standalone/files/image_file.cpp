@@ -137,6 +137,14 @@ double UprightAngle(uint16_t orientation) {
   }
 }
 
+// FreeImage decodes a JPEG with libjpeg's fast integer inverse transform unless asked for the accurate one; the
+// fast one biases the colour-difference planes, so that every retouched JPEG came back about one level lower in
+// red and blue. The size hint makes the decoder scale down for previews.
+int LoadFlags(FREE_IMAGE_FORMAT format, int bound) {
+  if (format != FIF_JPEG) return 0;
+  return JPEG_ACCURATE | (bound > 0 ? bound << 16 : 0);
+}
+
 bool Decode(std::FILE* stream, CImageFileMetadata& metadata, CSharedPixelBuffer& buffer, bool previewMode,
             int bound, uint64_t maxPixels) {
   FreeImageIO io = StreamIO();
@@ -150,7 +158,7 @@ bool Decode(std::FILE* stream, CImageFileMetadata& metadata, CSharedPixelBuffer&
   }
   if (format == FIF_GIF && !GifBlocksFit(stream)) return false;
   if (std::fseek(stream, 0, SEEK_SET) != 0) return false;
-  const int flags = (format == FIF_JPEG && bound > 0) ? (bound << 16) : 0;
+  const int flags = LoadFlags(format, bound);
   CFreeImageBitmap bitmap(FreeImage_LoadFromHandle(format, &io, stream, flags));
   if (!bitmap || !FreeImage_HasPixels(bitmap.Get()) || bitmap.GetWidth() <= 0 || bitmap.GetHeight() <= 0 ||
       uint64_t(bitmap.GetWidth()) * uint64_t(bitmap.GetHeight()) > maxPixels)

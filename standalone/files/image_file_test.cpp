@@ -120,6 +120,33 @@ TEST_F(ImageFileTest, SixteenBitTiffRoundTripsPixelsAndProfile) {
   EXPECT_EQ(preview.GetWidth(), 40);
 }
 
+// A photograph's fine texture: the inverse transform's rounding shows in its mean colour.
+TEST_F(ImageFileTest, JpegDecodesWithoutAColourShift) {
+  const std::u16string path = Path("texture.jpg");
+  uint32_t seed = 12345;
+  auto noise = [&seed] {
+    seed = seed * 1664525u + 1013904223u;
+    return static_cast<int>(seed >> 27);
+  };
+  FIBITMAP* source = MakeBitmap(FIT_BITMAP, 96, 64, 24, [&](int x, int line, int c) {
+    return 60 + 40 * c + ((x / 3 + line / 2) % 4) * 12 + noise();
+  });
+  double sourceMean[3] = {};
+  for (int line = 0; line < 64; ++line)
+    for (int x = 0; x < 96; ++x)
+      for (int c = 0; c < 3; ++c) sourceMean[c] += FreeImage_GetScanLine(source, line)[x * 3 + c] / (96.0 * 64.0);
+  SaveBitmap(source, FIF_JPEG, path, 95 | JPEG_SUBSAMPLING_444);
+
+  CImageFileMetadata metadata;
+  CSharedPixelBuffer full;
+  ASSERT_TRUE(LoadImageFile(path, metadata, full, false, 0));
+  double mean[3] = {};
+  for (int row = 0; row < 64; ++row)
+    for (int x = 0; x < 96; ++x)
+      for (int c = 0; c < 3; ++c) mean[c] += full.ReadRow(row)[x * 3 + c] / (96.0 * 64.0);
+  for (int c = 0; c < 3; ++c) EXPECT_NEAR(mean[c], sourceMean[c], 0.15) << "channel " << c;
+}
+
 TEST_F(ImageFileTest, AlphaAndGreyAreDroppedToEightBitRgb) {
   const struct {
     const char* name;

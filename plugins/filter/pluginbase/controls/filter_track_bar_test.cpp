@@ -5,7 +5,7 @@
 #include <optional>
 #include <vector>
 
-#include "app/clipboard_text.h"
+#include "controls/clipboard_text.h"
 #include "app/values/sdk_value.h"
 #include "app/values/sdk_value_list.h"
 #include "controls/filter_param_group.h"

@@ -10,7 +10,7 @@
 
 #include "platform/gfx/display.h"
 #include "platform/gfx/geometry.h"
-#include "platform/ui/message.h"
+#include "platform/ui/loop/message.h"
 #include "platform/ui/window.h"
 
 class CApplication;

@@ -23,7 +23,7 @@
 #include "platform/ui/dialog_window.h"
 #include "platform/ui/input.h"
 #include "platform/ui/message_box.h"
-#include "platform/ui/message_queue.h"
+#include "platform/ui/loop/message_queue.h"
 #include "platform/ui/monitor.h"
 #include "platform/ui/shell_open.h"
 #include "platform/ui/tooltip.h"

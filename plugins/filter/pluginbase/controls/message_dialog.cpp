@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "app/clipboard_text.h"
+#include "controls/clipboard_text.h"
 #include "controls/filter_label.h"
 #include "controls/filter_param_group.h"
 #include "controls/push_button.h"

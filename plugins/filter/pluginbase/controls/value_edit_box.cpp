@@ -6,7 +6,7 @@
 #include <memory>
 #include <optional>
 
-#include "app/clipboard_text.h"
+#include "controls/clipboard_text.h"
 #include "controls/base/text_tables.h"
 #include "controls/control_draw.h"
 #include "controls/native_window.h"

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "platform/os/thread.h"
-#include "platform/ui/virtual_time_loop.h"
+#include "platform/ui/loop/virtual_time_loop.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/ui/virtual_time_loop.h"
+#include "platform/ui/loop/virtual_time_loop.h"
 
 namespace {
 

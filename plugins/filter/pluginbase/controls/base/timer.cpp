@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/ui/message_queue.h"
+#include "platform/ui/loop/message_queue.h"
 
 CTimer::CTimer() { TimerRegistry::Instance().Add(this); }
 

@@ -8,7 +8,7 @@
 #include <mutex>
 #include <vector>
 
-#include "platform/ui/message.h"
+#include "platform/ui/loop/message.h"
 
 class CTimer {
  public:

@@ -11,7 +11,7 @@
 #include "filterui/view/view_scaling_processors.h"
 #include "filterui/view/view_zoom.h"
 #include "filterui/viewer/image_viewer.h"
-#include "platform/ui/message_queue.h"
+#include "platform/ui/loop/message_queue.h"
 #include "processing/ycc_image_pyramid.h"
 #include "retouch/engine/image_vl_filter_mob.h"
 #include "retouch/engine/vl_function.h"

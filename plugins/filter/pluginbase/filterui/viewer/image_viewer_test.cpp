@@ -15,7 +15,7 @@
 #include "filterui/viewer/testing/viewer_test_provider.h"
 #include "platform/gfx/surface.h"
 #include "platform/os/clock.h"
-#include "platform/ui/message_queue.h"
+#include "platform/ui/loop/message_queue.h"
 #include "retouch/engine/image_vl_filter_mob.h"
 #include "retouch/engine/testing/memory_application.h"
 #include "retouch/engine/testing/synthetic_portrait.h"

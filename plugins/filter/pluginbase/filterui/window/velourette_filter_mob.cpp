@@ -12,7 +12,7 @@
 #include "controls/generic_button.h"
 #include "controls/native_window.h"
 #include "controls/value_holder.h"
-#include "filterui/presetdialogs/save_parameter_dialog.h"
+#include "filterui/presetdialogs/save/save_parameter_dialog.h"
 #include "filterui/presets/filter_preset_drop_down.h"
 #include "filterui/presets/undo_redo_drop_down.h"
 #include "filterui/viewer/image_vl_view.h"
