@@ -210,7 +210,8 @@ TEST_F(BatchTest, TheWindowIsPaintedWhileAnImageRenders) {
     statusRect = dialog->GetStatusLabel()->GetRect();
     cancelRect = dialog->GetCancelButton()->GetRect();
     const char* output = std::getenv("VL_TEST_OUTPUT");
-    std::filesystem::path folder = std::filesystem::path(output ? output : "test-output") / "standalone";
+    const std::filesystem::path folder =
+        std::filesystem::path(output ? output : std::filesystem::temp_directory_path()) / "standalone";
     std::filesystem::create_directories(folder);
     shot.WritePng((folder / "progress_window.png").string());
     application_->gate.Set();
