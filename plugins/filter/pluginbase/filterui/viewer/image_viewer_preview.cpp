@@ -11,16 +11,14 @@
 #include "filterui/view/view_scaling_processors.h"
 #include "filterui/view/view_zoom.h"
 #include "filterui/viewer/image_viewer.h"
-#include "platform/ui/input.h"
 #include "platform/ui/loop/message_queue.h"
-#include "platform/ui/virtual_keys.h"
-#include "platform/ui/window_paint.h"
 #include "processing/ycc_image_pyramid.h"
 #include "retouch/engine/image_vl_filter_mob.h"
 #include "retouch/engine/vl_function.h"
 #include "retouch/mask/show_mask_params.h"
 #include "app/image_data_provider.h"
 #include "controls/control_draw.h"
+#include "controls/native_window.h"
 #include "filterui/view/view_image_tile.h"
 
 using VLAPIEX::CImage;
@@ -137,7 +135,7 @@ void CImageViewer::OnParametersChanged(const CSDKValueDataList& values, CProcess
   // A drag sends a change every few milliseconds, faster than a render of a large picture ends: cancelling the
   // render at each one would show nothing until the drag stops. The render under way goes on and is shown; the
   // newest values follow it.
-  if (currentEngine_ != nullptr && IsEngineBusy() && vl::ui::GetKeyState(vl::ui::VK_LBUTTON) < 0) {
+  if (currentEngine_ != nullptr && IsEngineBusy() && IsLeftButtonDown()) {
     if (maskChanged) MarkStale(maskView_.get());
     rerunPending_ = true;
     rerunTimer_.Start(kRerunPollMilliseconds);
@@ -180,7 +178,6 @@ void CImageViewer::OnFrameFinished() {
   // The finished frame goes to the screen first; the values that came during its render run next.
   if (rerunPending_) {
     Invalidate(true, false);
-    vl::ui::UpdateWindow(GetHwnd());
     StartPendingRerun();
   }
 }
@@ -191,7 +188,7 @@ void CImageViewer::OnRerunTimer() {
     return;
   }
   // Let go: the newest values at once, whatever runs.
-  if (vl::ui::GetKeyState(vl::ui::VK_LBUTTON) >= 0) {
+  if (!IsLeftButtonDown()) {
     rerunTimer_.Stop();
     StartPendingRerun();
   }
