@@ -224,6 +224,11 @@ TEST_F(StandaloneProgramTest, RetouchesJpegAndTiffInPlaceKeepingProfileAndExif) 
   EXPECT_NE(bytes.find("Makerless"), std::string::npos);
   // Nothing is left beside the files.
   EXPECT_EQ(std::distance(fs::directory_iterator(folder_), {}), 4);
+  // The settings tree holds no folder that nothing was written into.
+  for (const auto& entry : fs::recursive_directory_iterator(folder_ / "home")) {
+    if (!entry.is_directory()) continue;
+    EXPECT_FALSE(fs::is_empty(entry.path())) << entry.path();
+  }
 }
 
 // With every effect at zero the render changes nothing: a PNG comes back with its pixels, a JPEG within the noise
