@@ -59,7 +59,7 @@ void DoIt(const AutomationDoItMessage& message) {
     file.path[sizeof(file.path) - 1] = '\0';
     SetModuleFilePath(vl::text::Utf8ToUtf16(file.path));
   }
-  if (message.actionParameters && message.actionParameters->playInfo == kPlayOptionDisplay) RunDialog();
+  if (message.actionParameters && message.actionParameters->playInfo == kPlayDialogDisplay) RunDialog();
 }
 
 }  // namespace
