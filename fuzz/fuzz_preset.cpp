@@ -9,7 +9,7 @@
 #include "app/preset.h"
 #include "app/values/sdk_value_list.h"
 #include "fuzz/fuzz_input.h"
-#include "retouch/params/filter_parameter_table.h"
+#include "retouch/table/filter_parameter_table.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "app/values/sdk_value_list.h"
 #include "app/values/value_serializer.h"
 #include "fuzz/fuzz_input.h"
-#include "retouch/params/filter_parameter_table.h"
+#include "retouch/table/filter_parameter_table.h"
 
 namespace {
 

@@ -5,7 +5,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <optional>
 #include <string>
+
+#include "platform/os/temporary_files.h"
 
 namespace vl::os {
 namespace {
@@ -33,12 +36,26 @@ void SyncFolder(const std::filesystem::path& folder) {
 
 namespace {
 
+// A temporary file that a signal ending the process removes, for as long as this object lives.
+class SignalSafeTemporary {
+ public:
+  explicit SignalSafeTemporary(const std::string& path) : ticket_(RegisterTemporaryFile(AT_FDCWD, path.c_str())) {}
+  SignalSafeTemporary(const SignalSafeTemporary&) = delete;
+  SignalSafeTemporary& operator=(const SignalSafeTemporary&) = delete;
+  ~SignalSafeTemporary() { UnregisterTemporaryFile(ticket_); }
+
+ private:
+  const int ticket_;
+};
+
 // The bytes in a synced temporary file beside the target; its path, or "" on failure.
-std::string WriteTemporaryBeside(const std::filesystem::path& target, std::string_view bytes) {
+std::string WriteTemporaryBeside(const std::filesystem::path& target, std::string_view bytes,
+                                 std::optional<SignalSafeTemporary>& registration) {
   if (target.filename().empty()) return {};
-  std::string temporary = target.string() + ".tmp-XXXXXX";
+  std::string temporary = target.string() + kTemporarySuffix + std::string(kTemporaryRandomLength, 'X');
   const int fd = ::mkstemp(temporary.data());
   if (fd < 0) return {};
+  registration.emplace(temporary);
   // Keep the mode of the file being replaced; a new file gets the usual rw-r--r--.
   struct stat existing {};
   const mode_t mode = ::stat(target.c_str(), &existing) == 0 ? (existing.st_mode & 07777) : 0644;
@@ -54,7 +71,8 @@ std::string WriteTemporaryBeside(const std::filesystem::path& target, std::strin
 }  // namespace
 
 bool WriteFileAtomically(const std::filesystem::path& target, std::string_view bytes) {
-  const std::string temporary = WriteTemporaryBeside(target, bytes);
+  std::optional<SignalSafeTemporary> registration;
+  const std::string temporary = WriteTemporaryBeside(target, bytes, registration);
   if (temporary.empty()) return false;
   if (::rename(temporary.c_str(), target.c_str()) != 0) {
     ::unlink(temporary.c_str());
@@ -65,7 +83,8 @@ bool WriteFileAtomically(const std::filesystem::path& target, std::string_view b
 }
 
 bool WriteNewFileAtomically(const std::filesystem::path& target, std::string_view bytes) {
-  const std::string temporary = WriteTemporaryBeside(target, bytes);
+  std::optional<SignalSafeTemporary> registration;
+  const std::string temporary = WriteTemporaryBeside(target, bytes, registration);
   if (temporary.empty()) return false;
   // link() never replaces an existing name: the check and the creation are one step.
   const bool linked = ::link(temporary.c_str(), target.c_str()) == 0;

@@ -7,24 +7,9 @@
 #include <cerrno>
 #include <utility>
 
+#include "platform/os/file_descriptor.h"
+
 namespace vl::os {
-namespace {
-
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd) : fd_(fd) {}
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  ~FileDescriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  int Get() const { return fd_; }
-
- private:
-  int fd_;
-};
-
-}  // namespace
 
 bool ReadRegularFile(const std::filesystem::path& path, int64_t maxBytes, std::string& bytes) {
   // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer before the type can be checked.
@@ -50,7 +35,11 @@ bool ReadRegularFile(const std::filesystem::path& path, int64_t maxBytes, std::s
 }
 
 std::FILE* OpenRegularFile(const std::filesystem::path& path, bool forWriting) {
-  const int fd = ::open(path.c_str(), (forWriting ? O_RDWR : O_RDONLY) | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  return StreamOfRegularFile(
+      ::open(path.c_str(), (forWriting ? O_RDWR : O_RDONLY) | O_NONBLOCK | O_NOCTTY | O_CLOEXEC), forWriting);
+}
+
+std::FILE* StreamOfRegularFile(int fd, bool forWriting) {
   if (fd < 0) return nullptr;
   struct stat status {};
   const int flags = ::fcntl(fd, F_GETFL);

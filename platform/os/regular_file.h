@@ -18,4 +18,8 @@ bool ReadRegularFile(const std::filesystem::path& path, int64_t maxBytes, std::s
 // never waits for a writer of a FIFO.
 std::FILE* OpenRegularFile(const std::filesystem::path& path, bool forWriting);
 
+// The same for a descriptor just opened with O_NONBLOCK (which is cleared again); it is closed when it is not a
+// regular file or no stream can be made of it.
+std::FILE* StreamOfRegularFile(int fd, bool forWriting);
+
 }  // namespace vl::os

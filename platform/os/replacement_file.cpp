@@ -1,66 +1,206 @@
 #include "platform/os/replacement_file.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <string>
-#include <system_error>
+#include <cerrno>
+#include <cstdio>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <tuple>
 
-#include "platform/os/atomic_file.h"
+#include "platform/os/temporary_files.h"
 
 namespace vl::os {
+namespace {
 
-ReplacementFile::ReplacementFile(const std::filesystem::path& target) : target_(target) {
-  std::error_code error;
-  if (std::filesystem::is_symlink(target_, error)) {
-    const std::filesystem::path resolved = std::filesystem::canonical(target_, error);
-    if (error) return;
-    target_ = resolved;
+constexpr int kCreateAttempts = 100;
+constexpr mode_t kNewFileMode = 0644;
+
+std::string RandomLetters() {
+  static constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  unsigned char random[kTemporaryRandomLength] = {};
+  if (::getrandom(random, sizeof(random), 0) != static_cast<ssize_t>(sizeof(random))) {
+    // Only the uniqueness matters, and O_EXCL guards it: any varying bytes do.
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    for (size_t index = 0; index < sizeof(random); ++index)
+      random[index] = static_cast<unsigned char>((now.tv_nsec >> (index * 5)) ^ (::getpid() >> index));
   }
-  if (target_.filename().empty()) return;
-  // Renaming would replace a file its owner made read-only: such a file is not replaced.
-  if (::access(target_.c_str(), F_OK) == 0 && ::access(target_.c_str(), W_OK) != 0) return;
-  std::string temporary = target_.string() + ".tmp-XXXXXX";
-  const int fd = ::mkstemp(temporary.data());
-  if (fd < 0) return;
-  temporary_ = temporary;
-  stream_ = ::fdopen(fd, "w+b");
+  std::string letters;
+  for (const unsigned char byte : random) letters.push_back(kLetters[byte % (sizeof(kLetters) - 1)]);
+  return letters;
+}
+
+// Root may write every file, but a photo its owner made read-only is kept as it is for root too.
+bool OwnerMayWrite(int folderFd, const std::string& name, const struct stat& status) {
+  if (::geteuid() == 0) return (status.st_mode & S_IWUSR) != 0;
+  return ::faccessat(folderFd, name.c_str(), W_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+bool IsRegularFile(int folderFd, const std::string& name, struct stat& status) {
+  return ::fstatat(folderFd, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(status.st_mode);
+}
+
+bool ExchangeUnsupported(int error) { return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP; }
+
+// Each folder is cleared once per process: a batch of a thousand photos in one folder reads it once.
+void RemoveStaleOnce(const FileLocation& location, int folderFd) {
+  static std::mutex mutex;
+  static std::set<std::tuple<std::string, uint64_t, uint64_t>> cleared;
+  {
+    const std::lock_guard lock(mutex);
+    if (!cleared.emplace(location.folder.string(), location.folderIdentity.device, location.folderIdentity.inode)
+             .second)
+      return;
+  }
+  RemoveStaleTemporaryFiles(folderFd);
+}
+
+}  // namespace
+
+ReplacementFile::ReplacementFile(const FileLocation& target) : target_(target) { Open(); }
+
+ReplacementFile::ReplacementFile(const std::filesystem::path& target) {
+  std::optional<FileLocation> location = LocateForWriting(target);
+  if (!location) {
+    Refuse(Refusal::NotAFile);
+    return;
+  }
+  target_ = std::move(*location);
+  Open();
+}
+
+void ReplacementFile::Open() {
+  if (!target_.IsKnown()) {
+    Refuse(Refusal::NoTemporaryFile);
+    return;
+  }
+  folder_ = OpenLocatedFolder(target_);
+  if (!folder_.IsOpen()) {
+    Refuse(Refusal::Changed);
+    return;
+  }
+  struct stat status {};
+  if (target_.file) {
+    if (!IsRegularFile(folder_.Get(), target_.name, status) || FileIdentity::Of(status) != *target_.file) {
+      Refuse(Refusal::Changed);
+      return;
+    }
+    if (!OwnerMayWrite(folder_.Get(), target_.name, status)) {
+      Refuse(Refusal::ReadOnly);
+      return;
+    }
+  } else if (::fstatat(folder_.Get(), target_.name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0) {
+    Refuse(Refusal::Changed);
+    return;
+  }
+  RemoveStaleOnce(target_, folder_.Get());
+
+  FileDescriptor file;
+  for (int attempt = 0; attempt < kCreateAttempts && !file.IsOpen(); ++attempt) {
+    std::string name = target_.name + kTemporarySuffix + RandomLetters();
+    file.Reset(::openat(folder_.Get(), name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (file.IsOpen()) temporaryName_ = std::move(name);
+    else if (errno != EEXIST) break;
+  }
+  if (!file.IsOpen()) {
+    Refuse(Refusal::NoTemporaryFile);
+    return;
+  }
+  // Held until the file is in place or gone: a later run that clears away stale temporary files skips it.
+  ::flock(file.Get(), LOCK_EX | LOCK_NB);
+  ticket_ = RegisterTemporaryFile(folder_.Get(), temporaryName_.c_str());
+  stream_ = ::fdopen(file.Get(), "w+b");
   if (!stream_) {
-    ::close(fd);
-    ::unlink(temporary_.c_str());
-    temporary_.clear();
+    Refuse(Refusal::NoTemporaryFile);
+    return;
   }
+  file.Release();
 }
 
 ReplacementFile::~ReplacementFile() {
   if (stream_) std::fclose(stream_);
-  if (!committed_ && !temporary_.empty()) ::unlink(temporary_.c_str());
+  if (!committed_ && !temporaryName_.empty()) ::unlinkat(folder_.Get(), temporaryName_.c_str(), 0);
+  UnregisterTemporaryFile(ticket_);
 }
 
-bool ReplacementFile::CloseStream() {
-  if (!stream_) return !streamFailed_;
-  bool ok = std::fflush(stream_) == 0 && !std::ferror(stream_) && ::fsync(::fileno(stream_)) == 0;
-  ok = std::fclose(stream_) == 0 && ok;
-  stream_ = nullptr;
-  if (!ok) streamFailed_ = true;
-  return ok;
+bool ReplacementFile::Refuse(Refusal refusal) {
+  refusal_ = refusal;
+  return false;
 }
+
+bool ReplacementFile::Flush() { return stream_ && std::fflush(stream_) == 0 && !std::ferror(stream_); }
 
 bool ReplacementFile::Commit() {
-  if (temporary_.empty() || committed_) return false;
-  if (!CloseStream()) return false;
-  struct stat existing {};
-  const mode_t mode = ::stat(target_.c_str(), &existing) == 0 ? (existing.st_mode & 07777) : 0644;
-  // The content may have been reworked through other handles since the stream closed: sync it again.
-  const int fd = ::open(temporary_.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  bool ok = ::fchmod(fd, mode) == 0 && ::fsync(fd) == 0;
-  ok = ::close(fd) == 0 && ok;
-  if (!ok || ::rename(temporary_.c_str(), target_.c_str()) != 0) return false;
+  if (!stream_ || committed_ || !Flush()) return false;
+  const int fd = ::fileno(stream_);
+  mode_t mode = kNewFileMode;
+  struct stat status {};
+  if (target_.file) {
+    if (!IsRegularFile(folder_.Get(), target_.name, status) || FileIdentity::Of(status) != *target_.file)
+      return Refuse(Refusal::Changed);
+    // Owner and group before the mode: a change of owner clears the set-id bits. A user who may not give the
+    // file away still keeps the group when they belong to it.
+    if (::fchown(fd, status.st_uid, status.st_gid) != 0) (void)::fchown(fd, static_cast<uid_t>(-1), status.st_gid);
+    mode = status.st_mode & 07777;
+  } else if (::fstatat(folder_.Get(), target_.name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0) {
+    return Refuse(Refusal::Changed);
+  }
+  if (::fchmod(fd, mode) != 0 || ::fsync(fd) != 0) return false;
+
+  bool placed = false;
+  if (target_.file) {
+    placed = ExchangeWithTarget();
+  } else if (::renameat2(folder_.Get(), temporaryName_.c_str(), folder_.Get(), target_.name.c_str(),
+                         RENAME_NOREPLACE) == 0) {
+    placed = true;
+  } else if (ExchangeUnsupported(errno)) {
+    // link() never replaces a name either.
+    placed = ::linkat(folder_.Get(), temporaryName_.c_str(), folder_.Get(), target_.name.c_str(), 0) == 0;
+    if (placed) ::unlinkat(folder_.Get(), temporaryName_.c_str(), 0);
+  }
+  // Closed only now (its content is synced already): the lock keeps the file from a cleaning run until it is in
+  // place.
+  std::fclose(stream_);
+  stream_ = nullptr;
+  if (!placed) return false;
   committed_ = true;
-  SyncFolder(target_.parent_path());
+  UnregisterTemporaryFile(ticket_);
+  ticket_ = -1;
+  ::fsync(folder_.Get());
   return true;
+}
+
+bool ReplacementFile::ExchangeWithTarget() {
+  const int folder = folder_.Get();
+  const char* temporary = temporaryName_.c_str();
+  const char* target = target_.name.c_str();
+  // For a moment the temporary name stands for the file swapped out: no signal may remove it then.
+  SetTemporaryFileRemovable(ticket_, false);
+  if (::renameat2(folder, temporary, folder, target, RENAME_EXCHANGE) != 0) {
+    SetTemporaryFileRemovable(ticket_, true);
+    // File systems without the exchange: the check just made has to do.
+    return ExchangeUnsupported(errno) && ::renameat(folder, temporary, folder, target) == 0;
+  }
+  struct stat swappedOut {};
+  if (!IsRegularFile(folder, temporaryName_, swappedOut) || FileIdentity::Of(swappedOut) != *target_.file) {
+    // Another file took the target's name after the check: it goes back there, the new content is dropped.
+    ::renameat2(folder, temporary, folder, target, RENAME_EXCHANGE);
+    SetTemporaryFileRemovable(ticket_, true);
+    return Refuse(Refusal::Changed);
+  }
+  ::unlinkat(folder, temporary, 0);
+  return true;
+}
+
+void RemoveStaleReplacements(const FileLocation& location) {
+  const FileDescriptor folder = OpenLocatedFolder(location);
+  if (folder.IsOpen()) RemoveStaleOnce(location, folder.Get());
 }
 
 }  // namespace vl::os

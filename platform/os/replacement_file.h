@@ -1,18 +1,39 @@
 // Replacing a file that must never be lost half-way, such as a photograph written back over itself: the new
-// content goes to a temporary file beside the target, may be reworked there, and only a finished, synced file is
-// renamed over the target with the target's permissions. Any failure before that leaves the target untouched.
+// content goes to a temporary file beside the target, may be reworked there through its stream, and only a
+// finished, synced file takes the target's place, with the target's owner, group and permissions. It replaces
+// exactly the file that was read: when the name now leads elsewhere (a link or another file put in its place, a
+// rewrite of the file, another folder) the replacement is refused and the file there stays as it is.
 #pragma once
 
 #include <cstdio>
 #include <filesystem>
+#include <string>
+
+#include "platform/os/file_descriptor.h"
+#include "platform/os/file_location.h"
 
 namespace vl::os {
 
 class ReplacementFile {
  public:
+  enum class Refusal {
+    None,
+    // The target is no longer the file that was read, or its folder no longer the one it was read from.
+    Changed,
+    // Its owner may not write the target: replacing it would undo that, for root too.
+    ReadOnly,
+    // No temporary file could be made in the target's folder.
+    NoTemporaryFile,
+    // The name is taken by a link or by something other than a regular file: it is not written through.
+    NotAFile,
+  };
+
   // Creates an empty temporary file in the target's folder (a rename stays within one file system); IsOpen is
-  // false when that fails, or when the target exists but may not be written. A symbolic link as target is
-  // followed, so that the file it names is replaced.
+  // false, with the reason in GetRefusal, when the target may not or cannot be replaced. A target without a
+  // file identity is a new file: it is made only where no file has appeared in the meantime.
+  explicit ReplacementFile(const FileLocation& target);
+  // The file the path names now (LocateForWriting): its folder resolved, the name itself never followed. A name
+  // taken by a link or by anything but a regular file is refused as NotAFile.
   explicit ReplacementFile(const std::filesystem::path& target);
   ReplacementFile(const ReplacementFile&) = delete;
   ReplacementFile& operator=(const ReplacementFile&) = delete;
@@ -20,21 +41,36 @@ class ReplacementFile {
   ~ReplacementFile();
 
   bool IsOpen() const { return stream_ != nullptr; }
-  const std::filesystem::path& TemporaryPath() const { return temporary_; }
-  // The temporary file, open for reading and writing; null once closed.
+  Refusal GetRefusal() const { return refusal_; }
+  // Where the temporary file lies, for messages and tests; it is worked on through the stream only.
+  std::filesystem::path TemporaryPath() const { return target_.folder / temporaryName_; }
+  // The temporary file, open for reading and writing; null when it could not be made or after Commit.
   std::FILE* Stream() const { return stream_; }
-  // Flushes, syncs and closes the stream; false when any of that failed (the content cannot be trusted).
-  bool CloseStream();
-  // Closes the stream when still open, gives the temporary file the target's permission bits (rw-r--r-- for a new
-  // target), syncs it and renames it over the target. False leaves the target as it was.
+  // Flushes the stream; false when something written did not reach the file (a full disk).
+  bool Flush();
+  // Gives the temporary file the target's owner and group (when this process may), its permission bits
+  // (rw-r--r-- for a new file), syncs it and puts it in the target's place, checking that the target is still the
+  // file that was read. False leaves the target as it was (GetRefusal says Changed when it had changed).
   bool Commit();
 
  private:
-  std::filesystem::path target_;
-  std::filesystem::path temporary_;
+  void Open();
+  bool Refuse(Refusal refusal);
+  // Swaps the finished file with the target and removes the old one: false, with both put back, when the file
+  // swapped out was not the one that was read.
+  bool ExchangeWithTarget();
+
+  FileLocation target_;
+  FileDescriptor folder_;
+  std::string temporaryName_;
   std::FILE* stream_ = nullptr;
-  bool streamFailed_ = false;
+  int ticket_ = -1;
+  Refusal refusal_ = Refusal::None;
   bool committed_ = false;
 };
+
+// Removes the temporary files that runs killed while saving left beside the located file (RemoveStaleTemporaryFiles
+// says which), once per folder and process; a replacement file does it in its folder too.
+void RemoveStaleReplacements(const FileLocation& location);
 
 }  // namespace vl::os

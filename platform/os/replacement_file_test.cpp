@@ -1,10 +1,14 @@
 #include "platform/os/replacement_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 namespace vl::os {
@@ -13,7 +17,10 @@ namespace {
 class ReplacementFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    folder_ = std::filesystem::temp_directory_path() / ("vl_replacement_file_" + std::to_string(::getpid()));
+    // A folder per test: stale files are cleared once per folder and process.
+    folder_ = std::filesystem::temp_directory_path() /
+              ("vl_replacement_file_" + std::to_string(::getpid()) + "_" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::remove_all(folder_);
     std::filesystem::create_directories(folder_);
   }
@@ -21,7 +28,7 @@ class ReplacementFileTest : public ::testing::Test {
     std::filesystem::permissions(folder_, std::filesystem::perms::owner_all, std::filesystem::perm_options::add);
     std::filesystem::remove_all(folder_);
   }
-  std::filesystem::path Write(const char* name, const std::string& bytes) {
+  std::filesystem::path Write(const std::filesystem::path& name, const std::string& bytes) {
     const auto path = folder_ / name;
     std::ofstream(path, std::ios::binary) << bytes;
     return path;
@@ -35,6 +42,14 @@ class ReplacementFileTest : public ::testing::Test {
   int FileCount() const {
     return static_cast<int>(std::distance(std::filesystem::directory_iterator(folder_), {}));
   }
+  // Opens the file as a photo is opened for reading, and fixes where it lies.
+  static FileLocation Opened(const std::filesystem::path& path) {
+    FileLocation location;
+    std::FILE* stream = OpenLocatedFile(path, location);
+    EXPECT_NE(stream, nullptr) << path;
+    if (stream) std::fclose(stream);
+    return location;
+  }
 
   std::filesystem::path folder_;
 };
@@ -43,17 +58,17 @@ TEST_F(ReplacementFileTest, CommitReplacesTheTargetKeepingItsMode) {
   const auto target = Write("photo.jpg", "old photo");
   ASSERT_EQ(::chmod(target.c_str(), 0640), 0);
   {
-    ReplacementFile file(target);
+    ReplacementFile file(Opened(target));
     ASSERT_TRUE(file.IsOpen());
-    EXPECT_EQ(file.TemporaryPath().parent_path(), folder_);
+    EXPECT_EQ(file.TemporaryPath().parent_path(), std::filesystem::canonical(folder_));
     std::fputs("new photo", file.Stream());
-    ASSERT_TRUE(file.CloseStream());
-    // Reworked through another handle, as the metadata step does.
-    std::ofstream(file.TemporaryPath(), std::ios::binary | std::ios::app) << "+exif";
+    // Reworked through the stream, as the metadata step does.
+    ASSERT_EQ(std::fseek(file.Stream(), 4, SEEK_SET), 0);
+    std::fputs("PHOTO+exif", file.Stream());
     EXPECT_EQ(Read(target), "old photo");
     ASSERT_TRUE(file.Commit());
   }
-  EXPECT_EQ(Read(target), "new photo+exif");
+  EXPECT_EQ(Read(target), "new PHOTO+exif");
   struct stat status {};
   ASSERT_EQ(::stat(target.c_str(), &status), 0);
   EXPECT_EQ(status.st_mode & 07777, 0640u);
@@ -63,7 +78,7 @@ TEST_F(ReplacementFileTest, CommitReplacesTheTargetKeepingItsMode) {
 TEST_F(ReplacementFileTest, AnUncommittedFileLeavesTheTargetAndNoTrace) {
   const auto target = Write("photo.tif", "old photo");
   {
-    ReplacementFile file(target);
+    ReplacementFile file(Opened(target));
     ASSERT_TRUE(file.IsOpen());
     std::fputs("half a photo", file.Stream());
   }
@@ -71,10 +86,10 @@ TEST_F(ReplacementFileTest, AnUncommittedFileLeavesTheTargetAndNoTrace) {
   EXPECT_EQ(FileCount(), 1);
 }
 
-TEST_F(ReplacementFileTest, ALinkedTargetIsReplacedBehindItsLink) {
+TEST_F(ReplacementFileTest, ALinkNamedAtOpeningIsFollowedThenOnly) {
   const auto target = Write("photo.png", "old photo");
   std::filesystem::create_symlink(target, folder_ / "link.png");
-  ReplacementFile file(folder_ / "link.png");
+  ReplacementFile file(Opened(folder_ / "link.png"));
   ASSERT_TRUE(file.IsOpen());
   std::fputs("new photo", file.Stream());
   ASSERT_TRUE(file.Commit());
@@ -82,23 +97,208 @@ TEST_F(ReplacementFileTest, ALinkedTargetIsReplacedBehindItsLink) {
   EXPECT_EQ(Read(target), "new photo");
 }
 
+// Whatever happens to the photo's name or folder after it was read, the file found there afterwards is kept
+// as it is and nothing is written through a link.
+TEST_F(ReplacementFileTest, ATargetChangedAfterOpeningIsNeitherReplacedNorWrittenThrough) {
+  const auto outside = std::filesystem::path(folder_.string() + "_outside");
+  std::filesystem::create_directories(outside);
+  const auto victim = outside / "bashrc";
+  const struct Case {
+    const char* name;
+    std::function<void(const std::filesystem::path& photo)> change;
+    // What must be found at the photo's name afterwards.
+    const char* kept;
+    // Once the folder is open, the photo is replaced in it wherever the folder goes, never through a link.
+    bool beforeTheSaveOnly = false;
+  } cases[] = {
+      {"swapped for a link",
+       [&](const auto& photo) {
+         std::filesystem::remove(photo);
+         std::filesystem::create_symlink(victim, photo);
+       },
+       "victim's file"},
+      {"replaced by another file",
+       [&](const auto& photo) {
+         const auto other = Write("new.jpg", "a newer photo");
+         std::filesystem::rename(other, photo);
+       },
+       "a newer photo"},
+      {"rewritten in place", [&](const auto& photo) { std::ofstream(photo, std::ios::binary) << "rewritten!"; },
+       "rewritten!"},
+      {"removed", [](const auto& photo) { std::filesystem::remove(photo); }, ""},
+      {"folder replaced by a link",
+       [&](const auto& photo) {
+         std::filesystem::rename(folder_ / "album", folder_ / "album.moved");
+         std::filesystem::create_directory_symlink(outside, folder_ / "album");
+         std::filesystem::copy_file(folder_ / "album.moved" / photo.filename(), outside / photo.filename(),
+                                    std::filesystem::copy_options::overwrite_existing);
+       },
+       "old photo", true},
+  };
+  for (const bool whileWriting : {false, true}) {
+    for (const Case& c : cases) {
+      if (whileWriting && c.beforeTheSaveOnly) continue;
+      const std::string label = std::string(c.name) + (whileWriting ? " while writing" : " before the save");
+      std::filesystem::remove_all(folder_ / "album");
+      std::filesystem::remove_all(folder_ / "album.moved");
+      std::filesystem::create_directories(folder_ / "album");
+      std::ofstream(victim, std::ios::binary) << "victim's file";
+      const auto photo = Write("album/photo.jpg", "old photo");
+      const FileLocation opened = Opened(photo);
+      bool committed = false;
+      ReplacementFile::Refusal refusal{};
+      {
+        if (!whileWriting) c.change(photo);
+        ReplacementFile file(opened);
+        if (file.IsOpen()) {
+          std::fputs("retouched", file.Stream());
+          if (whileWriting) c.change(photo);
+          committed = file.Commit();
+        }
+        refusal = file.GetRefusal();
+      }
+      EXPECT_FALSE(committed) << label;
+      EXPECT_EQ(refusal, ReplacementFile::Refusal::Changed) << label;
+      EXPECT_EQ(Read(victim), "victim's file") << label;
+      EXPECT_EQ(Read(photo), c.kept) << label;
+      for (const auto& place : {folder_, outside}) {
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(place))
+          EXPECT_EQ(entry.path().string().find(".tmp-"), std::string::npos) << label << ": " << entry.path();
+      }
+    }
+  }
+  std::filesystem::remove_all(outside);
+}
+
+TEST_F(ReplacementFileTest, AReadOnlyFileIsRefusedAsReadOnlyAlsoForRoot) {
+  const auto target = Write("photo.jpg", "old photo");
+  ASSERT_EQ(::chmod(target.c_str(), 0444), 0);
+  ReplacementFile file(Opened(target));
+  EXPECT_FALSE(file.IsOpen());
+  EXPECT_EQ(file.GetRefusal(), ReplacementFile::Refusal::ReadOnly);
+  EXPECT_EQ(Read(target), "old photo");
+  EXPECT_EQ(FileCount(), 1);
+}
+
+TEST_F(ReplacementFileTest, RootGivesTheNewFileTheOriginalsOwnerAndGroup) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root may give a file away";
+  const auto target = Write("photo.jpg", "old photo");
+  ASSERT_EQ(::chown(target.c_str(), 12345, 23456), 0);
+  ASSERT_EQ(::chmod(target.c_str(), 0664), 0);
+  ReplacementFile file(Opened(target));
+  ASSERT_TRUE(file.IsOpen());
+  std::fputs("new photo", file.Stream());
+  ASSERT_TRUE(file.Commit());
+  struct stat status {};
+  ASSERT_EQ(::stat(target.c_str(), &status), 0);
+  EXPECT_EQ(status.st_uid, 12345u);
+  EXPECT_EQ(status.st_gid, 23456u);
+  EXPECT_EQ(status.st_mode & 07777, 0664u);
+}
+
 TEST_F(ReplacementFileTest, AReadOnlyFolderGivesNoFile) {
   if (::geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
   const auto target = Write("photo.jpg", "old photo");
   std::filesystem::permissions(folder_, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
-  ReplacementFile file(target);
+  ReplacementFile file(Opened(target));
   EXPECT_FALSE(file.IsOpen());
+  EXPECT_EQ(file.GetRefusal(), ReplacementFile::Refusal::NoTemporaryFile);
   EXPECT_FALSE(file.Commit());
   EXPECT_EQ(Read(target), "old photo");
 }
 
-TEST_F(ReplacementFileTest, AReadOnlyFileIsNotReplaced) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root may write every file";
-  const auto target = Write("photo.jpg", "old photo");
-  ASSERT_EQ(::chmod(target.c_str(), 0444), 0);
-  ReplacementFile file(target);
-  EXPECT_FALSE(file.IsOpen());
-  EXPECT_EQ(FileCount(), 1);
+TEST_F(ReplacementFileTest, ANewFileIsMadeOnlyWhereNothingAppeared) {
+  std::filesystem::create_symlink(Write("elsewhere.jpg", "elsewhere"), folder_ / "link.jpg");
+  EXPECT_FALSE(LocateForWriting(folder_ / "link.jpg").has_value()) << "a link is never written through";
+  EXPECT_EQ(ReplacementFile(folder_ / "link.jpg").GetRefusal(), ReplacementFile::Refusal::NotAFile);
+  {
+    ReplacementFile byPath(folder_ / "by-path.png");
+    std::fputs("made by its path", byPath.Stream());
+    ASSERT_TRUE(byPath.Commit());
+  }
+  EXPECT_EQ(Read(folder_ / "by-path.png"), "made by its path");
+
+  const std::optional<FileLocation> fresh = LocateForWriting(folder_ / "fresh.png");
+  ASSERT_TRUE(fresh.has_value());
+  {
+    ReplacementFile file(*fresh);
+    std::fputs("made", file.Stream());
+    ASSERT_TRUE(file.Commit());
+  }
+  EXPECT_EQ(Read(folder_ / "fresh.png"), "made");
+
+  const std::optional<FileLocation> raced = LocateForWriting(folder_ / "raced.png");
+  ASSERT_TRUE(raced.has_value());
+  ReplacementFile file(*raced);
+  std::fputs("made", file.Stream());
+  Write("raced.png", "appeared meanwhile");
+  EXPECT_FALSE(file.Commit());
+  EXPECT_EQ(Read(folder_ / "raced.png"), "appeared meanwhile");
+}
+
+TEST_F(ReplacementFileTest, StaleTemporaryFilesOfEarlierRunsAreRemoved) {
+  const auto photo = Write("photo.jpg", "photo");
+  const auto setBack = [](const std::filesystem::path& path) {
+    const timespec anHourAgo[2] = {{::time(nullptr) - 3600, 0}, {::time(nullptr) - 3600, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), anHourAgo, 0), 0);
+  };
+  const char* stale[] = {"photo.jpg.tmp-AbC123", "photo.jpg.tmp-AbC123.tmp-XyZ789"};
+  const char* kept[] = {"other.jpg.tmp-AbC123", "photo.jpg.tmp-AbC12", "photo.jpg.tmp-AbC12!", "photo.jpg.tmp-NewOne",
+                        "photo.jpg.tmp-Locked", "photo.jpg.tmp-Folder"};
+  for (const char* name : stale) setBack(Write(name, "left by a killed run"));
+  for (const char* name : kept) Write(name, "someone else's");
+  for (const char* name : {"other.jpg.tmp-AbC123", "photo.jpg.tmp-AbC12", "photo.jpg.tmp-AbC12!", "photo.jpg.tmp-Locked"})
+    setBack(folder_ / name);
+  std::filesystem::remove(folder_ / "photo.jpg.tmp-Folder");
+  std::filesystem::create_directory(folder_ / "photo.jpg.tmp-Folder");
+  // A copy that runs still writes this one.
+  const int locked = ::open((folder_ / "photo.jpg.tmp-Locked").c_str(), O_RDONLY);
+  ASSERT_EQ(::flock(locked, LOCK_EX), 0);
+  RemoveStaleReplacements(Opened(photo));
+  ::close(locked);
+  for (const char* name : stale) EXPECT_FALSE(std::filesystem::exists(folder_ / name)) << name;
+  for (const char* name : kept) EXPECT_TRUE(std::filesystem::exists(folder_ / name)) << name;
+  EXPECT_EQ(Read(photo), "photo");
+}
+
+// A save ended by SIGINT or SIGTERM leaves the photo as it was and no temporary file beside it; a handler the
+// program had installed gets the signal instead, and the program ends its own way.
+TEST_F(ReplacementFileTest, ASignalDuringTheSaveLeavesNoTemporaryFile) {
+  const auto target = Write("photo.tif", "old photo");
+  for (const int signal : {SIGINT, SIGTERM}) {
+    for (const bool ownHandler : {false, true}) {
+      int ready[2];
+      ASSERT_EQ(::pipe(ready), 0);
+      const pid_t child = ::fork();
+      if (child == 0) {
+        static volatile sig_atomic_t handled = 0;
+        if (ownHandler) std::signal(signal, [](int) { handled = 1; });
+        {
+          ReplacementFile file(Opened(target));
+          std::fputs("half a photo", file.Stream());
+          std::fflush(file.Stream());
+          if (::write(ready[1], "!", 1) != 1) ::_exit(1);
+          while (!handled) ::pause();
+        }
+        ::_exit(7);
+      }
+      ASSERT_GT(child, 0);
+      char byte = 0;
+      ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+      ::close(ready[0]);
+      ::close(ready[1]);
+      ASSERT_EQ(::kill(child, signal), 0);
+      int status = 0;
+      ASSERT_EQ(::waitpid(child, &status, 0), child);
+      if (ownHandler) {
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 7) << status;
+      } else {
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
+      }
+      EXPECT_EQ(Read(target), "old photo");
+      EXPECT_EQ(FileCount(), 1) << "signal " << signal << (ownHandler ? " to a handler" : "");
+    }
+  }
 }
 
 }  // namespace

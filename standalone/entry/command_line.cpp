@@ -5,11 +5,27 @@
 
 #include "platform/text/decimal.h"
 
+namespace {
+
+// An option is "-" with one letter, or one of the program's own letters followed by anything ("-hx" is "-h"). Any
+// other argument that begins with "-" and goes on, such as "-x.jpg", is a file name.
+bool IsOption(const std::u16string& argument) {
+  if (argument.empty() || argument[0] != u'-') return false;
+  if (argument.size() <= 2 || argument == u"--") return true;
+  return argument[1] == u'l' || argument[1] == u'p' || argument[1] == u'h';
+}
+
+}  // namespace
+
 CCommandLine CCommandLine::Parse(const std::vector<std::u16string>& arguments) {
   CCommandLine line;
   size_t index = 1;
-  while (index < arguments.size() && !arguments[index].empty() && arguments[index][0] == u'-') {
+  while (index < arguments.size() && IsOption(arguments[index])) {
     const std::u16string& option = arguments[index];
+    if (option == u"--") {
+      ++index;
+      break;
+    }
     const char16_t letter = option.size() > 1 ? option[1] : u'\0';
     if (letter == u'l' || letter == u'p') {
       if (index + 1 >= arguments.size()) {

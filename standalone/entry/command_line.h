@@ -1,6 +1,7 @@
 // The standalone program's command line: options first ("-l" list file, "-p" preset id, "-h" run without the
-// window), then the image paths. An option is chosen by the character after its "-"; the first argument that does
-// not begin with "-" and all after it are paths.
+// window), then the image paths. An option is chosen by the character after its "-"; "--" ends the options, and so
+// does the first argument that is no option: it and all after it are paths. An argument such as "-x.jpg" (a "-",
+// a letter the program does not know and more) is a path, not an option.
 #pragma once
 
 #include <cstdint>

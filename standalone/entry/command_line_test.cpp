@@ -20,7 +20,12 @@ TEST(CommandLine, ReadsOptionsThenPaths) {
   } cases[] = {
       {{u"prog", u"-p", u"3", u"-h", u"a.jpg"}, {}, 3, true, {u"a.jpg"}, {}, CCommandLine::Problem::None},
       {{u"prog", u"-x", u"a.jpg"}, {}, -1, false, {u"a.jpg"}, {u"-x"}, CCommandLine::Problem::None},
-      {{u"prog", u"-", u"--", u"a"}, {}, -1, false, {u"a"}, {u"-", u"--"}, CCommandLine::Problem::None},
+      // "--" ends the options: what follows is a path even when it looks like an option.
+      {{u"prog", u"-", u"--", u"a"}, {}, -1, false, {u"a"}, {u"-"}, CCommandLine::Problem::None},
+      {{u"prog", u"-h", u"--", u"-p", u"--"}, {}, -1, true, {u"-p", u"--"}, {}, CCommandLine::Problem::None},
+      // A file name that begins with "-" and a letter the program has no option for.
+      {{u"prog", u"-x.jpg", u"-y.jpg"}, {}, -1, false, {u"-x.jpg", u"-y.jpg"}, {}, CCommandLine::Problem::None},
+      {{u"prog", u"-h", u"-1.tif"}, {}, -1, true, {u"-1.tif"}, {}, CCommandLine::Problem::None},
       // Paths start at the first argument without "-"; later options are paths.
       {{u"prog", u"a", u"-h", u"b"}, {}, -1, false, {u"a", u"-h", u"b"}, {}, CCommandLine::Problem::None},
       {{u"prog", u"-l", u"list.txt", u"extra.jpg"}, u"list.txt", -1, false, {u"extra.jpg"}, {},

@@ -73,10 +73,12 @@ bool CInstanceHandover::HandOver(const std::vector<std::u16string>& paths) {
     const int wait = settings_.pipeWaitMilliseconds;
     if (auto pipe = vl::ipc::ConnectLocal(pipePath_, wait, status)) {
       // Written is not yet taken: a copy that closes its window may drop a message it never read. Only the
-      // running copy's answer lets this copy end without opening the paths itself.
+      // running copy's answer lets this copy end without opening the paths itself, and only this copy's answer
+      // to it lets the running copy open them: each path is opened by exactly one copy.
       char answer = 0;
       taken = pipe->Write(message.data(), message.size(), wait) == vl::ipc::IoStatus::Done &&
-              pipe->Read(&answer, 1, wait, nullptr) == vl::ipc::IoStatus::Done && answer == kTaken;
+              pipe->Read(&answer, 1, wait, nullptr) == vl::ipc::IoStatus::Done && answer == kTaken &&
+              pipe->Write(&kHandedOver, 1, wait) == vl::ipc::IoStatus::Done;
     }
   }
   mutex_->Release();

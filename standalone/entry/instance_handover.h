@@ -45,11 +45,14 @@ class CInstanceHandover {
   const std::filesystem::path& PipePath() const { return pipePath_; }
 
   // Second copy: waits without limit for the mutex, pauses, sends the paths (made absolute) and gives the mutex
-  // up again. True when the running copy confirmed that it took them.
+  // up again. True when the running copy confirmed that it took them and was told that they are its own now.
   bool HandOver(const std::vector<std::u16string>& paths);
 
-  // The byte the pipe server answers with once it has taken a message.
+  // The byte the pipe server answers with once it has read a message whole.
   static constexpr char kTaken = 1;
+  // The byte the sender answers that confirmation with: from then on the paths are the running copy's alone. A
+  // sender that gave up before it read the confirmation opens them itself, and the running copy must not.
+  static constexpr char kHandedOver = 2;
 
  private:
   CInstanceHandover(std::unique_ptr<vl::ipc::InstanceLock> mutex, std::filesystem::path pipePath,

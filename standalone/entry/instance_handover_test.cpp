@@ -80,6 +80,10 @@ TEST_F(InstanceHandoverTest, ASecondCopySendsAbsolutePathsAndWaitsForTheirConfir
       EXPECT_EQ(CHandoverMessage::Read(source, received), CHandoverMessage::Result::Complete);
       if (answer) {
         client->Write(&CInstanceHandover::kTaken, 1, 10000);
+        // The sender tells that the paths are the running copy's now.
+        char handedOver = 0;
+        EXPECT_EQ(client->Read(&handedOver, 1, 10000, nullptr), vl::ipc::IoStatus::Done);
+        EXPECT_EQ(handedOver, CInstanceHandover::kHandedOver);
       } else {
         // Keeps the connection open without answering until the sender has given up.
         char nothing;

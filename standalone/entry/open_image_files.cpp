@@ -1,16 +1,50 @@
 #include "standalone/entry/open_image_files.h"
 
+#include <set>
 #include <unordered_set>
+#include <utility>
+
+#include "platform/os/file_identity.h"
+#include "platform/text/utf.h"
 
 std::vector<CFileStandaloneImage*> OpenImageFiles;
 
-size_t AppendReceivedFiles(const std::vector<std::u16string>& paths, CImageFileOperations& images) {
-  // A message may carry thousands of paths: each is looked up once, not compared with every open image.
-  std::unordered_set<std::u16string> open;
-  for (const CFileStandaloneImage* image : OpenImageFiles) open.insert(images.GetPath(image));
-  size_t appended = 0;
+namespace {
+
+// The photos taken so far: a file by its device and inode, a path that leads to no file by its text.
+class CTakenImages {
+ public:
+  // True when the path names a photo not taken before; it is taken from now on.
+  bool Take(const std::u16string& path) {
+    if (const auto identity = vl::os::IdentityOfPath(vl::text::Utf16ToUtf8(path)))
+      return files_.emplace(identity->device, identity->inode).second;
+    return texts_.insert(path).second;
+  }
+
+ private:
+  std::set<std::pair<uint64_t, uint64_t>> files_;
+  std::unordered_set<std::u16string> texts_;
+};
+
+}  // namespace
+
+std::vector<std::u16string> DistinctImagePaths(const std::vector<std::u16string>& paths,
+                                               const std::vector<std::u16string>& open) {
+  CTakenImages taken;
+  for (const std::u16string& path : open) taken.Take(path);
+  std::vector<std::u16string> distinct;
   for (const std::u16string& path : paths) {
-    if (!open.insert(path).second) continue;
+    if (taken.Take(path)) distinct.push_back(path);
+  }
+  return distinct;
+}
+
+size_t AppendReceivedFiles(const std::vector<std::u16string>& paths, CImageFileOperations& images) {
+  std::vector<std::u16string> open;
+  open.reserve(OpenImageFiles.size());
+  for (const CFileStandaloneImage* image : OpenImageFiles) open.push_back(images.GetPath(image));
+  size_t appended = 0;
+  for (const std::u16string& path : DistinctImagePaths(paths, open)) {
     CFileStandaloneImage* image = images.CreateImage();
     if (!image) continue;
     images.SetPath(image, path);
@@ -19,7 +53,6 @@ size_t AppendReceivedFiles(const std::vector<std::u16string>& paths, CImageFileO
   }
   return appended;
 }
-
 void DeleteOpenImageFiles(CImageFileOperations& images) {
   std::vector<CFileStandaloneImage*> open;
   open.swap(OpenImageFiles);

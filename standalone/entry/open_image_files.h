@@ -24,8 +24,14 @@ class CImageFileOperations {
   virtual void DeleteImage(CFileStandaloneImage* image) = 0;
 };
 
-// User-interface thread: appends an image object for each path that no open image has already (the same UTF-16
-// units: letter case counts), in order. Returns how many were appended.
+// The paths, in order, without those that name a photo named before them or among `open`. A photo counts once
+// under every spelling ("a.jpg", "./a.jpg", "../dir/a.jpg", a link to it: the same device and inode); a path that
+// leads to no file counts by its text (letter case included), and is refused later when it is opened.
+std::vector<std::u16string> DistinctImagePaths(const std::vector<std::u16string>& paths,
+                                               const std::vector<std::u16string>& open = {});
+
+// User-interface thread: appends an image object for each path of a photo that no open image shows already
+// (DistinctImagePaths), in order. Returns how many were appended.
 size_t AppendReceivedFiles(const std::vector<std::u16string>& paths, CImageFileOperations& images);
 
 // User-interface thread, after the application has gone: deletes every open image object and empties the list.

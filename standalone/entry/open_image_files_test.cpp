@@ -1,6 +1,12 @@
 #include "standalone/entry/open_image_files.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "platform/text/utf.h"
 
 #include "standalone/entry/testing/fake_image_files.h"
 
@@ -28,6 +34,26 @@ TEST(OpenImageFiles, ReceivedPathsAreAppendedOnceEachInOrder) {
   DeleteOpenImageFiles(images);
   EXPECT_TRUE(OpenImageFiles.empty());
   EXPECT_EQ(images.deleted, images.created);
+}
+
+TEST(OpenImageFiles, AReceivedPhotoAlreadyOpenUnderAnotherSpellingIsNotAdded) {
+  char pattern[] = "/tmp/vl_open_images_XXXXXX";
+  ASSERT_NE(::mkdtemp(pattern), nullptr);
+  const std::filesystem::path folder = pattern;
+  std::ofstream(folder / "t.jpg") << "photo";
+  std::ofstream(folder / "u.jpg") << "another photo";
+  std::filesystem::create_symlink(folder / "t.jpg", folder / "link.jpg");
+  const auto wide = [](const std::filesystem::path& path) { return vl::text::Utf8ToUtf16(path.native()); };
+  CFakeImageFiles images;
+  OpenImageFiles.push_back(images.CreateImage());
+  images.SetPath(OpenImageFiles[0], wide(folder / "t.jpg"));
+  EXPECT_EQ(AppendReceivedFiles({wide(folder / "." / "t.jpg"), wide(folder / "link.jpg"), wide(folder / "u.jpg"),
+                                 wide(folder / ".." / folder.filename() / "u.jpg")},
+                                images),
+            1u);
+  EXPECT_EQ(OpenPaths(), (Paths{wide(folder / "t.jpg"), wide(folder / "u.jpg")}));
+  DeleteOpenImageFiles(images);
+  std::filesystem::remove_all(folder);
 }
 
 }  // namespace

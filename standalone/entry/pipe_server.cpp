@@ -71,8 +71,15 @@ void RunFileListPipeServer(const std::filesystem::path& pipePath, const vl::ipc:
     // Taken whole or not at all: the sender opens the paths itself when it gets no confirmation, so a message
     // cut short must not open some of them here as well.
     if (CHandoverMessage::Read(source, paths) != CHandoverMessage::Result::Complete) continue;
+    // A sender that gave up waiting has opened its paths itself, although its message may still be read here
+    // whole: the paths are opened here only once the sender has answered the confirmation. That answer follows
+    // the confirmation at once, and is awaited even while the server stops, lest the paths be opened nowhere.
+    char answer = 0;
+    if (client->Write(&CInstanceHandover::kTaken, 1, readTimeoutMilliseconds) != vl::ipc::IoStatus::Done ||
+        client->Read(&answer, 1, readTimeoutMilliseconds, nullptr) != vl::ipc::IoStatus::Done ||
+        answer != CInstanceHandover::kHandedOver)
+      continue;
     if (!paths.empty()) callback(std::move(paths));
-    client->Write(&CInstanceHandover::kTaken, 1, readTimeoutMilliseconds);
   }
 }
 

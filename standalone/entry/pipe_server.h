@@ -52,8 +52,8 @@ class CPipeServer {
 
 // The pipe thread's loop: listens at `pipePath`, sets `listening` and signals `ready` (also when it cannot listen,
 // then returning at once), and serves one client after another until `stop` is set. A message from another user, a
-// message beyond the bounds and one that does not arrive whole are dropped unanswered; for every other the callback
-// receives its paths and the sender its confirmation.
+// message beyond the bounds and one that does not arrive whole are dropped unanswered; every other is confirmed, and
+// once the sender has answered the confirmation the callback receives its paths.
 void RunFileListPipeServer(const std::filesystem::path& pipePath, const vl::ipc::StopSignal& stop,
                            vl::os::Event& ready, bool& listening, int readTimeoutMilliseconds,
                            const std::function<void(std::vector<std::u16string>)>& callback);

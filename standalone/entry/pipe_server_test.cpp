@@ -28,16 +28,24 @@ class PipeServerTest : public ::testing::Test {
   }
   void TearDown() override { std::filesystem::remove_all(folder_); }
 
+  // How a client ends its part after writing the message.
+  enum class Ending { Answer, CloseUnread, CloseUnanswered };
+
   // Sends the bytes as a client and returns whether the server confirmed them.
-  bool Send(const std::string& bytes, bool closeEarly = false) {
+  bool Send(const std::string& bytes, Ending ending = Ending::Answer) {
     vl::ipc::ConnectStatus status{};
     auto pipe = vl::ipc::ConnectLocal(pipe_, 10000, status);
     EXPECT_TRUE(pipe);
     if (!pipe) return false;
     EXPECT_EQ(pipe->Write(bytes.data(), bytes.size(), 10000), vl::ipc::IoStatus::Done);
-    if (closeEarly) return false;
+    if (ending == Ending::CloseUnread) return false;
     char answer = 0;
-    return pipe->Read(&answer, 1, 10000, nullptr) == vl::ipc::IoStatus::Done && answer == CInstanceHandover::kTaken;
+    const bool confirmed =
+        pipe->Read(&answer, 1, 10000, nullptr) == vl::ipc::IoStatus::Done && answer == CInstanceHandover::kTaken;
+    if (confirmed && ending == Ending::Answer) {
+      EXPECT_EQ(pipe->Write(&CInstanceHandover::kHandedOver, 1, 10000), vl::ipc::IoStatus::Done);
+    }
+    return confirmed;
   }
 
   static std::string Message(const Paths& paths) {
@@ -86,7 +94,7 @@ TEST_F(PipeServerTest, MessagesThatAreCutStalledOrOversizedAreDroppedUnanswered)
     oversized[0] = 0x01;
     oversized[1] = 0x10;  // 4097 paths
     // The peer ends inside the second path.
-    EXPECT_FALSE(Send(whole.substr(0, whole.size() - 2), true));
+    EXPECT_FALSE(Send(whole.substr(0, whole.size() - 2), Ending::CloseUnread));
     // The peer stalls inside the second path and waits for an answer that never comes.
     EXPECT_FALSE(Send(whole.substr(0, whole.size() - 2)));
     EXPECT_FALSE(Send(oversized));
@@ -100,6 +108,23 @@ TEST_F(PipeServerTest, MessagesThatAreCutStalledOrOversizedAreDroppedUnanswered)
     vl::ui::Message message;
     while (vl::ui::PeekMessage(message, true)) vl::ui::DispatchMessage(message);
     EXPECT_EQ(handled.size(), 1u);
+  });
+}
+
+// A second copy that gave up waiting opens its paths itself: the window must not open them as well, although the
+// message may still be read whole after the sender has gone.
+TEST_F(PipeServerTest, PathsOfASenderThatGaveUpAreNotOpened) {
+  RunOnFreshThread([&] {
+    std::vector<Paths> handled;
+    CPipeServer server(200);
+    ASSERT_TRUE(server.Start(pipe_, [&](const Paths& paths) { handled.push_back(paths); }));
+    EXPECT_FALSE(Send(Message({u"/gave-up-before-the-answer.jpg"}), Ending::CloseUnread));
+    EXPECT_TRUE(Send(Message({u"/read-the-answer-but-never-said-so.jpg"}), Ending::CloseUnanswered));
+    EXPECT_TRUE(Send(Message({u"/handed-over.jpg"})));
+    server.Stop();
+    vl::ui::Message message;
+    while (vl::ui::PeekMessage(message, true)) vl::ui::DispatchMessage(message);
+    EXPECT_EQ(handled, std::vector<Paths>{Paths{u"/handed-over.jpg"}});
   });
 }
 

@@ -6,7 +6,7 @@
 namespace {
 
 const std::u16string kUsage =
-    u"No image given. Usage: Velourette3 [-h] [-p PRESET] FILE...  or  Velourette3 [-h] [-p PRESET] -l LISTFILE";
+    u"No image given. Usage: Velourette3 [-h] [-p PRESET] [--] FILE...  or  Velourette3 [-h] [-p PRESET] -l LISTFILE";
 
 }  // namespace
 
@@ -17,22 +17,31 @@ int RunStandaloneApplication(int32_t presetSelector, bool noDialog, CInstanceHan
 
 int OpenImagesAndRun(const std::vector<std::u16string>& paths, int32_t presetSelector, bool noDialog,
                      CInstanceHandover* handover, CStandaloneEntryHost& host) {
-  std::vector<CFileStandaloneImage*> created;
-  for (size_t index = 0; index < paths.size(); ++index) {
+  // A photo named twice, under any spelling, is opened once: retouched twice, it would be smoothed twice over.
+  const std::vector<std::u16string> distinct = DistinctImagePaths(paths);
+  bool created = true;
+  for (const std::u16string& path : distinct) {
     CFileStandaloneImage* image = host.CreateImage();
-    if (!image) break;
-    created.push_back(image);
+    if (!image) {
+      created = false;
+      break;
+    }
+    host.SetPath(image, path);
     OpenImageFiles.push_back(image);
   }
-  bool loaded = !paths.empty() && created.size() == paths.size();
-  for (size_t index = 0; loaded && index < paths.size(); ++index) {
-    host.SetPath(created[index], paths[index]);
-    // Only the first is loaded now; when it cannot be, nothing else is opened.
-    if (index == 0 && !host.Load(created[0])) loaded = false;
+  // Every file is tried: one that cannot be opened is named and left out, and the first that opens leads.
+  bool anyFailed = !created;
+  while (created && !OpenImageFiles.empty() && !host.Load(OpenImageFiles.front())) {
+    host.ReportProblem(u"Cannot open the image \"" + host.GetPath(OpenImageFiles.front()) + u"\".");
+    host.DeleteImage(OpenImageFiles.front());
+    OpenImageFiles.erase(OpenImageFiles.begin());
+    anyFailed = true;
   }
-  if (!loaded && !paths.empty()) host.ReportProblem(u"Cannot open the image \"" + paths[0] + u"\".");
-  const int status =
-      loaded ? RunStandaloneApplication(presetSelector, noDialog, handover, host) : kExitFileProblem;
+  int status = kExitFileProblem;
+  if (created && !OpenImageFiles.empty()) {
+    status = RunStandaloneApplication(presetSelector, noDialog, handover, host);
+    if (anyFailed && status == 0) status = kExitFileProblem;
+  }
   // Images received from other copies are in the list too; the application that used them has gone.
   DeleteOpenImageFiles(host);
   return status;

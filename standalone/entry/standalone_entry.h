@@ -28,13 +28,14 @@ inline constexpr int kExitWrongCommandLine = 2;
 
 // The whole start: `arguments` as the process received them, the program name first. Returns the exit status: 0
 // after a run or a completed hand-over, kExitWrongCommandLine for a command line without images or with a missing
-// or wrong option value, kExitFileProblem when the list file or the first image cannot be read, else what the
-// application returned.
+// or wrong option value, kExitFileProblem when the list file or no image can be read, else what OpenImagesAndRun
+// returned.
 int StandaloneMain(const std::vector<std::u16string>& arguments, CStandaloneEntryHost& host,
                    const CInstanceHandover::Settings& handoverSettings = {});
 
-// Opens the images (the first at full size) and runs the application when the first could be loaded; deletes the
-// image objects afterwards.
+// Opens the images, each photo once, loads the first that can be loaded at full size (naming those before it that
+// cannot) and runs the application with it first; deletes the image objects afterwards. kExitFileProblem when no
+// image could be loaded, or when one could not and the application ended with 0.
 int OpenImagesAndRun(const std::vector<std::u16string>& paths, int32_t presetSelector, bool noDialog,
                      CInstanceHandover* handover, CStandaloneEntryHost& host);
 

@@ -134,17 +134,54 @@ TEST_F(StandaloneEntryTest, AListFileOpensOnlyItsEntries) {
   EXPECT_TRUE(empty.runs.empty());
 }
 
-TEST_F(StandaloneEntryTest, AFirstImageThatCannotBeLoadedEndsTheProgramNamingIt) {
-  for (const std::string& bytes : {std::string("\n/p/b.jpg\n"), std::string("/p/bad.jpg\n/p/b.jpg\n")}) {
+TEST_F(StandaloneEntryTest, EveryImageIsTriedAndEachOneThatCannotBeOpenedIsNamed) {
+  const struct {
+    const char* name;
+    Paths arguments;
+    Paths problems;
+    Paths run;  // the images the application runs with; none when nothing could be opened
+  } cases[] = {
+      {"the first of a list is empty", {u"-l", WriteList("\n/p/b.jpg\n")}, {u"Cannot open the image \"\"."},
+       {u"/p/b.jpg"}},
+      {"the first cannot be read",
+       {u"-h", u"/p/bad.jpg", u"/p/b.jpg", u"/p/bad2.jpg"},
+       {u"Cannot open the image \"/p/bad.jpg\"."},
+       {u"/p/b.jpg", u"/p/bad2.jpg"}},
+      {"none can be read",
+       {u"-h", u"/p/bad.jpg", u"/p/bad2.jpg"},
+       {u"Cannot open the image \"/p/bad.jpg\".", u"Cannot open the image \"/p/bad2.jpg\"."},
+       {}},
+  };
+  for (const auto& c : cases) {
     CFakeImageFiles host;
-    host.unreadable = {u"/p/bad.jpg"};
-    EXPECT_EQ(Main({u"-l", WriteList(bytes)}, host), kExitFileProblem);
-    EXPECT_TRUE(host.runs.empty());
-    EXPECT_EQ(host.loaded.size(), 1u);
-    ASSERT_EQ(host.problems.size(), 1u);
-    EXPECT_EQ(host.problems[0], u"Cannot open the image \"" + host.loaded[0] + u"\".");
-    EXPECT_EQ(host.deleted, 2);
+    host.unreadable = {u"/p/bad.jpg", u"/p/bad2.jpg"};
+    EXPECT_EQ(Main(c.arguments, host), kExitFileProblem) << c.name;
+    EXPECT_EQ(host.problems, c.problems) << c.name;
+    if (c.run.empty()) {
+      EXPECT_TRUE(host.runs.empty()) << c.name;
+    } else {
+      ASSERT_EQ(host.runs.size(), 1u) << c.name;
+      // Images after the first that opens are tried by the run.
+      EXPECT_EQ(host.runs[0].paths, c.run) << c.name;
+    }
+    EXPECT_EQ(host.deleted, host.created) << c.name;
   }
+}
+
+TEST_F(StandaloneEntryTest, APhotoNamedSeveralTimesIsOpenedOnce) {
+  std::filesystem::create_directories(folder_ / "dir");
+  const std::filesystem::path photo = folder_ / "dir" / "t.jpg";
+  std::ofstream(photo) << "photo";
+  std::ofstream(folder_ / "dir" / "u.jpg") << "another photo";
+  std::filesystem::create_symlink(photo, folder_ / "link.jpg");
+  const std::u16string first = Wide(photo);
+  CFakeImageFiles host;
+  EXPECT_EQ(Main({u"-h", first, first, Wide(folder_ / "dir" / "." / "t.jpg"), Wide(folder_ / "dir" / ".." / "dir" / "t.jpg"),
+                  Wide(folder_ / "link.jpg"), Wide(folder_ / "dir" / "u.jpg")},
+                 host),
+            0);
+  ASSERT_EQ(host.runs.size(), 1u);
+  EXPECT_EQ(host.runs[0].paths, (Paths{first, Wide(folder_ / "dir" / "u.jpg")}));
 }
 
 // Two copies in one process: each opens its own lock files and socket, as two processes would. The first runs on a

@@ -1,5 +1,7 @@
 #include "standalone/files/exif_block.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstring>
 #include <ctime>
@@ -173,4 +175,19 @@ bool CExifBlock::Write(const std::filesystem::path& path) {
       Compose(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(file.data()), file.size()));
   // The file is replaced whole or not at all: a failed write must not leave it cut short.
   return composed && vl::os::WriteFileAtomically(path, *composed);
+}
+
+bool CExifBlock::Write(std::FILE* file) {
+  if (workingCopy_.empty() || !file || ::fseeko(file, 0, SEEK_END) != 0) return false;
+  const off_t size = ::ftello(file);
+  if (size <= 0 || size > kMaxJpegFileSize) return false;
+  std::string bytes(static_cast<size_t>(size), '\0');
+  if (::fseeko(file, 0, SEEK_SET) != 0 || std::fread(bytes.data(), 1, bytes.size(), file) != bytes.size())
+    return false;
+  StampDateTime();
+  const std::optional<std::string> composed =
+      Compose(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+  return composed && ::fseeko(file, 0, SEEK_SET) == 0 &&
+         std::fwrite(composed->data(), 1, composed->size(), file) == composed->size() && std::fflush(file) == 0 &&
+         ::ftruncate(::fileno(file), static_cast<off_t>(composed->size())) == 0;
 }

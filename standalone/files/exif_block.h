@@ -37,6 +37,9 @@ class CExifBlock {
   // segment. False when there is nothing to write, the file is not a JPEG or cannot be rewritten, or the payload
   // is too large for a segment; the file then stays as it was.
   bool Write(const std::filesystem::path& path);
+  // The same over the stream of a file that no one else sees yet (a temporary file being made), rewritten in
+  // place; the file is not reached by its name again, which could by then lead elsewhere.
+  bool Write(std::FILE* file);
   void Reset();
 
   // The payload of the file's first APP1 segment when that is an Exif segment lying wholly inside the file.

@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 
+#include "platform/os/file_location.h"
 #include "platform/os/regular_file.h"
 #include "platform/os/replacement_file.h"
 #include "platform/text/utf.h"
@@ -137,6 +139,14 @@ double UprightAngle(uint16_t orientation) {
   }
 }
 
+// FreeImage decodes a JPEG with libjpeg's fast integer inverse transform unless asked for the accurate one; the
+// fast one biases the colour-difference planes, so that every retouched JPEG came back about one level lower in
+// red and blue. The size hint makes the decoder scale down for previews.
+int LoadFlags(FREE_IMAGE_FORMAT format, int bound) {
+  if (format != FIF_JPEG) return 0;
+  return JPEG_ACCURATE | (bound > 0 ? bound << 16 : 0);
+}
+
 bool Decode(std::FILE* stream, CImageFileMetadata& metadata, CSharedPixelBuffer& buffer, bool previewMode,
             int bound, uint64_t maxPixels) {
   FreeImageIO io = StreamIO();
@@ -150,7 +160,7 @@ bool Decode(std::FILE* stream, CImageFileMetadata& metadata, CSharedPixelBuffer&
   }
   if (format == FIF_GIF && !GifBlocksFit(stream)) return false;
   if (std::fseek(stream, 0, SEEK_SET) != 0) return false;
-  const int flags = (format == FIF_JPEG && bound > 0) ? (bound << 16) : 0;
+  const int flags = LoadFlags(format, bound);
   CFreeImageBitmap bitmap(FreeImage_LoadFromHandle(format, &io, stream, flags));
   if (!bitmap || !FreeImage_HasPixels(bitmap.Get()) || bitmap.GetWidth() <= 0 || bitmap.GetHeight() <= 0 ||
       uint64_t(bitmap.GetWidth()) * uint64_t(bitmap.GetHeight()) > maxPixels)
@@ -207,19 +217,34 @@ void SetFailure(std::u16string* failure, std::u16string_view text) {
   if (failure) *failure = text;
 }
 
-}  // namespace
-
-std::FILE* StandaloneFileOpen(const std::u16string& path, bool readWrite) {
-  return vl::os::OpenRegularFile(FileSystemPath(path), readWrite);
+std::u16string_view RefusalText(vl::os::ReplacementFile::Refusal refusal) {
+  switch (refusal) {
+    case vl::os::ReplacementFile::Refusal::Changed:
+      return u"the file was changed, replaced or moved after it was opened";
+    case vl::os::ReplacementFile::Refusal::ReadOnly:
+      return u"the file is read-only";
+    case vl::os::ReplacementFile::Refusal::NotAFile:
+      return u"its name is taken by a link or something other than a file";
+    case vl::os::ReplacementFile::Refusal::NoTemporaryFile:
+    case vl::os::ReplacementFile::Refusal::None:
+      break;
+  }
+  return u"no file can be created in its folder";
 }
+
+}  // namespace
 
 bool LoadImageFile(const std::u16string& path, CImageFileMetadata& metadata, CSharedPixelBuffer& buffer,
                    bool previewMode, int bound) {
-  std::FILE* stream = StandaloneFileOpen(path, false);
+  // The path is resolved here, once: the result goes back to the file read now, wherever the path leads later.
+  vl::os::FileLocation location;
+  std::FILE* stream = vl::os::OpenLocatedFile(FileSystemPath(path), location);
   if (!stream) return false;
+  vl::os::RemoveStaleReplacements(location);
   const CFreeImageUser user;
   const bool loaded = Decode(stream, metadata, buffer, previewMode, bound, kMaxImagePixels);
   std::fclose(stream);
+  if (loaded) metadata.SetLocation(std::move(location));
   return loaded;
 }
 
@@ -293,32 +318,41 @@ bool SaveImageFile(const std::u16string& path, const CImageFileMetadata& metadat
     FreeImage_CreateICCProfile(bitmap.Get(), profile.data(), static_cast<long>(profile.size()));
   }
 
-  vl::os::ReplacementFile replacement(target);
+  // A file that was read goes back exactly where it was read from; a buffer from nowhere makes the file named.
+  std::optional<vl::os::FileLocation> location = metadata.GetLocation();
+  if (!location->IsKnown()) location = vl::os::LocateForWriting(target);
+  if (!location) {
+    SetFailure(failure, RefusalText(vl::os::ReplacementFile::Refusal::NotAFile));
+    return false;
+  }
+  vl::os::ReplacementFile replacement(*location);
   if (!replacement.IsOpen()) {
-    SetFailure(failure, u"no file can be created in its folder");
+    SetFailure(failure, RefusalText(replacement.GetRefusal()));
     return false;
   }
   FreeImageIO io = StreamIO();
   const int flags = format == FIF_JPEG ? 95 : format == FIF_TIFF ? TIFF_LZW : 0;
-  if (!FreeImage_SaveToHandle(format, bitmap.Get(), &io, replacement.Stream(), flags) || !replacement.CloseStream()) {
+  if (!FreeImage_SaveToHandle(format, bitmap.Get(), &io, replacement.Stream(), flags) || !replacement.Flush()) {
     SetFailure(failure, u"the image could not be written (is the disk full?)");
     return false;
   }
-  // The metadata step works on the new file; when it fails, that file stays as FreeImage wrote it, unless its
-  // pixels were turned back for an orientation that now would not be written.
+  // The metadata step works on the new file through its stream; when it fails, that file stays as FreeImage wrote
+  // it, unless its pixels were turned back for an orientation that now would not be written.
   bool metadataWritten = false;
   if (exif.HasEntries()) {
     CExifBlock copy = exif;
-    metadataWritten = copy.Write(replacement.TemporaryPath());
+    metadataWritten = copy.Write(replacement.Stream());
   } else if (tiffTags.HasFirstDirectoryTags()) {
-    metadataWritten = tiffTags.Write(replacement.TemporaryPath());
+    metadataWritten = tiffTags.Merge(replacement.Stream());
   }
   if (orientationTravels && !metadataWritten) {
     SetFailure(failure, u"the image's orientation could not be written");
     return false;
   }
   if (!replacement.Commit()) {
-    SetFailure(failure, u"the written image could not replace the file");
+    SetFailure(failure, replacement.GetRefusal() == vl::os::ReplacementFile::Refusal::None
+                            ? u"the written image could not replace the file"
+                            : RefusalText(replacement.GetRefusal()));
     return false;
   }
   return true;

@@ -14,19 +14,17 @@
 // The longer side of a preview.
 constexpr int kPreviewSizeBound = 480;
 
-// The file as a stream: for reading, or for reading and writing. Null when it cannot be opened or is not a regular
-// file.
-std::FILE* StandaloneFileOpen(const std::u16string& path, bool readWrite);
-
 // Decodes the file into the buffer (8-bit samples in preview mode, 8 or 16 bits otherwise; at most `bound` pixels
 // a side when a bound is given) and refills the metadata from it. False, with buffer and metadata reset or
 // untouched, when the file cannot be read, decoded or converted.
 bool LoadImageFile(const std::u16string& path, CImageFileMetadata& metadata, CSharedPixelBuffer& buffer,
                    bool previewMode, int bound);
 
-// Writes the buffer over the file in the format its name gives, with the metadata kept at load. False when the
-// format cannot hold the image, the file held several pages, or any step of the write failed; the file is then
-// as it was, and `failure` (when given) says why.
+// Writes the buffer over the file in the format its name gives, with the metadata kept at load. The file written
+// is the one the metadata was read from, found as it was then: a file changed, replaced or turned into a link
+// since is refused, and so is a read-only one. Metadata that came from no file write the file at the path, which
+// must not be a link. False when the format cannot hold the image, the file held several pages, the file may not
+// be replaced or any step of the write failed; the file is then as it was, and `failure` (when given) says why.
 bool SaveImageFile(const std::u16string& path, const CImageFileMetadata& metadata, const CSharedPixelBuffer& buffer,
                    std::u16string* failure = nullptr);
 

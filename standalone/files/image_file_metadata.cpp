@@ -8,6 +8,7 @@ void CImageFileMetadata::Reset() {
   tiff_.Reset();
   profile_.clear();
   orientation_ = 1;
+  location_ = vl::os::FileLocation();
   toSrgb_ = vl::gfx::ColorTransform();
   fileProfile_ = vl::gfx::ColorProfile();
 }

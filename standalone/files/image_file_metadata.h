@@ -1,14 +1,17 @@
 // What the reader keeps of an image file for the writer: the Exif block of a JPEG, the tags of a TIFF, FreeImage's
 // metadata of other formats on a small carrier bitmap, the embedded colour profile with its transforms to and
-// from sRGB, and the Exif orientation that was undone at load.
+// from sRGB, the Exif orientation that was undone at load, and where the file lay and what it was when it was read,
+// so that the result is written back to that file only.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "platform/gfx/color_transform.h"
+#include "platform/os/file_location.h"
 #include "standalone/files/exif_block.h"
 #include "standalone/files/free_image_bitmap.h"
 #include "standalone/files/tiff_tag_copier.h"
@@ -40,6 +43,10 @@ class CImageFileMetadata {
   // Clones the bitmap's metadata onto a new 16 x 16 carrier; no carrier when it cannot be made.
   void KeepMetadataOf(FIBITMAP* bitmap);
 
+  // The file the pixels were read from; unknown for bytes that came from no file.
+  const vl::os::FileLocation& GetLocation() const { return location_; }
+  void SetLocation(vl::os::FileLocation location) { location_ = std::move(location); }
+
   CExifBlock& GetExifBlock() { return exif_; }
   const CExifBlock& GetExifBlock() const { return exif_; }
   CTiffTagCopier& GetTiffTags() { return tiff_; }
@@ -52,6 +59,7 @@ class CImageFileMetadata {
   CTiffTagCopier tiff_;
   std::vector<uint8_t> profile_;
   uint16_t orientation_ = 1;
+  vl::os::FileLocation location_;
   vl::gfx::ColorProfile fileProfile_;
   vl::gfx::ColorTransform toSrgb_;
 };

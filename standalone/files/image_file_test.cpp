@@ -120,6 +120,33 @@ TEST_F(ImageFileTest, SixteenBitTiffRoundTripsPixelsAndProfile) {
   EXPECT_EQ(preview.GetWidth(), 40);
 }
 
+// A photograph's fine texture: the inverse transform's rounding shows in its mean colour.
+TEST_F(ImageFileTest, JpegDecodesWithoutAColourShift) {
+  const std::u16string path = Path("texture.jpg");
+  uint32_t seed = 12345;
+  auto noise = [&seed] {
+    seed = seed * 1664525u + 1013904223u;
+    return static_cast<int>(seed >> 27);
+  };
+  FIBITMAP* source = MakeBitmap(FIT_BITMAP, 96, 64, 24, [&](int x, int line, int c) {
+    return 60 + 40 * c + ((x / 3 + line / 2) % 4) * 12 + noise();
+  });
+  double sourceMean[3] = {};
+  for (int line = 0; line < 64; ++line)
+    for (int x = 0; x < 96; ++x)
+      for (int c = 0; c < 3; ++c) sourceMean[c] += FreeImage_GetScanLine(source, line)[x * 3 + c] / (96.0 * 64.0);
+  SaveBitmap(source, FIF_JPEG, path, 95 | JPEG_SUBSAMPLING_444);
+
+  CImageFileMetadata metadata;
+  CSharedPixelBuffer full;
+  ASSERT_TRUE(LoadImageFile(path, metadata, full, false, 0));
+  double mean[3] = {};
+  for (int row = 0; row < 64; ++row)
+    for (int x = 0; x < 96; ++x)
+      for (int c = 0; c < 3; ++c) mean[c] += full.ReadRow(row)[x * 3 + c] / (96.0 * 64.0);
+  for (int c = 0; c < 3; ++c) EXPECT_NEAR(mean[c], sourceMean[c], 0.15) << "channel " << c;
+}
+
 TEST_F(ImageFileTest, AlphaAndGreyAreDroppedToEightBitRgb) {
   const struct {
     const char* name;
@@ -288,6 +315,60 @@ TEST_F(ImageFileTest, SavesThatCannotSucceedLeaveTheFileAsItWas) {
     EXPECT_EQ(FileCount(), files) << c.name;
   }
   EXPECT_FALSE(SaveImageFile(jpeg, CImageFileMetadata(), CSharedPixelBuffer()));
+}
+
+// Between the load and the save the photo is rendered for seconds: what happens to its name meanwhile must not make
+// the save write anywhere but into the file that was read.
+TEST_F(ImageFileTest, TheResultGoesOnlyToTheFileThatWasRead) {
+  const std::filesystem::path outside = folder_ / "elsewhere";
+  std::filesystem::create_directories(outside);
+  const std::u16string victim = vl::text::Utf8ToUtf16((outside / "bashrc").string());
+  const struct {
+    const char* name;
+    const char* file;
+    std::function<void(const std::u16string&)> meanwhile;
+    bool saved;
+    const char* failure;
+  } cases[] = {
+      {"swapped for a link to another file", "link.png",
+       [&](const std::u16string& path) {
+         std::filesystem::remove(vl::text::Utf16ToUtf8(path));
+         std::filesystem::create_symlink(vl::text::Utf16ToUtf8(victim), vl::text::Utf16ToUtf8(path));
+       },
+       false, "the file was changed, replaced or moved after it was opened"},
+      {"replaced by a newer photo", "replaced.png",
+       [&](const std::u16string& path) {
+         Write(Path("newer.png"), "a newer photo");
+         std::filesystem::rename(vl::text::Utf16ToUtf8(Path("newer.png")), vl::text::Utf16ToUtf8(path));
+       },
+       false, "the file was changed, replaced or moved after it was opened"},
+      {"made read-only", "readonly.png",
+       [](const std::u16string& path) { ::chmod(vl::text::Utf16ToUtf8(path).c_str(), 0444); }, false,
+       "the file is read-only"},
+      {"left alone", "kept.png", [](const std::u16string&) {}, true, ""},
+  };
+  for (const auto& c : cases) {
+    Write(victim, "the user's own file");
+    const std::u16string path = Path(c.file);
+    SaveBitmap(MakeBitmap(FIT_BITMAP, 8, 8, 24, [](int, int, int) { return 5; }), FIF_PNG, path);
+    CImageFileMetadata metadata;
+    CSharedPixelBuffer full;
+    ASSERT_TRUE(LoadImageFile(path, metadata, full, false, 0)) << c.name;
+    const std::string before = Read(path);
+    c.meanwhile(path);
+    const std::string meanwhile = Read(path);
+    full.WriteRow(0)[0] = 200;
+    std::u16string failure;
+    EXPECT_EQ(SaveImageFile(path, metadata, full, &failure), c.saved) << c.name;
+    EXPECT_EQ(vl::text::Utf16ToUtf8(failure), c.failure) << c.name;
+    EXPECT_EQ(Read(victim), "the user's own file") << c.name;
+    if (c.saved) {
+      EXPECT_NE(Read(path), before) << c.name;
+    } else {
+      EXPECT_EQ(Read(path), meanwhile) << c.name;
+    }
+  }
+  EXPECT_EQ(FileCount(), 5) << "four photos and the other folder: no temporary file";
 }
 
 TEST_F(ImageFileTest, UnreadableFilesAreRefused) {

@@ -65,7 +65,8 @@ struct Picture {
 Picture Decode(const fs::path& path) {
   Picture picture;
   const FREE_IMAGE_FORMAT format = FreeImage_GetFileType(path.c_str(), 0);
-  FIBITMAP* loaded = FreeImage_Load(format, path.c_str(), 0);
+  // The accurate inverse transform: the fast one shifts a JPEG's colours by itself.
+  FIBITMAP* loaded = FreeImage_Load(format, path.c_str(), format == FIF_JPEG ? JPEG_ACCURATE : 0);
   if (!loaded) return picture;
   if (FIICCPROFILE* profile = FreeImage_GetICCProfile(loaded); profile && profile->data) {
     picture.profile.assign(static_cast<uint8_t*>(profile->data), static_cast<uint8_t*>(profile->data) + profile->size);
@@ -223,6 +224,38 @@ TEST_F(StandaloneProgramTest, RetouchesJpegAndTiffInPlaceKeepingProfileAndExif) 
   EXPECT_NE(bytes.find("Makerless"), std::string::npos);
   // Nothing is left beside the files.
   EXPECT_EQ(std::distance(fs::directory_iterator(folder_), {}), 4);
+}
+
+// With every effect at zero the render changes nothing: a PNG comes back with its pixels, a JPEG within the noise
+// of one more encoding, with no shift of its colours.
+TEST_F(StandaloneProgramTest, WithEveryEffectAtZeroPhotosComeBackAsTheyWent) {
+  vl::testing::ScopedSettingsRoot root;
+  std::u16string lastUsed;
+  for (const FourCharCode code : {FourCC("stnS"), FourCC("vlEe")}) {
+    const std::u16string number = vl::text::Utf8ToUtf16(std::to_string(FourCCDocumentNumber(code)));
+    lastUsed += u"<hwv:VM_" + number + u"><rdf:Seq><rdf:_1>-1,0</rdf:_1></rdf:Seq></hwv:VM_" + number + u">";
+  }
+  fs::create_directories(root.SettingsFolder());
+  vl::testing::WriteFileBytes(root.SettingsFolder() / "LastUsed.xml", vl::testing::Utf16LeBytes(lastUsed));
+  const fs::path jpeg = folder_ / "portrait.jpg";
+  ASSERT_TRUE(FreeImage_Save(FIF_JPEG, portrait_, jpeg.c_str(), 95 | JPEG_SUBSAMPLING_444));
+  const fs::path png = folder_ / "portrait.png";
+  fs::copy_file(TestData("portrait.png"), png);
+  const Picture jpegBefore = Decode(jpeg), pngBefore = Decode(png);
+
+  EXPECT_EQ(Run({jpeg, png}), 0) << Problems();
+
+  EXPECT_EQ(Decode(png).rgb, pngBefore.rgb);
+  const Picture jpegAfter = Decode(jpeg);
+  ASSERT_EQ(jpegAfter.rgb.size(), jpegBefore.rgb.size());
+  double shift[3] = {}, change = 0;
+  for (size_t i = 0; i < jpegBefore.rgb.size(); ++i) {
+    const double difference = double(jpegAfter.rgb[i]) - jpegBefore.rgb[i];
+    shift[i % 3] += difference * 3 / static_cast<double>(jpegBefore.rgb.size());
+    change += std::abs(difference) / static_cast<double>(jpegBefore.rgb.size());
+  }
+  for (int c = 0; c < 3; ++c) EXPECT_NEAR(shift[c], 0, 0.1) << "channel " << c;
+  EXPECT_LT(change, 2.0);
 }
 
 // A file that cannot be read and one whose format cannot hold the result are named at the end; they stay as they

@@ -26,7 +26,7 @@
 #include "filterui/appdialogs/about_dialog.h"
 #include "filterui/appdialogs/vl_preferences_dialog.h"
 #include "filterui/presetdialogs/preset_manager_dialog.h"
-#include "filterui/presetdialogs/save_parameter_dialog.h"
+#include "filterui/presetdialogs/save/save_parameter_dialog.h"
 #include "filterui/window/manage_presets_button.h"
 #include "filterui/viewer/image_vl_view.h"
 #include "filterui/window/velourette_filter_mob.h"

@@ -26,8 +26,8 @@ constexpr Rgb8Colour kTan{230, 140, 80};
 constexpr Rgb8Colour kSky{90, 150, 230};
 
 // What one colour alone gives over the whole picture and in a face region.
-constexpr AutoSkinToneResult kSkinWhole{100, 40, 64, 62, 56};
-constexpr AutoSkinToneResult kSkinFace{100, 40, 64, 71, 100};
+constexpr AutoSkinToneResult kSkinWhole{100, 40, 64, 40, 62};
+constexpr AutoSkinToneResult kSkinFace{100, 40, 64, 60, 100};
 constexpr AutoSkinToneResult kDefaults{100, 50, 50, 50, 100};
 
 // A picture of Info: colour left of splitX, other from there on. Its tiles are 256 pixels, so that those of its
@@ -184,10 +184,9 @@ TEST(EstimateSkinToneFromFaces, SamplesAroundTheLargestFaceHalvedToTheCopy) {
   EstimateSkinToneFromFaces(results, image.get(), false, true, &faces);
   EXPECT_EQ(results.at(-1), kSkinFace);
 
-  // Whole picture: both colours count.
+  // Whole picture: both colours count (the tan is hue bin 17, saturation bin 23, luminance bin 19).
   EstimateSkinToneFromFaces(results, image.get(), false, true, nullptr);
-  EXPECT_NE(results.at(-1), kSkinWhole);
-  EXPECT_EQ(results.at(-1).latitude, 62);
+  EXPECT_EQ(results.at(-1), (AutoSkinToneResult{106, 56, 62, 40, 62}));
 
   // Without the half-size copy the face is taken as it is.
   const FaceMap halfFaces = OneFace({40, 40, 80, 80});

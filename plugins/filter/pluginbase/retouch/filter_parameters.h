@@ -3,7 +3,7 @@
 // block is built.
 #pragma once
 
-#include "retouch/params/filter_parameter_table.h"
+#include "retouch/table/filter_parameter_table.h"
 
 class CApplication;
 

@@ -43,12 +43,48 @@ bool CSkinToneHistogram::AddSample(int32_t red, int32_t green, int32_t blue, int
   return true;
 }
 
-AutoSkinToneResult CSkinToneHistogram::Evaluate(bool faceRegion, int32_t latitudeFloor) const {
-  // Heaviest first; cells of equal weight (the empty ones above all) keep their index order.
+std::vector<int32_t> CSkinToneHistogram::OrderCells() const {
+  // The bins that the cells with weight span.
+  int32_t low[3] = {INT_MAX, INT_MAX, INT_MAX}, high[3] = {INT_MIN, INT_MIN, INT_MIN};
+  for (int32_t index = 0; index < kCells; ++index) {
+    if (cells_[static_cast<size_t>(index)] == 0) continue;
+    const int32_t bins[3] = {index / 1024, (index / 32) % 32, index % 32};
+    for (int k = 0; k < 3; ++k) low[k] = std::min(low[k], bins[k]), high[k] = std::max(high[k], bins[k]);
+  }
+  // How far an empty cell lies outside that span, counted as the latitude counts each spread (a hue bin 4/3, a
+  // saturation bin 1/2, a luminance bin 1), in sixths; 0 inside the span, and for every cell when no cell has
+  // weight.
+  auto outside = [&](int32_t index) {
+    if (low[0] > high[0]) return 0;
+    const int32_t bins[3] = {index / 1024, (index / 32) % 32, index % 32};
+    constexpr int32_t kSixths[3] = {8, 3, 6};
+    int32_t distance = 0;
+    for (int k = 0; k < 3; ++k) {
+      distance = std::max({distance, (low[k] - bins[k]) * kSixths[k], (bins[k] - high[k]) * kSixths[k]});
+    }
+    return distance;
+  };
   std::vector<int32_t> order(kCells);
   std::iota(order.begin(), order.end(), 0);
-  std::stable_sort(order.begin(), order.end(),
-                   [this](int32_t a, int32_t b) { return cells_[static_cast<size_t>(a)] > cells_[static_cast<size_t>(b)]; });
+  std::vector<int32_t> distance(kCells, 0);
+  for (int32_t index = 0; index < kCells; ++index) {
+    if (cells_[static_cast<size_t>(index)] == 0) distance[static_cast<size_t>(index)] = outside(index);
+  }
+  // Heaviest first. Cells that no sample reached all weigh 0, and when fewer than kSpreadCells cells have weight
+  // (always, for a face region) some of them enter the spreads. In index order they would bring hue bins 0 to 4
+  // and every saturation and luminance bin, driving the latitude to its ceiling whatever was sampled; so the
+  // empty cells inside the span of the sampled bins come first (they widen no spread), then the others by how much
+  // they would widen it. Cells still alike keep their index order.
+  std::stable_sort(order.begin(), order.end(), [&](int32_t a, int32_t b) {
+    const int64_t weightA = cells_[static_cast<size_t>(a)], weightB = cells_[static_cast<size_t>(b)];
+    if (weightA != weightB) return weightA > weightB;
+    return distance[static_cast<size_t>(a)] < distance[static_cast<size_t>(b)];
+  });
+  return order;
+}
+
+AutoSkinToneResult CSkinToneHistogram::Evaluate(bool faceRegion, int32_t latitudeFloor) const {
+  const std::vector<int32_t> order = OrderCells();
 
   int32_t lowHue = INT_MAX, highHue = INT_MIN, lowSaturation = INT_MAX, highSaturation = INT_MIN;
   int32_t lowLuminance = INT_MAX, highLuminance = INT_MIN;

@@ -30,6 +30,9 @@ class CSkinToneHistogram {
   // The five settings from the heaviest cells. In face-region mode the latitude is raised by a quarter of its
   // distance to 100 and the fuzziness is 100; the latitude never falls below latitudeFloor.
   AutoSkinToneResult Evaluate(bool faceRegion, int32_t latitudeFloor) const;
+  // The cell indices in the order the statistics visit them: by decreasing weight, the empty cells ordered so that
+  // they widen the spreads as little as they can.
+  std::vector<int32_t> OrderCells() const;
 
  private:
   std::vector<int64_t> cells_;

@@ -83,8 +83,8 @@ TEST(SkinToneHistogram, StartEmptiesTheCells) {
 }
 
 TEST(SkinToneHistogram, SettingsComeFromTheHeaviestCells) {
-  // Cells that no sample reached keep their index order after the heavy ones, so the spreads of the first 5,000
-  // cells always include hue bins 0 to 4 and every saturation and luminance bin.
+  // Fewer than 5,000 cells have weight, so empty cells enter the spreads too: first those inside the bins the
+  // samples span, then the nearest ones outside (a hue bin counting 4/3, a saturation bin 1/2, a luminance bin 1).
   const Rgb darkSkin = Rgb8(85, 75, 74);  // hue bin 3, saturation bin 2, luminance bin 10
   const Rgb yellowish = Rgb8(255, 186, 0);  // hue bin 31, saturation bin 31, luminance bin 16
   const Rgb sky = Rgb8(90, 150, 230);
@@ -96,20 +96,23 @@ TEST(SkinToneHistogram, SettingsComeFromTheHeaviestCells) {
     AutoSkinToneResult expected;
   };
   const Case cases[] = {
-      // One cell: its bins are the means; hue spread 15 bins -> 20, latitude 2 x 31 (the luminance spread).
-      {"one colour", {{kSkin, 4}}, false, 40, {100, 40, 64, 62, 56}},
-      // In a face region the latitude gains a quarter of its distance to 100 and the fuzziness is 100.
-      {"one colour in a face", {{kSkin, 4}}, true, 60, {100, 40, 64, 71, 100}},
-      {"a floor above the spread", {{kSkin, 4}}, false, 80, {100, 40, 64, 80, 37}},
+      // One cell: its bins are the means. The 4,999 nearest empty cells reach hue bins 9..20 (spread 14),
+      // saturation 0..28 (14) and luminance 12..28 (16): 2 x 16 = 32, below the floor of 40; fuzziness from the hue
+      // spread, (14 - 4) x 100 / (20 - 4).
+      {"one colour", {{kSkin, 4}}, false, 40, {100, 40, 64, 40, 62}},
+      // In a face region the latitude gains a quarter of its distance to 100 (49), below that floor of 60, and the
+      // fuzziness is 100.
+      {"one colour in a face", {{kSkin, 4}}, true, 60, {100, 40, 64, 60, 100}},
+      {"a floor above the spread", {{kSkin, 4}}, false, 80, {100, 40, 64, 80, 20}},
       // Nothing skin-coloured: all cells weigh 0.
       {"sky", {{sky, 10}}, false, 40, {0, 0, 1, 62, 20}},
       {"no samples in a face", {}, true, 60, {0, 0, 1, 71, 100}},
       // The last hue bin gives a hue above the parameter's 200.
-      {"last hue bin", {{yellowish, 1}}, false, 40, {206, 97, 51, 82, 100}},
+      {"last hue bin", {{yellowish, 1}}, false, 40, {206, 97, 51, 48, 40}},
       // Hue bin 3 is reshaped towards its dark share and then loses (16 - 3)^2 / 256 of it: 326,569 against
-      // 996,094 for the skin cell.
-      {"two colours", {{darkSkin, 1}, {kSkin, 1}}, false, 40, {80, 32, 56, 62, 56}},
-      {"two colours three to one", {{darkSkin, 3}, {kSkin, 1}}, false, 40, {60, 23, 48, 62, 56}},
+      // 996,094 for the skin cell. The two span hue bins 3..15 (spread 16) before any empty cell widens them.
+      {"two colours", {{darkSkin, 1}, {kSkin, 1}}, false, 40, {80, 32, 56, 42, 100}},
+      {"two colours three to one", {{darkSkin, 3}, {kSkin, 1}}, false, 40, {60, 23, 48, 42, 100}},
   };
   for (const Case& c : cases) {
     CSkinToneHistogram histogram;

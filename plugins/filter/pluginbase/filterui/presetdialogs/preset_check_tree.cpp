@@ -4,7 +4,7 @@
 
 #include "controls/base/text_tables.h"
 #include "controls/tree_control.h"
-#include "filterui/presets/preset_tree.h"
+#include "filterui/presetdialogs/preset_tree.h"
 
 void FillPresetCheckTree(CTreeControl& tree, CApplication& application) {
   FillPresetTree(application, tree, true, false, true);

@@ -13,7 +13,7 @@
 #include "filterui/presetdialogs/preset_check_tree.h"
 #include "filterui/presetdialogs/preset_dialog_look.h"
 #include "filterui/presetdialogs/preset_manager_import_dialog.h"
-#include "filterui/presets/preset_tree.h"
+#include "filterui/presetdialogs/preset_tree.h"
 #include "platform/text/ascii.h"
 #include "platform/text/decimal.h"
 #include "platform/ui/message_box.h"

@@ -9,7 +9,7 @@
 #include "controls/filter_label.h"
 #include "controls/push_button.h"
 #include "filterui/generic_filter_mob.h"
-#include "filterui/presets/preset_tree.h"
+#include "filterui/presetdialogs/preset_tree.h"
 
 namespace {
 

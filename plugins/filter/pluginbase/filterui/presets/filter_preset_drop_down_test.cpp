@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "filterui/presets/testing/drop_down_test_support.h"
-#include "filterui/presets/preset_tree.h"
+#include "filterui/presetdialogs/preset_tree.h"
 
 namespace {
 

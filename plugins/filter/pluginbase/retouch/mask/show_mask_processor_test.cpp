@@ -9,7 +9,7 @@
 #include "processing/testing/display_tile.h"
 #include "processing/testing/image_fixtures.h"
 #include "processing/testing/worker_run.h"
-#include "retouch/params/filter_parameter_table.h"
+#include "retouch/table/filter_parameter_table.h"
 
 namespace VLAPIEX {
 namespace {

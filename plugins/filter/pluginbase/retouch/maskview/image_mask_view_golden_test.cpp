@@ -23,7 +23,7 @@
 #include "processing/testing/image_fixtures.h"
 #include "retouch/maskview/image_mask_view.h"
 #include "retouch/maskview/testing/tile_drawing_provider.h"
-#include "retouch/params/filter_parameter_table.h"
+#include "retouch/table/filter_parameter_table.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "processing/testing/image_fixtures.h"
 #include "retouch/mask/show_mask_processor.h"
 #include "retouch/maskview/testing/tile_drawing_provider.h"
-#include "retouch/params/filter_parameter_table.h"
+#include "retouch/table/filter_parameter_table.h"
 
 using vl::ui::HeadlessBackend;
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "retouch/params/engine_parameter_table.h"
-#include "retouch/params/filter_parameter_table.h"
+#include "retouch/table/filter_parameter_table.h"
 #include "retouch/params/processing_params.h"
 #include "retouch/params/smoothing_globals.h"
 #include "retouch/params/testing/engine_pass.h"

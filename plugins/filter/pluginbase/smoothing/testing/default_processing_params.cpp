@@ -1,6 +1,6 @@
 #include "smoothing/testing/default_processing_params.h"
 
-#include "retouch/params/filter_parameter_table.h"
+#include "retouch/table/filter_parameter_table.h"
 #include "retouch/params/parameter_block.h"
 #include "retouch/params/testing/engine_pass.h"
 

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "app/application.h"
@@ -15,9 +16,13 @@
 #include "app/testing/settings_root.h"
 #include "app/values/four_char_code.h"
 #include "controls/dpi_scale.h"
+#include "controls/generic_dialog.h"
 #include "platform/gfx/display.h"
+#include "platform/gfx/golden_image.h"
 #include "platform/text/utf.h"
 #include "platform/ui/headless_backend.h"
+#include "platform/ui/window.h"
+#include "platform/ui/window_paint.h"
 
 namespace presetdialogs_testing {
 
@@ -79,6 +84,22 @@ class PresetDialogTest : public ::testing::Test {
     const std::filesystem::path path = folder / (vl::text::Utf16ToUtf8(PresetFileName(group, name)) + ".xml");
     CPresetFile().SaveAs(preset, Text(path));
     return path;
+  }
+
+  // Shows the dialog modeless in the colour theme, lets `prepare` set it up, and writes what its window shows under
+  // VL_TEST_OUTPUT/presetdialogs for a person to look at.
+  void Picture(CGenericDialog& dialog, const char* name, int theme, const std::function<void()>& prepare) {
+    application_.GetPreferences()->FindByKey(FourCC("prTm"))->SetValue(theme);
+    ASSERT_TRUE(dialog.Show(nullptr, u"", false));
+    if (prepare) prepare();
+    vl::ui::ShowWindow(dialog.GetDialogHwnd(), vl::ui::SW_SHOWNOACTIVATE);
+    vl::ui::Message message;
+    while (vl::ui::PeekMessage(message, true)) vl::ui::DispatchMessage(message);
+    for (int i = 0; i < dialog.Controls().Count(); ++i) dialog.Controls().At(i)->Invalidate(true, false);
+    while (vl::ui::PeekMessage(message, true)) vl::ui::DispatchMessage(message);
+    const vl::gfx::Surface shot = vl::ui::CaptureWindow(dialog.GetDialogHwnd());
+    ASSERT_TRUE(shot.IsValid());
+    vl::gfx::testing::WriteTestOutput(shot, std::string("presetdialogs/") + name + (theme == 0 ? "_black" : "_silver"));
   }
 
   vl::testing::ScopedSettingsRoot root_;

@@ -1,4 +1,4 @@
-#include "retouch/params/filter_parameter_table.h"
+#include "retouch/table/filter_parameter_table.h"
 
 #include <initializer_list>
 

@@ -1,4 +1,4 @@
-#include "filterui/presetdialogs/save_parameter_dialog.h"
+#include "filterui/presetdialogs/save/save_parameter_dialog.h"
 
 #include <algorithm>
 

@@ -1,5 +1,5 @@
 // The preset tree: grouping the application's presets into rows, and finding a preset's row.
-#include "filterui/presets/preset_tree.h"
+#include "filterui/presetdialogs/preset_tree.h"
 
 #include <map>
 #include <set>

@@ -1,17 +1,39 @@
-#include "filterui/presets/preset_tree.h"
+#include "filterui/presetdialogs/preset_tree.h"
 
 #include <gtest/gtest.h>
 
 #include "controls/tree_control.h"
-#include "filterui/presets/testing/drop_down_test_support.h"
+#include "filterui/presetdialogs/testing/preset_test_application.h"
 
 namespace {
 
-using presets_testing::Describe;
-using presets_testing::DropDownTest;
+using presetdialogs_testing::PresetDialogTest;
 
-class PresetTreeTest : public DropDownTest {
+// The rows under a parent as "text[children]" joined by "|".
+std::u16string Describe(CTreeItem& parent) {
+  std::u16string out;
+  for (CTreeItem& child : parent.Children()) {
+    if (!out.empty()) out += u"|";
+    out += child.GetText();
+    if (child.HasChildren()) out += u"[" + Describe(child) + u"]";
+  }
+  return out;
+}
+
+class PresetTreeTest : public PresetDialogTest {
  protected:
+  void SetUp() override {
+    PresetDialogTest::SetUp();
+    application_.GetPresets()->clear();
+  }
+  CPreset& AddPreset(int64_t id, const char16_t* name, const char16_t* group, const char16_t* notes = u"") {
+    CPreset preset(&application_, name, group, notes);
+    preset.SetId(id);
+    preset.Append(CSDKValueData(FourCC("vlSx"), 30));
+    application_.GetPresets()->push_back(preset);
+    return application_.GetPresets()->back();
+  }
+
   CTreeControl tree_{nullptr, u"", true, false};
 };
 
@@ -35,7 +57,7 @@ TEST_F(PresetTreeTest, GroupsComeInOrderWithTheirPresetsInStoredOrder) {
   };
   for (const Case& c : cases) {
     FillPresetTree(application_, tree_, false, false, c.genericFirst);
-    EXPECT_EQ(Describe(tree_.Root(), nullptr), c.expected);
+    EXPECT_EQ(Describe(tree_.Root()), c.expected);
   }
 }
 

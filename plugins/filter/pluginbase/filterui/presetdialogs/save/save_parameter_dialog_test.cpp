@@ -1,4 +1,4 @@
-#include "filterui/presetdialogs/save_parameter_dialog.h"
+#include "filterui/presetdialogs/save/save_parameter_dialog.h"
 
 #include <gtest/gtest.h>
 
@@ -189,6 +189,18 @@ TEST_F(SaveParameterDialogTest, LongTextsAreCut) {
     EXPECT_EQ(saved.GetName().size(), c.nameLength);
     EXPECT_EQ(saved.GetGroup().size(), c.groupLength);
     EXPECT_EQ(saved.GetDescription().size(), 498u);
+  }
+}
+
+// A picture of the dialog with its second group unchecked, in both colour themes, for a person to look at.
+TEST_F(SaveParameterDialogTest, PictureInBothThemes) {
+  Save(u"Glow", u"Studio", u"Strong smoothing with a warm tone");
+  application_.LoadPresets(true);
+  for (int theme : {0, 1}) {
+    SCOPED_TRACE(theme);
+    CSaveParameterDialog save(&application_, u"Glow", u"Studio", u"Strong smoothing with a warm tone");
+    Picture(save, "save_settings", theme, [&] { save.GetSubsetButtons()[1]->OnClick(POINT{0, 0}); });
+    EXPECT_EQ(save.GetNameField()->GetFieldText(), u"Glow");
   }
 }
 

@@ -1,0 +1,261 @@
+// Filter runs of the tiny filter through the host: every mode and depth, tiles and rows, advanceState and the
+// continue loop, selection and transparency, cancel, and misbehaving requests that the host refuses and survives.
+#include <gtest/gtest.h>
+
+#include "host/host.h"
+#include "host/testing/host_fixtures.h"
+
+namespace vl::host {
+namespace {
+
+using testing::MakeHost;
+using testing::PatternDocument;
+using testing::TinySettings;
+
+const ModuleInfo& Tiny(Host& host) {
+  return *host.FindModule("Tiny Invert");
+}
+
+// The expected result of inverting `before` where `weight` (0..255) lets it through.
+std::uint32_t Blend(std::uint32_t before, std::uint32_t inverted, std::uint32_t weight) {
+  return (before * (255 - weight) + inverted * weight + 127) / 255;
+}
+
+TEST(HostFilterTest, InvertsEveryPlaneInEveryModeDepthAndTiling) {
+  struct Case {
+    ColorMode mode;
+    int depth;
+    int tile;
+    bool throughContinue;
+  };
+  const Case cases[] = {{ColorMode::kRgb, 8, 16, false}, {ColorMode::kRgb, 16, 16, true},
+                        {ColorMode::kGrey, 8, 1, false},  {ColorMode::kGrey, 16, 7, false},
+                        {ColorMode::kLab, 8, 64, true},   {ColorMode::kLab, 16, 5, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "mode " << static_cast<int>(c.mode) << " depth " << c.depth << " tile "
+                                    << c.tile << (c.throughContinue ? " continue" : " advanceState"));
+    auto host = MakeHost();
+    const Document original = PatternDocument(c.mode, c.depth, 37, 23, false);
+    Document& document = host->AddDocument(original);
+    const Descriptor settings = TinySettings(c.tile, c.throughContinue);
+    ASSERT_EQ(host->RunFilter(Tiny(*host), kPlayDialogSilent, &settings, nullptr), kHostNoError) << host->Error();
+    const std::uint32_t max = document.MaxSample();
+    for (std::size_t plane = 0; plane < original.CurrentLayer().channels.size(); ++plane) {
+      const Plane& before = original.CurrentLayer().channels[plane];
+      const Plane& after = document.CurrentLayer().channels[plane];
+      for (int y = 0; y < 23; ++y) {
+        for (int x = 0; x < 37; ++x) {
+          ASSERT_EQ(after.At(x, y), max - before.At(x, y)) << "plane " << plane << " at " << x << "," << y;
+        }
+      }
+    }
+    // Whole tiles, one plane at a time, row by row when the tile is one pixel.
+    const int tiles = ((37 + c.tile - 1) / c.tile) * ((23 + c.tile - 1) / c.tile);
+    EXPECT_EQ(host->Counters().requests.size(), static_cast<std::size_t>(tiles * original.ChannelCount()));
+    EXPECT_TRUE(host->Faults().empty());
+  }
+}
+
+TEST(HostFilterTest, CallsTheSelectorsInTheHostsOrder) {
+  auto host = MakeHost();
+  host->AddDocument(PatternDocument(ColorMode::kRgb, 8, 20, 10, false));
+  const Descriptor settings = TinySettings(10, true);
+  ASSERT_EQ(host->RunFilter(Tiny(*host), kPlayDialogSilent, &settings, nullptr), kHostNoError);
+  // Parameters, prepare, start, one continue per request (2 tiles x 3 planes), finish.
+  EXPECT_EQ(host->Counters().selectors, (std::vector<std::int16_t>{1, 2, 3, 4, 4, 4, 4, 4, 4, 5}));
+  EXPECT_EQ(host->Counters().progress.front(), std::make_pair(0, 100));
+}
+
+TEST(HostFilterTest, SelectionLimitsAndBlendsTheResultAndTransparencyIsServedAsTheLastPlane) {
+  auto host = MakeHost();
+  const Document original = PatternDocument(ColorMode::kRgb, 16, 30, 20, true);
+  Document& document = host->AddDocument(original);
+  Plane selection(30, 20, 1);
+  for (int y = 0; y < 20; ++y) {
+    for (int x = 0; x < 30; ++x) {
+      selection.Set(x, y, x < 10 ? 0 : (x < 20 ? 128 : 255));
+    }
+  }
+  document.SetSelection(selection);
+  const Descriptor settings = TinySettings(8, false, true);
+  ASSERT_EQ(host->RunFilter(Tiny(*host), kPlayDialogSilent, &settings, nullptr), kHostNoError) << host->Error();
+  // The filter is served the selection's bounding box (columns 10 to 29) in 4 planes: R, G, B, transparency.
+  for (const TileRequest& request : host->Counters().requests) {
+    EXPECT_GE(request.inRect.left, 10);
+    EXPECT_LE(request.inHiPlane, 3);
+  }
+  EXPECT_EQ(host->Counters().requests.back().inLoPlane, 3);
+  const Layer& before = original.CurrentLayer();
+  const Layer& after = document.CurrentLayer();
+  for (int y = 0; y < 20; ++y) {
+    for (int x = 0; x < 30; ++x) {
+      const std::uint32_t weight = selection.At(x, y);
+      for (int plane = 0; plane < 4; ++plane) {
+        const Plane& from = plane < 3 ? before.channels[plane] : *before.transparency;
+        const Plane& to = plane < 3 ? after.channels[plane] : *after.transparency;
+        ASSERT_EQ(to.At(x, y), Blend(from.At(x, y), kMax16 - from.At(x, y), weight)) << plane << " " << x << "," << y;
+      }
+    }
+  }
+}
+
+TEST(HostFilterTest, PaddingFillsWhatLiesOutsideAndErrorModeRefusesIt) {
+  auto host = MakeHost();
+  Document& document = host->AddDocument(PatternDocument(ColorMode::kGrey, 8, 4, 3, false));
+  FilterRecord record{};
+  TileTransfer transfer(document, record, false);
+  transfer.DescribeDocument();
+  record.inRect = HostRect16{-1, -2, 4, 5};
+  record.inLoPlane = record.inHiPlane = 0;
+  EXPECT_EQ(transfer.Serve(), kHostBadParameters) << "padding starts as an error";
+  record.inputPadding = 200;
+  ASSERT_EQ(transfer.Serve(), kHostNoError);
+  const auto* in = static_cast<const std::uint8_t*>(record.inData);
+  EXPECT_EQ(record.inRowBytes, 7);
+  EXPECT_EQ(in[0], 200);                                     // above and left
+  EXPECT_EQ(in[7 + 2], document.CurrentLayer().channels[0].At(0, 0));
+  EXPECT_EQ(in[7 + 6], 200);                                 // right of row 0
+  record.inputPadding = kPaddingEdge;
+  ASSERT_EQ(transfer.Serve(), kHostNoError);
+  in = static_cast<const std::uint8_t*>(record.inData);
+  EXPECT_EQ(in[0], document.CurrentLayer().channels[0].At(0, 0));
+  EXPECT_EQ(in[4 * 7 + 6], document.CurrentLayer().channels[0].At(3, 2));
+  // Output is never served outside the document.
+  record.inRect = HostRect16{};
+  record.outRect = HostRect16{0, 0, 3, 5};
+  EXPECT_EQ(transfer.Serve(), kHostBadParameters);
+  EXPECT_NE(transfer.Error().find("outRect"), std::string::npos);
+}
+
+TEST(HostFilterTest, SeveralPlanesAreInterleavedAndSixteenBitPaddingIsScaled) {
+  auto host = MakeHost();
+  Document& document = host->AddDocument(PatternDocument(ColorMode::kRgb, 16, 5, 5, false));
+  FilterRecord record{};
+  TileTransfer transfer(document, record, false);
+  transfer.DescribeDocument();
+  record.inRect = HostRect16{0, 4, 1, 6};
+  record.inLoPlane = 0;
+  record.inHiPlane = 2;
+  record.inputPadding = 255;
+  ASSERT_EQ(transfer.Serve(), kHostNoError);
+  EXPECT_EQ(record.inColumnBytes, 6);
+  EXPECT_EQ(record.inPlaneBytes, 2);
+  const auto* in = static_cast<const std::uint16_t*>(record.inData);
+  for (int plane = 0; plane < 3; ++plane) {
+    EXPECT_EQ(in[plane], document.CurrentLayer().channels[plane].At(4, 0));
+    EXPECT_EQ(in[3 + plane], kMax16);
+  }
+}
+
+TEST(HostFilterTest, MisbehavingRequestsAreRefusedAndTheDocumentStaysAsItWas) {
+  struct Case {
+    int fault;
+    std::int16_t result;
+    const char* fault_text;
+  };
+  // The tiny filter's faults: 3 a rectangle outside the document, 4 a plane out of range.
+  const Case cases[] = {{3, kHostBadParameters, "reaches outside the document"},
+                        {4, kHostBadParameters, "out of range"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fault);
+    auto host = MakeHost();
+    const Document original = PatternDocument(ColorMode::kRgb, 8, 20, 20, false);
+    Document& document = host->AddDocument(original);
+    Descriptor settings = TinySettings(8);
+    settings.Put(HOST_CODE('f', 'l', 't', ' '), c.fault);
+    EXPECT_EQ(host->RunFilter(Tiny(*host), kPlayDialogSilent, &settings, nullptr), c.result);
+    ASSERT_FALSE(host->Faults().empty());
+    EXPECT_NE(host->Faults().front().find(c.fault_text), std::string::npos) << host->Faults().front();
+    EXPECT_EQ(host->Faults().front().rfind("Tiny Invert: ", 0), 0u) << "a fault names the module";
+    EXPECT_TRUE(document.CurrentLayer().channels == original.CurrentLayer().channels);
+  }
+}
+
+TEST(HostFilterTest, SuitesAndDescriptorsLeftBehindAreReportedAndFreed) {
+  for (int fault : {1, 2}) {
+    SCOPED_TRACE(fault);
+    auto host = MakeHost();
+    host->AddDocument(PatternDocument(ColorMode::kRgb, 8, 8, 8, false));
+    Descriptor settings = TinySettings(8);
+    settings.Put(HOST_CODE('f', 'l', 't', ' '), fault);
+    EXPECT_EQ(host->RunFilter(Tiny(*host), kPlayDialogSilent, &settings, nullptr), kHostNoError);
+    ASSERT_EQ(host->Faults().size(), 1u);
+    EXPECT_NE(host->Faults()[0].find(fault == 1 ? "kept df135115" : "left 1 descriptor"), std::string::npos)
+        << host->Faults()[0];
+    EXPECT_EQ(host->Objects().descriptors.Size(), 0u);
+    // The next run starts clean.
+    const Descriptor clean = TinySettings(8);
+    EXPECT_EQ(host->RunFilter(Tiny(*host), kPlayDialogSilent, &clean, nullptr), kHostNoError);
+    EXPECT_EQ(host->Faults().size(), 1u);
+  }
+}
+
+TEST(HostFilterTest, CancelAfterRequestsLeavesTheDocumentAsItWas) {
+  for (bool throughContinue : {false, true}) {
+    SCOPED_TRACE(throughContinue);
+    HostOptions options;
+    options.cancelAfterRequests = 4;
+    auto host = MakeHost(options);
+    const Document original = PatternDocument(ColorMode::kRgb, 8, 40, 40, false);
+    Document& document = host->AddDocument(original);
+    const Descriptor settings = TinySettings(16, throughContinue);
+    EXPECT_EQ(host->RunFilter(Tiny(*host), kPlayDialogSilent, &settings, nullptr), kHostUserCanceled);
+    EXPECT_EQ(host->Counters().requests.size(), 4u);
+    EXPECT_TRUE(document.CurrentLayer().channels == original.CurrentLayer().channels);
+    EXPECT_NE(host->Error().find("cancelled"), std::string::npos);
+  }
+}
+
+TEST(HostFilterTest, UserCancelFromTheProgressReport) {
+  HostOptions options;
+  options.userCancel = [](std::int32_t done, std::int32_t) { return done == 0; };
+  auto host = MakeHost(options);
+  host->AddDocument(PatternDocument(ColorMode::kGrey, 8, 16, 16, false));
+  const Descriptor settings = TinySettings(4);
+  EXPECT_EQ(host->RunFilter(Tiny(*host), kPlayDialogSilent, &settings, nullptr), kHostUserCanceled);
+  EXPECT_TRUE(host->Counters().requests.empty());
+}
+
+TEST(HostFilterTest, TwoModulesFromOneSourceKeepTheirOwnState) {
+  auto host = MakeHost();
+  host->AddDocument(PatternDocument(ColorMode::kRgb, 8, 8, 8, false));
+  const Descriptor settings = TinySettings(8);
+  const auto runs = [&](const char* name) {
+    Descriptor recorded;
+    EXPECT_EQ(host->RunFilter(*host->FindModule(name), kPlayDialogSilent, &settings, &recorded), kHostNoError);
+    return *FindValue<std::int32_t>(recorded, HOST_CODE('r', 'u', 'n', 's'));
+  };
+  EXPECT_EQ(runs("Tiny Invert"), 1);
+  EXPECT_EQ(runs("Tiny Invert"), 2);
+  EXPECT_EQ(runs("Tiny Invert Twin"), 1);  // its own counter: the modules share no symbol
+  EXPECT_EQ(runs("Tiny Invert"), 3);
+}
+
+TEST(HostFilterTest, SuitesAreCountedAndTheWrittenDescriptorIsRecorded) {
+  auto host = MakeHost();
+  host->AddDocument(PatternDocument(ColorMode::kRgb, 8, 8, 8, false));
+  Descriptor settings = TinySettings(4);
+  settings.Put(HOST_CODE('f', 'l', 't', ' '), 2);  // acquires and releases the descriptor suite (and leaks one)
+  Descriptor recorded;
+  ASSERT_EQ(host->RunFilter(Tiny(*host), kPlayDialogSilent, &settings, &recorded), kHostNoError);
+  EXPECT_EQ(host->Counters().suitesAcquired.at("df135115-c769-11d0-8079-00c04fd7ec47 v5"), 1);
+  EXPECT_EQ(host->Counters().suitesReleased.at("df135115-c769-11d0-8079-00c04fd7ec47 v5"), 1);
+  EXPECT_EQ(*FindValue<std::int32_t>(recorded, HOST_CODE('t', 'i', 'l', 'e')), 4);
+  EXPECT_EQ(recorded.Items().front().key, HOST_CODE('t', 'i', 'l', 'e'));
+}
+
+TEST(HostFilterTest, RefusesWhatTheFilterIsNotOfferedFor) {
+  auto host = MakeHost();
+  Document& document = host->AddDocument(PatternDocument(ColorMode::kRgb, 8, 8, 8, true));
+  document.CurrentLayer().transparency->Fill(0);
+  EXPECT_EQ(host->RunFilter(Tiny(*host), kPlayDialogSilent, nullptr, nullptr), kHostUnsupported);
+  EXPECT_NE(host->Error().find("transparent everywhere"), std::string::npos) << host->Error();
+  document.CurrentLayer().transparency->Fill(255);
+  document.SetSelection(Plane(8, 8, 1));
+  EXPECT_EQ(host->RunFilter(Tiny(*host), kPlayDialogSilent, nullptr, nullptr), kHostBadParameters);
+  EXPECT_NE(host->Error().find("selection is empty"), std::string::npos) << host->Error();
+  EXPECT_TRUE(host->Counters().selectors.empty()) << "the module never saw these documents";
+}
+
+}  // namespace
+}  // namespace vl::host

@@ -1,0 +1,42 @@
+// The vl-host program: its command line and what a run of it does (see README.md, "The host program").
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "host/document.h"
+
+namespace vl::host {
+
+struct HostCommandLine {
+  std::filesystem::path plugins;
+  bool list = false;
+  std::string about;
+  std::string filter;
+  std::optional<std::filesystem::path> preset;
+  std::string play;
+  bool silent = false;
+  bool automation = false;
+  std::optional<std::filesystem::path> record;
+  std::optional<std::filesystem::path> replay;
+  std::optional<ColorMode> mode;
+  std::optional<int> depth;
+  std::optional<std::filesystem::path> selection;
+  std::optional<int> cancelAfter;
+  std::optional<std::filesystem::path> windowScript;
+  std::optional<std::filesystem::path> input;
+  std::optional<std::filesystem::path> save;
+};
+
+// Null with `error` set when the arguments are not a command line of the program.
+std::optional<HostCommandLine> ParseHostCommandLine(const std::vector<std::string>& arguments, std::string& error);
+std::string HostUsage();
+
+// Runs the program: 0 when everything succeeded, 1 when a module, file or event failed (each named on `err`).
+int RunHostProgram(const HostCommandLine& commandLine, std::ostream& out, std::ostream& err);
+
+}  // namespace vl::host

@@ -1,0 +1,246 @@
+// FreeImage reading and writing for the host: files are converted to 8- or 16-bit RGBA first, so every format
+// FreeImage reads takes one path into the document's planes.
+#include "host/image_files.h"
+
+#include <FreeImage.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "host/lab_conversion.h"
+#include "platform/os/replacement_file.h"
+
+namespace vl::host {
+
+namespace {
+
+struct BitmapDeleter {
+  void operator()(FIBITMAP* bitmap) const { FreeImage_Unload(bitmap); }
+};
+using Bitmap = std::unique_ptr<FIBITMAP, BitmapDeleter>;
+
+struct MemoryDeleter {
+  void operator()(FIMEMORY* memory) const { FreeImage_CloseMemory(memory); }
+};
+
+// FreeImage keeps rows bottom first.
+std::uint8_t* Scanline(FIBITMAP* bitmap, int y) {
+  return FreeImage_GetScanLine(bitmap, static_cast<int>(FreeImage_GetHeight(bitmap)) - 1 - y);
+}
+
+// The file's pixels as interleaved RGBA samples of 0..65535 (16-bit files) or 0..255.
+struct Pixels {
+  int width = 0;
+  int height = 0;
+  bool sixteenBit = false;
+  bool grey = false;
+  bool alpha = false;
+  std::vector<std::uint16_t> rgba;
+};
+
+std::optional<Pixels> ReadPixels(const std::filesystem::path& file, std::string& error) {
+  std::error_code failure;
+  if (!std::filesystem::is_regular_file(file, failure)) {
+    error = std::filesystem::exists(file, failure) ? "is not a file" : "does not exist";
+    return std::nullopt;
+  }
+  FREE_IMAGE_FORMAT format = FreeImage_GetFileType(file.c_str(), 0);
+  if (format == FIF_UNKNOWN) {
+    format = FreeImage_GetFIFFromFilename(file.c_str());
+  }
+  if (format == FIF_UNKNOWN || !FreeImage_FIFSupportsReading(format)) {
+    error = "is not an image file this host reads";
+    return std::nullopt;
+  }
+  Bitmap bitmap(FreeImage_Load(format, file.c_str(), 0));
+  if (!bitmap) {
+    error = "cannot be read as an image";
+    return std::nullopt;
+  }
+  Pixels pixels;
+  pixels.width = static_cast<int>(FreeImage_GetWidth(bitmap.get()));
+  pixels.height = static_cast<int>(FreeImage_GetHeight(bitmap.get()));
+  if (pixels.width < 1 || pixels.height < 1 || pixels.width > kMaxDocumentSide || pixels.height > kMaxDocumentSide) {
+    error = "is " + std::to_string(pixels.width) + " x " + std::to_string(pixels.height) +
+            " pixels; the host takes 1 to " + std::to_string(kMaxDocumentSide) + " pixels a side";
+    return std::nullopt;
+  }
+  const FREE_IMAGE_TYPE type = FreeImage_GetImageType(bitmap.get());
+  pixels.sixteenBit = type == FIT_UINT16 || type == FIT_RGB16 || type == FIT_RGBA16;
+  pixels.grey = type == FIT_UINT16 || (type == FIT_BITMAP && FreeImage_GetColorType(bitmap.get()) == FIC_MINISBLACK);
+  pixels.alpha = type == FIT_RGBA16 || (type == FIT_BITMAP && FreeImage_IsTransparent(bitmap.get()));
+  Bitmap converted(pixels.sixteenBit ? FreeImage_ConvertToRGBA16(bitmap.get()) : FreeImage_ConvertTo32Bits(bitmap.get()));
+  if (!converted) {
+    error = "has a pixel format this host does not read";
+    return std::nullopt;
+  }
+  pixels.rgba.resize(static_cast<std::size_t>(pixels.width) * pixels.height * 4);
+  std::uint16_t* out = pixels.rgba.data();
+  for (int y = 0; y < pixels.height; ++y) {
+    const std::uint8_t* row = Scanline(converted.get(), y);
+    for (int x = 0; x < pixels.width; ++x, out += 4) {
+      if (pixels.sixteenBit) {
+        const auto* pixel = reinterpret_cast<const FIRGBA16*>(row) + x;
+        out[0] = pixel->red;
+        out[1] = pixel->green;
+        out[2] = pixel->blue;
+        out[3] = pixel->alpha;
+      } else {
+        const std::uint8_t* pixel = row + 4 * x;
+        out[0] = pixel[FI_RGBA_RED];
+        out[1] = pixel[FI_RGBA_GREEN];
+        out[2] = pixel[FI_RGBA_BLUE];
+        out[3] = pixel[FI_RGBA_ALPHA];
+      }
+    }
+  }
+  return pixels;
+}
+
+// A file sample (0..65535 or 0..255) in a document of `depth` bits, rounded.
+std::uint16_t ToDocument(std::uint32_t value, bool sixteenBitFile, int depth) {
+  const std::uint32_t fileMax = sixteenBitFile ? 65535 : 255;
+  const std::uint32_t documentMax = depth == 16 ? kMax16 : 255;
+  return static_cast<std::uint16_t>((value * documentMax + fileMax / 2) / fileMax);
+}
+
+std::uint32_t Luminance(const std::uint16_t* rgb) {
+  return (299u * rgb[0] + 587u * rgb[1] + 114u * rgb[2] + 500u) / 1000u;
+}
+
+}  // namespace
+
+std::optional<Document> LoadDocument(const std::filesystem::path& file, const LoadOptions& options,
+                                     std::string& error) {
+  auto pixels = ReadPixels(file, error);
+  if (!pixels) {
+    return std::nullopt;
+  }
+  const int depth = options.depth.value_or(pixels->sixteenBit ? 16 : 8);
+  const ColorMode mode = options.mode.value_or(pixels->grey ? ColorMode::kGrey : ColorMode::kRgb);
+  Document document(file.stem().string(), mode, depth, pixels->width, pixels->height);
+  Layer layer = document.MakeLayer(file.stem().string(), 0, pixels->alpha);
+  const std::size_t count = static_cast<std::size_t>(pixels->width) * pixels->height;
+  std::vector<std::uint16_t> rgb(count * 3);
+  for (std::size_t pixel = 0; pixel < count; ++pixel) {
+    for (int channel = 0; channel < 3; ++channel) {
+      rgb[pixel * 3 + channel] = ToDocument(pixels->rgba[pixel * 4 + channel], pixels->sixteenBit, depth);
+    }
+  }
+  if (mode == ColorMode::kLab) {
+    LabConversion::Get().RgbToLab(rgb.data(), count, depth);
+  }
+  for (int y = 0; y < pixels->height; ++y) {
+    for (int x = 0; x < pixels->width; ++x) {
+      const std::size_t pixel = static_cast<std::size_t>(y) * pixels->width + x;
+      if (mode == ColorMode::kGrey) {
+        layer.channels[0].Set(x, y, Luminance(&rgb[pixel * 3]));
+      } else {
+        for (int channel = 0; channel < 3; ++channel) {
+          layer.channels[channel].Set(x, y, rgb[pixel * 3 + channel]);
+        }
+      }
+      if (layer.transparency) {
+        layer.transparency->Set(x, y, ToDocument(pixels->rgba[pixel * 4 + 3], pixels->sixteenBit, depth));
+      }
+    }
+  }
+  document.AddLayer(std::move(layer));
+  return document;
+}
+
+std::optional<Plane> LoadSelection(const std::filesystem::path& file, int width, int height, std::string& error) {
+  auto pixels = ReadPixels(file, error);
+  if (!pixels) {
+    return std::nullopt;
+  }
+  if (pixels->width != width || pixels->height != height) {
+    error = "is " + std::to_string(pixels->width) + " x " + std::to_string(pixels->height) +
+            " pixels, not the document's " + std::to_string(width) + " x " + std::to_string(height);
+    return std::nullopt;
+  }
+  Plane selection(width, height, 1);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const std::uint16_t* rgba = &pixels->rgba[(static_cast<std::size_t>(y) * width + x) * 4];
+      const std::uint16_t rgb[3] = {ToDocument(rgba[0], pixels->sixteenBit, 8), ToDocument(rgba[1], pixels->sixteenBit, 8),
+                                    ToDocument(rgba[2], pixels->sixteenBit, 8)};
+      selection.Set(x, y, Luminance(rgb));
+    }
+  }
+  return selection;
+}
+
+bool SaveLayer(const Document& document, const Layer& layer, const std::filesystem::path& file, std::string& error) {
+  const FREE_IMAGE_FORMAT format = FreeImage_GetFIFFromFilename(file.c_str());
+  if (format == FIF_UNKNOWN || !FreeImage_FIFSupportsWriting(format)) {
+    error = "has an extension that names no image format this host writes";
+    return false;
+  }
+  const bool alpha = layer.transparency.has_value();
+  const FREE_IMAGE_TYPE sixteenBitType = alpha ? FIT_RGBA16 : FIT_RGB16;
+  const bool sixteenBit = document.Depth() == 16 && FreeImage_FIFSupportsExportType(format, sixteenBitType);
+  if (alpha && !(sixteenBit || FreeImage_FIFSupportsExportBPP(format, 32))) {
+    error = "names a format without transparency, and the layer has transparency (save it as PNG or TIFF)";
+    return false;
+  }
+  const int width = document.Width();
+  const int height = document.Height();
+  Bitmap bitmap(sixteenBit ? FreeImage_AllocateT(sixteenBitType, width, height)
+                           : FreeImage_Allocate(width, height, alpha ? 32 : 24));
+  if (!bitmap) {
+    error = "cannot be made: out of memory";
+    return false;
+  }
+  std::vector<std::uint16_t> rgb(static_cast<std::size_t>(width) * 3);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      for (int channel = 0; channel < 3; ++channel) {
+        const Plane& plane = layer.channels[document.Mode() == ColorMode::kGrey ? 0 : channel];
+        rgb[static_cast<std::size_t>(x) * 3 + channel] = static_cast<std::uint16_t>(plane.At(x, y));
+      }
+    }
+    if (document.Mode() == ColorMode::kLab) {
+      LabConversion::Get().LabToRgb(rgb.data(), static_cast<std::size_t>(width), document.Depth());
+    }
+    const std::uint32_t documentMax = document.MaxSample();
+    const std::uint32_t fileMax = sixteenBit ? 65535 : 255;
+    const auto toFile = [&](std::uint32_t value) {
+      return (std::min(value, documentMax) * fileMax + documentMax / 2) / documentMax;
+    };
+    std::uint8_t* row = Scanline(bitmap.get(), y);
+    for (int x = 0; x < width; ++x) {
+      const std::uint16_t* sample = &rgb[static_cast<std::size_t>(x) * 3];
+      const std::uint32_t opacity = alpha ? toFile(layer.transparency->At(x, y)) : fileMax;
+      if (sixteenBit) {
+        auto* out = reinterpret_cast<std::uint16_t*>(row) + static_cast<std::size_t>(x) * (alpha ? 4 : 3);
+        for (int channel = 0; channel < 3; ++channel) out[channel] = static_cast<std::uint16_t>(toFile(sample[channel]));
+        if (alpha) out[3] = static_cast<std::uint16_t>(opacity);
+      } else {
+        std::uint8_t* out = row + static_cast<std::size_t>(x) * (alpha ? 4 : 3);
+        out[FI_RGBA_RED] = static_cast<std::uint8_t>(toFile(sample[0]));
+        out[FI_RGBA_GREEN] = static_cast<std::uint8_t>(toFile(sample[1]));
+        out[FI_RGBA_BLUE] = static_cast<std::uint8_t>(toFile(sample[2]));
+        if (alpha) out[FI_RGBA_ALPHA] = static_cast<std::uint8_t>(opacity);
+      }
+    }
+  }
+  std::unique_ptr<FIMEMORY, MemoryDeleter> memory(FreeImage_OpenMemory());
+  BYTE* data = nullptr;
+  DWORD size = 0;
+  if (!memory || !FreeImage_SaveToMemory(format, bitmap.get(), memory.get(), 0) ||
+      !FreeImage_AcquireMemory(memory.get(), &data, &size)) {
+    error = "cannot be encoded in its format";
+    return false;
+  }
+  vl::os::ReplacementFile replacement(file);
+  if (!replacement.IsOpen() || std::fwrite(data, 1, size, replacement.Stream()) != size || !replacement.Commit()) {
+    error = std::string("cannot be written: ") + std::strerror(errno);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace vl::host

@@ -1,0 +1,28 @@
+// Image files in and out of the host's documents, through FreeImage: a file becomes a document of one layer (with
+// the file's transparency when it has one), in the colour mode and depth asked for or the file's own; a grey file
+// becomes a selection; a layer is written as an RGB (or RGBA) file in the format its name's extension names,
+// through a temporary file beside it.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "host/document.h"
+
+namespace vl::host {
+
+struct LoadOptions {
+  std::optional<ColorMode> mode;  // default: grey for a grey file, else RGB
+  std::optional<int> depth;       // default: 16 for a file of 16-bit samples, else 8
+};
+
+std::optional<Document> LoadDocument(const std::filesystem::path& file, const LoadOptions& options,
+                                     std::string& error);
+// A selection from a grey (or colour: its luminance) file of exactly the document's size.
+std::optional<Plane> LoadSelection(const std::filesystem::path& file, int width, int height, std::string& error);
+// Writes the layer; 16-bit samples when the format holds them, else 8-bit. A layer with transparency needs a
+// format with an alpha channel.
+bool SaveLayer(const Document& document, const Layer& layer, const std::filesystem::path& file, std::string& error);
+
+}  // namespace vl::host

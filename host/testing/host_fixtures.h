@@ -1,0 +1,71 @@
+// Fixtures of the host's tests: the tiny test modules, and small documents whose every sample differs.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/descriptor.h"
+#include "host/document.h"
+#include "host/host.h"
+#include "host/module_info.h"
+
+namespace vl::host::testing {
+
+inline std::filesystem::path TestModuleFolder() {
+  return VL_HOST_TEST_MODULES;
+}
+
+inline ModuleInfo ReadTestModule(const std::string& file) {
+  std::string error;
+  auto info = ReadModuleInfo(TestModuleFolder() / file, error);
+  if (!info) {
+    throw std::runtime_error(file + ": " + error);
+  }
+  return std::move(*info);
+}
+
+// A host with every tiny module of the test folder.
+inline std::unique_ptr<Host> MakeHost(HostOptions options = {}) {
+  auto host = std::make_unique<Host>(std::move(options));
+  std::vector<std::string> errors;
+  host->AddModules(ScanModuleFolder(TestModuleFolder()).modules, errors);
+  if (!errors.empty()) {
+    throw std::runtime_error(errors.front());
+  }
+  return host;
+}
+
+// A document whose samples follow a pattern that differs by plane, row and column, within the depth's range.
+inline Document PatternDocument(ColorMode mode, int depth, int width, int height, bool transparency) {
+  Document document("pattern", mode, depth, width, height);
+  Layer layer = document.MakeLayer("Background", 0, transparency);
+  const std::uint32_t max = document.MaxSample();
+  for (std::size_t plane = 0; plane < layer.channels.size(); ++plane) {
+    for (int y = 0; y < height; ++y) {
+      for (int x = 0; x < width; ++x) {
+        layer.channels[plane].Set(x, y, (x * 7 + y * 13 + static_cast<int>(plane) * 101) % (max + 1));
+      }
+    }
+  }
+  if (transparency) {
+    for (int y = 0; y < height; ++y) {
+      for (int x = 0; x < width; ++x) {
+        layer.transparency->Set(x, y, (x * 3 + y * 5 + 1) % (max + 1));
+      }
+    }
+  }
+  document.AddLayer(std::move(layer));
+  return document;
+}
+
+inline Descriptor TinySettings(int tile, bool throughContinue = false, bool invertTransparency = false) {
+  Descriptor settings;
+  settings.Put(HOST_CODE('t', 'i', 'l', 'e'), tile);
+  settings.Put(HOST_CODE('l', 'o', 'o', 'p'), throughContinue);
+  settings.Put(HOST_CODE('t', 'r', 'n', 's'), invertTransparency);
+  return settings;
+}
+
+}  // namespace vl::host::testing

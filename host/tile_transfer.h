@@ -1,0 +1,81 @@
+// The pixels of one filter run: what advanceState serves for the filter record's request (inData, outData,
+// maskData from the target layer, its transparency and the selection, with padding outside the document) and
+// what it takes back from outData. Written planes go to working copies of the layer's planes, made at the first
+// write of each; the document itself changes only when the run is committed, which also applies the selection
+// (unless the filter writes outside it). Reads always see the layer as it was before the run.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "host/document.h"
+#include "hostapi/filter_record.h"
+
+namespace vl::host {
+
+struct TileRequest {
+  HostRect16 inRect{};
+  HostRect16 outRect{};
+  HostRect16 maskRect{};
+  std::int16_t inLoPlane = 0;
+  std::int16_t inHiPlane = 0;
+  std::int16_t outLoPlane = 0;
+  std::int16_t outHiPlane = 0;
+};
+
+class TileTransfer {
+ public:
+  // `writesOutsideSelection`: the filter case's flag; without it the selection limits what the run changes.
+  TileTransfer(Document& document, FilterRecord& record, bool writesOutsideSelection);
+
+  // Fills the record's document fields (mode, depth, size, planes, filter rectangle, transparency, selection).
+  void DescribeDocument();
+  // True when the record asks for anything (a non-empty inRect, outRect or maskRect).
+  bool HasRequest() const;
+  // Takes back what the filter wrote for the previous request.
+  void TakeBack();
+  // Serves the record's current request: kHostNoError, or an error with Error() saying why.
+  std::int16_t Serve();
+  // Forgets the request served last, so nothing more is taken back (a cancelled run).
+  void DropPending();
+  const std::string& Error() const { return error_; }
+  const TileRequest& LastRequest() const { return last_; }
+
+  // Puts the written planes into the layer (through the selection).
+  void Commit();
+
+ private:
+  struct Pending {
+    HostRect16 rect{};
+    int loPlane = 0;
+    int hiPlane = 0;
+  };
+
+  int PlaneLimit(bool transparency) const;
+  const Plane& Original(int plane) const;
+  const Plane& Current(int plane) const;
+  Plane& Working(int plane);
+  bool CheckRect(const HostRect16& rect, std::int16_t padding, bool mayPad, const char* name);
+  bool CheckPlanes(int lo, int hi, bool transparency, const char* name);
+  void ServeRows(const HostRect16& rect, int lo, int hi, int padding, bool fromWorking,
+                 std::vector<std::uint8_t>& buffer, std::int32_t& rowBytes);
+  void ServeMask(const HostRect16& rect, int padding);
+
+  Document& document_;
+  Layer& layer_;
+  FilterRecord& record_;
+  bool writesOutsideSelection_;
+  std::vector<std::optional<Plane>> working_;
+  std::vector<std::uint8_t> inBuffer_;
+  std::vector<std::uint8_t> outBuffer_;
+  std::vector<std::uint8_t> maskBuffer_;
+  std::optional<Pending> pending_;
+  TileRequest last_;
+  std::string error_;
+};
+
+bool IsEmpty(const HostRect16& rect);
+
+}  // namespace vl::host
