@@ -102,6 +102,7 @@ TEST_F(ApplicationRunTest, OkRendersAndSavesEverything) {
   EXPECT_EQ(application_->GetPreferences()->GetPreference(FourCC("prWw")), 1200);
 }
 
+// Only folders that receive a file are made: the older version's preset folder is only looked into.
 TEST_F(ApplicationRunTest, AFirstRunCreatesTheSettingsTree) {
   EXPECT_TRUE(application_->Run());
   std::vector<std::string> tree;
@@ -116,8 +117,6 @@ TEST_F(ApplicationRunTest, AFirstRunCreatesTheSettingsTree) {
                       "Quillmoren/VL3/3.0/Settings/LastUsed.xml",
                       "Quillmoren/VL3/3.0/Settings/Preferences.xml",
                       "Quillmoren/Velorette",
-                      "Quillmoren/Velorette/1.0",
-                      "Quillmoren/Velorette/1.0/Settings",
                       "Quillmoren/Velorette/3.0",
                       "Quillmoren/Velorette/3.0/Settings",
                       "Quillmoren/Velorette/3.0/Settings/plugin_end.status",

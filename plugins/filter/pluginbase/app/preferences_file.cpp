@@ -12,7 +12,7 @@ bool CPreferencesFile::Load(CPreferences& preferences) {
   preferences.ResetPresetLocation();
   CPreferencesFile file;
   std::u16string document;
-  if (!file.MakePath(u"Settings", u"Preferences", u"xml") || !file.ReadUnicodeText(document)) return false;
+  if (!file.LocatePath(u"Settings", u"Preferences", u"xml") || !file.ReadUnicodeText(document)) return false;
   preferences.ReadXml(document);
   return true;
 }

@@ -60,7 +60,7 @@ void CPresetFile::ListPresetFiles(CApplication& application, std::vector<std::u1
 
 bool CPresetFile::Load(CPreset& preset, bool lastUsed) {
   if (lastUsed) {
-    if (!MakePath(u"Settings", u"LastUsed", u"xml")) return false;
+    if (!LocatePath(u"Settings", u"LastUsed", u"xml")) return false;
   } else {
     SetPath(preset.GetFilePath());
   }
