@@ -12,6 +12,7 @@ void CImageFileMetadata::Reset() {
   orientation_ = 1;
   format_ = -1;
   grey_ = false;
+  lossless_ = false;
   alpha_ = CSharedPixelBuffer();
   location_ = vl::os::FileLocation();
   toSrgb_ = vl::gfx::ColorTransform();

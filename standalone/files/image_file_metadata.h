@@ -45,6 +45,9 @@ class CImageFileMetadata {
   // The format the file's content is in (a FreeImage format number; the name's extension does not count).
   int GetFormat() const { return format_; }
   void SetFormat(int format) { format_ = format; }
+  // The picture was coded losslessly in a format that has both ways (WebP): it is written back so.
+  bool IsLossless() const { return lossless_; }
+  void SetLossless(bool lossless) { lossless_ = lossless; }
   // The picture was greyscale; the writer keeps it so while the retouch leaves it grey.
   bool IsGrey() const { return grey_; }
   void SetGrey(bool grey) { grey_ = grey; }
@@ -81,6 +84,7 @@ class CImageFileMetadata {
   uint16_t orientation_ = 1;
   int format_ = -1;
   bool grey_ = false;
+  bool lossless_ = false;
   CSharedPixelBuffer alpha_;
   vl::os::FileLocation location_;
   vl::gfx::ColorProfile fileProfile_;
