@@ -30,6 +30,13 @@ class Backend : public EventSource {
   virtual void MoveTopLevel(WindowHandle window, const Rect& screenRect) = 0;
   virtual void SetTopLevelTitle(WindowHandle window, const std::u16string& title) = 0;
   virtual void SetTopLevelIcon(WindowHandle window, IconHandle icon) = 0;
+  // Asks the window system to maximise or restore the window. True: it does so itself and reports the new
+  // rectangle as it would a move by the user (a window manager fits its frame into the work area); false: the
+  // layer sizes the window to the work area itself.
+  virtual bool MaximizeTopLevel(WindowHandle window, bool maximized) {
+    (void)window, (void)maximized;
+    return false;
+  }
   // The smallest size the user may drag the window to (0: no limit).
   virtual void SetTopLevelMinimumSize(WindowHandle window, int width, int height) = 0;
   // The layer activated the window: raise it and give it the keyboard.

@@ -209,6 +209,7 @@ void SdlBackend::Translate(const SDL_Event& event) {
       const WindowHandle window = WindowOfSdlId(event.window.windowID);
       if (IsNone(window)) break;
       SDL_Window* sdlWindow = SdlWindow(window);
+      FollowWindowManager(window, sdlWindow);
       switch (event.window.event) {
         case SDL_WINDOWEVENT_CLOSE:
           PostMessage(window, WM_CLOSE, 0, 0);
@@ -290,6 +291,7 @@ bool SdlBackend::CreateTopLevel(WindowHandle window) {
   windows_[static_cast<uintptr_t>(window)] = sdlWindow;
   bySdlId_[SDL_GetWindowID(sdlWindow)] = window;
   if (SDL_Window* owner = SdlWindow(GetParent(window))) SDL_SetWindowModalFor(sdlWindow, owner);
+  if ((style & WS_CAPTION) == WS_CAPTION) KeepClientAreaWhereMapped(sdlWindow);
   return true;
 }
 
@@ -297,6 +299,8 @@ void SdlBackend::DestroyTopLevel(WindowHandle window) {
   const auto found = windows_.find(static_cast<uintptr_t>(window));
   if (found == windows_.end()) return;
   bySdlId_.erase(SDL_GetWindowID(found->second));
+  unframed_.erase(found->first);
+  maximizedByManager_.erase(found->first);
   SDL_DestroyWindow(found->second);
   windows_.erase(found);
   // The last window gone, the request has been carried out.
@@ -308,6 +312,7 @@ void SdlBackend::ShowTopLevel(WindowHandle window, bool visible) {
   if (!sdlWindow) return;
   if (visible) {
     if (quitRequested_ && (GetWindowStyle(window) & WS_CAPTION) == WS_CAPTION) PostMessage(window, WM_CLOSE, 0, 0);
+    if ((GetWindowStyle(window) & WS_CAPTION) == WS_CAPTION) unframed_.insert(static_cast<uintptr_t>(window));
     SDL_ShowWindow(sdlWindow);
   } else {
     SDL_HideWindow(sdlWindow);
@@ -317,7 +322,7 @@ void SdlBackend::ShowTopLevel(WindowHandle window, bool visible) {
 void SdlBackend::MoveTopLevel(WindowHandle window, const Rect& screenRect) {
   SDL_Window* sdlWindow = SdlWindow(window);
   if (!sdlWindow) return;
-  SDL_SetWindowPosition(sdlWindow, screenRect.left, screenRect.top);
+  MoveClientArea(sdlWindow, Point{screenRect.left, screenRect.top});
   SDL_SetWindowSize(sdlWindow, std::max(1, screenRect.Width()), std::max(1, screenRect.Height()));
 }
 

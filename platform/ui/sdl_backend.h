@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "platform/ui/backend.h"
 
@@ -16,6 +17,9 @@ struct SDL_Window;
 union SDL_Event;
 
 namespace vl::ui {
+
+// Moves a top-level SDL window so that its client area's corner is at `place`, framed or not.
+void MoveClientArea(SDL_Window* sdlWindow, Point place);
 
 class SdlBackend final : public Backend {
  public:
@@ -41,6 +45,7 @@ class SdlBackend final : public Backend {
   void ShowTopLevel(WindowHandle window, bool visible) override;
   void MoveTopLevel(WindowHandle window, const Rect& screenRect) override;
   void SetTopLevelTitle(WindowHandle window, const std::u16string& title) override;
+  bool MaximizeTopLevel(WindowHandle window, bool maximized) override;
   void SetTopLevelMinimumSize(WindowHandle window, int width, int height) override;
   void SetTopLevelIcon(WindowHandle window, IconHandle icon) override;
   void RaiseTopLevel(WindowHandle window) override;
@@ -58,6 +63,15 @@ class SdlBackend final : public Backend {
   Point ScreenPointOf(WindowHandle window, int x, int y) const;
   // Tells the drawing layer the desktop's DPI and every display's colour profile.
   void ReportDisplays();
+  // A window manager's doings, seen at each of a window's events: it maximised or restored the window, or it
+  // framed a window just shown, whose frame is then kept on the work area.
+  void FollowWindowManager(WindowHandle window, SDL_Window* sdlWindow);
+  void FitFrameOntoWorkArea(WindowHandle window, SDL_Window* sdlWindow);
+
+  // Captioned windows shown and not framed yet.
+  std::unordered_set<uintptr_t> unframed_;
+  // Windows the window manager holds maximised, as last reported.
+  std::unordered_set<uintptr_t> maximizedByManager_;
 
   std::unordered_map<uintptr_t, SDL_Window*> windows_;
   std::unordered_map<uint32_t, WindowHandle> bySdlId_;

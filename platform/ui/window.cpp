@@ -229,6 +229,18 @@ void TopLevelMinimizedByBackend(WindowHandle window, bool minimized) {
   record->minimized = minimized;
 }
 
+void TopLevelMaximizedByBackend(WindowHandle window, bool maximized) {
+  WindowRecord* record = FindOwned(window);
+  if (!record || (record->style & WS_CHILD) || record->maximized == maximized) return;
+  if (maximized && !record->minimized) record->restoredRect = record->rect;
+  record->maximized = maximized;
+  if (maximized) {
+    record->style |= WS_MAXIMIZE;
+  } else {
+    record->style &= ~WS_MAXIMIZE;
+  }
+}
+
 void RepresentTopLevel(WindowHandle window) {
   WindowRecord* record = Find(window);
   if (record && record->surface) record->dirty = Rect{0, 0, record->surface->Width(), record->surface->Height()};
@@ -647,14 +659,18 @@ bool ShowWindow(WindowHandle window, int command) {
       record->restoredRect = record->rect;
       record->maximized = true;
       record->style |= WS_MAXIMIZE;
-      const Rect area = monitor.workArea;
-      SetWindowPos(window, HWND_TOP, area.left, area.top, area.Width(), area.Height(),
-                   SWP_NOZORDER | SWP_NOACTIVATE);
+      // A window manager maximises the window with its frame; the new size arrives from the backend.
+      if (!CurrentBackend().MaximizeTopLevel(window, true)) {
+        const Rect area = monitor.workArea;
+        SetWindowPos(window, HWND_TOP, area.left, area.top, area.Width(), area.Height(),
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+      }
       if (!(record = Find(window))) return wasVisible;
     }
   } else if (topLevel && command == SW_RESTORE && record->maximized) {
     record->maximized = false;
     record->style &= ~WS_MAXIMIZE;
+    CurrentBackend().MaximizeTopLevel(window, false);
     const Rect restored = record->restoredRect;
     SetWindowPos(window, HWND_TOP, restored.left, restored.top, restored.Width(), restored.Height(),
                  SWP_NOZORDER | SWP_NOACTIVATE);

@@ -113,6 +113,9 @@ void TopLevelChangedByBackend(WindowHandle window, const Rect& screenRect);
 // The backend's window system minimised a top-level window, or restored it from its minimised state; the window
 // keeps its rectangle there, so only the state (and the rectangle to restore) changes.
 void TopLevelMinimizedByBackend(WindowHandle window, bool minimized);
+// The backend's window manager maximised a top-level window or took it back to its own size. Called before the
+// new rectangle is reported, so that the rectangle the window had is the one it is restored to.
+void TopLevelMaximizedByBackend(WindowHandle window, bool maximized);
 // The backend lost what a top-level window showed: present all of it again.
 void RepresentTopLevel(WindowHandle window);
 // The backend's window system activated a window (or none) by itself.

@@ -2,7 +2,9 @@
 // the layer because Xlib's headers define names (None, Bool, Status) that clash with ours.
 #include "platform/ui/x11_desktop.h"
 
+#include <SDL2/SDL_syswm.h>
 #include <X11/Xatom.h>
+#include <X11/Xutil.h>
 #include <X11/Xlib.h>
 #include <X11/Xresource.h>
 
@@ -52,6 +54,41 @@ std::vector<uint8_t> ReadX11IccProfile(int displayIndex) {
   }
   XCloseDisplay(display);
   return profile;
+}
+
+bool HasX11WindowManager() {
+  Display* display = XOpenDisplay(nullptr);
+  if (!display) return false;
+  bool found = false;
+  const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
+  if (check != None) {
+    Atom type;
+    int format;
+    unsigned long count = 0, remaining = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False, XA_WINDOW, &type, &format,
+                           &count, &remaining, &data) == Success &&
+        data) {
+      found = count == 1 && format == 32;
+      XFree(data);
+    }
+  }
+  XCloseDisplay(display);
+  return found;
+}
+
+void KeepClientAreaWhereMapped(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
+  XSizeHints* hints = XAllocSizeHints();
+  if (!hints) return;
+  long supplied = 0;
+  XGetWMNormalHints(info.info.x11.display, info.info.x11.window, hints, &supplied);
+  hints->flags |= PWinGravity;
+  hints->win_gravity = StaticGravity;
+  XSetWMNormalHints(info.info.x11.display, info.info.x11.window, hints);
+  XFree(hints);
 }
 
 }  // namespace vl::ui

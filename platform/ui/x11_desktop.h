@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <vector>
 
+struct SDL_Window;
+
 namespace vl::ui {
 
 // The Xft.dpi resource, the desktop's font DPI setting; 0 without one.
@@ -11,5 +13,10 @@ int ReadXftDpi();
 // The profile a colour manager put on the root window for a display: _ICC_PROFILE for the first, then
 // _ICC_PROFILE_1, _ICC_PROFILE_2, ...; empty without one.
 std::vector<uint8_t> ReadX11IccProfile(int displayIndex);
+// Whether a window manager runs that says so (_NET_SUPPORTING_WM_CHECK on the root window).
+bool HasX11WindowManager();
+// Asks the window manager to keep the window's client area where it is placed, the frame around it (static
+// gravity), instead of putting the frame's corner there. Before the window is first shown.
+void KeepClientAreaWhereMapped(SDL_Window* window);
 
 }  // namespace vl::ui

@@ -119,12 +119,10 @@ void CGenericFilterMob::OnInitDialog() {
   (void)maximumWidth, (void)maximumHeight;
   SetSizeLimits(ScaledLimit(minimumWidth, DpiScaleX), ScaledLimit(minimumHeight, DpiScaleY));
   CreateWindows(true);
-  if (opensMaximized_) {
-    if (!IsMaximized()) Maximize();
-  } else {
-    SetClientSize(initialWidth_, initialHeight_, true);
-    if (savedY_ != -1) MoveToSavedPosition();
-  }
+  // A maximised window gets its saved place too: it is where the window goes back to when restored.
+  SetClientSize(initialWidth_, initialHeight_, true);
+  if (savedY_ != -1) MoveToSavedPosition();
+  if (opensMaximized_ && !IsMaximized()) Maximize();
   Relayout();
   FitGroupsToPanel();
   OnValuesChanged(notifyCode_, false, true);

@@ -514,6 +514,23 @@ TEST_F(FilterMobTest, MaximisedAndMinimisedWindowsSaveTheirRestoredRectangle) {
   }
 }
 
+TEST_F(FilterMobTest, AWindowSavedMaximisedOpensMaximisedAndRestoresToItsSavedPlace) {
+  SetPreference("prWw", 1111);
+  SetPreference("prWh", 888);
+  SetPreference("prWx", 300);
+  SetPreference("prWy", 100);
+  SetPreference("prWz", 1);
+  TestFilterMob window(&application_);
+  Step(100, [&] {
+    EXPECT_TRUE(window.IsMaximized());
+    EXPECT_EQ(WindowRect(window), (vl::ui::Rect{0, 0, 1920, 1040}));
+    vl::ui::ShowWindow(window.GetDialogHwnd(), vl::ui::SW_RESTORE);
+    EXPECT_EQ(WindowRect(window), (vl::ui::Rect{300, 100, 1411, 988}));
+    window.EndWithCancel();
+  });
+  window.DoModal(nullptr, u"Filter", true);
+}
+
 TEST_F(FilterMobTest, TheWindowOpensWhollyInsideTheWorkAreaOfTheDisplayOfItsSavedCorner) {
   struct Case {
     const char* name;
