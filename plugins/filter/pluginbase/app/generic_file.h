@@ -54,9 +54,17 @@ class CGenericFile {
   virtual bool Delete(std::u16string_view path = {}) const;
   // The file's bytes, with the same limits as the readers. False when it cannot be read.
   bool ReadBytes(std::string& bytes) const;
+  // Renames the damaged file named by the path to "<name>.damaged-<UTC date and time>" beside it, so that it is
+  // kept for the user while a fresh file takes its place; the new path, or empty when it could not be renamed.
+  std::u16string SetAsideAsDamaged() const;
 
   std::u16string path_;
 };
+
+// The message that names a damaged settings file, what applies instead and where the file was kept
+// (SetAsideAsDamaged's result, empty when it could not be set aside).
+std::u16string DamagedSettingsMessage(std::u16string_view what, std::u16string_view path, std::u16string_view aside,
+                                      std::u16string_view instead);
 
 // Bytes of a file as the readers above decode them: 8-bit text up to the first zero byte (Latin-1), and UTF-16LE
 // up to the first zero character with an odd last byte dropped.
