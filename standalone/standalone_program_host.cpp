@@ -18,14 +18,18 @@ int CStandaloneProgramHost::RunApplication(int32_t presetSelector, bool noDialog
   } else {
     application = std::make_unique<CStandalonePluginApplication>(OpenImageFiles, presetSelector, noDialog);
   }
-  TheApplication = application.get();
-  application->AttachFunction(new VLAPIEX::CVLFunction(application.get()));
-  application->Run();
-  const bool presetMissing = application->IsPresetMissing();
-  const bool cancelledBatch = application->BatchRan() && application->IsCancelled();
-  const std::vector<CStandalonePluginApplication::BatchFailure> failures = application->GetBatchFailures();
-  application.reset();
-  TheApplication = nullptr;
+  bool presetMissing = false;
+  bool cancelledBatch = false;
+  std::vector<CStandalonePluginApplication::BatchFailure> failures;
+  {
+    CScopedRunningApplication running(application.get());
+    application->AttachFunction(new VLAPIEX::CVLFunction(application.get()));
+    application->Run();
+    presetMissing = application->IsPresetMissing();
+    cancelledBatch = application->BatchRan() && application->IsCancelled();
+    failures = application->GetBatchFailures();
+    application.reset();
+  }
 
   if (presetMissing) {
     ReportProblem(u"No preset has the id " + vl::text::FormatInteger(presetSelector) +
@@ -52,10 +56,7 @@ int RunVelouretteProgram(const std::vector<std::u16string>& arguments, CStandalo
                          const CInstanceHandover::Settings& handoverSettings) {
   CStandaloneApplicationServices applicationServices(host.usageService);
   CStandaloneFilterServices filterServices;
-  SetApplicationServices(&applicationServices);
-  VLAPIEX::SetFilterFunctionServices(&filterServices);
-  const int status = StandaloneMain(arguments, host, handoverSettings);
-  VLAPIEX::SetFilterFunctionServices(nullptr);
-  SetApplicationServices(nullptr);
-  return status;
+  CScopedApplicationServices installedApplicationServices(&applicationServices);
+  VLAPIEX::CScopedFilterFunctionServices installedFilterServices(&filterServices);
+  return StandaloneMain(arguments, host, handoverSettings);
 }

@@ -26,15 +26,17 @@ TEST(Event, ManualResetStaysSetUntilReset) {
   EXPECT_FALSE(event.Wait(1));
 }
 
-TEST(Event, SignalFromADetachedThreadOutlivesTheWaitersCopy) {
+TEST(Event, SignalFromAnotherThreadOutlivesTheWaitersCopy) {
   auto event = std::make_shared<Event>();
   auto result = std::make_shared<std::atomic<int>>(0);
-  ASSERT_TRUE(StartDetachedThread([event, result] {
+  std::thread thread = StartThread([event, result] {
     result->store(42);
     event->Set();
-  }));
+  });
+  ASSERT_TRUE(thread.joinable());
   EXPECT_TRUE(event->Wait(-1));
   EXPECT_EQ(result->load(), 42);
+  thread.join();
 }
 
 }  // namespace

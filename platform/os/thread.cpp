@@ -20,13 +20,12 @@ bool TakeInjectedFailure() {
 
 }  // namespace
 
-bool StartDetachedThread(std::function<void()> body) {
-  if (TakeInjectedFailure()) return false;
+std::thread StartThread(std::function<void()> body) {
+  if (TakeInjectedFailure()) return {};
   try {
-    std::thread(std::move(body)).detach();
-    return true;
+    return std::thread(std::move(body));
   } catch (const std::system_error&) {
-    return false;
+    return {};
   }
 }
 

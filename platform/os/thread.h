@@ -1,19 +1,21 @@
-// Operating-system threads as the system uses them: started, never joined, their end signalled through an
-// Event; and the number of logical processors that sizes worker pools.
+// Operating-system threads as the system uses them: started with the default stack size and joined by their owner,
+// so that none of them outlives the code it runs (a plug-in module can be unloaded once its call returns); and the
+// number of logical processors that sizes worker pools.
 #pragma once
 
 #include <functional>
+#include <thread>
 
 namespace vl::os {
 
-// Starts a thread with the default stack size that runs `body` and is never joined. False when the system
-// cannot start one (the body is then not run).
-bool StartDetachedThread(std::function<void()> body);
+// Starts a thread that runs `body`; the caller joins it. A thread that is not joinable when the system cannot
+// start one (the body is then not run).
+std::thread StartThread(std::function<void()> body);
 
 // The logical processors the system reports, at least 1.
 int LogicalProcessorCount();
 
-// For tests: the next `count` calls of StartDetachedThread fail as if the system had refused them.
+// For tests: the next `count` calls of StartThread fail as if the system had refused them.
 void FailNextThreadStartsForTesting(int count);
 
 // For tests: LogicalProcessorCount reports `count` for the lifetime of the scope.

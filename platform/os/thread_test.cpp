@@ -12,9 +12,12 @@ namespace {
 TEST(Thread, InjectedStartFailuresAreCountedDown) {
   FailNextThreadStartsForTesting(1);
   auto ran = std::make_shared<Event>();
-  EXPECT_FALSE(StartDetachedThread([ran] { ran->Set(); }));
-  EXPECT_TRUE(StartDetachedThread([ran] { ran->Set(); }));
-  EXPECT_TRUE(ran->Wait(-1));
+  std::thread refused = StartThread([ran] { ran->Set(); });
+  EXPECT_FALSE(refused.joinable());
+  std::thread started = StartThread([ran] { ran->Set(); });
+  ASSERT_TRUE(started.joinable());
+  started.join();
+  EXPECT_TRUE(ran->Wait(0));
 }
 
 TEST(Thread, ProcessorCountCanBeForcedForAScope) {

@@ -1,15 +1,17 @@
-// xdg-open through posix_spawn, with the child reaped in the background so that none is left a zombie.
+// xdg-open started through "setsid -f", which starts it in a session of its own and returns at once: the opener
+// (which may run as long as the browser it starts) is nobody's child here, so no thread has to wait for it and
+// none outlives the module that asked (a plug-in may be unloaded right after its call).
 #include "platform/ui/shell_open.h"
 
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <mutex>
-#include <thread>
-
 
 extern char** environ;
 
@@ -19,20 +21,40 @@ namespace {
 std::mutex openerMutex;
 std::string openerProgram;
 
+// The program as the search path finds it (a name with a slash as it stands); empty when there is none.
+std::string FindProgram(const std::string& name) {
+  const auto executable = [](const std::string& path) { return access(path.c_str(), X_OK) == 0; };
+  if (name.find('/') != std::string::npos) return executable(name) ? name : std::string();
+  const char* searchPath = std::getenv("PATH");
+  std::string_view folders = searchPath != nullptr ? searchPath : "/usr/local/bin:/usr/bin:/bin";
+  while (true) {
+    const size_t end = folders.find(':');
+    // An empty entry is the current folder.
+    std::string candidate(end == 0 ? std::string_view(".") : folders.substr(0, end));
+    candidate.append("/").append(name);
+    if (executable(candidate)) return candidate;
+    if (end == std::string_view::npos) return {};
+    folders.remove_prefix(end + 1);
+  }
+}
+
 bool Spawn(const std::string& argument) {
   std::string program;
   {
     std::lock_guard lock(openerMutex);
     program = openerProgram.empty() ? "xdg-open" : openerProgram;
   }
-  std::vector<char*> argv{program.data(), const_cast<char*>(argument.c_str()), nullptr};
+  program = FindProgram(program);
+  std::string setsid = FindProgram("setsid");
+  if (program.empty() || setsid.empty()) return false;
+  std::string fork = "-f";
+  std::vector<char*> argv{setsid.data(), fork.data(), program.data(), const_cast<char*>(argument.c_str()), nullptr};
   pid_t child = 0;
-  if (posix_spawnp(&child, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0) return false;
-  std::thread([child] {
-    int status = 0;
-    waitpid(child, &status, 0);
-  }).detach();
-  return true;
+  if (posix_spawn(&child, setsid.c_str(), nullptr, nullptr, argv.data(), environ) != 0) return false;
+  int status = 0;
+  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 bool StartsWithNoCase(std::string_view text, std::string_view prefix) {

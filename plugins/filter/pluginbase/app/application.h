@@ -118,6 +118,10 @@ class CApplication : public CImageFilterValueProvider {
   virtual void BeforeMainDialog() {}
   virtual void AfterMainDialog() {}
   virtual bool ShouldProcessImage() { return true; }
+  // How a finished render reaches the host: its tiles written through the data provider (and with them the skin
+  // mask when it goes to the transparency), or only its progress reported per tile while the host takes the
+  // pixels from the images itself.
+  virtual bool WritesRenderedTiles() const { return false; }
   virtual void BeforeRenderImage() {}
   virtual void OpenUsageSession();
   virtual void CloseUsageSession(int code);
@@ -160,3 +164,18 @@ class CApplication : public CImageFilterValueProvider {
 
 // The running application, set by the host right after constructing it and cleared after deleting it.
 extern CApplication* TheApplication;
+
+// TheApplication for one run (the program's, or one call of a plug-in's host); the one before it back after the
+// run, however it ends.
+class CScopedRunningApplication {
+ public:
+  explicit CScopedRunningApplication(CApplication* application) : previous_(TheApplication) {
+    TheApplication = application;
+  }
+  ~CScopedRunningApplication() { TheApplication = previous_; }
+  CScopedRunningApplication(const CScopedRunningApplication&) = delete;
+  CScopedRunningApplication& operator=(const CScopedRunningApplication&) = delete;
+
+ private:
+  CApplication* previous_;
+};

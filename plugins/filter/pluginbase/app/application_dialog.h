@@ -35,3 +35,18 @@ class CApplicationServices {
 // The process-wide services (not owned); null uninstalls them.
 void SetApplicationServices(CApplicationServices* services);
 CApplicationServices* GetApplicationServices();
+
+// Installs services for one run of a deliverable (the program's run, one call of a plug-in's host) and puts back
+// the ones installed before when the run ends, however it ends.
+class CScopedApplicationServices {
+ public:
+  explicit CScopedApplicationServices(CApplicationServices* services) : previous_(GetApplicationServices()) {
+    SetApplicationServices(services);
+  }
+  ~CScopedApplicationServices() { SetApplicationServices(previous_); }
+  CScopedApplicationServices(const CScopedApplicationServices&) = delete;
+  CScopedApplicationServices& operator=(const CScopedApplicationServices&) = delete;
+
+ private:
+  CApplicationServices* previous_;
+};

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "image/generic_image.h"
+#include "image/image_tile_buffer_rrggbbaa.h"
 
 namespace VLAPIEX {
 namespace {
@@ -157,21 +158,6 @@ TEST(TypedTiles, ImagesAboveTwoGigabytes) {
 namespace VLAPIEX {
 namespace {
 
-// A buffer with one plane per channel (R, G, B, then A), each plane height x row stride bytes: the layout of the
-// filter plug-in's tiles. Defined here only, to show that kernels need no change for it.
-template <class Info>
-struct PlanarTestBuffer {
-  using Sample = typename Info::Sample;
-  static constexpr int kSampleStep = 1;
-  static constexpr int64_t ChannelOffsetBytes(int channel, int32_t rowStride, int32_t height) {
-    return int64_t{channel} * height * rowStride;
-  }
-  static constexpr int64_t OwnRowStride(int32_t width) { return int64_t{width} * sizeof(Sample); }
-  static constexpr int64_t OwnBytes(int32_t rowStride, int32_t height) {
-    return int64_t{rowStride} * height * Info::kChannels;
-  }
-};
-
 // A kernel written once over the tile type: a weighted sum of red, green and blue over the tile.
 template <class Tile>
 int64_t WeightedSum(const Tile& tile) {
@@ -190,7 +176,7 @@ int64_t WeightedSum(const Tile& tile) {
 
 TEST(TypedTiles, KernelsRunUnchangedOverAPlanarBuffer) {
   using Interleaved = CImageTileInfo<RRGGBB8Info, CImageTileBuffer<RRGGBB8Info>>;
-  using Planar = CImageTileInfo<RRGGBB8Info, PlanarTestBuffer<RRGGBB8Info>>;
+  using Planar = CImageTileInfo<RRGGBB8Info, CImageTileBufferRRGGBBAA<RRGGBB8Info>>;
   CGenericImage<Interleaved> interleaved;
   CGenericImage<Planar> planar;
   for (CImage* image : {static_cast<CImage*>(&interleaved), static_cast<CImage*>(&planar)}) {

@@ -89,6 +89,45 @@ TEST(ImageCopyProcessor, ThreeChannelEightBitFormatsKeepTheirByteOrder) {
   EXPECT_EQ(Pixel<YCC16Info>(*ycc, 0, 0, kY), 27363);
 }
 
+// A tile typed over caller memory without an image: how the host's planes are held while they are copied.
+template <class Tile>
+std::unique_ptr<Tile> TileOver(void* pixels, int32_t width, int32_t height) {
+  using Buffer = typename Tile::BufferType;
+  auto tile = std::make_unique<Tile>(nullptr, static_cast<int32_t>(Buffer::OwnRowStride(width)),
+                                     Tile::kBytesPerPixel);
+  tile->SetRect(0, 0, width, height);
+  tile->SetData(static_cast<uint8_t*>(pixels), false);
+  return tile;
+}
+
+// Planes in, interleaved pixels in the format's own byte order out, and back to the same planes; three planes
+// into four channels give an opaque alpha.
+TEST(ImageCopyProcessor, PlanarTilesCopyToAndFromInterleavedOnes) {
+  std::vector<uint8_t> planes = {10, 11, 12, 20, 21, 22, 30, 31, 32};  // 3 x 1 pixels: R, G and B planes
+  std::vector<uint8_t> interleaved(12, 0);
+  auto from = TileOver<CPlanarTile<RRGGBB8Info>>(planes.data(), 3, 1);
+  auto bgr = TileOver<CPlainTile<RRGGBB8Info>>(interleaved.data(), 3, 1);
+  ASSERT_TRUE(copy_kernels::CopyTypedTile(*from, *bgr, nullptr));
+  EXPECT_EQ(std::vector<uint8_t>(interleaved.begin(), interleaved.begin() + 9),
+            (std::vector<uint8_t>{30, 20, 10, 31, 21, 11, 32, 22, 12}));
+  std::vector<uint8_t> back(9, 0);
+  auto to = TileOver<CPlanarTile<RRGGBB8Info>>(back.data(), 3, 1);
+  ASSERT_TRUE(copy_kernels::CopyTypedTile(*bgr, *to, nullptr));
+  EXPECT_EQ(back, planes);
+
+  std::vector<uint16_t> planes16 = {0, 1, 32768, 65535, 7, 8, 9, 10, 1000, 2000, 3000, 4000};  // 4 x 1, R G B
+  std::vector<uint16_t> rgba(16, 0);
+  auto from16 = TileOver<CPlanarTile<RRGGBB16Info>>(planes16.data(), 4, 1);
+  auto to16 = TileOver<CPlainTile<RRGGBBAA16Info>>(rgba.data(), 4, 1);
+  ASSERT_TRUE(copy_kernels::CopyTypedTile(*from16, *to16, nullptr));
+  EXPECT_EQ(rgba, (std::vector<uint16_t>{0, 7, 1000, 65535, 1, 8, 2000, 65535, 32768, 9, 3000, 65535, 65535, 10,
+                                         4000, 65535}));
+  std::vector<uint16_t> colours(12, 0);
+  auto back16 = TileOver<CPlanarTile<RRGGBB16Info>>(colours.data(), 4, 1);
+  ASSERT_TRUE(copy_kernels::CopyTypedTile(*to16, *back16, nullptr));
+  EXPECT_EQ(colours, planes16);
+}
+
 // A block image attached to source, every cell set to a sentinel so that untouched cells show.
 template <class Info, int N>
 std::unique_ptr<CBlockImage<Info, N>> MakeBlockImage(CImage& source, int32_t channels, int32_t pixelSize) {

@@ -9,6 +9,7 @@
 
 #include "image/block_image.h"
 #include "image/image_tile_buffer.h"
+#include "image/image_tile_buffer_rrggbbaa.h"
 #include "image/image_tile_info.h"
 #include "image/pixel_formats.h"
 #include "image/virtual_tile_buffer.h"
@@ -19,6 +20,10 @@ namespace VLAPIEX {
 // A typed tile that owns or views plain interleaved pixels.
 template <class Info>
 using CPlainTile = CImageTileInfo<Info, CImageTileBuffer<Info>>;
+
+// A typed tile that owns or views one plane per channel (the filter plug-in's host transfer).
+template <class Info>
+using CPlanarTile = CImageTileInfo<Info, CImageTileBufferRRGGBBAA<Info>>;
 
 // The tile of a whole-image view with cells of 128 >> K pixels.
 template <class Info, int K>

@@ -17,35 +17,30 @@ inline void CpuRelax() {
 
 }  // namespace
 
-CWorkerPool::CWorkerPool() : shared_(std::make_shared<Shared>()) {}
-
-CWorkerPool::~CWorkerPool() {
-  {
-    std::lock_guard lock(shared_->mutex);
-    shared_->closing = true;
-  }
-  shared_->wake.notify_all();
-}
+CWorkerPool::~CWorkerPool() { JoinThreads(); }
 
 bool CWorkerPool::Run(std::function<void()> body) {
   {
-    std::lock_guard lock(shared_->mutex);
+    std::lock_guard lock(mutex_);
     // Every body queued already has a free thread on its way to it; this one needs a free thread of its own.
-    if (shared_->freeThreads > static_cast<int>(shared_->queue.size())) {
-      shared_->queue.push_back(std::move(body));
-      shared_->queued.store(static_cast<int>(shared_->queue.size()), std::memory_order_relaxed);
+    if (freeThreads_ > static_cast<int>(queue_.size())) {
+      queue_.push_back(std::move(body));
+      queued_.store(static_cast<int>(queue_.size()), std::memory_order_relaxed);
       // A spinning thread takes the body without being woken.
-      if (static_cast<int>(shared_->queue.size()) > shared_->spinningThreads) shared_->wake.notify_one();
+      if (static_cast<int>(queue_.size()) > spinningThreads_) wake_.notify_one();
       return true;
     }
-    ++shared_->threads;
+    ++threads_;
   }
-  std::shared_ptr<Shared> shared = shared_;
-  auto first = std::make_shared<std::function<void()>>(std::move(body));
-  if (vl::os::StartDetachedThread([shared, first] { ThreadLoop(shared, std::move(*first)); })) return true;
-  std::lock_guard lock(shared_->mutex);
-  --shared_->threads;
-  return false;
+  // Started outside the lock: threads that finish meanwhile need it to count themselves free.
+  std::thread thread = vl::os::StartThread([this, first = std::move(body)]() mutable { ThreadLoop(std::move(first)); });
+  std::lock_guard lock(mutex_);
+  if (!thread.joinable()) {
+    --threads_;
+    return false;
+  }
+  handles_.push_back(std::move(thread));
+  return true;
 }
 
 void CWorkerPool::RunIndexed(int count, const std::function<void(int)>& body) {
@@ -92,46 +87,60 @@ void CWorkerPool::RunShared(int count, int workers, const std::function<void(int
   }
 }
 
+void CWorkerPool::JoinThreads() {
+  std::vector<std::thread> handles;
+  {
+    std::lock_guard lock(mutex_);
+    closing_ = true;
+    handles.swap(handles_);
+  }
+  wake_.notify_all();
+  for (std::thread& thread : handles) thread.join();
+  std::lock_guard lock(mutex_);
+  closing_ = false;
+}
+
 CWorkerPool& CWorkerPool::Common() {
   static CWorkerPool pool;
   return pool;
 }
 
 int CWorkerPool::GetThreadCount() const {
-  std::lock_guard lock(shared_->mutex);
-  return shared_->threads;
+  std::lock_guard lock(mutex_);
+  return threads_;
 }
 
 int CWorkerPool::GetFreeThreadCount() const {
-  std::lock_guard lock(shared_->mutex);
-  return shared_->freeThreads;
+  std::lock_guard lock(mutex_);
+  return freeThreads_;
 }
 
-void CWorkerPool::ThreadLoop(const std::shared_ptr<Shared>& shared, std::function<void()> first) {
+void CWorkerPool::ThreadLoop(std::function<void()> first) {
   std::function<void()> body = std::move(first);
   for (;;) {
     body();
     body = nullptr;
-    std::unique_lock lock(shared->mutex);
-    ++shared->freeThreads;
-    ++shared->spinningThreads;
+    std::unique_lock lock(mutex_);
+    ++freeThreads_;
+    ++spinningThreads_;
     lock.unlock();
     // The next item of a stage usually follows within microseconds; a thread put to sleep takes far longer to
     // be woken and given a processor again.
     const auto until = std::chrono::steady_clock::now() + kSpinBeforeSleep;
-    while (shared->queued.load(std::memory_order_relaxed) == 0 && std::chrono::steady_clock::now() < until) {
+    while (queued_.load(std::memory_order_relaxed) == 0 && std::chrono::steady_clock::now() < until) {
       CpuRelax();
     }
     lock.lock();
-    --shared->spinningThreads;
-    shared->wake.wait(lock, [&] { return shared->closing || !shared->queue.empty(); });
-    --shared->freeThreads;
-    if (shared->queue.empty()) {
-      --shared->threads;
+    --spinningThreads_;
+    // A closing pool still hands out what was queued before it closed.
+    wake_.wait(lock, [&] { return closing_ || !queue_.empty(); });
+    --freeThreads_;
+    if (queue_.empty()) {
+      --threads_;
       return;
     }
-    body = std::move(shared->queue.front());
-    shared->queue.pop_front();
-    shared->queued.store(static_cast<int>(shared->queue.size()), std::memory_order_relaxed);
+    body = std::move(queue_.front());
+    queue_.pop_front();
+    queued_.store(static_cast<int>(queue_.size()), std::memory_order_relaxed);
   }
 }

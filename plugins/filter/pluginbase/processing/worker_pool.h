@@ -3,20 +3,23 @@
 // tile thus starts its threads once, not once per tile, and a finished thread takes its next item the moment the
 // controller hands it out.
 //
-// The pool's threads are detached and share its state by reference count: a thread still finishing its item when
-// the pool goes away ends right after it, touching nothing of the pool's owner.
+// The pool owns its threads and joins them when it goes (or when asked to), after they have finished every body
+// handed to them: no thread of the pool runs once the pool's code may be gone, which matters to a plug-in module
+// that its host unloads after a call.
 #pragma once
 
 #include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <functional>
-#include <memory>
 #include <mutex>
+#include <thread>
+#include <vector>
 
 class CWorkerPool {
  public:
-  CWorkerPool();
+  CWorkerPool() = default;
+  // Joins the threads (JoinThreads).
   ~CWorkerPool();
   CWorkerPool(const CWorkerPool&) = delete;
   CWorkerPool& operator=(const CWorkerPool&) = delete;
@@ -35,27 +38,29 @@ class CWorkerPool {
   // thread.
   void RunShared(int count, int workers, const std::function<void(int worker, int item)>& body);
 
+  // Lets every thread finish the bodies handed to it, ends it and waits for it. The pool stays usable: the next
+  // body starts a thread again. Only while no other thread hands the pool work.
+  void JoinThreads();
+
   // The pool shared by the kernels that split one image into parts for the duration of a call (stripes of the
   // blur, the threaded run of a processor).
   static CWorkerPool& Common();
 
-  // Threads started so far (free or busy), and those of them waiting for a body.
+  // Threads started and not yet ended (free or busy), and those of them waiting for a body.
   int GetThreadCount() const;
   int GetFreeThreadCount() const;
 
  private:
-  struct Shared {
-    std::mutex mutex;
-    std::condition_variable wake;
-    std::deque<std::function<void()>> queue;
-    int freeThreads = 0;  // threads waiting for a body
-    int spinningThreads = 0;  // of those, the ones still looking for a body before they sleep
-    std::atomic<int> queued{0};  // bodies in the queue, read without the lock while spinning
-    int threads = 0;
-    bool closing = false;
-  };
   // Runs the first body, then every body handed over, until the pool closes.
-  static void ThreadLoop(const std::shared_ptr<Shared>& shared, std::function<void()> first);
+  void ThreadLoop(std::function<void()> first);
 
-  std::shared_ptr<Shared> shared_;
+  mutable std::mutex mutex_;
+  std::condition_variable wake_;
+  std::deque<std::function<void()>> queue_;
+  int freeThreads_ = 0;  // threads waiting for a body
+  int spinningThreads_ = 0;  // of those, the ones still looking for a body before they sleep
+  std::atomic<int> queued_{0};  // bodies in the queue, read without the lock while spinning
+  int threads_ = 0;
+  bool closing_ = false;
+  std::vector<std::thread> handles_;
 };

@@ -72,19 +72,36 @@ TEST(WorkerPool, ABodyWithoutAThreadIsNotRunAndLeftToTheCaller) {
   EXPECT_FALSE(ran.load());
 }
 
-// The pool goes while a body still runs: the body ends normally and its thread with it.
-TEST(WorkerPool, ABodyRunningWhenThePoolGoesFinishes) {
-  auto gate = std::make_shared<Event>(Event::ResetMode::Manual);
-  auto done = std::make_shared<Event>(Event::ResetMode::Manual);
+// The pool goes while a body still runs: it waits for the body and ends its threads before it is gone, so that no
+// thread of the pool runs code that may be unloaded after it.
+TEST(WorkerPool, ThePoolEndsAfterItsBodiesAndThreads) {
+  Event gate(Event::ResetMode::Manual);
+  std::atomic<bool> finished{false};
+  std::thread opener;
   {
     CWorkerPool pool;
-    ASSERT_TRUE(pool.Run([gate, done] {
-      gate->Wait(-1);
-      done->Set();
+    ASSERT_TRUE(pool.Run([&] {
+      gate.Wait(-1);
+      finished = true;
     }));
+    opener = std::thread([&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      gate.Set();
+    });
   }
-  gate->Set();
-  EXPECT_TRUE(done->Wait(10000));
+  EXPECT_TRUE(finished.load());
+  opener.join();
+}
+
+TEST(WorkerPool, JoinedThreadsEndAndTheNextBodyStartsAnother) {
+  CWorkerPool pool;
+  std::atomic<int> ran{0};
+  pool.RunShared(8, 3, [&](int, int) { ++ran; });
+  pool.JoinThreads();
+  EXPECT_EQ(pool.GetThreadCount(), 0);
+  pool.RunShared(8, 3, [&](int, int) { ++ran; });
+  EXPECT_EQ(ran.load(), 16);
+  EXPECT_GT(pool.GetThreadCount(), 0);
 }
 
 // Every index runs once, all at the same time (they wait for each other), and the call returns only when all have

@@ -1,19 +1,29 @@
-// What the product filter window asks of the program that hosts it and that lives above it: the open images for
-// the strip and the switch between them, the images a second start of the program handed over, and a short text
-// that names the host in the usage reports. The standalone program implements it; without a host the window has
-// no strip of images and reports an empty host text.
+// What the product filter window asks of the program that hosts it and that lives above it: the strip of open
+// images beside the preview (made by the host, which alone knows its images) and the switch between them, the
+// images a second start of the program handed over, and a short text that names the host in the usage reports.
+// The standalone program implements it with its strip; a host without open images to switch between answers that
+// it has no strip. Without a host the window has no strip of images and reports an empty host text.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
-class CImgBtnImageSource;
+class CFilterParamGroup;
 
 class CFilterWindowHost {
  public:
   virtual ~CFilterWindowHost() = default;
-  // The open images as the strip shows them; not owned.
-  virtual CImgBtnImageSource* GetImageSource() = 0;
+  // Adds the strip of open images to the group (owned by it); false when the host has none.
+  virtual bool AddImageStrip(CFilterParamGroup* group) = 0;
+  // The open images and the index of the one being edited.
+  virtual int32_t GetImageCount() = 0;
+  virtual int32_t GetCurrentImageIndex() = 0;
+  // The image last clicked in the strip.
+  virtual int32_t GetStripSelection() = 0;
+  virtual bool IsStripIndexVisible(int32_t index) = 0;
+  virtual void PageStrip(bool forward) = 0;
+  // The strip counts the open images again and lays itself out (recount), or only redraws.
+  virtual void UpdateStrip(bool recount) = 0;
   // Makes the image current, keeping the values of the one left with it.
   virtual void SelectImage(int32_t index) = 0;
   // Gives the images received since the last call their data providers.

@@ -22,7 +22,6 @@
 #include "retouch/engine/make_view_image.h"
 #include "retouch/engine/vl_function.h"
 #include "retouch/maskview/image_mask_view.h"
-#include "standalone/strip/img_btn_container.h"
 
 namespace {
 
@@ -366,13 +365,7 @@ bool CVelouretteFilterMob::OnCommand(CGenericControl* sender, intptr_t parameter
       break;
     case kCommandPreviousPage:
     case kCommandNextPage:
-      if (strip_) {
-        if (commandId == kCommandPreviousPage) {
-          strip_->PageBack();
-        } else {
-          strip_->PageForward();
-        }
-      }
+      if (hasStrip_) host_->PageStrip(commandId == kCommandNextPage);
       UpdatePageButtons();
       break;
     default:
@@ -387,9 +380,9 @@ bool CVelouretteFilterMob::OnCommand(CGenericControl* sender, intptr_t parameter
 void CVelouretteFilterMob::OnImageCommand(int commandId) {
   if (commandId == kCommandImageClicked) {
     // Only the standalone program has a strip of images to switch between.
-    if (!host_ || !strip_ || !host_->GetImageSource()) return;
-    const int32_t selected = strip_->GetSelectedIndex();
-    if (selected != host_->GetImageSource()->GetCurrentImageIndex()) {
+    if (!hasStrip_) return;
+    const int32_t selected = host_->GetStripSelection();
+    if (selected != host_->GetCurrentImageIndex()) {
       host_->SelectImage(selected);
       ReloadImages(true);
       OnValuesChanged(0, true, true);
@@ -551,19 +544,16 @@ void CVelouretteFilterMob::OnUserMessage(int32_t value) {
   (void)value;
   if (!host_) return;
   host_->AddDataProviders();
-  if (strip_ && host_->GetImageSource()) {
-    strip_->SetImageCount(host_->GetImageSource()->GetImageCount());
-    strip_->UpdateLayout();
-  }
+  if (hasStrip_) host_->UpdateStrip(true);
   UpdateControlStates(false);
   BringToForeground();
 }
 
 void CVelouretteFilterMob::ShowPageButtons() {
-  if (!strip_) return;
-  const int32_t count = strip_->GetImageCount();
-  if (previousButton_) previousButton_->SetVisible(count > 0 && !strip_->IsIndexVisible(0));
-  if (nextButton_) nextButton_->SetVisible(count > 0 && !strip_->IsIndexVisible(count - 1));
+  if (!hasStrip_) return;
+  const int32_t count = host_->GetImageCount();
+  if (previousButton_) previousButton_->SetVisible(count > 0 && !host_->IsStripIndexVisible(0));
+  if (nextButton_) nextButton_->SetVisible(count > 0 && !host_->IsStripIndexVisible(count - 1));
 }
 
 void CVelouretteFilterMob::UpdatePageButtons() {
@@ -571,7 +561,7 @@ void CVelouretteFilterMob::UpdatePageButtons() {
   for (CGenericControl* button : {previousButton_, nextButton_}) {
     if (button) button->Invalidate(false, false);
   }
-  if (strip_) strip_->Invalidate(false, false);
+  if (hasStrip_) host_->UpdateStrip(false);
 }
 
 void CVelouretteFilterMob::SaveSettings() {

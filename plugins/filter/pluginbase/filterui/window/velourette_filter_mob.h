@@ -27,7 +27,6 @@ class CFilterWindowHost;
 class CGenericButton;
 class CImageMaskView;
 class CImageVLView;
-class CImgBtnContainer;
 class CSkinColorSampleBox;
 class CUndoRedoDropDown;
 class CVelouretteFilterMob;
@@ -234,7 +233,8 @@ class CVelouretteFilterMob : public CGenericFilterMob, public CImageVLViewOwner 
   CSkinColorSampleBox* sampleBox_ = nullptr;
   std::array<CFilterLabel*, 6> valueLabels_{};
   std::array<CGenericControl*, 3> smoothingPresetButtons_{};
-  CImgBtnContainer* strip_ = nullptr;
+  // The host made its strip of open images into the panel.
+  bool hasStrip_ = false;
   CGenericControl* previousButton_ = nullptr;
   CGenericControl* nextButton_ = nullptr;
 

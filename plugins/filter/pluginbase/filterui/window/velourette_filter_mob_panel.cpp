@@ -27,7 +27,6 @@
 #include "filterui/window/velourette_filter_mob.h"
 #include "platform/text/ascii.h"
 #include "retouch/maskview/image_mask_view.h"
-#include "standalone/strip/img_btn_container.h"
 
 namespace {
 
@@ -739,13 +738,7 @@ void CVelouretteFilterMob::BuildImageColumn(CFilterParamGroup* panel) {
     middle->SetTop(48);
     middle->SetBottom(48);
     middle->SetCaptionRule(false);
-    strip_ = Added(middle, new CImgBtnContainer(middle, u""));
-    CImgBtnImageSource* source = host_ ? host_->GetImageSource() : nullptr;
-    if (strip_ && source) {
-      strip_->SetImageCount(source->GetImageCount());
-      strip_->UpdateLayout();
-      strip_->SetImageSource(source);
-    }
+    hasStrip_ = host_ && host_->AddImageStrip(middle);
   }
   if (CFilterParamGroup* bottom = part(kAlignFar)) {
     bottom->SetHeight(48);

@@ -22,8 +22,6 @@ namespace VLAPIEX {
 
 namespace {
 
-std::atomic<RenderHandOver> TheRenderHandOver{RenderHandOver::kReportProgress};
-
 // Passes of every engine, which may share one controller, are told apart by a process-wide count.
 uintptr_t NewPass() {
   static std::atomic<uintptr_t> passes{0};
@@ -39,9 +37,6 @@ int32_t CurrentOrZero(const CSDKValueList* list, FourCharCode code) {
 }
 
 }  // namespace
-
-void SetRenderHandOver(RenderHandOver handOver) { TheRenderHandOver = handOver; }
-RenderHandOver GetRenderHandOver() { return TheRenderHandOver; }
 
 CImageVLFilterMob::CImageVLFilterMob(CApplication* application)
     : application_(application), ownController_(std::make_unique<CImageProcessorThreadController>()) {
@@ -517,7 +512,7 @@ bool CImageVLFilterMob::DeliverTiles() {
     if (destination_->GetTile(i) == nullptr || !destination_->GetTile(i)->IsValid()) return false;
   }
   if (provider == nullptr) return true;
-  if (GetRenderHandOver() == RenderHandOver::kReportProgress) {
+  if (!application_->WritesRenderedTiles()) {
     for (int32_t i = 0; i < count; ++i) {
       if (!provider->ReportProgress(i, count)) return false;
     }

@@ -36,13 +36,6 @@ namespace VLAPIEX {
 
 class CVLFunction;
 
-// How a finished final render reaches its host: the standalone program reports progress per tile, the filter
-// plug-in hands each tile (and, when the skin mask goes to the transparency, its mask pixels) to the host.
-enum class RenderHandOver { kReportProgress, kWriteTiles };
-// The process-wide choice, made by the hosting deliverable at start-up; progress reports by default.
-void SetRenderHandOver(RenderHandOver handOver);
-RenderHandOver GetRenderHandOver();
-
 class CImageVLFilterMob : public CGenericImageFilter, public CThreadHandler {
  public:
   enum class StageKind {

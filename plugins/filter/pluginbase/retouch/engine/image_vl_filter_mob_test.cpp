@@ -243,7 +243,7 @@ TEST_F(EngineTest, RenderFailuresAreReported) {
   app_.Provider()->acceptTiles = 2;
   EXPECT_FALSE(app_.Function()->Run(true));
   // The plug-in's host refuses a tile.
-  SetRenderHandOver(RenderHandOver::kWriteTiles);
+  app_.SetWritesRenderedTiles(true);
   app_.Provider()->progress.clear();
   EXPECT_FALSE(app_.Function()->Run(true));
   EXPECT_EQ(app_.Provider()->writtenRects.size(), 3u);
@@ -251,7 +251,6 @@ TEST_F(EngineTest, RenderFailuresAreReported) {
   app_.Provider()->writtenRects.clear();
   EXPECT_TRUE(app_.Function()->Run(true));
   EXPECT_EQ(app_.Provider()->writtenRects.size(), 6u);
-  SetRenderHandOver(RenderHandOver::kReportProgress);
   EXPECT_EQ(app_.Engine()->GetMask(), nullptr);
 }
 

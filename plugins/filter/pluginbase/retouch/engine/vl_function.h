@@ -51,6 +51,20 @@ class CFilterFunctionServices {
 void SetFilterFunctionServices(CFilterFunctionServices* services);
 CFilterFunctionServices* GetFilterFunctionServices();
 
+// Installs services for one run of a deliverable and puts back the ones before when the run ends, however it ends.
+class CScopedFilterFunctionServices {
+ public:
+  explicit CScopedFilterFunctionServices(CFilterFunctionServices* services) : previous_(GetFilterFunctionServices()) {
+    SetFilterFunctionServices(services);
+  }
+  ~CScopedFilterFunctionServices() { SetFilterFunctionServices(previous_); }
+  CScopedFilterFunctionServices(const CScopedFilterFunctionServices&) = delete;
+  CScopedFilterFunctionServices& operator=(const CScopedFilterFunctionServices&) = delete;
+
+ private:
+  CFilterFunctionServices* previous_;
+};
+
 class CVLFunction : public CVLApplicationMeta {
  public:
   using MaskLevelImage = CGenericImage<CPlainTile<M8_Info>>;

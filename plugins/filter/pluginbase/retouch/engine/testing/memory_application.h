@@ -72,6 +72,9 @@ class CMemoryApplication final : public CApplication {
   }
   // 16-bit source and destination when the function asks for full depth.
   void SetSixteenBit(bool sixteenBit) { sixteenBit_ = sixteenBit; }
+  // The render's tiles go to the provider's WriteTile instead of its progress report.
+  void SetWritesRenderedTiles(bool writes) { writesTiles_ = writes; }
+  bool WritesRenderedTiles() const override { return writesTiles_; }
   // Source and destination over one whole-image buffer each, their tiles viewing it, as the standalone program
   // hands them over; by default every tile holds pixels of its own.
   void SetWholeImageBuffers(bool whole) { wholeImageBuffers_ = whole; }
@@ -210,6 +213,7 @@ class CMemoryApplication final : public CApplication {
   MemoryPicture picture_;
   int32_t tileSize_ = 256;
   bool sixteenBit_ = false;
+  bool writesTiles_ = false;
   bool wholeImageBuffers_ = false;
   VLAPIEX::CVLFunction* function_ = nullptr;
 };
