@@ -1,12 +1,15 @@
-// Exif blocks and TIFF directories as the standalone program reads them from a photo and writes them into the file
-// it saved: the input is taken as a JPEG file, as a bare Exif payload and as a TIFF file. Whatever reads must
-// compose or merge without touching memory outside the input, and a merged file must read back.
+// Exif blocks, JPEG segments and TIFF directories as the standalone program reads them from a photo and writes
+// them into the file it saved: the input is taken as a JPEG file, as a bare Exif payload and as a TIFF file.
+// Whatever reads must compose or merge without touching memory outside the input, and a merged file must read
+// back.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <span>
 #include <vector>
 
 #include "standalone/files/exif_block.h"
+#include "standalone/files/jpeg_segments.h"
 #include "standalone/files/tiff_tag_copier.h"
 
 namespace {
@@ -25,16 +28,19 @@ const uint8_t kTarget[] = {'I', 'I', 42, 0, 10, 0, 0, 0, 128, 0,  // header, pix
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::span<const uint8_t> input(data, size);
+  // The smallest file an encoder could hand over: start of image, an empty scan, end of image.
+  static const uint8_t kEncoded[] = {0xFF, 0xD8, 0xFF, 0xDA, 0x00, 0x02, 0x12, 0x34, 0xFF, 0xD9};
   CExifBlock block;
-  if (const auto segment = CExifBlock::FindExifSegment(input)) {
-    block.Parse(std::vector<uint8_t>(data + segment->payloadOffset, data + segment->payloadOffset + segment->payloadSize));
+  CJpegSegments segments;
+  if (segments.Read(input, block)) {
+    (void)block.GetOrientation();
     block.StampDateTime();
-    (void)block.Compose(input);
+    const auto composed = segments.Compose(kEncoded, block);
+    if (composed && composed->size() < sizeof kEncoded) __builtin_trap();
   }
   block.Parse(std::vector<uint8_t>(data, data + size));
+  (void)block.GetOrientation();
   block.StampDateTime();
-  static const uint8_t kJpeg[] = {0xFF, 0xD8, 0xFF, 0xD9};
-  (void)block.Compose(kJpeg);
 
   if (size == 0) return 0;
   std::FILE* source = ::fmemopen(const_cast<uint8_t*>(data), size, "rb");

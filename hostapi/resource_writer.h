@@ -89,6 +89,91 @@ class ResourceWriter {
     }
   }
 
+  // --- The common pieces of a property list.
+  // The head: int16 1, version 0, the number of properties that follow.
+  constexpr void PropertyListHead(std::int32_t count) {
+    Int16(1);
+    Int32(0);
+    Int32(count);
+  }
+  // A property whose value is a code ('kind'), a byte string ('name', 'catg'), a C string ('8664', 'enbl') or an
+  // int32 ('vers', 'prst').
+  constexpr void CodeProperty(std::string_view vendor, std::string_view key, std::string_view code) {
+    const std::size_t property = BeginProperty(vendor, key);
+    Code(code);
+    EndProperty(property);
+  }
+  constexpr void ByteStringProperty(std::string_view vendor, std::string_view key, std::string_view text) {
+    const std::size_t property = BeginProperty(vendor, key);
+    ByteString(text);
+    EndProperty(property);
+  }
+  constexpr void CStringProperty(std::string_view vendor, std::string_view key, std::string_view text) {
+    const std::size_t property = BeginProperty(vendor, key);
+    CString(text);
+    EndProperty(property);
+  }
+  constexpr void IntegerProperty(std::string_view vendor, std::string_view key, std::int64_t value) {
+    const std::size_t property = BeginProperty(vendor, key);
+    Int32(value);
+    EndProperty(property);
+  }
+  // '8BIM' 'hstm': the scripting event (class, id), its terminology's id and its scope string, which some
+  // modules pad to a multiple of 4 on its own before the value is padded.
+  constexpr void ScriptingProperty(std::string_view eventClass, std::string_view eventId, std::int32_t terminologyId,
+                                   std::string_view scope, bool padScope) {
+    const std::size_t property = BeginProperty("8BIM", "hstm");
+    Int32(0);
+    Code(eventClass);
+    Code(eventId);
+    Int16(terminologyId);
+    const std::size_t scopeStart = size_;
+    CString(scope);
+    if (padScope) PadFrom(scopeStart, 4);
+    EndProperty(property);
+  }
+
+  // --- The common pieces of a terminology with one suite of one event.
+  // The head (int16 1, version 1.0, language and script 0) and the suite up to its event count of 1.
+  constexpr void TerminologyHead(std::string_view suiteName, std::string_view suiteDescription,
+                                 std::string_view suiteCode) {
+    Int16(1);
+    Byte(1);
+    Byte(0);
+    Int16(0);
+    Int16(0);
+    Int16(1);
+    ByteString(suiteName);
+    ByteString(suiteDescription);
+    Code(suiteCode);
+    Int16(1);  // level
+    Int16(1);  // version
+    Int16(1);  // events
+  }
+  // An event with no reply and an image reference as its direct parameter, up to its parameter count.
+  constexpr void EventHead(std::string_view name, std::string_view description, std::string_view eventClass,
+                           std::string_view eventId) {
+    ByteString(name);
+    ByteString(description);
+    Code(eventClass);
+    Code(eventId);
+    Code("null");
+    ByteString("");
+    Int16(0);
+    Code("#ImR");
+    ByteString("");
+    Int16(0xB000);
+  }
+  // A parameter of the event: name, keyword, type, description and flags.
+  constexpr void EventParameter(std::string_view name, std::string_view keyword, std::string_view type,
+                                std::string_view description, std::int32_t flags) {
+    ByteString(name);
+    Code(keyword);
+    Code(type);
+    ByteString(description);
+    Int16(flags);
+  }
+
  private:
   std::uint8_t* output_;
   std::size_t size_ = 0;

@@ -91,8 +91,19 @@ bool CFilterProgressDialog::AdvanceToNextImage() {
   while (!application_.IsCancelled() && currentIndex_ < imageCount_ - 1) {
     ++currentIndex_;
     CFileStandaloneImage* image = application_.ImageAt(currentIndex_);
-    if (image && image->Load()) return true;
-    if (image) application_.AddBatchFailure(image->GetPath(), u"it cannot be read");
+    if (!image) continue;
+    std::u16string failure;
+    if (!image->Load(&failure)) {
+      application_.AddBatchFailure(image->GetPath(), failure.empty() ? u"it cannot be read" : failure);
+      continue;
+    }
+    // A photo that could not be written back is not rendered at all.
+    if (const std::optional<std::u16string> problem = image->SaveProblem()) {
+      application_.AddBatchFailure(image->GetPath(), *problem);
+      image->FreeFullImage();
+      continue;
+    }
+    return true;
   }
   return false;
 }

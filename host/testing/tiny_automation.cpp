@@ -16,56 +16,18 @@ constexpr const char* kScope = "8a3d61c0-2f47-4e9b-b5a8-c1d09e7f4a26";
 constexpr const char* kTinyFilterScope = "5f0c7a52-1d3e-4b8a-9c61-7e2f40a9b3d1";
 
 constexpr void WritePropertyList(hostapi::ResourceWriter& out) {
-  out.Int16(1);
-  out.Int32(0);
-  out.Int32(5);
-  auto kind = out.BeginProperty("8BIM", "kind");
-  out.Code("8LIZ");
-  out.EndProperty(kind);
-  auto name = out.BeginProperty("8BIM", "name");
-  out.ByteString("Tiny Console");
-  out.EndProperty(name);
-  auto entry = out.BeginProperty("8BIM", "8664");
-  out.CString("AutoPluginMain");
-  out.EndProperty(entry);
-  auto scripting = out.BeginProperty("8BIM", "hstm");
-  out.Int32(0);
-  out.Code("tiny");
-  out.Code("Cnsl");
-  out.Int16(16200);
+  out.PropertyListHead(5);
+  out.CodeProperty("8BIM", "kind", "8LIZ");
+  out.ByteStringProperty("8BIM", "name", "Tiny Console");
+  out.CStringProperty("8BIM", "8664", "AutoPluginMain");
   // The scope string padded to a multiple of 4 on its own, then the whole value: the host takes both paddings.
-  const auto scopeStart = out.Size();
-  out.CString(kScope);
-  out.PadFrom(scopeStart, 4);
-  out.EndProperty(scripting);
-  auto persistent = out.BeginProperty("8BIM", "prst");
-  out.Int32(1);
-  out.EndProperty(persistent);
+  out.ScriptingProperty("tiny", "Cnsl", 16200, kScope, true);
+  out.IntegerProperty("8BIM", "prst", 1);
 }
 
 constexpr void WriteTerminology(hostapi::ResourceWriter& out) {
-  out.Int16(1);
-  out.Byte(1);
-  out.Byte(0);
-  out.Int16(0);
-  out.Int16(0);
-  out.Int16(1);
-  out.ByteString("Tests");
-  out.ByteString("Test modules");
-  out.Code("tiny");
-  out.Int16(1);
-  out.Int16(1);
-  out.Int16(1);
-  out.ByteString("Tiny Console");
-  out.ByteString("Tiny Console");
-  out.Code("tiny");
-  out.Code("Cnsl");
-  out.Code("null");
-  out.ByteString("");
-  out.Int16(0);
-  out.Code("#ImR");
-  out.ByteString("");
-  out.Int16(static_cast<std::int32_t>(0xB000));
+  out.TerminologyHead("Tests", "Test modules", "tiny");
+  out.EventHead("Tiny Console", "Tiny Console", "tiny", "Cnsl");
   for (int count = 0; count < 4; ++count) {
     out.Int16(0);
   }

@@ -18,71 +18,26 @@
 namespace {
 
 constexpr void WritePropertyList(hostapi::ResourceWriter& out) {
-  out.Int16(1);
-  out.Int32(0);
-  out.Int32(6);
-  auto kind = out.BeginProperty("8BIM", "kind");
-  out.Code("8BFM");
-  out.EndProperty(kind);
-  auto name = out.BeginProperty("8BIM", "name");
-  out.ByteString(TINY_NAME);
-  out.EndProperty(name);
-  auto category = out.BeginProperty("8BIM", "catg");
-  out.ByteString("Tests");
-  out.EndProperty(category);
-  auto entry = out.BeginProperty("8BIM", "8664");
-  out.CString("PluginMain");
-  out.EndProperty(entry);
-  auto scripting = out.BeginProperty("8BIM", "hstm");
-  out.Int32(0);
-  out.Code("tiny");
-  out.Code(TINY_EVENT);
-  out.Int16(16100);
-  out.CString(TINY_SCOPE);
-  out.EndProperty(scripting);
-  auto enable = out.BeginProperty("8BIM", "enbl");
-  out.CString("in (PSHOP_ImageMode, RGBMode, LabMode, GrayScaleMode, RGB48Mode, Gray16Mode, Lab48Mode)");
-  out.EndProperty(enable);
-}
-
-constexpr void WriteParameter(hostapi::ResourceWriter& out, const char* name, const char* key, const char* type) {
-  out.ByteString(name);
-  out.Code(key);
-  out.Code(type);
-  out.ByteString(name);
-  out.Int16(0);
+  out.PropertyListHead(6);
+  out.CodeProperty("8BIM", "kind", "8BFM");
+  out.ByteStringProperty("8BIM", "name", TINY_NAME);
+  out.ByteStringProperty("8BIM", "catg", "Tests");
+  out.CStringProperty("8BIM", "8664", "PluginMain");
+  out.ScriptingProperty("tiny", TINY_EVENT, 16100, TINY_SCOPE, false);
+  out.CStringProperty("8BIM", "enbl",
+                      "in (PSHOP_ImageMode, RGBMode, LabMode, GrayScaleMode, RGB48Mode, Gray16Mode, Lab48Mode)");
 }
 
 constexpr void WriteTerminology(hostapi::ResourceWriter& out) {
-  out.Int16(1);
-  out.Byte(1);
-  out.Byte(0);
-  out.Int16(0);
-  out.Int16(0);
-  out.Int16(1);
-  out.ByteString("Tests");
-  out.ByteString("Test modules");
-  out.Code("tiny");
-  out.Int16(1);
-  out.Int16(1);
-  out.Int16(1);
-  out.ByteString(TINY_NAME);
-  out.ByteString("Inverts the planes it is served");
-  out.Code("tiny");
-  out.Code(TINY_EVENT);
-  out.Code("null");
-  out.ByteString("");
-  out.Int16(0);
-  out.Code("#ImR");
-  out.ByteString("");
-  out.Int16(static_cast<std::int32_t>(0xB000));
+  out.TerminologyHead("Tests", "Test modules", "tiny");
+  out.EventHead(TINY_NAME, "Inverts the planes it is served", "tiny", TINY_EVENT);
   out.Int16(6);
-  WriteParameter(out, "tile size", "tile", "long");
-  WriteParameter(out, "invert transparency", "trns", "bool");
-  WriteParameter(out, "through continue", "loop", "bool");
-  WriteParameter(out, "fault", "flt ", "long");
-  WriteParameter(out, "output", "outp", "long");
-  WriteParameter(out, "pass through", "pass", "bool");
+  out.EventParameter("tile size", "tile", "long", "tile size", 0);
+  out.EventParameter("invert transparency", "trns", "bool", "invert transparency", 0);
+  out.EventParameter("through continue", "loop", "bool", "through continue", 0);
+  out.EventParameter("fault", "flt ", "long", "fault", 0);
+  out.EventParameter("output", "outp", "long", "output", 0);
+  out.EventParameter("pass through", "pass", "bool", "pass through", 0);
   out.Int16(0);
   out.Int16(0);
   out.Int16(0);

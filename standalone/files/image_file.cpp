@@ -12,6 +12,8 @@
 #include "platform/os/replacement_file.h"
 #include "platform/text/utf.h"
 #include "standalone/files/free_image_bitmap.h"
+#include "standalone/files/image_file_pixels.h"
+#include "standalone/files/image_orientation.h"
 
 namespace {
 
@@ -53,20 +55,15 @@ bool ReplaceKeepingMetadata(CFreeImageBitmap& bitmap, FIBITMAP* converted) {
   return true;
 }
 
-// The Exif orientation: the last "Orientation" of the main and the sub-IFD models that has a text form.
-uint16_t ReadOrientation(FIBITMAP* bitmap) {
-  uint16_t orientation = 1;
-  for (const FREE_IMAGE_MDMODEL model : {FIMD_EXIF_MAIN, FIMD_EXIF_EXIF}) {
-    FITAG* tag = nullptr;
-    if (!FreeImage_GetMetadata(model, bitmap, "Orientation", &tag) || !tag) continue;
-    const char* text = FreeImage_TagToString(model, tag);
-    if (!text || std::strlen(text) <= 1) continue;
-    if (FreeImage_GetTagType(tag) != FIDT_SHORT || FreeImage_GetTagCount(tag) < 1 ||
-        FreeImage_GetTagLength(tag) < 2 || !FreeImage_GetTagValue(tag))
-      continue;
-    std::memcpy(&orientation, FreeImage_GetTagValue(tag), 2);
-  }
-  return orientation;
+// A JPEG file is read whole for its segments; no photograph comes near this.
+constexpr int64_t kMaxJpegFileSize = int64_t{1} << 30;
+
+bool ReadWholeStream(std::FILE* stream, std::vector<uint8_t>& bytes) {
+  if (::fseeko(stream, 0, SEEK_END) != 0) return false;
+  const off_t size = ::ftello(stream);
+  if (size <= 0 || size > kMaxJpegFileSize || ::fseeko(stream, 0, SEEK_SET) != 0) return false;
+  bytes.resize(static_cast<size_t>(size));
+  return std::fread(bytes.data(), 1, bytes.size(), stream) == bytes.size();
 }
 
 // The still-image formats a photograph comes in. FreeImage decodes many older formats besides, through plugins
@@ -122,23 +119,6 @@ bool GifBlocksFit(std::FILE* stream) {
   }
 }
 
-constexpr uint16_t kTagOrientation = 274;
-
-bool HasExifTag(const CExifBlock& exif, uint16_t tag) {
-  return std::any_of(exif.Entries().begin(), exif.Entries().end(),
-                     [tag](const CExifEntry& entry) { return entry.tag == tag; });
-}
-
-// FreeImage turns counter-clockwise.
-double UprightAngle(uint16_t orientation) {
-  switch (orientation) {
-    case 8: return 90;
-    case 3: return 180;
-    case 6: return -90;
-    default: return 0;
-  }
-}
-
 // FreeImage decodes a JPEG with libjpeg's fast integer inverse transform unless asked for the accurate one; the
 // fast one biases the colour-difference planes, so that every retouched JPEG came back about one level lower in
 // red and blue. The size hint makes the decoder scale down for previews.
@@ -170,23 +150,16 @@ bool Decode(std::FILE* stream, CImageFileMetadata& metadata, CSharedPixelBuffer&
   if (format != FIF_JPEG && bound > 0 && (bitmap.GetWidth() > bound || bitmap.GetHeight() > bound)) {
     if (!ReplaceKeepingMetadata(bitmap, FreeImage_MakeThumbnail(bitmap.Get(), bound, TRUE))) return false;
   }
-  const FREE_IMAGE_TYPE type = FreeImage_GetImageType(bitmap.Get());
-  const bool keep = (type == FIT_BITMAP && bitmap.GetBitsPerPixel() == 24) ||
-                    (type == FIT_RGB16 && bitmap.GetBitsPerPixel() == 48 && !previewMode);
-  // 16-bit grey reaches 24 bits only through 8-bit grey (its high bytes).
-  if (type == FIT_UINT16 && !ReplaceKeepingMetadata(bitmap, FreeImage_ConvertTo8Bits(bitmap.Get()))) return false;
-  if (!keep && !ReplaceKeepingMetadata(bitmap, FreeImage_ConvertTo24Bits(bitmap.Get()))) return false;
-  // The row copy below relies on exactly these two layouts.
-  const FREE_IMAGE_TYPE converted = FreeImage_GetImageType(bitmap.Get());
-  if (!(converted == FIT_BITMAP && bitmap.GetBitsPerPixel() == 24) &&
-      !(converted == FIT_RGB16 && bitmap.GetBitsPerPixel() == 48))
-    return false;
-
   metadata.Reset();
+  metadata.SetFormat(format);
   if (format == FIF_JPEG) {
-    metadata.GetExifBlock().Read(stream);
+    std::vector<uint8_t> file;
+    if (!ReadWholeStream(stream, file)) return false;
+    metadata.GetJpegSegments().Read(file, metadata.GetExifBlock(), previewMode);
+    metadata.SetOrientation(metadata.GetExifBlock().GetOrientation().value_or(1));
   } else if (format == FIF_TIFF) {
     metadata.GetTiffTags().Read(stream);
+    metadata.SetOrientation(metadata.GetTiffTags().GetOrientation().value_or(1));
   } else {
     metadata.KeepMetadataOf(bitmap.Get());
   }
@@ -194,21 +167,20 @@ bool Decode(std::FILE* stream, CImageFileMetadata& metadata, CSharedPixelBuffer&
   if (profile && profile->data && profile->size > 0)
     metadata.SetProfile(std::span<const uint8_t>(static_cast<const uint8_t*>(profile->data),
                                                  static_cast<size_t>(profile->size)));
-  metadata.SetOrientation(ReadOrientation(bitmap.Get()));
-  if (const double angle = UprightAngle(metadata.GetOrientation()); angle != 0) {
-    bitmap.Reset(FreeImage_Rotate(bitmap.Get(), angle, nullptr));
-    if (!bitmap) return false;
-  }
 
-  const int bytesPerSample = bitmap.GetBitsPerPixel() == 48 ? 2 : 1;
-  CSharedPixelBuffer pixels(bitmap.GetWidth(), bitmap.GetHeight(), bytesPerSample);
-  uint8_t* destination = pixels.WritePixels();
-  if (!destination) return false;
-  const size_t rowBytes = static_cast<size_t>(bitmap.GetWidth()) * 3 * bytesPerSample;
-  const int height = bitmap.GetHeight();
-  for (int line = 0; line < height; ++line)
-    std::memcpy(destination + pixels.GetStride() * static_cast<size_t>(height - 1 - line),
-                bitmap.GetBits() + static_cast<size_t>(bitmap.GetPitch()) * line, rowBytes);
+  CDecodedLayout layout;
+  CFreeImageBitmap alpha;
+  if (!SplitDecodedBitmap(bitmap, previewMode, layout, alpha)) return false;
+  if (!TurnUpright(bitmap, metadata.GetOrientation())) return false;
+  if (alpha && !TurnUpright(alpha, metadata.GetOrientation())) return false;
+  CSharedPixelBuffer pixels = CopyBitmapToBuffer(bitmap, 3);
+  if (pixels.IsEmpty()) return false;
+  if (alpha) {
+    CSharedPixelBuffer opacity = CopyBitmapToBuffer(alpha, 1);
+    if (opacity.IsEmpty()) return false;
+    metadata.SetAlpha(std::move(opacity));
+  }
+  metadata.SetGrey(layout.grey);
   buffer = std::move(pixels);
   return true;
 }
@@ -216,6 +188,51 @@ bool Decode(std::FILE* stream, CImageFileMetadata& metadata, CSharedPixelBuffer&
 void SetFailure(std::u16string* failure, std::u16string_view text) {
   if (failure) *failure = text;
 }
+
+// FreeImage empties its target before it finds out whether it can encode: ask first. The depth question is asked
+// of standard bitmaps only; other types answer by their type.
+bool CanWrite(FREE_IMAGE_FORMAT format, const COutputType& output) {
+  return format != FIF_UNKNOWN && IsPhotoFormat(format) && FreeImage_FIFSupportsWriting(format) &&
+         FreeImage_FIFSupportsExportType(format, output.type) &&
+         (output.type != FIT_BITMAP || FreeImage_FIFSupportsExportBPP(format, output.bitsPerPixel));
+}
+
+// A JPEG is written at quality 95 with no less chroma resolution than it had (FreeImage would halve it both ways);
+// a TIFF with LZW compression.
+int SaveFlags(FREE_IMAGE_FORMAT format, const CImageFileMetadata& metadata) {
+  if (format == FIF_TIFF) return TIFF_LZW;
+  if (format != FIF_JPEG) return 0;
+  const CJpegSegments& jpeg = metadata.GetJpegSegments();
+  const int stepX = jpeg.GetChromaStepX(), stepY = jpeg.GetChromaStepY();
+  int sampling = JPEG_SUBSAMPLING_444;
+  if (stepX == 2 && stepY == 2) sampling = JPEG_SUBSAMPLING_420;
+  else if (stepX == 2 && stepY == 1) sampling = JPEG_SUBSAMPLING_422;
+  else if (stepX == 4 && stepY == 1) sampling = JPEG_SUBSAMPLING_411;
+  return 95 | sampling;
+}
+
+// A bitmap encoded into memory by FreeImage.
+class CEncodedFile {
+ public:
+  CEncodedFile(FREE_IMAGE_FORMAT format, FIBITMAP* bitmap, int flags) : memory_(FreeImage_OpenMemory()) {
+    BYTE* data = nullptr;
+    DWORD size = 0;
+    if (memory_ && FreeImage_SaveToMemory(format, bitmap, memory_, flags) &&
+        FreeImage_AcquireMemory(memory_, &data, &size) && data && size > 0)
+      bytes_ = std::span<const uint8_t>(data, size);
+  }
+  CEncodedFile(const CEncodedFile&) = delete;
+  CEncodedFile& operator=(const CEncodedFile&) = delete;
+  ~CEncodedFile() {
+    if (memory_) FreeImage_CloseMemory(memory_);
+  }
+  bool IsValid() const { return !bytes_.empty(); }
+  std::span<const uint8_t> Bytes() const { return bytes_; }
+
+ private:
+  FIMEMORY* memory_;
+  std::span<const uint8_t> bytes_;
+};
 
 std::u16string_view RefusalText(vl::os::ReplacementFile::Refusal refusal) {
   switch (refusal) {
@@ -235,7 +252,7 @@ std::u16string_view RefusalText(vl::os::ReplacementFile::Refusal refusal) {
 }  // namespace
 
 bool LoadImageFile(const std::u16string& path, CImageFileMetadata& metadata, CSharedPixelBuffer& buffer,
-                   bool previewMode, int bound) {
+                   bool previewMode, int bound, std::u16string* /*failure*/) {
   // The path is resolved here, once: the result goes back to the file read now, wherever the path leads later.
   vl::os::FileLocation location;
   std::FILE* stream = vl::os::OpenLocatedFile(FileSystemPath(path), location);
@@ -259,68 +276,66 @@ bool DecodeImageBytes(const uint8_t* bytes, size_t size, CImageFileMetadata& met
   return loaded;
 }
 
+std::optional<std::u16string> SaveProblem(const CImageFileMetadata& metadata, const CSharedPixelBuffer& buffer) {
+  if (buffer.IsEmpty() || buffer.GetChannels() != 3) return u"there is no image to write";
+  // The widest form the writer may need: colour, even for a greyscale picture the retouch may colour.
+  const COutputType output = OutputTypeFor(buffer.GetBytesPerSample(), !metadata.GetAlpha().IsEmpty(), false);
+  if (!CanWrite(static_cast<FREE_IMAGE_FORMAT>(metadata.GetFormat()), output))
+    return u"its format cannot be written back with this picture's depth and channels";
+  // Only the first page would be written back: the others would be lost.
+  if (metadata.GetFormat() == FIF_TIFF && metadata.GetTiffTags().HasMoreDirectories())
+    return u"the file holds several pages";
+  return std::nullopt;
+}
+
 bool SaveImageFile(const std::u16string& path, const CImageFileMetadata& metadata, const CSharedPixelBuffer& buffer,
                    std::u16string* failure) {
   const CFreeImageUser user;
-  const int bytesPerSample = buffer.GetBytesPerSample();
-  if (buffer.IsEmpty() || buffer.GetChannels() != 3) {
-    SetFailure(failure, u"there is no image to write");
+  if (const std::optional<std::u16string> problem = SaveProblem(metadata, buffer)) {
+    SetFailure(failure, *problem);
     return false;
   }
-  const std::filesystem::path target = FileSystemPath(path);
-  const FREE_IMAGE_FORMAT format = FreeImage_GetFIFFromFilename(target.c_str());
-  const FREE_IMAGE_TYPE type = bytesPerSample == 2 ? FIT_RGB16 : FIT_BITMAP;
-  const int bitsPerPixel = bytesPerSample == 2 ? 48 : 24;
-  // FreeImage empties its target before it finds out whether it can encode: ask first.
-  // The depth question is asked of standard bitmaps only; other types answer by their type.
-  if (format == FIF_UNKNOWN || !FreeImage_FIFSupportsWriting(format) ||
-      !FreeImage_FIFSupportsExportType(format, type) ||
-      (type == FIT_BITMAP && !FreeImage_FIFSupportsExportBPP(format, bitsPerPixel))) {
-    SetFailure(failure, u"the file's format cannot hold this image");
+  const FREE_IMAGE_FORMAT format = static_cast<FREE_IMAGE_FORMAT>(metadata.GetFormat());
+  const CSharedPixelBuffer& alpha = metadata.GetAlpha();
+  const bool grey = metadata.IsGrey() && alpha.IsEmpty() && IsGreyBuffer(buffer);
+  if (grey && !CanWrite(format, OutputTypeFor(buffer.GetBytesPerSample(), false, true))) {
+    SetFailure(failure, u"its format cannot be written back with this picture's depth and channels");
     return false;
   }
-  // Only the first page would be written back: the others would be lost.
-  if (format == FIF_TIFF && metadata.GetTiffTags().HasMoreDirectories()) {
-    SetFailure(failure, u"the file holds several pages");
-    return false;
-  }
-
-  CFreeImageBitmap bitmap(FreeImage_AllocateT(type, buffer.GetWidth(), buffer.GetHeight(), bitsPerPixel));
-  if (!bitmap) {
+  CFreeImageBitmap bitmap;
+  if (!MakeOutputBitmap(buffer, alpha, grey, bitmap) || !TurnToStored(bitmap, metadata.GetOrientation())) {
     SetFailure(failure, u"not enough memory");
     return false;
   }
-  const size_t rowBytes = static_cast<size_t>(buffer.GetWidth()) * 3 * bytesPerSample;
-  const int height = buffer.GetHeight();
-  for (int line = 0; line < height; ++line)
-    std::memcpy(bitmap.GetBits() + static_cast<size_t>(bitmap.GetPitch()) * line, buffer.ReadRow(height - 1 - line),
-                rowBytes);
-  // Back to the orientation the file stores, so that its Exif orientation still holds; but only where the written
-  // file will carry that orientation again. Otherwise (no Exif block kept, another format) the image is written
-  // upright, so that it never shows turned on its side.
-  const CExifBlock& exif = metadata.GetExifBlock();
-  const CTiffTagCopier& tiffTags = metadata.GetTiffTags();
-  const bool orientationTravels =
-      UprightAngle(metadata.GetOrientation()) != 0 &&
-      ((format == FIF_JPEG && HasExifTag(exif, kTagOrientation)) ||
-       (format == FIF_TIFF && tiffTags.FirstDirectory().count(kTagOrientation)));
-  const double angle = orientationTravels ? -UprightAngle(metadata.GetOrientation()) : 0;
-  if (angle != 0) {
-    bitmap.Reset(FreeImage_Rotate(bitmap.Get(), angle, nullptr));
-    if (!bitmap) {
-      SetFailure(failure, u"not enough memory");
-      return false;
-    }
-  }
   if (FIBITMAP* carrier = metadata.GetCarrier()) FreeImage_CloneMetadata(bitmap.Get(), carrier);
-  if (metadata.HasProfile()) {
+  // The profile describes colour: a picture written as grey does not take it.
+  if (metadata.HasProfile() && !grey) {
     std::vector<uint8_t> profile = metadata.GetProfile();
     FreeImage_CreateICCProfile(bitmap.Get(), profile.data(), static_cast<long>(profile.size()));
   }
 
+  const CEncodedFile encoded(format, bitmap.Get(), SaveFlags(format, metadata));
+  if (!encoded.IsValid()) {
+    SetFailure(failure, u"the image could not be encoded");
+    return false;
+  }
+  std::string composed;
+  std::span<const uint8_t> bytes = encoded.Bytes();
+  if (format == FIF_JPEG) {
+    CExifBlock exif = metadata.GetExifBlock();
+    exif.StampDateTime();
+    std::optional<std::string> withMetadata = metadata.GetJpegSegments().Compose(bytes, exif);
+    if (!withMetadata) {
+      SetFailure(failure, u"the photo's metadata could not be written");
+      return false;
+    }
+    composed = std::move(*withMetadata);
+    bytes = std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(composed.data()), composed.size());
+  }
+
   // A file that was read goes back exactly where it was read from; a buffer from nowhere makes the file named.
   std::optional<vl::os::FileLocation> location = metadata.GetLocation();
-  if (!location->IsKnown()) location = vl::os::LocateForWriting(target);
+  if (!location->IsKnown()) location = vl::os::LocateForWriting(FileSystemPath(path));
   if (!location) {
     SetFailure(failure, RefusalText(vl::os::ReplacementFile::Refusal::NotAFile));
     return false;
@@ -330,23 +345,14 @@ bool SaveImageFile(const std::u16string& path, const CImageFileMetadata& metadat
     SetFailure(failure, RefusalText(replacement.GetRefusal()));
     return false;
   }
-  FreeImageIO io = StreamIO();
-  const int flags = format == FIF_JPEG ? 95 : format == FIF_TIFF ? TIFF_LZW : 0;
-  if (!FreeImage_SaveToHandle(format, bitmap.Get(), &io, replacement.Stream(), flags) || !replacement.Flush()) {
+  if (std::fwrite(bytes.data(), 1, bytes.size(), replacement.Stream()) != bytes.size() || !replacement.Flush()) {
     SetFailure(failure, u"the image could not be written (is the disk full?)");
     return false;
   }
-  // The metadata step works on the new file through its stream; when it fails, that file stays as FreeImage wrote
-  // it, unless its pixels were turned back for an orientation that now would not be written.
-  bool metadataWritten = false;
-  if (exif.HasEntries()) {
-    CExifBlock copy = exif;
-    metadataWritten = copy.Write(replacement.Stream());
-  } else if (tiffTags.HasFirstDirectoryTags()) {
-    metadataWritten = tiffTags.Merge(replacement.Stream());
-  }
-  if (orientationTravels && !metadataWritten) {
-    SetFailure(failure, u"the image's orientation could not be written");
+  // The TIFF's tags go into the written file in place: a new first directory appended to it.
+  if (format == FIF_TIFF && metadata.GetTiffTags().HasFirstDirectoryTags() &&
+      !metadata.GetTiffTags().Merge(replacement.Stream())) {
+    SetFailure(failure, u"the photo's metadata could not be written (is the disk full?)");
     return false;
   }
   if (!replacement.Commit()) {

@@ -1,11 +1,12 @@
 // Reading an image file into a pixel buffer and writing a buffer back over the file, through FreeImage, with the
 // file's metadata and colour profile. The file is read upright (its Exif orientation undone) in its own colour
-// space, and written back in the orientation it was stored in. A write never harms the file it replaces: the new
-// file is finished beside it and only then renamed over it.
+// space, and written back in its own format, in the orientation it was stored in, with its channels and depth. A
+// write never harms the file it replaces: the new file is finished beside it and only then renamed over it.
 #pragma once
 
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include "standalone/files/image_file_metadata.h"
@@ -16,15 +17,21 @@ constexpr int kPreviewSizeBound = 480;
 
 // Decodes the file into the buffer (8-bit samples in preview mode, 8 or 16 bits otherwise; at most `bound` pixels
 // a side when a bound is given) and refills the metadata from it. False, with buffer and metadata reset or
-// untouched, when the file cannot be read, decoded or converted.
+// untouched, when the file cannot be read, decoded or converted; `failure` (when given) then says why where that
+// is known.
 bool LoadImageFile(const std::u16string& path, CImageFileMetadata& metadata, CSharedPixelBuffer& buffer,
-                   bool previewMode, int bound);
+                   bool previewMode, int bound, std::u16string* failure = nullptr);
 
-// Writes the buffer over the file in the format its name gives, with the metadata kept at load. The file written
-// is the one the metadata was read from, found as it was then: a file changed, replaced or turned into a link
-// since is refused, and so is a read-only one. Metadata that came from no file write the file at the path, which
-// must not be a link. False when the format cannot hold the image, the file held several pages, the file may not
-// be replaced or any step of the write failed; the file is then as it was, and `failure` (when given) says why.
+// Why the buffer could not be written back with the metadata kept at load (its format cannot hold it, the file
+// held several pages), asked before the render; none when it can.
+std::optional<std::u16string> SaveProblem(const CImageFileMetadata& metadata, const CSharedPixelBuffer& buffer);
+
+// Writes the buffer over the file in the format its content was in, with the metadata kept at load. The file
+// written is the one the metadata was read from, found as it was then: a file changed, replaced or turned into a
+// link since is refused, and so is a read-only one. Metadata that came from no file write the file at the path,
+// which must not be a link. False when the format cannot hold the image, the file held several pages, the file
+// may not be replaced or any step of the write failed, its metadata included; the file is then as it was, and
+// `failure` (when given) says why.
 bool SaveImageFile(const std::u16string& path, const CImageFileMetadata& metadata, const CSharedPixelBuffer& buffer,
                    std::u16string* failure = nullptr);
 

@@ -5,9 +5,13 @@
 void CImageFileMetadata::Reset() {
   carrier_.reset();
   exif_.Reset();
+  jpeg_.Reset();
   tiff_.Reset();
   profile_.clear();
   orientation_ = 1;
+  format_ = -1;
+  grey_ = false;
+  alpha_ = CSharedPixelBuffer();
   location_ = vl::os::FileLocation();
   toSrgb_ = vl::gfx::ColorTransform();
   fileProfile_ = vl::gfx::ColorProfile();

@@ -1,7 +1,8 @@
-// What the reader keeps of an image file for the writer: the Exif block of a JPEG, the tags of a TIFF, FreeImage's
-// metadata of other formats on a small carrier bitmap, the embedded colour profile with its transforms to and
-// from sRGB, the Exif orientation that was undone at load, and where the file lay and what it was when it was read,
-// so that the result is written back to that file only.
+// What the reader keeps of an image file for the writer: the file's format, the Exif block and other segments of
+// a JPEG, the tags of a TIFF, FreeImage's metadata of other formats on a small carrier bitmap, the embedded colour
+// profile with its transform to sRGB, the Exif orientation that was undone at load, what the pixels were beside
+// their colour (greyscale, an alpha channel), and where the file lay and what it was when it was read, so that the
+// result is written back to that file only.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +15,8 @@
 #include "platform/os/file_location.h"
 #include "standalone/files/exif_block.h"
 #include "standalone/files/free_image_bitmap.h"
+#include "standalone/files/jpeg_segments.h"
+#include "standalone/files/shared_pixel_buffer.h"
 #include "standalone/files/tiff_tag_copier.h"
 
 class CImageFileMetadata {
@@ -38,6 +41,16 @@ class CImageFileMetadata {
   uint16_t GetOrientation() const { return orientation_; }
   void SetOrientation(uint16_t orientation) { orientation_ = orientation; }
 
+  // The format the file's content is in (a FreeImage format number; the name's extension does not count).
+  int GetFormat() const { return format_; }
+  void SetFormat(int format) { format_ = format; }
+  // The picture was greyscale; the writer keeps it so while the retouch leaves it grey.
+  bool IsGrey() const { return grey_; }
+  void SetGrey(bool grey) { grey_ = grey; }
+  // The picture's alpha channel, upright like its pixels; empty when it has none.
+  const CSharedPixelBuffer& GetAlpha() const { return alpha_; }
+  void SetAlpha(CSharedPixelBuffer alpha) { alpha_ = std::move(alpha); }
+
   // FreeImage's metadata of the decoded file (formats other than JPEG and TIFF); null when none was kept.
   FIBITMAP* GetCarrier() const { return carrier_ ? carrier_->Get() : nullptr; }
   // Clones the bitmap's metadata onto a new 16 x 16 carrier; no carrier when it cannot be made.
@@ -49,6 +62,8 @@ class CImageFileMetadata {
 
   CExifBlock& GetExifBlock() { return exif_; }
   const CExifBlock& GetExifBlock() const { return exif_; }
+  CJpegSegments& GetJpegSegments() { return jpeg_; }
+  const CJpegSegments& GetJpegSegments() const { return jpeg_; }
   CTiffTagCopier& GetTiffTags() { return tiff_; }
   const CTiffTagCopier& GetTiffTags() const { return tiff_; }
 
@@ -56,9 +71,13 @@ class CImageFileMetadata {
   CFreeImageUser user_;
   std::unique_ptr<CFreeImageBitmap> carrier_;
   CExifBlock exif_;
+  CJpegSegments jpeg_;
   CTiffTagCopier tiff_;
   std::vector<uint8_t> profile_;
   uint16_t orientation_ = 1;
+  int format_ = -1;
+  bool grey_ = false;
+  CSharedPixelBuffer alpha_;
   vl::os::FileLocation location_;
   vl::gfx::ColorProfile fileProfile_;
   vl::gfx::ColorTransform toSrgb_;

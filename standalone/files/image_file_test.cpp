@@ -12,76 +12,13 @@
 
 #include "platform/gfx/test_support.h"
 #include "platform/text/utf.h"
+#include "standalone/files/testing/image_file_fixture.h"
 #include "standalone/files/testing/tiff_fixture.h"
 
 namespace {
 
+using vl::testing::ImageFileTest;
 using vl::testing::TiffFixture;
-
-class ImageFileTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    FreeImage_Initialise(FALSE);
-    folder_ = std::filesystem::temp_directory_path() / ("vl_image_file_" + std::to_string(::getpid()));
-    std::filesystem::remove_all(folder_);
-    std::filesystem::create_directories(folder_);
-  }
-  void TearDown() override {
-    std::filesystem::remove_all(folder_);
-    FreeImage_DeInitialise();
-  }
-
-  std::u16string Path(const char* name) const { return vl::text::Utf8ToUtf16((folder_ / name).string()); }
-  static std::string Read(const std::u16string& path) {
-    std::ifstream in(vl::text::Utf16ToUtf8(path), std::ios::binary);
-    std::stringstream content;
-    content << in.rdbuf();
-    return content.str();
-  }
-  static void Write(const std::u16string& path, const std::string& bytes) {
-    std::ofstream(vl::text::Utf16ToUtf8(path), std::ios::binary) << bytes;
-  }
-  int FileCount() const { return static_cast<int>(std::distance(std::filesystem::directory_iterator(folder_), {})); }
-
-  // A bitmap whose sample at (x, line, channel) is given; lines count from the bottom as in FreeImage.
-  static FIBITMAP* MakeBitmap(FREE_IMAGE_TYPE type, int width, int height, int bitsPerPixel,
-                              const std::function<int(int, int, int)>& sample) {
-    FIBITMAP* bitmap = FreeImage_AllocateT(type, width, height, bitsPerPixel);
-    const int channels = type == FIT_RGB16 ? 3 : bitsPerPixel / 8;
-    for (int line = 0; line < height; ++line) {
-      uint8_t* bits = FreeImage_GetScanLine(bitmap, line);
-      for (int x = 0; x < width; ++x)
-        for (int c = 0; c < channels; ++c) {
-          const int value = sample(x, line, c);
-          if (type == FIT_RGB16)
-            reinterpret_cast<uint16_t*>(bits)[x * 3 + c] = static_cast<uint16_t>(value);
-          else
-            bits[x * channels + c] = static_cast<uint8_t>(value);
-        }
-    }
-    return bitmap;
-  }
-  static void SaveBitmap(FIBITMAP* bitmap, FREE_IMAGE_FORMAT format, const std::u16string& path, int flags = 0) {
-    ASSERT_TRUE(FreeImage_Save(format, bitmap, vl::text::Utf16ToUtf8(path).c_str(), flags));
-    FreeImage_Unload(bitmap);
-  }
-  static void AttachProfile(FIBITMAP* bitmap, std::vector<uint8_t> profile) {
-    FreeImage_CreateICCProfile(bitmap, profile.data(), static_cast<long>(profile.size()));
-  }
-  static std::vector<uint8_t> ProfileOf(const std::u16string& path) {
-    FIBITMAP* bitmap = FreeImage_Load(FreeImage_GetFileType(vl::text::Utf16ToUtf8(path).c_str()),
-                                      vl::text::Utf16ToUtf8(path).c_str(), 0);
-    if (!bitmap) return {};
-    FIICCPROFILE* profile = FreeImage_GetICCProfile(bitmap);
-    std::vector<uint8_t> bytes;
-    if (profile && profile->data) bytes.assign(static_cast<uint8_t*>(profile->data),
-                                               static_cast<uint8_t*>(profile->data) + profile->size);
-    FreeImage_Unload(bitmap);
-    return bytes;
-  }
-
-  std::filesystem::path folder_;
-};
 
 TEST_F(ImageFileTest, SixteenBitTiffRoundTripsPixelsAndProfile) {
   const std::u16string path = Path("photo.tif");
@@ -147,32 +84,6 @@ TEST_F(ImageFileTest, JpegDecodesWithoutAColourShift) {
   for (int c = 0; c < 3; ++c) EXPECT_NEAR(mean[c], sourceMean[c], 0.15) << "channel " << c;
 }
 
-TEST_F(ImageFileTest, AlphaAndGreyAreDroppedToEightBitRgb) {
-  const struct {
-    const char* name;
-    FREE_IMAGE_TYPE type;
-    int bitsPerPixel;
-  } cases[] = {{"alpha.png", FIT_BITMAP, 32}, {"grey16.png", FIT_UINT16, 16}, {"grey.png", FIT_BITMAP, 8}};
-  for (const auto& c : cases) {
-    const std::u16string path = Path(c.name);
-    FIBITMAP* bitmap = FreeImage_AllocateT(c.type, 8, 6, c.bitsPerPixel);
-    if (c.bitsPerPixel == 8) {
-      RGBQUAD* palette = FreeImage_GetPalette(bitmap);
-      for (int i = 0; i < 256; ++i) palette[i] = RGBQUAD{uint8_t(i), uint8_t(i), uint8_t(i), 0};
-    }
-    SaveBitmap(bitmap, FIF_PNG, path);
-    CImageFileMetadata metadata;
-    CSharedPixelBuffer full;
-    ASSERT_TRUE(LoadImageFile(path, metadata, full, false, 0)) << c.name;
-    EXPECT_EQ(full.GetBytesPerSample(), 1) << c.name;
-    EXPECT_EQ(full.GetChannels(), 3);
-    ASSERT_TRUE(SaveImageFile(path, metadata, full)) << c.name;
-    FIBITMAP* written = FreeImage_Load(FIF_PNG, vl::text::Utf16ToUtf8(path).c_str(), 0);
-    EXPECT_EQ(FreeImage_GetBPP(written), 24u) << c.name;
-    FreeImage_Unload(written);
-  }
-}
-
 TEST_F(ImageFileTest, ExifOrientedJpegIsUprightInMemoryAndKeepsItsExifAndProfile) {
   const std::u16string path = Path("camera.jpg");
   const std::vector<uint8_t> profile = vl::gfx::testing::WideGamutDisplayProfile();
@@ -212,34 +123,11 @@ TEST_F(ImageFileTest, ExifOrientedJpegIsUprightInMemoryAndKeepsItsExifAndProfile
   EXPECT_EQ(bytes.find("2020:01:02 03:04:05"), std::string::npos);
   EXPECT_NE(bytes.find(CurrentExifDateTime().substr(0, 10)), std::string::npos);
   EXPECT_NE(bytes.find(std::string(40, '\xAB')), std::string::npos);
-  CExifBlock block;
-  block.Read(vl::text::Utf16ToUtf8(path));
-  ASSERT_TRUE(block.HasEntries());
-  EXPECT_EQ(block.Entries()[0].tag, 274);
-  EXPECT_EQ(block.Entries()[0].value, 6u);
+  CImageFileMetadata reread;
+  CSharedPixelBuffer again;
+  ASSERT_TRUE(LoadImageFile(path, reread, again, false, 0));
+  EXPECT_EQ(reread.GetOrientation(), 6);
   EXPECT_EQ(FileCount(), 1);
-}
-
-// An XMP segment ahead of the Exif segment hides the Exif block from the writer: the orientation would be lost, so
-// the image is written upright instead of turned back.
-TEST_F(ImageFileTest, AnOrientationThatCannotBeWrittenBackLeavesTheImageUpright) {
-  const std::u16string path = Path("xmp_first.jpg");
-  SaveBitmap(MakeBitmap(FIT_BITMAP, 64, 32, 24, [](int, int, int) { return 128; }), FIF_JPEG, path, 100);
-  const TiffFixture tiff(true);
-  const std::string withExif = vl::testing::WithExifSegment(Read(path), tiff.Build({tiff.Short(274, 6)}));
-  const std::string xmp = std::string("\xFF\xE1\x00\x0Ahttp://x", 12);
-  Write(path, withExif.substr(0, 2) + xmp + withExif.substr(2));
-  CImageFileMetadata metadata;
-  CSharedPixelBuffer full;
-  ASSERT_TRUE(LoadImageFile(path, metadata, full, false, 0));
-  ASSERT_EQ(metadata.GetOrientation(), 6);
-  EXPECT_FALSE(metadata.GetExifBlock().HasEntries());
-  ASSERT_TRUE(SaveImageFile(path, metadata, full));
-  FIBITMAP* written = FreeImage_Load(FIF_JPEG, vl::text::Utf16ToUtf8(path).c_str(), 0);
-  ASSERT_NE(written, nullptr);
-  EXPECT_EQ(FreeImage_GetWidth(written), 32u);
-  EXPECT_EQ(FreeImage_GetHeight(written), 64u);
-  FreeImage_Unload(written);
 }
 
 TEST_F(ImageFileTest, OnlyRgbProfilesAreKept) {
@@ -276,18 +164,36 @@ TEST_F(ImageFileTest, PreviewsAreBoundedAndJpegKeepsTheDecoderSize) {
   }
 }
 
-TEST_F(ImageFileTest, SavesThatCannotSucceedLeaveTheFileAsItWas) {
-  // A GIF holds no 24-bit image, a JPEG no 16-bit one; an unknown extension names no format; a TIFF with a
-  // second page would lose it.
+// The written format is the one the file's content is in, whatever its name says.
+TEST_F(ImageFileTest, AFileIsWrittenInTheFormatItHolds) {
+  const struct {
+    const char* name;
+    FREE_IMAGE_FORMAT format;
+  } cases[] = {{"png_named.jpg", FIF_PNG}, {"no_extension", FIF_PNG}, {"jpeg_named.png", FIF_JPEG},
+               {"tiff_named.bmp", FIF_TIFF}};
+  for (const auto& c : cases) {
+    const std::u16string path = Path(c.name);
+    SaveBitmap(MakeBitmap(FIT_BITMAP, 16, 8, 24, [](int x, int line, int ch) { return x * 13 + line * 7 + ch; }),
+               c.format, path);
+    CImageFileMetadata metadata;
+    CSharedPixelBuffer full;
+    ASSERT_TRUE(LoadImageFile(path, metadata, full, false, 0)) << c.name;
+    EXPECT_FALSE(SaveProblem(metadata, full)) << c.name;
+    std::u16string failure;
+    ASSERT_TRUE(SaveImageFile(path, metadata, full, &failure)) << c.name << ": " << vl::text::Utf16ToUtf8(failure);
+    EXPECT_EQ(FreeImage_GetFileType(vl::text::Utf16ToUtf8(path).c_str(), 0), c.format) << c.name;
+    CSharedPixelBuffer again;
+    ASSERT_TRUE(LoadImageFile(path, metadata, again, false, 0)) << c.name;
+    if (c.format == FIF_JPEG) continue;
+    for (int row = 0; row < 8; ++row) EXPECT_EQ(std::memcmp(again.ReadRow(row), full.ReadRow(row), 16 * 3), 0) << c.name;
+  }
+}
+
+TEST_F(ImageFileTest, SavesThatCannotSucceedAreKnownBeforeTheRenderAndLeaveTheFileAsItWas) {
+  // A GIF holds no 24-bit image; a TIFF with a second page would lose it.
   const std::u16string gif = Path("anim.gif");
   FIBITMAP* palette = FreeImage_Allocate(8, 8, 8);
   SaveBitmap(palette, FIF_GIF, gif);
-  const std::u16string unknown = Path("photo.xyz");
-  SaveBitmap(MakeBitmap(FIT_BITMAP, 8, 8, 24, [](int, int, int) { return 5; }), FIF_PNG, unknown);
-  const std::u16string jpeg = Path("deep.jpg");
-  SaveBitmap(MakeBitmap(FIT_BITMAP, 8, 8, 24, [](int, int, int) { return 5; }), FIF_JPEG, jpeg);
-  const std::u16string deep = Path("deep.tif");
-  SaveBitmap(MakeBitmap(FIT_RGB16, 8, 8, 48, [](int, int, int) { return 500; }), FIF_TIFF, deep);
   const std::u16string pages = Path("pages.tif");
   FIMULTIBITMAP* multi = FreeImage_OpenMultiBitmap(FIF_TIFF, vl::text::Utf16ToUtf8(pages).c_str(), TRUE, FALSE);
   for (int page = 0; page < 2; ++page) {
@@ -297,24 +203,23 @@ TEST_F(ImageFileTest, SavesThatCannotSucceedLeaveTheFileAsItWas) {
   }
   FreeImage_CloseMultiBitmap(multi, 0);
 
-  const struct {
-    const char* name;
-    std::u16string loadFrom, saveTo;
-  } cases[] = {
-      {"gif", gif, gif}, {"unknown", unknown, unknown}, {"16 bits into a jpeg", deep, jpeg}, {"pages", pages, pages}};
-  for (const auto& c : cases) {
+  for (const std::u16string& path : {gif, pages}) {
+    const std::string name = vl::text::Utf16ToUtf8(path);
     CImageFileMetadata metadata;
     CSharedPixelBuffer full;
-    ASSERT_TRUE(LoadImageFile(c.loadFrom, metadata, full, false, 0)) << c.name;
-    const std::string before = Read(c.saveTo);
+    ASSERT_TRUE(LoadImageFile(path, metadata, full, false, 0)) << name;
+    EXPECT_TRUE(SaveProblem(metadata, full)) << name;
+    const std::string before = Read(path);
     const int files = FileCount();
     std::u16string failure;
-    EXPECT_FALSE(SaveImageFile(c.saveTo, metadata, full, &failure)) << c.name;
+    EXPECT_FALSE(SaveImageFile(path, metadata, full, &failure)) << name;
     EXPECT_FALSE(failure.empty());
-    EXPECT_EQ(Read(c.saveTo), before) << c.name;
-    EXPECT_EQ(FileCount(), files) << c.name;
+    EXPECT_EQ(Read(path), before) << name;
+    EXPECT_EQ(FileCount(), files) << name;
   }
-  EXPECT_FALSE(SaveImageFile(jpeg, CImageFileMetadata(), CSharedPixelBuffer()));
+  CImageFileMetadata empty;
+  EXPECT_TRUE(SaveProblem(empty, CSharedPixelBuffer()));
+  EXPECT_FALSE(SaveImageFile(gif, empty, CSharedPixelBuffer()));
 }
 
 // Between the load and the save the photo is rendered for seconds: what happens to its name meanwhile must not make

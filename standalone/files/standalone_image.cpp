@@ -62,11 +62,11 @@ void CFileStandaloneImage::LoadPreview() {
   previewLoaded_ = true;
 }
 
-bool CFileStandaloneImage::Load() {
+bool CFileStandaloneImage::Load(std::u16string* failure) {
   if (loaded_) return true;
   CImageFileMetadata metadata;
   CSharedPixelBuffer full;
-  if (!LoadImageFile(path_, metadata, full, false, 0)) return false;
+  if (!LoadImageFile(path_, metadata, full, false, 0, failure)) return false;
   fullImage_ = std::move(full);
   output_ = fullImage_;
   {
@@ -84,4 +84,10 @@ bool CFileStandaloneImage::Save(std::u16string* failure) {
   }
   const std::lock_guard<std::mutex> lock(metadataMutex_);
   return SaveImageFile(path_, metadata_, output_, failure);
+}
+
+std::optional<std::u16string> CFileStandaloneImage::SaveProblem() const {
+  if (!loaded_) return u"the image is not loaded";
+  const std::lock_guard<std::mutex> lock(metadataMutex_);
+  return ::SaveProblem(metadata_, output_);
 }

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <string>
 
 #include "standalone/files/image_file_metadata.h"
@@ -20,10 +21,12 @@ class CStandaloneImage {
 
   // Loads the preview once per object (a failed one becomes a black placeholder and is not retried).
   virtual void LoadPreview() = 0;
-  // Loads the full image; true when it is loaded.
-  virtual bool Load() = 0;
+  // Loads the full image; true when it is loaded. Otherwise `failure` (when given and known) says why.
+  virtual bool Load(std::u16string* failure = nullptr) = 0;
   // Writes the output over the image's file; false when not loaded or the write failed (the file stays as it was).
   virtual bool Save(std::u16string* failure = nullptr) = 0;
+  // Why the loaded output could not be saved, known before it is rendered; none when it can be.
+  virtual std::optional<std::u16string> SaveProblem() const = 0;
 
   void FreePreview();
   void FreeFullImage();
@@ -62,8 +65,9 @@ class CFileStandaloneImage : public CStandaloneImage {
   const std::u16string& GetPath() const { return path_; }
 
   void LoadPreview() override;
-  bool Load() override;
+  bool Load(std::u16string* failure = nullptr) override;
   bool Save(std::u16string* failure = nullptr) override;
+  std::optional<std::u16string> SaveProblem() const override;
 
  private:
   std::u16string path_;

@@ -2,6 +2,8 @@
 
 #include <FreeImage.h>
 #include <gtest/gtest.h>
+
+#include <filesystem>
 #include <unistd.h>
 
 #include "platform/gfx/test_support.h"

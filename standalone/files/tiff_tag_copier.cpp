@@ -5,7 +5,6 @@
 #include <optional>
 #include <string>
 
-#include "platform/os/regular_file.h"
 #include "standalone/files/byte_order.h"
 #include "standalone/files/exif_block.h"
 
@@ -15,6 +14,7 @@ constexpr uint16_t kTagXResolution = 282;
 constexpr uint16_t kTagYResolution = 283;
 constexpr uint16_t kTagResolutionUnit = 296;
 constexpr uint16_t kTagDateTime = 306;
+constexpr uint16_t kTagOrientation = 274;
 constexpr uint16_t kTagSubIfds = 330;
 constexpr uint16_t kSubDirectoryTags[] = {400, 34665, 34853, 40965};
 
@@ -117,14 +117,6 @@ bool CTiffTagCopier::OpenView(std::FILE* file, FileView& view, uint32_t& firstOf
   return true;
 }
 
-void CTiffTagCopier::Read(const std::filesystem::path& path) {
-  Reset();
-  std::FILE* file = vl::os::OpenRegularFile(path, false);
-  if (!file) return;
-  Read(file);
-  std::fclose(file);
-}
-
 void CTiffTagCopier::Read(std::FILE* file) {
   Reset();
   FileView view;
@@ -192,12 +184,12 @@ bool CTiffTagCopier::ReadDirectory(FileView& view, uint64_t offset, Directory& d
   return true;
 }
 
-bool CTiffTagCopier::Write(const std::filesystem::path& path) const {
-  if (firstDirectory_.empty()) return false;
-  std::FILE* file = vl::os::OpenRegularFile(path, true);
-  if (!file) return false;
-  const bool merged = Merge(file);
-  return (std::fclose(file) == 0) && merged;
+std::optional<uint16_t> CTiffTagCopier::GetOrientation() const {
+  const auto found = firstDirectory_.find(kTagOrientation);
+  if (found == firstDirectory_.end() || found->second.type != 3 || found->second.count != 1) return std::nullopt;
+  const uint16_t orientation = ReadUInt16(found->second.valueBytes, littleEndian_);
+  if (orientation < 1 || orientation > 8) return std::nullopt;
+  return orientation;
 }
 
 bool CTiffTagCopier::Merge(std::FILE* file) const {
@@ -213,8 +205,9 @@ bool CTiffTagCopier::Merge(std::FILE* file) const {
 
   for (const auto& [tag, sourceEntry] : firstDirectory_) {
     if (IsLayoutOrOffsetTag(tag)) continue;
+    // The writer stores the pixels in the source's orientation: the source's tag must describe them.
     const bool fromSource = tag == kTagXResolution || tag == kTagYResolution || tag == kTagResolutionUnit ||
-                            tag == kTagDateTime;
+                            tag == kTagDateTime || tag == kTagOrientation;
     if (!fromSource && merged.count(tag)) continue;
     CTiffEntry entry = sourceEntry;
     ConvertByteOrder(entry, littleEndian_, targetLittleEndian);

@@ -6,8 +6,8 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <filesystem>
 #include <map>
+#include <optional>
 #include <vector>
 
 struct CTiffEntry {
@@ -26,12 +26,10 @@ class CTiffTagCopier {
   using Directory = std::map<uint16_t, CTiffEntry>;
 
   // Empties the maps, then reads the first directory of the file and the sub-directories it points to.
-  void Read(const std::filesystem::path& path);
-  // The same over an open stream.
   void Read(std::FILE* file);
-  // Merges the kept tags into the TIFF file at the path (appending a new first directory). False, with the file as
-  // it was, when there is nothing to merge or the file cannot be read or extended.
-  bool Write(const std::filesystem::path& path) const;
+  // Merges the kept tags into the open TIFF file (appending a new first directory). False when there is nothing
+  // to merge or the file cannot be read or extended; the file may then have grown, but its first directory is the
+  // one it had.
   bool Merge(std::FILE* file) const;
   void Reset();
 
@@ -39,6 +37,8 @@ class CTiffTagCopier {
   // The first directory names a further one: the file holds more than one page.
   bool HasMoreDirectories() const { return hasMoreDirectories_; }
   bool IsLittleEndian() const { return littleEndian_; }
+  // The first directory's orientation (1 to 8); none when it gives none that is valid.
+  std::optional<uint16_t> GetOrientation() const;
   const Directory& FirstDirectory() const { return firstDirectory_; }
   const std::map<uint16_t, Directory>& SubDirectories() const { return subDirectories_; }
 

@@ -1,6 +1,8 @@
 #include "standalone/files/tiff_tag_copier.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
 #include <unistd.h>
 
 #include <fstream>
@@ -27,6 +29,18 @@ class TiffTagCopierTest : public ::testing::Test {
     const auto path = folder_ / name;
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     return path;
+  }
+  static void ReadTags(CTiffTagCopier& copier, const std::filesystem::path& path) {
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    ASSERT_NE(file, nullptr);
+    copier.Read(file);
+    std::fclose(file);
+  }
+  static bool MergeInto(const CTiffTagCopier& copier, const std::filesystem::path& path) {
+    std::FILE* file = std::fopen(path.c_str(), "r+b");
+    if (!file) return false;
+    const bool merged = copier.Merge(file);
+    return std::fclose(file) == 0 && merged;
   }
 
   // A 2 x 2 RGB image with one strip at offset 8 and the layout tags every TIFF has.
@@ -66,13 +80,13 @@ TEST_F(TiffTagCopierTest, MergesTheSourceTagsIntoTheWrittenFileInItsByteOrder) {
     const auto writtenPath = Write("written.tif", written.Build(writtenTags, {}, writtenPixels));
 
     CTiffTagCopier copier;
-    copier.Read(sourcePath);
+    ReadTags(copier, sourcePath);
     ASSERT_TRUE(copier.HasFirstDirectoryTags());
     EXPECT_FALSE(copier.HasMoreDirectories());
-    ASSERT_TRUE(copier.Write(writtenPath));
+    ASSERT_TRUE(MergeInto(copier, writtenPath));
 
     CTiffTagCopier merged;
-    merged.Read(writtenPath);
+    ReadTags(merged, writtenPath);
     const CTiffTagCopier::Directory& tags = merged.FirstDirectory();
     EXPECT_EQ(tags.at(282).data, (std::vector<uint8_t>{44, 1, 0, 0, 1, 0, 0, 0})) << "resolution from the source";
     EXPECT_EQ(tags.at(296).value, 2u);
@@ -123,19 +137,19 @@ TEST_F(TiffTagCopierTest, DamagedSourcesGiveNothingToMerge) {
   };
   for (const auto& c : cases) {
     CTiffTagCopier copier;
-    copier.Read(Write("damaged.tif", c.bytes));
+    ReadTags(copier, Write("damaged.tif", c.bytes));
     EXPECT_EQ(copier.FirstDirectory().size(), c.tags) << c.name;
   }
   CTiffTagCopier empty;
-  EXPECT_FALSE(empty.Write(Write("target.tif", good)));
+  EXPECT_FALSE(MergeInto(empty, Write("target.tif", good)));
 }
 
 TEST_F(TiffTagCopierTest, AFurtherDirectoryMeansSeveralPages) {
   const TiffFixture tiff(true);
   CTiffTagCopier copier;
-  copier.Read(Write("pages.tif", tiff.Build({tiff.Short(274, 1), tiff.Short(275, 1)}, {}, {}, 8 + 6 + 24)));
+  ReadTags(copier, Write("pages.tif", tiff.Build({tiff.Short(274, 1), tiff.Short(275, 1)}, {}, {}, 8 + 6 + 24)));
   EXPECT_TRUE(copier.HasMoreDirectories());
-  copier.Read(Write("looping.tif", tiff.Build({tiff.Short(274, 1)}, {}, {}, 8)));
+  ReadTags(copier, Write("looping.tif", tiff.Build({tiff.Short(274, 1)}, {}, {}, 8)));
   EXPECT_FALSE(copier.HasMoreDirectories());
 }
 

@@ -255,7 +255,7 @@ TEST_F(StandaloneProgramTest, WithEveryEffectAtZeroPhotosComeBackAsTheyWent) {
     change += std::abs(difference) / static_cast<double>(jpegBefore.rgb.size());
   }
   for (int c = 0; c < 3; ++c) EXPECT_NEAR(shift[c], 0, 0.1) << "channel " << c;
-  EXPECT_LT(change, 2.0);
+  EXPECT_LT(change, 1.0);
 }
 
 // A file that cannot be read and one whose format cannot hold the result are named at the end; they stay as they
@@ -281,6 +281,7 @@ TEST_F(StandaloneProgramTest, FailingFilesAreReportedAndLeftAloneWhileTheOthersA
   const std::string problems = Problems();
   EXPECT_NE(problems.find("corrupt.jpg"), std::string::npos) << problems;
   EXPECT_NE(problems.find("palette.gif"), std::string::npos) << problems;
+  EXPECT_NE(problems.find("cannot be written back"), std::string::npos) << "refused before its render: " << problems;
   EXPECT_EQ(problems.find("first.jpg"), std::string::npos) << problems;
   EXPECT_EQ(problems.find("last.tif"), std::string::npos) << problems;
   EXPECT_EQ(std::distance(fs::directory_iterator(folder_), {}), 6);

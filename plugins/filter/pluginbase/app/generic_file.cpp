@@ -1,6 +1,7 @@
 #include "app/generic_file.h"
 
 #include <filesystem>
+#include <mutex>
 #include <optional>
 #include <system_error>
 
@@ -44,13 +45,30 @@ const char16_t* OrDefault(const char16_t* text, const char16_t* fallback) {
   return text ? text : fallback;
 }
 
+// Paths are also made on the usage uploader's thread.
+std::mutex& DefaultFoldersMutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+
+std::optional<SettingsProductFolders>& DefaultFolders() {
+  static std::optional<SettingsProductFolders> folders =
+      SettingsProductFolders{T7[Text7::kProductCode], T7[Text7::kVersion]};
+  return folders;
+}
+
 }  // namespace
 
 bool CGenericFile::MakePath(const char16_t* subfolder, const char16_t* name, const char16_t* ext,
                             const char16_t* maker, const char16_t* product, const char16_t* version) {
   if (!subfolder) return false;
-  product = OrDefault(product, T7[Text7::kProductCode]);
-  version = OrDefault(version, T7[Text7::kVersion]);
+  std::optional<SettingsProductFolders> defaults;
+  if (!product || !version) {
+    defaults = GetDefaultProductFolders();
+    if (!defaults) return false;
+  }
+  product = OrDefault(product, defaults ? defaults->product.c_str() : nullptr);
+  version = OrDefault(version, defaults ? defaults->version.c_str() : nullptr);
   maker = OrDefault(maker, kDefaultMaker);
   const std::optional<std::filesystem::path> appData = vl::os::RoamingAppDataFolder();
   if (!appData) return false;
@@ -63,6 +81,16 @@ bool CGenericFile::MakePath(const char16_t* subfolder, const char16_t* name, con
   if (name && name[0] != 0) AppendToPath(name);
   if (ext && ext[0] != 0) AppendExtension(ext);
   return true;
+}
+
+void SetDefaultProductFolders(std::optional<SettingsProductFolders> folders) {
+  const std::lock_guard<std::mutex> lock(DefaultFoldersMutex());
+  DefaultFolders() = std::move(folders);
+}
+
+std::optional<SettingsProductFolders> GetDefaultProductFolders() {
+  const std::lock_guard<std::mutex> lock(DefaultFoldersMutex());
+  return DefaultFolders();
 }
 
 void CGenericFile::ListFiles(std::vector<std::u16string>& list, std::u16string_view ext) const {

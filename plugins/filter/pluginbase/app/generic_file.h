@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,9 +30,10 @@ class CGenericFile {
   virtual const std::u16string& GetPath() const { return path_; }
   virtual void SetPath(std::u16string_view path) { path_ = path; }
   // AppData/maker/product/version/subfolder[/name][.ext], creating the four folders in that order. Absent
-  // (null) maker, product and version take their defaults ("Quillmoren", "VL3", "3.0"). False, with the path
-  // unchanged, when the configuration folder is unknown or a folder of the chain cannot be made (a file in its
-  // place included).
+  // (null) maker, product and version take their defaults ("Quillmoren", then the default product folders below).
+  // False, with the path unchanged, when the configuration folder is unknown, when product or version is absent
+  // and there are no default product folders, or when a folder of the chain cannot be made (a file in its place
+  // included).
   virtual bool MakePath(const char16_t* subfolder, const char16_t* name = nullptr, const char16_t* ext = nullptr,
                         const char16_t* maker = nullptr, const char16_t* product = nullptr,
                         const char16_t* version = nullptr);
@@ -65,6 +67,16 @@ class CGenericFile {
 // (SetAsideAsDamaged's result, empty when it could not be set aside).
 std::u16string DamagedSettingsMessage(std::u16string_view what, std::u16string_view path, std::u16string_view aside,
                                       std::u16string_view instead);
+
+// The product and version folders that a path made without them lies in: the filter's own ("VL3", "3.0") unless
+// the hosting deliverable sets others. The automation console sets those of the filter whose settings it
+// manages, and none while it manages none, so that it never reads or writes settings of a product by accident.
+struct SettingsProductFolders {
+  std::u16string product;
+  std::u16string version;
+};
+void SetDefaultProductFolders(std::optional<SettingsProductFolders> folders);
+std::optional<SettingsProductFolders> GetDefaultProductFolders();
 
 // Bytes of a file as the readers above decode them: 8-bit text up to the first zero byte (Latin-1), and UTF-16LE
 // up to the first zero character with an odd last byte dropped.

@@ -45,6 +45,25 @@ TEST(GenericFile, MakePathFailsOnAFileInTheChainAndKeepsThePath) {
   EXPECT_EQ(file.GetPath(), u"/previous");
 }
 
+TEST(GenericFile, PathsWithoutProductTakeTheDefaultProductFolders) {
+  ScopedSettingsRoot root;
+  const std::optional<SettingsProductFolders> saved = GetDefaultProductFolders();
+  ASSERT_TRUE(saved);
+  EXPECT_EQ(saved->product, u"VL3");
+  EXPECT_EQ(saved->version, u"3.0");
+  SetDefaultProductFolders(SettingsProductFolders{u"Other", u"2.1"});
+  CGenericFile file(u"/previous");
+  ASSERT_TRUE(file.MakePath(u"Settings", u"Preferences", u"xml"));
+  EXPECT_EQ(Utf16ToUtf8(file.GetPath()), (root.Folder("Other", "2.1", "Settings") / "Preferences.xml").string());
+  // Without defaults only a path that names its product and version can be made.
+  SetDefaultProductFolders(std::nullopt);
+  EXPECT_FALSE(file.MakePath(u"Settings", u"Preferences", u"xml"));
+  EXPECT_FALSE(file.MakePath(u"Settings", nullptr, nullptr, nullptr, u"VL3"));
+  EXPECT_EQ(Utf16ToUtf8(file.GetPath()), (root.Folder("Other", "2.1", "Settings") / "Preferences.xml").string());
+  EXPECT_TRUE(file.MakePath(u"Settings", nullptr, nullptr, nullptr, u"VL3", u"3.0"));
+  SetDefaultProductFolders(saved);
+}
+
 TEST(GenericFile, PathJoining) {
   CGenericFile file;
   file.AppendToPath(u"name");

@@ -78,5 +78,16 @@ inline constexpr int kBuiltInPresetDescriptions = kBuiltInPresetNames + kBuiltIn
 // Indices into T8.
 namespace Text8 {
 inline constexpr int kDocument = 94;  // the name of a preset document's description element
+// The automation console's buttons, question and error texts.
+inline constexpr int kRunPreset = 95;
+inline constexpr int kOpenFilter = 96;
+inline constexpr int kErrorRunningPreset = 97;
+inline constexpr int kSaveChangesQuestion = 98;
+inline constexpr int kErrorReadingFilteringData = 99;
+inline constexpr int kErrorDuplicatingLayer = 100;
+inline constexpr int kErrorSettingLayerOpacity = 101;
+inline constexpr int kErrorFilteringImage = 102;
+inline constexpr int kErrorDuplicatingDocument = 103;
 inline constexpr int kLanguage = 111;
+inline constexpr int kPluginChooser = 142;  // "Plugin:", the console's chooser of the filter it manages
 }  // namespace Text8

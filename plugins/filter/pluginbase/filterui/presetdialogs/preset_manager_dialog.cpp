@@ -117,10 +117,18 @@ void CPresetManagerDialog::BuildBody(CFilterParamGroup* body) {
 void CPresetManagerDialog::CreateWindows(bool visible) {
   CPresetManagerDialog_::CreateWindows(visible);
   SetClientSize(400, 500, true);
+  ShowCommittedFolder();
+  LayoutBody(kLayoutOverlay, 2, nullptr, false);
+}
+
+void CPresetManagerDialog::ShowCommittedFolder() {
   if (presetApplication_) shownFolder_ = CommittedFolder(*presetApplication_);
   if (locationLabel_) locationLabel_->SetTextAndRedraw(shownFolder_.c_str());
   RefreshTree();
-  LayoutBody(kLayoutOverlay, 2, nullptr, false);
+}
+
+bool CPresetManagerDialog::HasUncommittedFolder() {
+  return presetApplication_ && shownFolder_ != CommittedFolder(*presetApplication_);
 }
 
 void CPresetManagerDialog::EnableChildren(bool enabled) {
@@ -283,7 +291,7 @@ void CPresetManagerDialog::Import() {
 bool CPresetManagerDialog::CanAcceptOk() {
   if (presetApplication_) {
     CPreferences& preferences = *presetApplication_->GetPreferences();
-    if (shownFolder_ != CommittedFolder(*presetApplication_)) {
+    if (HasUncommittedFolder()) {
       preferences.SetPresetFolder(shownFolder_);
       presetApplication_->SavePreferences();
       // A custom preset of the old folder cannot stay current: it is not listed any more.

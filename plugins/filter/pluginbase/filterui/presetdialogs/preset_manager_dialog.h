@@ -66,6 +66,10 @@ class CPresetManagerDialog : public CPresetManagerDialog_ {
   bool CommitEdit(bool rename);
   // The shown folder becomes `folder`: the label shows it and its presets are listed.
   void ShowFolder(const std::u16string& folder);
+  // The shown folder becomes the committed preset folder, and the tree lists the application's current presets.
+  void ShowCommittedFolder();
+  // True when the shown folder is not the committed one: a folder chosen with Browse or Reset and not yet OK'd.
+  bool HasUncommittedFolder();
 
   // The buttons' actions.
   void Browse();

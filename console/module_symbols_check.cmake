@@ -1,0 +1,20 @@
+# Checks a built plug-in module from outside: it exports its entry and nothing else, and none of its symbols is
+# one of the image engine's, which the console module must not carry.
+# cmake -DMODULE=<file> -DENTRY=<symbol> -DFORBIDDEN=<regex> -P module_symbols_check.cmake
+execute_process(COMMAND nm -D --defined-only ${MODULE} OUTPUT_VARIABLE exported RESULT_VARIABLE failed)
+if(failed)
+  message(FATAL_ERROR "nm could not read ${MODULE}")
+endif()
+string(REGEX MATCHALL "[^\n]+" lines "${exported}")
+foreach(line IN LISTS lines)
+  if(NOT line MATCHES " ${ENTRY}$")
+    message(SEND_ERROR "${MODULE} exports more than ${ENTRY}: ${line}")
+  endif()
+endforeach()
+if(NOT exported MATCHES " ${ENTRY}\n")
+  message(SEND_ERROR "${MODULE} does not export ${ENTRY}")
+endif()
+execute_process(COMMAND nm -C ${MODULE} COMMAND grep -E -m 3 "${FORBIDDEN}" OUTPUT_VARIABLE found)
+if(found)
+  message(SEND_ERROR "${MODULE} carries symbols of the engine, e.g.\n${found}")
+endif()
