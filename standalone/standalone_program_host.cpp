@@ -7,7 +7,6 @@
 #include "platform/text/utf.h"
 #include "retouch/engine/vl_function.h"
 #include "standalone/addable_standalone_plugin_application.h"
-#include "standalone/standalone_application_services.h"
 #include "standalone/standalone_filter_services.h"
 
 int CStandaloneProgramHost::RunApplication(int32_t presetSelector, bool noDialog, CInstanceHandover* handover) {
@@ -54,7 +53,7 @@ void CStandaloneProgramHost::ReportProblem(const std::u16string& message) {
 
 int RunVelouretteProgram(const std::vector<std::u16string>& arguments, CStandaloneProgramHost& host,
                          const CInstanceHandover::Settings& handoverSettings) {
-  CStandaloneApplicationServices applicationServices(host.usageService);
+  CProductApplicationServices applicationServices(kStandaloneUsage, host.usageService);
   CStandaloneFilterServices filterServices;
   CScopedApplicationServices installedApplicationServices(&applicationServices);
   VLAPIEX::CScopedFilterFunctionServices installedFilterServices(&filterServices);

@@ -22,6 +22,8 @@ class CStandaloneWindowHost : public CFilterWindowHost {
   void SelectImage(int32_t index) override;
   void AddDataProviders() override;
   std::u16string GetHostText() override { return u"standalone"; }
+  bool HasOutputOptions() override { return false; }
+  std::u16string GetColourModeText() override { return {}; }
 
  private:
   CStandalonePluginApplication& application_;

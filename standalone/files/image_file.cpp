@@ -121,8 +121,11 @@ bool GifBlocksFit(std::FILE* stream) {
 
 // FreeImage decodes a JPEG with libjpeg's fast integer inverse transform unless asked for the accurate one; the
 // fast one biases the colour-difference planes, so that every retouched JPEG came back about one level lower in
-// red and blue. The size hint makes the decoder scale down for previews.
+// red and blue. The size hint makes the decoder scale down for previews. A PNG's gamma chunk would have its
+// pixels converted for a display of gamma 2.2 while the chunk goes back into the written file: its pixels are read
+// as they are stored.
 int LoadFlags(FREE_IMAGE_FORMAT format, int bound) {
+  if (format == FIF_PNG) return PNG_IGNOREGAMMA;
   if (format != FIF_JPEG) return 0;
   return JPEG_ACCURATE | (bound > 0 ? bound << 16 : 0);
 }
@@ -157,6 +160,11 @@ bool Decode(std::FILE* stream, CImageFileMetadata& metadata, CSharedPixelBuffer&
     if (!ReadWholeStream(stream, file)) return false;
     metadata.GetJpegSegments().Read(file, metadata.GetExifBlock(), previewMode);
     metadata.SetOrientation(metadata.GetExifBlock().GetOrientation().value_or(1));
+  } else if (format == FIF_PNG) {
+    if (!metadata.GetPngChunks().Read(stream, metadata.GetExifBlock(), previewMode)) return false;
+    metadata.SetOrientation(metadata.GetExifBlock().GetOrientation().value_or(1));
+    // FreeImage does not read a PNG's profile.
+    if (!metadata.GetPngChunks().GetProfile().empty()) metadata.SetProfile(metadata.GetPngChunks().GetProfile());
   } else if (format == FIF_TIFF) {
     metadata.GetTiffTags().Read(stream);
     metadata.SetOrientation(metadata.GetTiffTags().GetOrientation().value_or(1));
@@ -164,7 +172,7 @@ bool Decode(std::FILE* stream, CImageFileMetadata& metadata, CSharedPixelBuffer&
     metadata.KeepMetadataOf(bitmap.Get());
   }
   FIICCPROFILE* profile = FreeImage_GetICCProfile(bitmap.Get());
-  if (profile && profile->data && profile->size > 0)
+  if (format != FIF_PNG && profile && profile->data && profile->size > 0)
     metadata.SetProfile(std::span<const uint8_t>(static_cast<const uint8_t*>(profile->data),
                                                  static_cast<size_t>(profile->size)));
 
@@ -308,8 +316,8 @@ bool SaveImageFile(const std::u16string& path, const CImageFileMetadata& metadat
     return false;
   }
   if (FIBITMAP* carrier = metadata.GetCarrier()) FreeImage_CloneMetadata(bitmap.Get(), carrier);
-  // The profile describes colour: a picture written as grey does not take it.
-  if (metadata.HasProfile() && !grey) {
+  // The profile describes colour: a picture written as grey does not take it. A PNG gets its own iCCP chunk back.
+  if (metadata.HasProfile() && !grey && format != FIF_PNG) {
     std::vector<uint8_t> profile = metadata.GetProfile();
     FreeImage_CreateICCProfile(bitmap.Get(), profile.data(), static_cast<long>(profile.size()));
   }
@@ -321,10 +329,11 @@ bool SaveImageFile(const std::u16string& path, const CImageFileMetadata& metadat
   }
   std::string composed;
   std::span<const uint8_t> bytes = encoded.Bytes();
-  if (format == FIF_JPEG) {
+  if (format == FIF_JPEG || format == FIF_PNG) {
     CExifBlock exif = metadata.GetExifBlock();
     exif.StampDateTime();
-    std::optional<std::string> withMetadata = metadata.GetJpegSegments().Compose(bytes, exif);
+    std::optional<std::string> withMetadata = format == FIF_JPEG ? metadata.GetJpegSegments().Compose(bytes, exif)
+                                                                 : metadata.GetPngChunks().Compose(bytes, exif);
     if (!withMetadata) {
       SetFailure(failure, u"the photo's metadata could not be written");
       return false;

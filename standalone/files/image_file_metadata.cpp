@@ -6,6 +6,7 @@ void CImageFileMetadata::Reset() {
   carrier_.reset();
   exif_.Reset();
   jpeg_.Reset();
+  png_.Reset();
   tiff_.Reset();
   profile_.clear();
   orientation_ = 1;

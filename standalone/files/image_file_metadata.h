@@ -1,5 +1,5 @@
 // What the reader keeps of an image file for the writer: the file's format, the Exif block and other segments of
-// a JPEG, the tags of a TIFF, FreeImage's metadata of other formats on a small carrier bitmap, the embedded colour
+// a JPEG, the chunks of a PNG, the tags of a TIFF, FreeImage's metadata of other formats on a small carrier bitmap, the embedded colour
 // profile with its transform to sRGB, the Exif orientation that was undone at load, what the pixels were beside
 // their colour (greyscale, an alpha channel), and where the file lay and what it was when it was read, so that the
 // result is written back to that file only.
@@ -16,6 +16,7 @@
 #include "standalone/files/exif_block.h"
 #include "standalone/files/free_image_bitmap.h"
 #include "standalone/files/jpeg_segments.h"
+#include "standalone/files/png_chunks.h"
 #include "standalone/files/shared_pixel_buffer.h"
 #include "standalone/files/tiff_tag_copier.h"
 
@@ -64,6 +65,8 @@ class CImageFileMetadata {
   const CExifBlock& GetExifBlock() const { return exif_; }
   CJpegSegments& GetJpegSegments() { return jpeg_; }
   const CJpegSegments& GetJpegSegments() const { return jpeg_; }
+  CPngChunks& GetPngChunks() { return png_; }
+  const CPngChunks& GetPngChunks() const { return png_; }
   CTiffTagCopier& GetTiffTags() { return tiff_; }
   const CTiffTagCopier& GetTiffTags() const { return tiff_; }
 
@@ -72,6 +75,7 @@ class CImageFileMetadata {
   std::unique_ptr<CFreeImageBitmap> carrier_;
   CExifBlock exif_;
   CJpegSegments jpeg_;
+  CPngChunks png_;
   CTiffTagCopier tiff_;
   std::vector<uint8_t> profile_;
   uint16_t orientation_ = 1;

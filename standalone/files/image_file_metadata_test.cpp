@@ -1,9 +1,13 @@
 // A JPEG keeps what it carries beside its pixels: chroma resolution, density, comment, XMP, IPTC and the data
-// behind its end; and a save whose metadata cannot be written fails as a whole.
+// behind its end; a PNG its colour chunks; and a save whose metadata cannot be written fails as a whole.
 #include <signal.h>
 #include <sys/resource.h>
 #include <tiffio.h>
 
+#include <cstring>
+
+#include "platform/gfx/test_support.h"
+#include "standalone/files/byte_order.h"
 #include "standalone/files/image_file.h"
 #include "standalone/files/testing/image_file_fixture.h"
 #include "standalone/files/testing/tiff_fixture.h"
@@ -63,6 +67,43 @@ TEST_F(ImageFileTest, AJpegKeepsItsChromaResolutionDensityCommentXmpIptcAndTrail
     for (const std::string& kept : {xmp, iptc, comment}) EXPECT_NE(written.find(kept), std::string::npos) << sampling;
     EXPECT_EQ(written.substr(written.size() - trailing.size()), trailing) << sampling;
     EXPECT_EQ(written.find("\xFF\xE0"), 2u) << "the JFIF segment stays first";
+  }
+}
+
+// The PNG chunk starting at the type's name, whole; empty when the file has none.
+std::string PngChunk(const std::string& png, const char* type) {
+  const size_t at = png.find(type);
+  if (at == std::string::npos || at < 4) return {};
+  const uint32_t length = ReadUInt32(reinterpret_cast<const uint8_t*>(png.data()) + at - 4, false);
+  return png.substr(at - 4, length + 12);
+}
+
+// A PNG keeps its colour profile and its gamma, and its pixels are read as stored, not converted for the gamma.
+TEST_F(ImageFileTest, APngKeepsItsColourChunksAndItsStoredPixels) {
+  // Gamma 1.0.
+  const std::string gamma = std::string("\0\0\0\x04gAMA\0\x01\x86\xA0", 12) + std::string("\x31\xE8\x96\x5F", 4);
+  for (const bool profiled : {true, false}) {
+    const std::u16string path = Path(profiled ? "profiled.png" : "gamma.png");
+    FIBITMAP* bitmap = MakeBitmap(FIT_BITMAP, 8, 4, 24, [](int x, int, int c) { return 40 + x * 20 + c; });
+    if (profiled) AttachProfile(bitmap, vl::gfx::testing::WideGamutDisplayProfile());
+    SaveBitmap(bitmap, FIF_PNG, path);
+    std::string source = Read(path);
+    if (!profiled) source = source.substr(0, 33) + gamma + source.substr(33);
+    Write(path, source);
+    const std::string colourChunk = PngChunk(source, profiled ? "iCCP" : "gAMA");
+    ASSERT_FALSE(colourChunk.empty());
+
+    CImageFileMetadata metadata;
+    CSharedPixelBuffer full;
+    ASSERT_TRUE(LoadImageFile(path, metadata, full, false, 0));
+    EXPECT_EQ(metadata.HasProfile(), profiled);
+    EXPECT_EQ(full.ReadRow(0)[3 * 2 + 2], 40 + 2 * 20 + FI_RGBA_RED) << "stored red of the third pixel";
+    ASSERT_TRUE(SaveImageFile(path, metadata, full));
+    const std::string written = Read(path);
+    EXPECT_EQ(PngChunk(written, profiled ? "iCCP" : "gAMA"), colourChunk);
+    CSharedPixelBuffer again;
+    ASSERT_TRUE(LoadImageFile(path, metadata, again, false, 0));
+    for (int row = 0; row < 4; ++row) EXPECT_EQ(std::memcmp(again.ReadRow(row), full.ReadRow(row), 8 * 3), 0) << row;
   }
 }
 

@@ -4,8 +4,12 @@
 
 #include <array>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 
+#include "standalone/files/byte_order.h"
 #include "standalone/files/image_file.h"
+#include "standalone/files/png_chunks.h"
 #include "standalone/files/testing/image_file_fixture.h"
 #include "standalone/files/testing/tiff_fixture.h"
 
@@ -138,8 +142,26 @@ Stored ReadStored(const std::string& path) {
   return stored;
 }
 
+// The orientation in a PNG's eXIf chunk, read as a viewer does: the first directory's tag 274.
+int PngOrientation(const std::string& file) {
+  const size_t chunk = file.find("eXIf");
+  if (chunk == std::string::npos) return 1;
+  const uint8_t* exif = reinterpret_cast<const uint8_t*>(file.data()) + chunk + 4;
+  const bool little = exif[0] == 'I';
+  const uint8_t* directory = exif + ReadUInt32(exif + 4, little);
+  for (int i = 0; i < ReadUInt16(directory, little); ++i) {
+    const uint8_t* entry = directory + 2 + 12 * i;
+    if (ReadUInt16(entry, little) == 274) return ReadUInt16(entry + 8, little);
+  }
+  return 1;
+}
+
 // The orientation a viewer reads from the written file.
 int ReadOrientation(const std::string& path) {
+  if (FreeImage_GetFileType(path.c_str(), 0) == FIF_PNG) {
+    std::ifstream in(path, std::ios::binary);
+    return PngOrientation(std::string(std::istreambuf_iterator<char>(in), {}));
+  }
   if (FreeImage_GetFileType(path.c_str(), 0) == FIF_TIFF) {
     TIFF* tiff = TIFFOpen(path.c_str(), "r");
     if (!tiff) return 0;
@@ -161,18 +183,30 @@ class ImageFileOrientationTest : public ImageFileTest {
  protected:
   // A photo of the format whose stored pixels and tag show the picture.
   std::u16string MakePhoto(const std::string& kind, int orientation) {
-    const std::u16string path = Path((kind + std::to_string(orientation) + (kind == "jpeg" ? ".jpg" : ".tif")).c_str());
+    const char* extension = kind == "jpeg" ? ".jpg" : kind == "png" ? ".png" : ".tif";
+    const std::u16string path = Path((kind + std::to_string(orientation) + extension).c_str());
     const std::string file = vl::text::Utf16ToUtf8(path);
     const Stored stored = StoredFor(orientation, kind == "tiff16" ? 2 : 1);
-    if (kind == "jpeg") {
+    const TiffFixture tiff(orientation % 2 == 0);
+    const std::vector<uint8_t> exif = tiff.Build({tiff.Short(274, uint16_t(orientation))});
+    if (kind == "jpeg" || kind == "png") {
       SaveBitmap(MakeBitmap(FIT_BITMAP, stored.width, stored.height, 24,
                             [&](int x, int line, int c) {
                               const int channel = c == FI_RGBA_RED ? 0 : c == FI_RGBA_GREEN ? 1 : 2;
                               return stored.Sample(x, stored.height - 1 - line, channel);
                             }),
-                 FIF_JPEG, path, 95 | JPEG_SUBSAMPLING_444);
-      const TiffFixture tiff(orientation % 2 == 0);
-      Write(path, vl::testing::WithExifSegment(Read(path), tiff.Build({tiff.Short(274, uint16_t(orientation))})));
+                 kind == "jpeg" ? FIF_JPEG : FIF_PNG, path, kind == "jpeg" ? 95 | JPEG_SUBSAMPLING_444 : 0);
+      const std::string bytes = Read(path);
+      if (kind == "jpeg") {
+        Write(path, vl::testing::WithExifSegment(bytes, exif));
+      } else {
+        // The eXIf chunk right behind the header chunk.
+        std::string chunk = std::string(4, '\0') + "eXIf" + std::string(exif.begin(), exif.end()) + std::string(4, '\0');
+        WriteUInt32(reinterpret_cast<uint8_t*>(chunk.data()), static_cast<uint32_t>(exif.size()), false);
+        WriteUInt32(reinterpret_cast<uint8_t*>(chunk.data()) + chunk.size() - 4,
+                    PngCrc({reinterpret_cast<const uint8_t*>(chunk.data()) + 4, chunk.size() - 8}), false);
+        Write(path, bytes.substr(0, 33) + chunk + bytes.substr(33));
+      }
     } else {
       WriteTiff(file, stored, orientation);
     }
@@ -181,7 +215,7 @@ class ImageFileOrientationTest : public ImageFileTest {
 };
 
 TEST_F(ImageFileOrientationTest, EveryOrientationIsShownUprightAndWrittenBackAsAViewerShowsIt) {
-  for (const std::string kind : {"jpeg", "tiff8", "tiff16"}) {
+  for (const std::string kind : {"jpeg", "png", "tiff8", "tiff16"}) {
     const int tolerance = kind == "jpeg" ? 8 : 0;
     for (int orientation = 1; orientation <= 8; ++orientation) {
       const std::string name = kind + " orientation " + std::to_string(orientation);

@@ -7,6 +7,7 @@
 #include <map>
 #include <vector>
 
+#include "image/image_tile.h"
 #include "tests/application/application_doubles.h"
 #include "app/testing/settings_root.h"
 
@@ -330,9 +331,10 @@ TEST(ImageDataProvider, NeutralDefaults) {
   EXPECT_FALSE(provider.HasSelectionMask());
   EXPECT_FALSE(provider.HasTransparency());
   EXPECT_FALSE(provider.HasAlphaChannel());
-  void* tile = nullptr;
-  EXPECT_FALSE(provider.ReadTile(tile, {}, false));
-  EXPECT_FALSE(provider.WriteTile(nullptr, nullptr, {}, 1));
+  void* tileData = nullptr;
+  EXPECT_FALSE(provider.ReadTile(tileData, {}, false));
+  VLAPIEX::CImageTile tile(nullptr);
+  EXPECT_FALSE(provider.WriteTile(tile, nullptr, 1));
   EXPECT_TRUE(provider.ReportProgress(0, 0));
   EXPECT_EQ(provider.DrawPreview(nullptr, nullptr, 0, {}, true), nullptr);
   int32_t colour = 7;

@@ -242,10 +242,18 @@ TEST_F(StandaloneProgramTest, WithEveryEffectAtZeroPhotosComeBackAsTheyWent) {
   const fs::path png = folder_ / "portrait.png";
   fs::copy_file(TestData("portrait.png"), png);
   const Picture jpegBefore = Decode(jpeg), pngBefore = Decode(png);
+  // The portrait's sRGB profile, in an iCCP chunk.
+  auto profileChunk = [](const std::string& file) {
+    const size_t at = file.find("iCCP");
+    return at == std::string::npos ? std::string() : file.substr(at, 3168);
+  };
+  const std::string pngProfile = profileChunk(ReadBytes(png));
+  ASSERT_FALSE(pngProfile.empty());
 
   EXPECT_EQ(Run({jpeg, png}), 0) << Problems();
 
   EXPECT_EQ(Decode(png).rgb, pngBefore.rgb);
+  EXPECT_TRUE(profileChunk(ReadBytes(png)) == pngProfile);
   const Picture jpegAfter = Decode(jpeg);
   ASSERT_EQ(jpegAfter.rgb.size(), jpegBefore.rgb.size());
   double shift[3] = {}, change = 0;

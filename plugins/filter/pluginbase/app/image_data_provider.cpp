@@ -4,7 +4,7 @@ bool CImageDataProvider::ReadTile(void*& /*tileData*/, const ImageRect& /*rect*/
   return false;
 }
 
-bool CImageDataProvider::WriteTile(const void* /*tilePixels*/, const void* /*secondPlane*/, const ImageRect& /*rect*/,
+bool CImageDataProvider::WriteTile(const VLAPIEX::CImageTile& /*tile*/, const VLAPIEX::CImageTile* /*transparency*/,
                                    int /*tileCount*/) {
   return false;
 }

@@ -8,6 +8,7 @@
 
 namespace VLAPIEX {
 class CImage;
+class CImageTile;
 // A display tile of the filter window (its pixels, size and cached bitmaps); hosts that draw previews include
 // its definition, this interface only passes it on.
 class CViewImageTileBase;
@@ -38,8 +39,9 @@ class CImageDataProviderBase {
   virtual bool HasAlphaChannel() const = 0;
   // Reads one tile, plane by plane, into the host's tile data (made when null).
   virtual bool ReadTile(void*& tileData, const ImageRect& rect, bool force8Bit) = 0;
-  // Writes one processed tile back into the host image.
-  virtual bool WriteTile(const void* tilePixels, const void* secondPlane, const ImageRect& rect, int tileCount) = 0;
+  // Writes one finished tile of the result back into the host image, with a mask tile of the same place for the
+  // host's transparency when one is given; tileCount is the number of tiles the whole result has.
+  virtual bool WriteTile(const VLAPIEX::CImageTile& tile, const VLAPIEX::CImageTile* transparency, int tileCount) = 0;
   // Progress of a render; false means stop.
   virtual bool ReportProgress(int tileIndex, int tileCount) = 0;
   // Draws a display tile's bitmap into a rectangle of a window's drawing context (logical units), with the host's
@@ -61,7 +63,7 @@ class CImageDataProvider : public CImageDataProviderBase {
   bool HasTransparency() const override { return false; }
   bool HasAlphaChannel() const override { return false; }
   bool ReadTile(void*& tileData, const ImageRect& rect, bool force8Bit) override;
-  bool WriteTile(const void* tilePixels, const void* secondPlane, const ImageRect& rect, int tileCount) override;
+  bool WriteTile(const VLAPIEX::CImageTile& tile, const VLAPIEX::CImageTile* transparency, int tileCount) override;
   bool ReportProgress(int tileIndex, int tileCount) override;
   ControlDraw* DrawPreview(ControlDraw* context, VLAPIEX::CViewImageTileBase* tile, const uint8_t* mask,
                            const ImageRectF& rect, bool rebuild) override;

@@ -1,8 +1,8 @@
 // What the product filter window asks of the program that hosts it and that lives above it: the strip of open
 // images beside the preview (made by the host, which alone knows its images) and the switch between them, the
 // images a second start of the program handed over, and a short text that names the host in the usage reports.
-// The standalone program implements it with its strip; a host without open images to switch between answers that
-// it has no strip. Without a host the window has no strip of images and reports an empty host text.
+// The standalone program implements it with its strip; the filter plug-in has no open images to switch between and
+// offers the output options instead. Without a host the window has neither and reports an empty host text.
 #pragma once
 
 #include <cstdint>
@@ -29,4 +29,9 @@ class CFilterWindowHost {
   // Gives the images received since the last call their data providers.
   virtual void AddDataProviders() = 0;
   virtual std::u16string GetHostText() = 0;
+  // The filter writes into the host's layer: the window offers Same Layer, New Layer and Output Mask (bound to
+  // the output values) in the place of the strip.
+  virtual bool HasOutputOptions() = 0;
+  // The document's colour mode for the usage reports ("RGB", "LAB"); empty when the host does not tell.
+  virtual std::u16string GetColourModeText() = 0;
 };

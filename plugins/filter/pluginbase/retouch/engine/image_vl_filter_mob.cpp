@@ -531,12 +531,14 @@ bool CImageVLFilterMob::DeliverTiles() {
   }
   for (int32_t i = 0; i < count; ++i) {
     CImageTile* tile = destination_->GetTile(i);
-    const void* maskPixels = maskImage != nullptr ? maskImage->GetTile(i)->GetData() : nullptr;
-    const ImageRect rect{tile->GetX0(), tile->GetY0(), tile->GetX1(), tile->GetY1()};
-    if (!provider->WriteTile(tile->GetData(), maskPixels, rect, count)) return false;
+    if (!provider->WriteTile(*tile, maskImage != nullptr ? maskImage->GetTile(i) : nullptr, count)) {
+      // After a cancel the host takes nothing more, but every tile is still offered; a refusal ends the run.
+      if (application_->IsCancelled()) continue;
+      return false;
+    }
     if (tile->IsValid() && tile->OwnsData()) tile->SetData(nullptr, false);
   }
-  return true;
+  return !application_->IsCancelled();
 }
 
 }  // namespace VLAPIEX

@@ -35,11 +35,11 @@ class CMemoryDataProvider final : public CImageDataProvider {
  public:
   bool HasSelectionMask() const override { return hasMask; }
   bool HasAlphaChannel() const override { return hasAlpha; }
-  bool WriteTile(const void* tilePixels, const void* secondPlane, const ImageRect& rect, int tileCount) override {
-    (void)secondPlane;
+  bool WriteTile(const VLAPIEX::CImageTile& tile, const VLAPIEX::CImageTile* transparency, int tileCount) override {
+    (void)transparency;
     (void)tileCount;
-    writtenRects.push_back(rect);
-    if (tilePixels != nullptr) ++writtenWithPixels;
+    writtenRects.push_back(ImageRect{tile.GetX0(), tile.GetY0(), tile.GetX1(), tile.GetY1()});
+    if (tile.GetData() != nullptr) ++writtenWithPixels;
     return static_cast<int>(writtenRects.size()) <= acceptTiles;
   }
   bool ReportProgress(int tileIndex, int tileCount) override {

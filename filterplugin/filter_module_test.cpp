@@ -1,0 +1,215 @@
+// The filter module as the host runs it: loaded from its file for each host, reading and writing the document
+// tile by tile in every mode and depth, the same pixels as the program's run without its window, progress,
+// cancels and refusals that leave the layer as it was, and the output options.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "filterplugin/testing/filter_module_fixture.h"
+#include "host/lab_conversion.h"
+#include "hostapi/filter_record.h"
+
+namespace velourette {
+namespace {
+
+using testing::FilterModuleTest;
+using testing::Key;
+using testing::LargestDifference;
+using vl::host::ColorMode;
+using vl::host::Descriptor;
+using vl::host::Document;
+using vl::host::Layer;
+
+// Samples that differ by place and plane, with the 16-bit values that a careless conversion moves (0, 1, the
+// middle, just below white and the host's white).
+Document Pattern(ColorMode mode, int depth, int width, int height, bool transparency) {
+  Document document("pattern", mode, depth, width, height);
+  Layer layer = document.MakeLayer("Background", 0, transparency);
+  const uint32_t max = document.MaxSample();
+  const uint32_t special[] = {0, 1, 16384, 32767, 32768};
+  for (size_t plane = 0; plane < layer.channels.size(); ++plane) {
+    for (int y = 0; y < height; ++y) {
+      for (int x = 0; x < width; ++x) {
+        uint32_t value = (x * 7 + y * 13 + static_cast<int>(plane) * 101) % (max + 1);
+        if (depth == 16 && y < 5) value = special[(x + static_cast<int>(plane)) % 5];
+        layer.channels[plane].Set(x, y, value);
+      }
+    }
+  }
+  if (transparency) layer.transparency->Fill(max);
+  document.AddLayer(std::move(layer));
+  return document;
+}
+
+// The document's colours as the host's own conversion from Lab to RGB and back leaves them.
+void LabRoundTrip(Document& document) {
+  Layer& layer = document.CurrentLayer();
+  std::vector<uint16_t> samples;
+  for (int y = 0; y < document.Height(); ++y) {
+    for (int x = 0; x < document.Width(); ++x) {
+      for (int c = 0; c < 3; ++c) samples.push_back(static_cast<uint16_t>(layer.channels[c].At(x, y)));
+    }
+  }
+  const auto& conversion = vl::host::LabConversion::Get();
+  const size_t pixels = samples.size() / 3;
+  conversion.LabToRgb(samples.data(), pixels, document.Depth());
+  conversion.RgbToLab(samples.data(), pixels, document.Depth());
+  size_t at = 0;
+  for (int y = 0; y < document.Height(); ++y) {
+    for (int x = 0; x < document.Width(); ++x) {
+      for (int c = 0; c < 3; ++c) layer.channels[c].Set(x, y, samples[at++]);
+    }
+  }
+}
+
+// Parameters under which the filter changes nothing: no smoothing, no enhancements, no mask (and none to
+// estimate from the faces).
+Descriptor IdentityParameters() {
+  Descriptor played;
+  played.Put(Key("vlMn"), int32_t{0});
+  played.Put(Key("stnS"), int32_t{0});
+  played.Put(Key("vlEe"), false);
+  played.Put(Key("vlMk"), false);
+  return played;
+}
+
+// 8-bit layers come back exactly; 16-bit ones within what the 16-bit working space keeps (its luminance has
+// 43984 steps), Lab ones as the host's own round trip from Lab to RGB and back gives them.
+TEST_F(FilterModuleTest, IdentityParametersGiveTheLayerBackInEveryMode) {
+  struct Case {
+    ColorMode mode;
+    int depth;
+    int64_t tolerance;
+  };
+  const Case cases[] = {{ColorMode::kRgb, 8, 0},   {ColorMode::kRgb, 16, 32}, {ColorMode::kGrey, 8, 0},
+                        {ColorMode::kGrey, 16, 32}, {ColorMode::kLab, 8, 0},   {ColorMode::kLab, 16, 40}};
+  const Descriptor played = IdentityParameters();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "mode " << static_cast<int>(c.mode) << ", " << c.depth << " bits");
+    MakeHost({});
+    // Two tiles across (1024 and 1076 pixels).
+    const Document original = Pattern(c.mode, c.depth, 2100, 300, false);
+    Document& document = Add(original);
+    ASSERT_EQ(RunSilently(&played), kHostNoError) << host_->Error();
+    Document expected = original;
+    if (c.mode == ColorMode::kLab) LabRoundTrip(expected);
+    EXPECT_LE(LargestDifference(document.CurrentLayer(), expected.CurrentLayer()), c.tolerance);
+  }
+}
+
+// Pixels outside the selection take the unprocessed source at the output's depth: the host's 16-bit values go
+// to the working range and back unchanged, white (32768) included.
+TEST_F(FilterModuleTest, SixteenBitValuesOutsideTheSelectionComeBackUnchanged) {
+  const Document original = Pattern(ColorMode::kRgb, 16, 600, 300, false);
+  Document& document = Add(original);
+  vl::host::Plane selection(600, 300, 1);
+  // The corners make the selection's bounds the whole document.
+  selection.Set(0, 0, 255);
+  selection.Set(599, 299, 255);
+  document.SetSelection(selection);
+  ASSERT_EQ(RunSilently(), kHostNoError) << host_->Error();
+  for (size_t plane = 0; plane < 3; ++plane) {
+    for (int y = 0; y < 300; ++y) {
+      for (int x = 1; x < 599; ++x) {
+        ASSERT_EQ(document.CurrentLayer().channels[plane].At(x, y), original.CurrentLayer().channels[plane].At(x, y))
+            << plane << " at " << x << "," << y;
+      }
+    }
+  }
+}
+
+// The program's run without its window and the module's silent run retouch the same picture with the same
+// settings (the default preset on a fresh installation) into the same pixels.
+TEST_F(FilterModuleTest, ASilentRunGivesThePixelsOfTheProgramsRunWithoutItsWindow) {
+  const std::filesystem::path copy = settings_.Root() / "portrait.png";
+  std::filesystem::copy_file(testing::TestDataFile("portrait.png"), copy);
+  const std::string command = "VL_UI_BACKEND=headless '" VL_STANDALONE_PROGRAM "' -h '" + copy.string() + "'";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  Document& document = Add(Load(testing::TestDataFile("portrait.png")));
+  const Document before = document;
+  ASSERT_EQ(RunSilently(), kHostNoError) << host_->Error();
+  const Document program = Load(copy);
+  EXPECT_EQ(LargestDifference(document.CurrentLayer(), program.CurrentLayer()), 0);
+  EXPECT_GT(LargestDifference(document.CurrentLayer(), before.CurrentLayer()), 0);
+}
+
+TEST_F(FilterModuleTest, ProgressFollowsEveryOtherWrittenTileAndTheLast) {
+  // Three tiles across.
+  Add(Pattern(ColorMode::kRgb, 8, 3072, 300, false));
+  const Descriptor played = IdentityParameters();
+  ASSERT_EQ(RunSilently(&played), kHostNoError);
+  const auto& progress = host_->Counters().progress;
+  ASSERT_GE(progress.size(), 3u);
+  EXPECT_EQ(progress.front(), std::make_pair(0, 100));
+  EXPECT_EQ(std::vector(progress.end() - 2, progress.end()),
+            (std::vector<std::pair<int32_t, int32_t>>{{2, 3}, {3, 3}}));
+}
+
+// A cancel while the document is read (the first request) or written back (the last) ends the run as cancelled
+// with the layer as it was.
+TEST_F(FilterModuleTest, ACancelDuringTheTransferLeavesTheLayerAsItWas) {
+  // Three tiles of three planes: nine reads, then nine writes.
+  for (const int requests : {1, 17}) {
+    SCOPED_TRACE(requests);
+    vl::host::HostOptions options;
+    options.cancelAfterRequests = requests;
+    MakeHost(options);
+    const Document original = Pattern(ColorMode::kRgb, 8, 3072, 300, false);
+    Document& document = Add(original);
+    EXPECT_EQ(RunSilently(), kHostUserCanceled);
+    EXPECT_EQ(LargestDifference(document.CurrentLayer(), original.CurrentLayer()), 0);
+  }
+}
+
+TEST_F(FilterModuleTest, ASilentRunRefusesADocumentBelowTheSmallestSize) {
+  const Document original = Pattern(ColorMode::kRgb, 8, 255, 400, false);
+  Document& document = Add(original);
+  EXPECT_EQ(RunSilently(), kHostUnsupported);
+  EXPECT_EQ(LargestDifference(document.CurrentLayer(), original.CurrentLayer()), 0);
+}
+
+// With Output Mask on a new layer (from the console, which made that layer) the skin mask (without enhancements:
+// the smoothing's) goes into the layer's transparency, where it can only lower it; elsewhere it leaves the transparency alone. A replay that asks for a
+// new layer and does not come from the console has no layer made for it: the photo stays as it is.
+TEST_F(FilterModuleTest, TheSkinMaskOnlyLowersTheTransparencyAndOnlyOnTheConsolesLayer) {
+  struct Case {
+    int32_t output;
+    bool fromConsole;
+    bool masked;
+    bool changed;
+  };
+  const Case cases[] = {{1, true, true, true}, {0, false, true, true}, {1, false, true, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "output " << c.output << (c.fromConsole ? " from the console" : ""));
+    MakeHost({});
+    Document loaded = Load(testing::TestDataFile("portrait.png"));
+    Layer& layer = loaded.CurrentLayer();
+    layer.transparency = vl::host::Plane(loaded.Width(), loaded.Height(), 1);
+    for (int y = 0; y < loaded.Height(); ++y) {
+      for (int x = 0; x < loaded.Width(); ++x) layer.transparency->Set(x, y, x < 256 ? 255 : 200);
+    }
+    const Document original = loaded;
+    Document& document = Add(std::move(loaded));
+    Descriptor played;
+    played.Put(Key("pdRw"), vl::host::RawData{testing::PresetDocument({{"vlMk", 1}, {"vlMt", 1}, {"vlEe", 0}, {"pdOu", c.output}})});
+    if (c.fromConsole) played.Put(Key("cnRn"), int32_t{1});
+    ASSERT_EQ(RunSilently(&played), kHostNoError) << host_->Error();
+    const vl::host::Plane& before = *original.CurrentLayer().transparency;
+    const vl::host::Plane& after = *document.CurrentLayer().transparency;
+    int lowered = 0;
+    for (int y = 0; y < before.Height(); ++y) {
+      for (int x = 0; x < before.Width(); ++x) {
+        ASSERT_LE(after.At(x, y), before.At(x, y));
+        if (after.At(x, y) < before.At(x, y)) ++lowered;
+      }
+    }
+    EXPECT_EQ(lowered > 0, c.output == 1 && c.fromConsole);
+    const int64_t colours = LargestDifference(document.CurrentLayer(), original.CurrentLayer());
+    EXPECT_EQ(colours != 0, c.changed);
+  }
+}
+
+}  // namespace
+}  // namespace velourette

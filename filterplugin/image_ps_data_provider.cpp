@@ -1,0 +1,383 @@
+#include "filterplugin/image_ps_data_provider.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "controls/win_control_dc.h"
+#include "filterplugin/host_error.h"
+#include "filterplugin/host_suite_holder.h"
+#include "filterplugin/image_tile_data.h"
+#include "filterplugin/plugin_call_state.h"
+#include "filterplugin/ps_plugin_application.h"
+#include "filterui/view/view_image_tile.h"
+#include "hostapi/color_space_suite.h"
+#include "platform/gfx/surface.h"
+#include "platform/ui/monitor.h"
+#include "processing/image_copy_processor.h"
+#include "processing/tile_kinds.h"
+
+namespace velourette {
+namespace {
+
+using VLAPIEX::CPlainTile;
+using VLAPIEX::CPlanarTile;
+
+// The host's 16-bit range is 0..32768, the working range 0..65535: reading doubles (32768 becomes 65535), writing
+// halves rounding up, so that a value read and written back unchanged is the host's value again.
+inline uint16_t WidenHost16(uint32_t value) { return static_cast<uint16_t>(std::min<uint32_t>(2 * value, 65535)); }
+inline uint16_t NarrowToHost16(uint32_t value) { return static_cast<uint16_t>((value + 1) >> 1); }
+// 8 bits from the host's 16-bit range, rounding half up (64 gives 1, 63 gives 0).
+inline uint8_t NarrowHost16To8(uint32_t value) {
+  return static_cast<uint8_t>(std::min<uint32_t>((value >> 7) + ((value >> 6) & 1), 255));
+}
+
+HostRect16 ToHostRect(const ImageRect& rect, const HostRect16& filterRect) {
+  return HostRect16{static_cast<int16_t>(rect.top + filterRect.top), static_cast<int16_t>(rect.left + filterRect.left),
+                    static_cast<int16_t>(rect.bottom + filterRect.top),
+                    static_cast<int16_t>(rect.right + filterRect.left)};
+}
+
+// A tile typed over transfer buffers, for the copy kernel.
+template <class Tile>
+std::unique_ptr<Tile> TileOver(uint8_t* pixels, int32_t width, int32_t height) {
+  using Buffer = typename Tile::BufferType;
+  auto tile = std::make_unique<Tile>(nullptr, static_cast<int32_t>(Buffer::OwnRowStride(width)), Tile::kBytesPerPixel);
+  tile->SetRect(0, 0, width, height);
+  tile->SetData(pixels, false);
+  return tile;
+}
+
+// The colour planes of a result tile in the tile data, at the tile's own depth; false for another kind of tile.
+template <class Info>
+bool CopyColoursToPlanes(const VLAPIEX::CImageTile& tile, CImageTileData& data) {
+  const auto* typed = dynamic_cast<const CPlainTile<Info>*>(&tile);
+  if (typed == nullptr) return false;
+  using PlaneInfo = std::conditional_t<VLAPIEX::kIs8BitFormat<Info>, VLAPIEX::RRGGBB8Info, VLAPIEX::RRGGBB16Info>;
+  auto planes = TileOver<CPlanarTile<PlaneInfo>>(data.GetColourPlanes(), tile.GetWidth(), tile.GetHeight());
+  return VLAPIEX::copy_kernels::CopyTypedTile(*typed, *planes, nullptr);
+}
+
+}  // namespace
+
+bool IsHostLabMode(const FilterRecord& record) {
+  return record.imageMode == kImageModeLab || record.imageMode == kImageModeLab48;
+}
+
+void ConvertHostColorSpace(uint8_t* planes, bool sixteenBit, int32_t width, int32_t height, bool labToRgb) {
+  constexpr int64_t kBlock = 10000;
+  const int64_t pixels = int64_t{width} * height;
+  const int32_t from = labToRgb ? kColorSpaceLab : kColorSpaceRGB;
+  const int32_t to = labToRgb ? kColorSpaceRGB : kColorSpaceLab;
+  for (int64_t start = 0; start < pixels; start += kBlock) {
+    const auto count = static_cast<int32_t>(std::min(kBlock, pixels - start));
+    const auto* suite = AcquireHostSuiteAs<ColorSpaceSuite>(ColorSpaceSuiteHolder);
+    int32_t error = 0;
+    if (sixteenBit) {
+      auto* samples = reinterpret_cast<uint16_t*>(planes);
+      std::vector<HostColor16> colours(static_cast<size_t>(count));
+      for (int32_t i = 0; i < count; ++i) {
+        colours[i][0] = 0;
+        for (int p = 0; p < 3; ++p) colours[i][p + 1] = NarrowToHost16(samples[p * pixels + start + i]);
+      }
+      error = suite->Convert16(from, to, colours.data(), count);
+      if (error != 0) throw CHostError(error);
+      for (int32_t i = 0; i < count; ++i) {
+        for (int p = 0; p < 3; ++p) samples[p * pixels + start + i] = WidenHost16(colours[i][p + 1]);
+      }
+    } else {
+      std::vector<HostColor8> colours(static_cast<size_t>(count));
+      for (int32_t i = 0; i < count; ++i) {
+        colours[i][0] = 0;
+        for (int p = 0; p < 3; ++p) colours[i][p + 1] = planes[p * pixels + start + i];
+      }
+      error = suite->Convert8(from, to, colours.data(), count);
+      if (error != 0) throw CHostError(error);
+      for (int32_t i = 0; i < count; ++i) {
+        for (int p = 0; p < 3; ++p) planes[p * pixels + start + i] = colours[i][p + 1];
+      }
+    }
+  }
+}
+
+int CImagePSDataProvider::GetWidth() const {
+  return record_ != nullptr ? record_->filterRect.right - record_->filterRect.left : 0;
+}
+
+int CImagePSDataProvider::GetHeight() const {
+  return record_ != nullptr ? record_->filterRect.bottom - record_->filterRect.top : 0;
+}
+
+int CImagePSDataProvider::GetBitsPerChannel() const { return record_ != nullptr ? record_->depth : 0; }
+
+bool CImagePSDataProvider::Advance() {
+  const int16_t answer = record_->advanceState != nullptr ? record_->advanceState() : int16_t{kHostParameterMissing};
+  StoreHostResult(answer);
+  if (answer == kHostNoError) return true;
+  if (answer == kHostUserCanceled) {
+    if (application_ != nullptr) application_->SetCancelled(true);
+  } else if (application_ != nullptr) {
+    application_->SetHostFailure(answer);
+  }
+  return false;
+}
+
+bool CImagePSDataProvider::ReadTile(void*& tileData, const ImageRect& rect, bool force8Bit) {
+  if (tileData == nullptr) return false;
+  return ReadTile(*static_cast<CImageTileData*>(tileData), rect, force8Bit);
+}
+
+bool CImagePSDataProvider::ReadTile(CImageTileData& data, const ImageRect& rect, bool force8Bit) {
+  if (record_ == nullptr) return false;
+  const int32_t width = rect.right - rect.left;
+  const int32_t height = rect.bottom - rect.top;
+  const bool hostSixteen = record_->depth == 16;
+  const bool sixteen = !force8Bit && hostSixteen;
+  if (!data.Allocate(width, height, sixteen ? 2 : 1, HasTransparency(), HasSelectionMask())) return false;
+
+  record_->inRect = ToHostRect(rect, record_->filterRect);
+  record_->maskRect = HasSelectionMask() ? record_->inRect : HostRect16{};
+  record_->inputRate = kHostFixedOne;
+  record_->maskRate = kHostFixedOne;
+  record_->inputPadding = 255;
+  record_->maskPadding = 255;
+
+  // The rows of one plane served by the host into plane `target` of the tile data.
+  const auto copyPlane = [&](uint8_t* target) {
+    const auto* in = static_cast<const uint8_t*>(record_->inData);
+    const int32_t column = std::max<int32_t>(record_->inColumnBytes, hostSixteen ? 2 : 1);
+    for (int32_t y = 0; y < height; ++y) {
+      const uint8_t* row = in + int64_t{y} * record_->inRowBytes;
+      if (!hostSixteen) {
+        uint8_t* out = target + int64_t{y} * width;
+        for (int32_t x = 0; x < width; ++x) out[x] = row[int64_t{x} * column];
+        continue;
+      }
+      for (int32_t x = 0; x < width; ++x) {
+        uint16_t value;
+        std::memcpy(&value, row + int64_t{x} * column, sizeof(value));
+        if (sixteen) {
+          reinterpret_cast<uint16_t*>(target)[int64_t{y} * width + x] = WidenHost16(value);
+        } else {
+          target[int64_t{y} * width + x] = NarrowHost16To8(value);
+        }
+      }
+    }
+  };
+
+  const int32_t planes = record_->inLayerPlanes != 0 ? record_->inLayerPlanes : record_->planes;
+  for (int32_t plane = 0; plane < std::min(planes, 3); ++plane) {
+    record_->inLoPlane = record_->inHiPlane = static_cast<int16_t>(plane);
+    if (!Advance()) return false;
+    copyPlane(data.GetPlane(plane));
+    if (plane == 0 && data.GetSelectionMask() != nullptr && record_->maskData != nullptr && HasSelectionMask()) {
+      const auto* mask = static_cast<const uint8_t*>(record_->maskData);
+      for (int32_t y = 0; y < height; ++y) {
+        std::memcpy(data.GetSelectionMask() + int64_t{y} * width, mask + int64_t{y} * record_->maskRowBytes,
+                    static_cast<size_t>(width));
+      }
+    }
+  }
+  const int64_t planeBytes = int64_t{width} * height * data.GetBytesPerSample();
+  if (planes == 1) {
+    std::memcpy(data.GetPlane(1), data.GetPlane(0), static_cast<size_t>(planeBytes));
+    std::memcpy(data.GetPlane(2), data.GetPlane(0), static_cast<size_t>(planeBytes));
+  }
+  if (data.GetTransparency() != nullptr && HasTransparency()) {
+    record_->inLoPlane = record_->inHiPlane = static_cast<int16_t>(planes);
+    if (!Advance()) return false;
+    copyPlane(data.GetTransparency());
+  }
+  if (IsHostLabMode(*record_)) ConvertHostColorSpace(data.GetColourPlanes(), sixteen, width, height, true);
+  return true;
+}
+
+bool CImagePSDataProvider::WriteTile(const VLAPIEX::CImageTile& tile, const VLAPIEX::CImageTile* transparency,
+                                     int tileCount) {
+  if (record_ == nullptr || application_ == nullptr) return false;
+  const int32_t width = tile.GetWidth();
+  const int32_t height = tile.GetHeight();
+  const bool sixteen = record_->depth == 16;
+  CImageTileData data(application_->GetMemoryAllocator());
+  if (!data.Allocate(width, height, sixteen ? 2 : 1, false, false)) return false;
+  const bool copied = sixteen ? CopyColoursToPlanes<VLAPIEX::RRGGBB16Info>(tile, data) ||
+                                    CopyColoursToPlanes<VLAPIEX::RRGGBBAA16Info>(tile, data)
+                              : CopyColoursToPlanes<VLAPIEX::RRGGBB8Info>(tile, data) ||
+                                    CopyColoursToPlanes<VLAPIEX::RRGGBBAA8Info>(tile, data);
+  if (!copied) return false;
+  const int64_t pixels = int64_t{width} * height;
+  if (IsHostLabMode(*record_)) ConvertHostColorSpace(data.GetColourPlanes(), sixteen, width, height, false);
+  if (sixteen) {
+    auto* samples = reinterpret_cast<uint16_t*>(data.GetColourPlanes());
+    for (int64_t i = 0; i < 3 * pixels; ++i) samples[i] = NarrowToHost16(samples[i]);
+  }
+  // The mask of a result has the result's depth.
+  const auto* mask8 = sixteen ? nullptr : dynamic_cast<const CPlainTile<VLAPIEX::M8_Info>*>(transparency);
+  const auto* mask16 = sixteen ? dynamic_cast<const CPlainTile<VLAPIEX::M16_Info>*>(transparency) : nullptr;
+  const bool writeTransparency = (mask8 != nullptr || mask16 != nullptr) && CanWriteTransparency();
+
+  const ImageRect rect{tile.GetX0(), tile.GetY0(), tile.GetX1(), tile.GetY1()};
+  record_->outRect = ToHostRect(rect, record_->filterRect);
+  record_->inRect = record_->outRect;
+  record_->maskRect = HasSelectionMask() ? record_->outRect : HostRect16{};
+  record_->inputRate = kHostFixedOne;
+  record_->maskRate = kHostFixedOne;
+  record_->inputPadding = 255;
+  record_->maskPadding = 255;
+  const int32_t planes = record_->outLayerPlanes != 0 ? record_->outLayerPlanes : record_->planes;
+  const int32_t bytes = sixteen ? 2 : 1;
+  for (int32_t plane = 0; plane < std::min(planes, 3) + (writeTransparency ? 1 : 0); ++plane) {
+    const bool isTransparency = plane >= std::min(planes, 3);
+    record_->outLoPlane = record_->outHiPlane = static_cast<int16_t>(isTransparency ? planes : plane);
+    if (!Advance()) return false;
+    auto* out = static_cast<uint8_t*>(record_->outData);
+    const int32_t column = std::max<int32_t>(record_->outColumnBytes, bytes);
+    for (int32_t y = 0; y < height; ++y) {
+      uint8_t* row = out + int64_t{y} * record_->outRowBytes;
+      for (int32_t x = 0; x < width; ++x) {
+        uint8_t* sample = row + int64_t{x} * column;
+        if (!isTransparency) {
+          std::memcpy(sample, data.GetPlane(plane) + (int64_t{y} * width + x) * bytes, static_cast<size_t>(bytes));
+          continue;
+        }
+        // The skin mask only ever lowers the layer's transparency; a full mask value leaves it as it is.
+        if (mask8 != nullptr) {
+          const uint8_t value = *mask8->ChannelAddress(x, y, VLAPIEX::kMask);
+          if (value < 255) *sample = std::min(*sample, value);
+          continue;
+        }
+        const uint32_t value = *mask16->ChannelAddress(x, y, VLAPIEX::kMask);
+        if (value >= 65535) continue;
+        uint16_t host;
+        std::memcpy(&host, sample, sizeof(host));
+        host = std::min<uint16_t>(host, NarrowToHost16(value));
+        std::memcpy(sample, &host, sizeof(host));
+      }
+    }
+  }
+
+  ++writtenTiles_;
+  const int32_t done = std::min(writtenTiles_, tileCount);
+  if ((done % 2 == 0 || done == tileCount) && record_->progressProc != nullptr) record_->progressProc(done, tileCount);
+  record_->inRect = record_->outRect = record_->maskRect = HostRect16{};
+  return true;
+}
+
+ControlDraw* CImagePSDataProvider::DrawPreview(ControlDraw* context, VLAPIEX::CViewImageTileBase* tile,
+                                               const uint8_t* mask, const ImageRectF& rect, bool rebuild) {
+  auto* dc = dynamic_cast<WinControlDC*>(context);
+  auto* rgb = dynamic_cast<VLAPIEX::CViewImageTileRGB8*>(tile);
+  auto* rgba = dynamic_cast<VLAPIEX::CViewImageTileRGBA8*>(tile);
+  if (dc == nullptr || tile == nullptr || tile->GetData() == nullptr || (rgb == nullptr && rgba == nullptr) ||
+      record_ == nullptr || record_->displayPixels == nullptr) {
+    return nullptr;
+  }
+  const int32_t width = tile->GetWidth();
+  const int32_t height = tile->GetHeight();
+  if (width <= 0 || height <= 0) return nullptr;
+  vl::ui::MonitorInfo desktop;
+  if (!vl::ui::GetMonitorInfo(vl::ui::PrimaryMonitor(), desktop) || desktop.bounds.Width() <= 0 ||
+      desktop.bounds.Height() <= 0) {
+    return nullptr;
+  }
+  // The view is drawn in blocks that each stay well inside the screen's size.
+  const auto blocks = [](int32_t size, int dpi, int32_t screen) {
+    return 2 * static_cast<int32_t>(std::ceil(static_cast<double>(size) * dpi / 96.0 / screen));
+  };
+  const int32_t columns = std::max(1, blocks(width, dc->LogicalPixelsX(), desktop.bounds.Width()));
+  const int32_t rows = std::max(1, blocks(height, dc->LogicalPixelsY(), desktop.bounds.Height()));
+  const int32_t blockWidth = std::max(1, width / columns);
+  const int32_t blockHeight = std::max(1, height / rows);
+  const float stepX = std::trunc((rect.right - rect.left) / columns);
+  const float stepY = std::trunc((rect.bottom - rect.top) / rows);
+
+  // The host draws planes: the view's pixels as R, G and B planes (and the alpha plane as the mask).
+  std::vector<uint8_t> planes;
+  const auto planarPixels = [&]() -> const uint8_t* {
+    if (!planes.empty()) return planes.data();
+    planes.resize(static_cast<size_t>(width) * height * (rgba != nullptr ? 4 : 3));
+    if (rgba != nullptr) {
+      auto planar = TileOver<CPlanarTile<VLAPIEX::RRGGBBAA8Info>>(planes.data(), width, height);
+      VLAPIEX::copy_kernels::CopyTypedTile(*static_cast<const CPlainTile<VLAPIEX::RRGGBBAA8Info>*>(rgba), *planar,
+                                           nullptr);
+    } else {
+      auto planar = TileOver<CPlanarTile<VLAPIEX::RRGGBB8Info>>(planes.data(), width, height);
+      VLAPIEX::copy_kernels::CopyTypedTile(*static_cast<const CPlainTile<VLAPIEX::RRGGBB8Info>*>(rgb), *planar,
+                                           nullptr);
+    }
+    return planes.data();
+  };
+
+  bool drawn = true;
+  for (int32_t row = 0; row < rows; ++row) {
+    for (int32_t column = 0; column < columns; ++column) {
+      const int index = row * columns + column;
+      const int32_t x0 = column * blockWidth, y0 = row * blockHeight;
+      const int32_t x1 = column == columns - 1 ? width : x0 + blockWidth;
+      const int32_t y1 = row == rows - 1 ? height : y0 + blockHeight;
+      if (rebuild) tile->SetBitmap(index, nullptr);
+      vl::gfx::Surface* bitmap = tile->GetBitmap(index);
+      if (bitmap == nullptr) {
+        bitmap = dc->CreateDibBitmap(RECT{0, 0, x1 - x0, y1 - y0});
+        if (bitmap == nullptr) return nullptr;
+        tile->SetBitmap(index, bitmap);
+        const uint8_t* pixels = planarPixels();
+        PixelMask maskPlane{nullptr, mask != nullptr ? mask : (rgba != nullptr ? pixels + 3 * int64_t{width} * height
+                                                                               : nullptr),
+                            width, 1, kPixelMaskSimple};
+        PixelMap map{};
+        map.version = 1;
+        map.bounds = HostRect32{0, 0, height, width};
+        map.imageMode = kImageModeRGB;
+        map.rowBytes = width;
+        map.colBytes = 1;
+        map.planeBytes = width * height;
+        map.baseAddr = pixels;
+        map.masks = maskPlane.maskData != nullptr ? &maskPlane : nullptr;
+        HostDrawingTarget target{1, bitmap->Width(), bitmap->Height(), bitmap->Stride(), bitmap->Data()};
+        const HostRect32 source{y0, x0, y1, x1};
+        record_->displayPixels(&map, &source, 0, 0, &target);
+        bitmap->MarkDirty();
+      }
+      if (dc->BeginBitmapDraw(bitmap) == nullptr) return nullptr;
+      const float left = rect.left + column * stepX, top = rect.top + row * stepY;
+      const float right = column == columns - 1 ? rect.right : left + stepX;
+      const float bottom = row == rows - 1 ? rect.bottom : top + stepY;
+      drawn = dc->EndBitmapDraw(RECT{0, 0, x1 - x0, y1 - y0}, RECTF{left, top, right, bottom}) && drawn;
+    }
+  }
+  return drawn ? context : nullptr;
+}
+
+void CImagePSDataProvider::ReadPixel(VLAPIEX::CImage* image, ImagePoint point, int32_t& colour) {
+  if (image == nullptr) return;
+  for (int32_t i = 0; i < image->GetTileCount(); ++i) {
+    const VLAPIEX::CImageTile* tile = image->GetTile(i);
+    if (tile == nullptr || point.x < tile->GetX0() || point.x > tile->GetX1() || point.y < tile->GetY0() ||
+        point.y > tile->GetY1()) {
+      continue;
+    }
+    const int32_t column = std::min(point.x - tile->GetX0(), tile->GetWidth() - 1);
+    const int32_t row = std::min(point.y - tile->GetY0(), tile->GetHeight() - 1);
+    colour = 0;
+    VLAPIEX::VisitPixelFormat(image->GetTypeCode(), image->GetChannelCount(), [&](auto info) {
+      using Info = decltype(info);
+      if constexpr (VLAPIEX::kIsRgbFormat<Info> && !std::is_same_v<Info, VLAPIEX::MERGEDRGB8Info> &&
+                    !std::is_same_v<Info, VLAPIEX::MERGEDRGBA8Info>) {
+        const auto* typed = dynamic_cast<const CPlainTile<Info>*>(tile);
+        if (typed == nullptr || typed->GetData() == nullptr) return;
+        // 16-bit samples give their high byte, 8-bit ones themselves.
+        const int shift = VLAPIEX::kIs8BitFormat<Info> ? 0 : 8;
+        const int32_t red = *typed->ChannelAddress(column, row, VLAPIEX::kRed) >> shift;
+        const int32_t green = *typed->ChannelAddress(column, row, VLAPIEX::kGreen) >> shift;
+        const int32_t blue = *typed->ChannelAddress(column, row, VLAPIEX::kBlue) >> shift;
+        colour = (red << 16) | (green << 8) | blue;
+      }
+    });
+    return;
+  }
+}
+
+}  // namespace velourette

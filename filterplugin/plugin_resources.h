@@ -1,0 +1,210 @@
+// The property list and the scripting terminology of the filter module, written from one table: the module
+// places the bytes in its resource sections, where the host finds the filter's name, entry, modes, enabling
+// expression and filter cases, and the event and parameter keys by which its scripts record and replay a run.
+// Every integer is little-endian and every four-character code is stored reversed, as the host's resource form
+// has it.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "hostapi/resource_writer.h"
+
+namespace velourette {
+
+inline constexpr int kResourceId = 16001;
+inline constexpr std::string_view kPluginName = "Velourette 3...";
+inline constexpr std::string_view kPluginCategory = "Quillmoren";
+inline constexpr std::string_view kEntryName = "PluginMain";
+// The scripting event: class and id of the terminology, and the scope text by which the console plays it.
+inline constexpr std::string_view kEventCode = "hwR1";
+inline constexpr std::string_view kVelouretteEventId = "3C1B8E40-5A7D-4F12-8C63-0B9D2E4A7F15";
+inline constexpr std::string_view kEnablingExpression =
+    "in (PSHOP_ImageMode, RGBMode, LabMode, GrayScaleMode, RGB48Mode, Gray16Mode, Lab48Mode) || "
+    "(PSHOP_ImageMode == CMYKMode || PSHOP_ImageMode == MultichannelMode) && (PSHOP_NumTargetChannels == 1)";
+
+// One parameter of the scripting event: its keyword is the descriptor key the run is recorded under.
+struct TerminologyParameter {
+  std::string_view name;
+  std::string_view keyword;
+  std::string_view type;
+  std::string_view description;
+  int32_t flags;
+};
+
+inline constexpr TerminologyParameter kTerminologyParameters[] = {
+    {"filter Parameters", "pdRw", "tdta", "Filter Parameters", 0},
+    {"settings", "stvS", "tpSt", "Filter Settings", 0x2000},
+    {"fine Detail Smoothing", "stvN", "long", "Fine Detail Smoothing", 0},
+    {"medium Detail Smoothing", "stvO", "long", "Medium Detail Smoothing", 0},
+    {"large Detail Smoothing", "stvP", "long", "Large Detail Smoothing", 0},
+    {"threshold", "stvB", "long", "Threshold", 0},
+    {"smoothing", "stnS", "long", "Smoothing", 0},
+    {"Portrait Size", "stnP", "long", "Portrait Size", 0},
+    {"portrait Size", "vlPs", "tpPs", "Portrait Size", 0},
+    {"skin Color Mask", "vlMk", "bool", "Apply Skin Color Mask", 0},
+    {"new Mask", "vlMn", "bool", "New Mask", 0},
+    {"skin Color Mask Opacity", "vlSo", "long", "Skin Color Mask Opacity", 0},
+    {"skin Color Mask Hue", "vlSh", "long", "Skin Color Mask Hue", 0},
+    {"skin Color Mask Saturation", "vlSs", "long", "Skin Color Mask Saturation", 0},
+    {"skin Color Mask Luminance", "vlSt", "long", "Skin Color Mask Luminance", 0},
+    {"skin Color Mask Latitude", "vlSr", "long", "Skin Color Mask Latitude", 0},
+    {"skin Color Mask Matte", "vlSa", "tpMm", "Skin Color Mask Matte", 0},
+    {"enhancements", "vlEe", "bool", "Enhancements", 0},
+    {"Use Skin Tone Mask", "stUM", "long", "Use Skin Tone Mask", 0},
+    {"sharpness", "stvM", "long", "Sharpness", 0},
+    {"softness", "rgBl", "long", "Softness", 0},
+    {"skin Tone Warmth", "st4V", "long", "Skin Tone Warmth", 0},
+    {"brightness", "st4X", "long", "Brightness", 0},
+    {"contrast", "st4W", "long", "Contrast", 0},
+    {"convert Skin Tones Mask To Transparency", "vlMt", "bool", "Convert Skin Tones Mask To Transparency", 0},
+    {"self Learning", "npYG", "tpPu", "self learning", 0x2000},
+    {"profile", "npYH", "long", "noise profile", 0x4000},
+};
+
+// An enumeration's items: a name (also its description) and a code.
+struct EnumerationItem {
+  std::string_view name;
+  std::string_view code;
+};
+
+inline constexpr EnumerationItem kPortraitSizes[] = {
+    {"Auto Detect", "psAu"}, {"Small", "psSm"}, {"Medium", "psMd"}, {"Large", "psLg"}};
+inline constexpr EnumerationItem kGrainSources[] = {{"Film Grain", "gsFg"}, {"Digital Noise", "gsDn"}};
+inline constexpr EnumerationItem kOutputTones[] = {{"Color", "otCl"}, {"Black And White", "otBw"}};
+inline constexpr EnumerationItem kToningNames[] = {
+    {"Black And White", "tnTa"}, {"Sepia", "tnTb"},   {"Copper", "tnTc"},  {"Kallitype", "tnTd"},
+    {"Selenium", "tnTe"},        {"Silver Gelatin", "tnTf"}, {"Palladium", "tnTg"}, {"Platinum Palladium", "tnTh"},
+    {"Platinum", "tnTi"},        {"Silver", "tnTj"},  {"Cyanotype", "tnTk"}, {"Red", "tnTl"},
+    {"Magenta", "tnTm"},         {"Blue", "tnTn"},    {"Green", "tnTo"},   {"Olive", "tnTp"},
+    {"Yellow", "tnTq"},          {"Custom", "tnTr"}};
+inline constexpr EnumerationItem kProfileDetails[] = {{"Auto", "pdAu"}, {"High", "pdHi"}, {"Normal", "pdNm"}, {"Low", "pdLw"}};
+inline constexpr EnumerationItem kLearningModes[] = {
+    {"Learn&Apply", "slLA"}, {"LearnOnly", "slLO"}, {"ApplyOnly", "slAO"}, {"Disable", "slDs"}};
+inline constexpr EnumerationItem kFilterColours[] = {
+    {"Red", "fcC1"},   {"Orange", "fcC2"},  {"YellowOrange", "fcC3"}, {"Yellow", "fcC4"}, {"Green", "fcC5"},
+    {"Cyan", "fcC6"},  {"Blue", "fcC7"},    {"Magenta", "fcC8"},      {"Custom", "fcC9"}};
+inline constexpr EnumerationItem kFilmFormats[] = {{"35mm", "ffC1"}, {"6x4.5", "ffC2"}, {"6x6", "ffC3"},
+                                                   {"6x7", "ffC4"},  {"6x8", "ffC5"},   {"6x9", "ffC6"},
+                                                   {"6x12", "ffC7"}, {"6x17", "ffC8"}};
+inline constexpr EnumerationItem kMattes[] = {{"None", "mmNn"}, {"White", "mmWt"}, {"Black", "mmBl"}};
+inline constexpr EnumerationItem kFilterSettings[] = {
+    {"Default", "setA"},           {"Smoothing: Normal", "setB"}, {"Smoothing: Medium", "setC"},
+    {"Smoothing: High", "setE"},   {"Enhance: Glamour", "setG"},  {"Enhance: Tones", "setH"},
+    {"Enhance: High Key", "setJ"}, {"Enhance: Low Key", "setL"},  {"Custom", "setF"}};
+
+struct Enumeration {
+  std::string_view type;
+  const EnumerationItem* items;
+  int count;
+};
+
+template <int N>
+constexpr Enumeration MakeEnumeration(std::string_view type, const EnumerationItem (&items)[N]) {
+  return {type, items, N};
+}
+
+inline constexpr Enumeration kEnumerations[] = {
+    MakeEnumeration("tpPs", kPortraitSizes), MakeEnumeration("tpGs", kGrainSources),
+    MakeEnumeration("tpOt", kOutputTones),   MakeEnumeration("tpNt", kToningNames),
+    MakeEnumeration("tpPd", kProfileDetails), MakeEnumeration("tpPu", kLearningModes),
+    MakeEnumeration("tpFc", kFilterColours), MakeEnumeration("tpFf", kFilmFormats),
+    MakeEnumeration("tpMm", kMattes),        MakeEnumeration("tpSt", kFilterSettings)};
+
+// Filter cases 1 to 7: input and output handling (1, straight data) and the flags: every case works with blank
+// data, and those with a selection or a floating selection also write outside the selection.
+inline constexpr uint8_t kFilterCaseFlags[7] = {0x06, 0x0E, 0x0E, 0x06, 0x0E, 0x06, 0x0E};
+
+constexpr void WritePropertyList(hostapi::ResourceWriter& out) {
+  out.Int16(1);
+  out.Int32(0);
+  out.Int32(10);
+  auto property = [&out](std::string_view key, auto&& value) {
+    const std::size_t length = out.BeginProperty("8BIM", key);
+    value();
+    out.EndProperty(length);
+  };
+  property("kind", [&] { out.Code("8BFM"); });
+  property("name", [&] { out.ByteString(kPluginName); });
+  property("catg", [&] { out.ByteString(kPluginCategory); });
+  // Version 4.0: the major number in the high 16 bits.
+  property("vers", [&] { out.Int32(4 << 16); });
+  property("8664", [&] { out.CString(kEntryName); });
+  // Grey scale, RGB, CMYK, HSL, multichannel and Lab, first byte's high bit for mode 0.
+  property("mode", [&] {
+    out.Byte(0x5D);
+    out.Byte(0x40);
+    out.Byte(0);
+    out.Byte(0);
+  });
+  property("hstm", [&] {
+    out.Int32(0);
+    out.Code(kEventCode);
+    out.Code(kEventCode);
+    out.Int16(kResourceId);
+    out.CString(kVelouretteEventId);
+  });
+  property("enbl", [&] { out.CString(kEnablingExpression); });
+  property("flly", [&] {
+    out.Byte(0x80);
+    out.Byte(0);
+    out.Byte(0);
+    out.Byte(0);
+  });
+  property("fici", [&] {
+    for (uint8_t flags : kFilterCaseFlags) {
+      out.Byte(1);
+      out.Byte(1);
+      out.Byte(flags);
+      out.Byte(0);
+    }
+  });
+}
+
+constexpr void WriteTerminology(hostapi::ResourceWriter& out) {
+  constexpr std::string_view kSuiteDescription = "Quillmoren Velourette 3 Plug-in";
+  out.Int16(1);
+  out.Byte(1);
+  out.Byte(0);
+  out.Int16(0);  // language
+  out.Int16(0);  // script
+  out.Int16(1);  // suites
+  out.ByteString(kPluginCategory);
+  out.ByteString(kSuiteDescription);
+  out.Code(kEventCode);
+  out.Int16(1);  // level
+  out.Int16(1);  // version
+  out.Int16(1);  // events
+  out.ByteString("Velourette 3");
+  out.ByteString(kSuiteDescription);
+  out.Code(kEventCode);
+  out.Code(kEventCode);
+  out.Code("null");  // no reply
+  out.ByteString("");
+  out.Int16(0);
+  out.Code("#ImR");  // the direct parameter: the image
+  out.ByteString("");
+  out.Int16(0xB000);
+  out.Int16(static_cast<int32_t>(std::size(kTerminologyParameters)));
+  for (const TerminologyParameter& parameter : kTerminologyParameters) {
+    out.ByteString(parameter.name);
+    out.Code(parameter.keyword);
+    out.Code(parameter.type);
+    out.ByteString(parameter.description);
+    out.Int16(parameter.flags);
+  }
+  out.Int16(0);  // classes
+  out.Int16(0);  // comparisons
+  out.Int16(static_cast<int32_t>(std::size(kEnumerations)));
+  for (const Enumeration& enumeration : kEnumerations) {
+    out.Code(enumeration.type);
+    out.Int16(enumeration.count);
+    for (int item = 0; item < enumeration.count; ++item) {
+      out.ByteString(enumeration.items[item].name);
+      out.Code(enumeration.items[item].code);
+      out.ByteString(enumeration.items[item].name);
+    }
+  }
+}
+
+}  // namespace velourette

@@ -1,0 +1,217 @@
+// The property list and the terminology read back byte by byte, as the host's resource form lays them out, and
+// checked field by field; and the module file carries both where the host reads them.
+#include "filterplugin/plugin_resources.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "host/module_info.h"
+
+namespace velourette {
+namespace {
+
+// Reads the resource form: little-endian integers, codes stored reversed, byte strings, C strings. Every read
+// past the end fails the test.
+class ResourceReader {
+ public:
+  template <std::size_t N>
+  explicit ResourceReader(const std::array<uint8_t, N>& bytes) : bytes_(bytes.begin(), bytes.end()) {}
+
+  bool AtEnd() const { return at_ == bytes_.size(); }
+  std::size_t Offset() const { return at_; }
+  uint8_t Byte() {
+    EXPECT_LT(at_, bytes_.size()) << "read past the end";
+    return at_ < bytes_.size() ? bytes_[at_++] : 0;
+  }
+  int32_t Int16() {
+    const int32_t low = Byte();
+    return static_cast<int16_t>(low | (Byte() << 8));
+  }
+  int64_t Int32() {
+    uint32_t value = 0;
+    for (int shift = 0; shift < 32; shift += 8) value |= uint32_t{Byte()} << shift;
+    return static_cast<int32_t>(value);
+  }
+  std::string Code() {
+    std::string code(4, ' ');
+    for (int index = 3; index >= 0; --index) code[index] = static_cast<char>(Byte());
+    return code;
+  }
+  std::string ByteString() {
+    const uint8_t length = Byte();
+    std::string text;
+    for (int i = 0; i < length; ++i) text.push_back(static_cast<char>(Byte()));
+    return text;
+  }
+  std::string CString() {
+    std::string text;
+    for (char c = static_cast<char>(Byte()); c != 0; c = static_cast<char>(Byte())) text.push_back(c);
+    return text;
+  }
+  std::vector<uint8_t> Bytes(std::size_t count) {
+    std::vector<uint8_t> out;
+    for (std::size_t i = 0; i < count; ++i) out.push_back(Byte());
+    return out;
+  }
+
+ private:
+  std::vector<uint8_t> bytes_;
+  std::size_t at_ = 0;
+};
+
+TEST(PluginResources, ThePropertyListParsesToItsLastByte) {
+  constexpr auto bytes = hostapi::BuildResource<WritePropertyList>();
+  ResourceReader in(bytes);
+  EXPECT_EQ(in.Int16(), 1);
+  EXPECT_EQ(in.Int32(), 0);
+  ASSERT_EQ(in.Int32(), 10);
+  struct Expected {
+    std::string key;
+    std::vector<uint8_t> data;  // empty: checked below
+  };
+  const std::string entry = "PluginMain";
+  const Expected properties[] = {
+      {"kind", {'M', 'F', 'B', '8'}},
+      {"name", {}},
+      {"catg", {}},
+      {"vers", {0x00, 0x00, 0x04, 0x00}},
+      {"8664", {'P', 'l', 'u', 'g', 'i', 'n', 'M', 'a', 'i', 'n', 0, 0}},
+      {"mode", {0x5D, 0x40, 0x00, 0x00}},
+      {"hstm", {}},
+      {"enbl", {}},
+      {"flly", {0x80, 0x00, 0x00, 0x00}},
+      {"fici", {1, 1, 6, 0, 1, 1, 14, 0, 1, 1, 14, 0, 1, 1, 6, 0, 1, 1, 14, 0, 1, 1, 6, 0, 1, 1, 14, 0}},
+  };
+  for (const Expected& property : properties) {
+    SCOPED_TRACE(property.key);
+    EXPECT_EQ(in.Code(), "8BIM");
+    EXPECT_EQ(in.Code(), property.key);
+    EXPECT_EQ(in.Int32(), 0);
+    const int64_t length = in.Int32();
+    EXPECT_EQ(length % 4, 0);
+    const std::size_t start = in.Offset();
+    if (property.key == "name") {
+      EXPECT_EQ(in.ByteString(), "Velourette 3...");
+    } else if (property.key == "catg") {
+      EXPECT_EQ(in.ByteString(), "Quillmoren");
+    } else if (property.key == "hstm") {
+      EXPECT_EQ(in.Int32(), 0);
+      EXPECT_EQ(in.Code(), "hwR1");
+      EXPECT_EQ(in.Code(), "hwR1");
+      EXPECT_EQ(in.Int16(), 16001);
+      EXPECT_EQ(in.CString(), "3C1B8E40-5A7D-4F12-8C63-0B9D2E4A7F15");
+    } else if (property.key == "enbl") {
+      EXPECT_EQ(in.CString(),
+                "in (PSHOP_ImageMode, RGBMode, LabMode, GrayScaleMode, RGB48Mode, Gray16Mode, Lab48Mode) || "
+                "(PSHOP_ImageMode == CMYKMode || PSHOP_ImageMode == MultichannelMode) && "
+                "(PSHOP_NumTargetChannels == 1)");
+    } else {
+      EXPECT_EQ(in.Bytes(property.data.size()), property.data);
+    }
+    // Only padding zeros follow the value, up to the length.
+    while (in.Offset() < start + static_cast<std::size_t>(length)) EXPECT_EQ(in.Byte(), 0);
+    EXPECT_EQ(in.Offset(), start + static_cast<std::size_t>(length));
+  }
+  EXPECT_TRUE(in.AtEnd());
+}
+
+TEST(PluginResources, TheTerminologyParsesToItsLastByte) {
+  constexpr auto bytes = hostapi::BuildResource<WriteTerminology>();
+  ResourceReader in(bytes);
+  EXPECT_EQ(in.Int16(), 1);
+  EXPECT_EQ(in.Byte(), 1);
+  EXPECT_EQ(in.Byte(), 0);
+  EXPECT_EQ(in.Int16(), 0);
+  EXPECT_EQ(in.Int16(), 0);
+  ASSERT_EQ(in.Int16(), 1);
+  EXPECT_EQ(in.ByteString(), "Quillmoren");
+  EXPECT_EQ(in.ByteString(), "Quillmoren Velourette 3 Plug-in");
+  EXPECT_EQ(in.Code(), "hwR1");
+  EXPECT_EQ(in.Int16(), 1);
+  EXPECT_EQ(in.Int16(), 1);
+  ASSERT_EQ(in.Int16(), 1);
+  EXPECT_EQ(in.ByteString(), "Velourette 3");
+  EXPECT_EQ(in.ByteString(), "Quillmoren Velourette 3 Plug-in");
+  EXPECT_EQ(in.Code(), "hwR1");
+  EXPECT_EQ(in.Code(), "hwR1");
+  EXPECT_EQ(in.Code(), "null");
+  EXPECT_EQ(in.ByteString(), "");
+  EXPECT_EQ(in.Int16(), 0);
+  EXPECT_EQ(in.Code(), "#ImR");
+  EXPECT_EQ(in.ByteString(), "");
+  EXPECT_EQ(in.Int16(), static_cast<int16_t>(0xB000));
+  ASSERT_EQ(in.Int16(), 27);
+  struct Parameter {
+    const char* name;
+    const char* keyword;
+    const char* type;
+    const char* description;
+    int32_t flags;
+  };
+  // A few rows in full, the rest by keyword and type: the document key first, the script-only keys last.
+  const Parameter first[] = {{"filter Parameters", "pdRw", "tdta", "Filter Parameters", 0},
+                             {"settings", "stvS", "tpSt", "Filter Settings", 0x2000},
+                             {"fine Detail Smoothing", "stvN", "long", "Fine Detail Smoothing", 0}};
+  for (const Parameter& expected : first) {
+    EXPECT_EQ(in.ByteString(), expected.name);
+    EXPECT_EQ(in.Code(), expected.keyword);
+    EXPECT_EQ(in.Code(), expected.type);
+    EXPECT_EQ(in.ByteString(), expected.description);
+    EXPECT_EQ(in.Int16(), expected.flags);
+  }
+  const std::pair<const char*, const char*> rest[] = {
+      {"stvO", "long"}, {"stvP", "long"}, {"stvB", "long"}, {"stnS", "long"}, {"stnP", "long"}, {"vlPs", "tpPs"},
+      {"vlMk", "bool"}, {"vlMn", "bool"}, {"vlSo", "long"}, {"vlSh", "long"}, {"vlSs", "long"}, {"vlSt", "long"},
+      {"vlSr", "long"}, {"vlSa", "tpMm"}, {"vlEe", "bool"}, {"stUM", "long"}, {"stvM", "long"}, {"rgBl", "long"},
+      {"st4V", "long"}, {"st4X", "long"}, {"st4W", "long"}, {"vlMt", "bool"}, {"npYG", "tpPu"}, {"npYH", "long"}};
+  std::vector<int32_t> flags;
+  for (const auto& [keyword, type] : rest) {
+    in.ByteString();
+    EXPECT_EQ(in.Code(), keyword);
+    EXPECT_EQ(in.Code(), type);
+    in.ByteString();
+    flags.push_back(in.Int16());
+  }
+  EXPECT_EQ(flags[22], 0x2000);
+  EXPECT_EQ(flags[23], 0x4000);
+  EXPECT_EQ(in.Int16(), 0);  // classes
+  EXPECT_EQ(in.Int16(), 0);  // comparisons
+  ASSERT_EQ(in.Int16(), 10);
+  const std::pair<const char*, int> enumerations[] = {{"tpPs", 4}, {"tpGs", 2}, {"tpOt", 2}, {"tpNt", 18},
+                                                      {"tpPd", 4}, {"tpPu", 4}, {"tpFc", 9}, {"tpFf", 8},
+                                                      {"tpMm", 3}, {"tpSt", 9}};
+  std::map<std::string, std::vector<std::string>> items;  // "name code" by type
+  for (const auto& [type, count] : enumerations) {
+    SCOPED_TRACE(type);
+    EXPECT_EQ(in.Code(), type);
+    ASSERT_EQ(in.Int16(), count);
+    for (int item = 0; item < count; ++item) {
+      const std::string name = in.ByteString();
+      const std::string code = in.Code();
+      EXPECT_EQ(in.ByteString(), name);
+      items[type].push_back(name + " " + code);
+    }
+  }
+  EXPECT_TRUE(in.AtEnd());
+  EXPECT_EQ(items["tpPs"], (std::vector<std::string>{"Auto Detect psAu", "Small psSm", "Medium psMd", "Large psLg"}));
+  EXPECT_EQ(items["tpMm"], (std::vector<std::string>{"None mmNn", "White mmWt", "Black mmBl"}));
+  EXPECT_EQ(items["tpNt"].back(), "Custom tnTr");
+  EXPECT_EQ(items["tpFf"][1], "6x4.5 ffC2");
+  EXPECT_EQ(items["tpSt"][4], "Enhance: Glamour setG");
+  EXPECT_EQ(items["tpSt"].back(), "Custom setF");
+}
+
+// The host reads both from the module file itself, with its own strict parser, and offers the filter by them.
+TEST(PluginResources, TheModuleCarriesThemWhereTheHostReadsThem) {
+  std::string error;
+  const auto info = vl::host::ReadModuleInfo(VL_FILTER_MODULE, error);
+  ASSERT_TRUE(info.has_value()) << error;
+  EXPECT_EQ(info->Name(), "Velourette 3...");
+}
+
+}  // namespace
+}  // namespace velourette

@@ -1,0 +1,176 @@
+#include "filterplugin/ps_plugin_application.h"
+
+#include <memory>
+
+#include "app/values/four_char_code.h"
+#include "filterplugin/image_ps_data_provider.h"
+#include "filterplugin/image_tile_data.h"
+#include "filterplugin/plugin_call_state.h"
+#include "filterplugin/script_parameters.h"
+#include "image/image.h"
+#include "processing/image_copy_processor.h"
+#include "processing/tile_kinds.h"
+#include "retouch/engine/vl_function.h"
+
+namespace velourette {
+namespace {
+
+using namespace VLAPIEX;
+
+constexpr std::u16string_view kTooSmallMessage = u"Error: Unsupported image size (minimum supported size 256x256).";
+
+// The planes read for a tile (PlaneInfo: three colour planes, or four with the transparency) into its working
+// tile; a fourth channel the planes lack is opaque.
+template <class PlaneInfo, class TileInfo>
+bool CopyPlanesToTile(const CImageTileData& data, CImageTile* tile) {
+  auto* typed = dynamic_cast<CPlainTile<TileInfo>*>(tile);
+  if (typed == nullptr) return false;
+  using PlaneTile = CPlanarTile<PlaneInfo>;
+  PlaneTile planes(nullptr, static_cast<int32_t>(PlaneTile::BufferType::OwnRowStride(data.GetWidth())),
+                   PlaneTile::kBytesPerPixel);
+  planes.SetRect(0, 0, data.GetWidth(), data.GetHeight());
+  planes.SetData(data.GetColourPlanes(), false);
+  return copy_kernels::CopyTypedTile(planes, *typed, nullptr);
+}
+
+bool CopyReadTile(const CImageTileData& data, CImageTile* tile, int32_t typeCode, int32_t channels,
+                  bool withTransparency) {
+  const bool wide = typeCode == kImageTypeRgb16;
+  if (channels == 3) {
+    return wide ? CopyPlanesToTile<RRGGBB16Info, RRGGBB16Info>(data, tile)
+                : CopyPlanesToTile<RRGGBB8Info, RRGGBB8Info>(data, tile);
+  }
+  if (withTransparency) {
+    return wide ? CopyPlanesToTile<RRGGBBAA16Info, RRGGBBAA16Info>(data, tile)
+                : CopyPlanesToTile<RRGGBBAA8Info, RRGGBBAA8Info>(data, tile);
+  }
+  return wide ? CopyPlanesToTile<RRGGBB16Info, RRGGBBAA16Info>(data, tile)
+              : CopyPlanesToTile<RRGGBB8Info, RRGGBBAA8Info>(data, tile);
+}
+
+void CopySelection(const CImageTileData& data, CImageTile* maskTile) {
+  auto* typed = dynamic_cast<CPlainTile<M8_Info>*>(maskTile);
+  if (typed == nullptr || data.GetSelectionMask() == nullptr) return;
+  for (int32_t y = 0; y < data.GetHeight(); ++y) {
+    const uint8_t* from = data.GetSelectionMask() + int64_t{y} * data.GetWidth();
+    std::copy(from, from + data.GetWidth(), typed->ChannelRow(y, kMask));
+  }
+  typed->SetValid(true);
+}
+
+}  // namespace
+
+CImagePSDataProvider* CPSPluginApplication::GetPSDataProvider() {
+  return dynamic_cast<CImagePSDataProvider*>(GetDataProvider());
+}
+
+void CPSPluginApplication::CreateDataProviders() {
+  delete GetDataProvider();
+  SetDataProvider(new CImagePSDataProvider(CurrentFilterRecord, this));
+}
+
+void CPSPluginApplication::LoadLastUsed() {
+  SetSilent(false);
+  CSession* session = GetSession();
+  session->LoadLastUsed();
+  ReadScriptParametersSlot();
+  session->GetStoredValues()->AssignFromValues(*session->GetParameters());
+}
+
+void CPSPluginApplication::SaveLastUsed() {
+  GetSession()->SaveLastUsed();
+  if (!IsSilent()) WriteScriptParametersSlot();
+}
+
+bool CPSPluginApplication::ReadScriptParametersSlot() {
+  bool display = true;
+  const int16_t result = ReadScriptParameters(*this, &display);
+  SetSilent(!display);
+  return result == 0;
+}
+
+bool CPSPluginApplication::WriteScriptParametersSlot() { return WriteScriptParameters(*this) == 0; }
+
+bool CPSPluginApplication::IsConsoleRun() {
+  const CSDKValue* console = FindParameter(FourCC("cnRn"));
+  return console != nullptr && console->GetValue() == 1;
+}
+
+bool CPSPluginApplication::ShouldProcessImage() {
+  const CSDKValue* output = FindParameter(FourCC("pdOu"));
+  if (output == nullptr || output->GetValue() == 0) return true;
+  // A new layer or document is made by the console, which then plays the filter on it silently. A replay from
+  // anywhere else has nobody to make it: processing the current layer in its place would overwrite the photo
+  // the user asked to keep.
+  return IsSilent() && IsConsoleRun();
+}
+
+void CPSPluginApplication::AfterMainDialog() {
+  if (CApplicationDialog* window = GetWindow()) window->StopPreview();
+}
+
+void CPSPluginApplication::ReleaseEngineJobs() {
+  if (CGenericImageFilter* engine = GetImageFilter()) engine->Cancel();
+}
+
+bool CPSPluginApplication::Render() {
+  if (IsCancelled()) return false;
+  // The parameters alone are the result: they are recorded for the console.
+  if (!ShouldProcessImage()) return true;
+  auto* function = dynamic_cast<CVLFunction*>(GetFunction());
+  if (function == nullptr) return false;
+  // As in the program's run without its window, an automatic mask takes its skin tone from the faces first.
+  const CSDKValue* newMask = FindParameter(FourCC("vlMn"));
+  if (IsSilent() && newMask != nullptr && newMask->GetValue() == 1) {
+    function->Start();
+    if (IsCancelled() || runError_ != 0) return false;
+  }
+  const bool rendered = function->Run(true);
+  ReleaseEngineJobs();
+  return rendered && !IsCancelled();
+}
+
+VLAPIEX::CImage* CPSPluginApplication::GetSourceImage(bool destination, bool force8Bits, VLAPIEX::CImage* mask,
+                                                      bool forceAlpha) {
+  CImagePSDataProvider* provider = GetPSDataProvider();
+  if (provider == nullptr) return nullptr;
+  const int32_t width = provider->GetWidth();
+  const int32_t height = provider->GetHeight();
+  if (width < kMinimumSide || height < kMinimumSide) {
+    if (CApplicationFunction* function = GetFunction()) function->SetErrorMessage(kTooSmallMessage);
+    // Without the window nobody sees the message: the host is told that the document was not taken.
+    if (IsSilent()) SetHostFailure(kHostUnsupported);
+    return nullptr;
+  }
+  const int32_t bits = force8Bits ? 8 : provider->GetBitsPerChannel();
+  const int32_t typeCode = bits == 8 ? kImageTypeRgb8 : bits == 16 ? kImageTypeRgb16 : 0;
+  if (typeCode == 0) return nullptr;
+  const bool transparency = provider->HasTransparency();
+  const int32_t channels = transparency || forceAlpha ? 4 : 3;
+  auto image = std::make_unique<CImage>();
+  image->SetFormat(typeCode, channels, channels * bits);
+  image->SetSize(width, height);
+  if (!image->BuildPresetTileLayout(2, false)) return nullptr;
+  image->SetTilesValid(false);
+  if (destination) return image.release();
+
+  const bool withSelection = mask != nullptr && provider->HasSelectionMask();
+  if (withSelection) {
+    mask->SetFormat(kImageTypeMask8, 1, 8);
+    mask->SetSize(width, height);
+    if (!mask->BuildPresetTileLayout(2, false) || mask->GetTileCount() != image->GetTileCount()) return nullptr;
+  }
+  for (int32_t i = 0; i < image->GetTileCount(); ++i) {
+    CImageTile* tile = image->GetTile(i);
+    CImageTileData data(GetMemoryAllocator());
+    const ImageRect rect{tile->GetX0(), tile->GetY0(), tile->GetX1(), tile->GetY1()};
+    // Nothing more is served after a cancel or a host error: the build ends there.
+    if (!provider->ReadTile(data, rect, force8Bits)) return nullptr;
+    if (withSelection) CopySelection(data, mask->GetTile(i));
+    if (!CopyReadTile(data, tile, typeCode, channels, transparency && !forceAlpha)) return nullptr;
+    tile->SetValid(true);
+  }
+  return image.release();
+}
+
+}  // namespace velourette

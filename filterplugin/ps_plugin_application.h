@@ -1,0 +1,61 @@
+// CPSPluginApplication: the application of one host call of the filter module. Its image is the host's document
+// (through CImagePSDataProvider), read tile by tile into the engine's working images; its settings come from the
+// last-used file and then from the script parameters the host plays, which also say whether the filter window
+// is shown; its result is written back into the layer (or, for output on a new layer or document, left to the
+// automation console that made them), and after a run with the window its parameters go back to the host to be
+// recorded.
+#pragma once
+
+#include <cstdint>
+
+#include "app/application.h"
+
+namespace velourette {
+
+class CImagePSDataProvider;
+
+class CPSPluginApplication : public CApplication {
+ public:
+  // The smallest side the filter works on.
+  static constexpr int32_t kMinimumSide = 256;
+
+  // The last-used values, then the script parameters over them (and the silent flag from the host's play mode),
+  // then those values as the session's start values.
+  void LoadLastUsed() override;
+  // The last-used values, and the script parameters for the host unless the run was silent.
+  void SaveLastUsed() override;
+  void CreateDataProviders() override;
+  // The working image of the document (destination: tiles made, not read), in the document's depth or 8 bits,
+  // with four channels when the layer has transparency or alpha is asked for; the selection into the mask image
+  // when one is given and the document has one. Null (with the function's message) below the minimum size, and
+  // when a read is cancelled or fails.
+  VLAPIEX::CImage* GetSourceImage(bool destination, bool force8Bits, VLAPIEX::CImage* mask, bool forceAlpha) override;
+  // The render at the document's depth, written into the layer; nothing when the result goes to a new layer or
+  // document (the console's work). False when cancelled or when the host or the document failed it.
+  bool Render() override;
+  void AfterMainDialog() override;
+  bool ShouldProcessImage() override;
+  bool WritesRenderedTiles() const override { return true; }
+
+  // Run From Console ('cnRn') is 1.
+  bool IsConsoleRun();
+  // Reads the played script parameters into the session and sets the silent flag; true when they read cleanly.
+  bool ReadScriptParametersSlot();
+  // Writes the script parameters for the host to record; true when they were written cleanly.
+  bool WriteScriptParametersSlot();
+  // Stops the engine and drops its queued work.
+  void ReleaseEngineJobs();
+
+  CImagePSDataProvider* GetPSDataProvider();
+  // A code the host call reports instead of a plain cancel: the first host error met, or the run's own
+  // (a document the silent run cannot take). 0 when there is none.
+  int16_t GetRunError() const { return runError_; }
+  void SetHostFailure(int16_t code) {
+    if (runError_ == 0) runError_ = code;
+  }
+
+ private:
+  int16_t runError_ = 0;
+};
+
+}  // namespace velourette

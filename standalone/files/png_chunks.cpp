@@ -1,0 +1,204 @@
+#include "standalone/files/png_chunks.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <ctime>
+
+#include "standalone/files/byte_order.h"
+
+namespace {
+
+constexpr uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+// The colour types of IHDR that hold grey: grey, grey with alpha.
+constexpr uint8_t kColourTypeGrey = 0, kColourTypeGreyAlpha = 4;
+
+struct ChunkView {
+  std::string type;
+  uint64_t offset = 0;  // of its length field
+  uint64_t size = 0;    // length, type, data and CRC
+};
+
+// The file's chunks up to IEND, read through `readAt(offset, bytes, count)`; none when the signature is missing, a
+// chunk runs past the end or IEND never comes.
+template <typename ReadAt>
+std::optional<std::vector<ChunkView>> Walk(uint64_t fileSize, ReadAt readAt) {
+  uint8_t signature[8];
+  if (fileSize < 8 || !readAt(0, signature, 8) || std::memcmp(signature, kSignature, 8) != 0) return std::nullopt;
+  std::vector<ChunkView> chunks;
+  uint64_t offset = 8;
+  while (offset + 12 <= fileSize) {
+    uint8_t head[8];
+    if (!readAt(offset, head, 8)) return std::nullopt;
+    const uint64_t length = ReadUInt32(head, false);
+    if (length > fileSize - offset - 12) return std::nullopt;
+    ChunkView chunk{std::string(reinterpret_cast<const char*>(head) + 4, 4), offset, length + 12};
+    chunks.push_back(chunk);
+    offset += chunk.size;
+    if (chunk.type == "IEND") return chunks;
+  }
+  return std::nullopt;
+}
+
+std::optional<std::vector<ChunkView>> Walk(std::span<const uint8_t> file) {
+  return Walk(file.size(), [file](uint64_t offset, uint8_t* bytes, size_t count) {
+    if (offset > file.size() || count > file.size() - offset) return false;
+    std::memcpy(bytes, file.data() + offset, count);
+    return true;
+  });
+}
+
+bool IsAncillary(const std::string& type) { return (type[0] & 0x20) != 0; }
+
+// Metadata an editor keeps: colour space, physical size and position, texts, Exif, time; and any chunk unknown
+// here whose name says it may be copied into a file whose pixels changed.
+bool IsCarried(const std::string& type) {
+  static const char* const kKnown[] = {"iCCP", "sRGB", "gAMA", "cHRM", "pHYs", "sCAL", "oFFs", "pCAL",
+                                       "tEXt", "zTXt", "iTXt", "tIME", "eXIf"};
+  for (const char* known : kKnown)
+    if (type == known) return true;
+  static const char* const kCoding[] = {"tRNS", "sBIT", "bKGD", "hIST", "sPLT"};
+  for (const char* coding : kCoding)
+    if (type == coding) return false;
+  return IsAncillary(type) && (type[3] & 0x20) != 0;
+}
+
+// The header's colour type, 18 bytes into the IHDR chunk, is one of grey.
+bool IsGreyHeader(const uint8_t* header) {
+  return header[17] == kColourTypeGrey || header[17] == kColourTypeGreyAlpha;
+}
+
+void AppendChunk(std::string& out, const char* type, std::span<const uint8_t> data) {
+  uint8_t length[4];
+  WriteUInt32(length, static_cast<uint32_t>(data.size()), false);
+  out.append(reinterpret_cast<const char*>(length), 4);
+  const size_t typeAt = out.size();
+  out.append(type, 4);
+  out.append(reinterpret_cast<const char*>(data.data()), data.size());
+  uint8_t crc[4];
+  WriteUInt32(crc, PngCrc({reinterpret_cast<const uint8_t*>(out.data()) + typeAt, 4 + data.size()}), false);
+  out.append(reinterpret_cast<const char*>(crc), 4);
+}
+
+// The time of the last change, now, in UTC as PNG keeps it.
+std::array<uint8_t, 7> TimeNow() {
+  const std::time_t now = std::time(nullptr);
+  std::tm utc{};
+  gmtime_r(&now, &utc);
+  const int year = utc.tm_year + 1900;
+  return {static_cast<uint8_t>(year >> 8), static_cast<uint8_t>(year), static_cast<uint8_t>(utc.tm_mon + 1),
+          static_cast<uint8_t>(utc.tm_mday), static_cast<uint8_t>(utc.tm_hour), static_cast<uint8_t>(utc.tm_min),
+          static_cast<uint8_t>(utc.tm_sec)};
+}
+
+// No display or camera profile comes near this; a chunk that inflates beyond it is not taken.
+constexpr size_t kMaxProfileSize = size_t{16} << 20;
+
+// The profile of an iCCP chunk's data: a name of 1 to 79 characters, its terminator, compression method 0 and a
+// zlib stream. Empty when the data is not that.
+std::vector<uint8_t> InflateProfile(std::span<const uint8_t> data) {
+  const uint8_t* end = static_cast<const uint8_t*>(std::memchr(data.data(), 0, std::min<size_t>(data.size(), 80)));
+  if (!end || end == data.data() || static_cast<size_t>(end - data.data()) + 2 > data.size() || end[1] != 0) return {};
+  const std::span<const uint8_t> stream = data.subspan(static_cast<size_t>(end - data.data()) + 2);
+  z_stream z{};
+  if (inflateInit(&z) != Z_OK) return {};
+  z.next_in = const_cast<Bytef*>(stream.data());
+  z.avail_in = static_cast<uInt>(stream.size());
+  std::vector<uint8_t> profile;
+  int status = Z_OK;
+  while (status == Z_OK && profile.size() < kMaxProfileSize) {
+    uint8_t block[65536];
+    z.next_out = block;
+    z.avail_out = sizeof block;
+    status = inflate(&z, Z_NO_FLUSH);
+    profile.insert(profile.end(), block, block + (sizeof block - z.avail_out));
+  }
+  inflateEnd(&z);
+  if (status != Z_STREAM_END) return {};
+  return profile;
+}
+
+}  // namespace
+
+uint32_t PngCrc(std::span<const uint8_t> bytes, uint32_t crc) {
+  static const std::array<uint32_t, 256> kTable = [] {
+    std::array<uint32_t, 256> table{};
+    for (uint32_t n = 0; n < 256; ++n) {
+      uint32_t c = n;
+      for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+      table[n] = c;
+    }
+    return table;
+  }();
+  crc = ~crc;
+  for (const uint8_t byte : bytes) crc = kTable[(crc ^ byte) & 0xFF] ^ (crc >> 8);
+  return ~crc;
+}
+
+void CPngChunks::Reset() {
+  chunks_.clear();
+  profile_.clear();
+  greySource_ = false;
+}
+
+bool CPngChunks::Read(std::FILE* file, CExifBlock& exif, bool headersOnly) {
+  Reset();
+  exif.Reset();
+  if (::fseeko(file, 0, SEEK_END) != 0) return false;
+  const off_t size = ::ftello(file);
+  if (size <= 0) return false;
+  auto readAt = [file](uint64_t offset, uint8_t* bytes, size_t count) {
+    return ::fseeko(file, static_cast<off_t>(offset), SEEK_SET) == 0 && std::fread(bytes, 1, count, file) == count;
+  };
+  const std::optional<std::vector<ChunkView>> chunks = Walk(static_cast<uint64_t>(size), readAt);
+  if (!chunks || chunks->front().type != "IHDR" || chunks->front().size != 25) return false;
+  uint8_t header[25];
+  if (!readAt(chunks->front().offset, header, 25)) return false;
+  greySource_ = IsGreyHeader(header);
+  bool exifFound = false;
+  for (const ChunkView& chunk : *chunks) {
+    const bool exifChunk = chunk.type == "eXIf" && !exifFound;
+    const bool profileChunk = chunk.type == "iCCP" && profile_.empty();
+    if (!IsCarried(chunk.type) || (headersOnly && !exifChunk && !profileChunk)) continue;
+    std::string bytes(chunk.size, '\0');
+    if (!readAt(chunk.offset, reinterpret_cast<uint8_t*>(bytes.data()), bytes.size())) return false;
+    const std::span<const uint8_t> data(reinterpret_cast<const uint8_t*>(bytes.data()) + 8, bytes.size() - 12);
+    if (exifChunk) {
+      exifFound = true;
+      exif.Parse(std::vector<uint8_t>(data.begin(), data.end()));
+    }
+    if (profileChunk) profile_ = InflateProfile(data);
+    if (!headersOnly) chunks_.push_back({chunk.type, std::move(bytes)});
+  }
+  return true;
+}
+
+std::optional<std::string> CPngChunks::Compose(std::span<const uint8_t> encoded, const CExifBlock& exif) const {
+  const std::optional<std::vector<ChunkView>> chunks = Walk(encoded);
+  if (!chunks || chunks->front().type != "IHDR" || chunks->front().size != 25) return std::nullopt;
+  const bool greyWritten = IsGreyHeader(encoded.data() + chunks->front().offset);
+  std::string out(reinterpret_cast<const char*>(kSignature), 8);
+  const ChunkView& header = chunks->front();
+  out.append(reinterpret_cast<const char*>(encoded.data()) + header.offset, header.size);
+  bool exifWritten = false;
+  for (const Chunk& chunk : chunks_) {
+    if (chunk.type == "iCCP" && greyWritten != greySource_) continue;
+    if (chunk.type == "tIME") {
+      const std::array<uint8_t, 7> now = TimeNow();
+      AppendChunk(out, "tIME", now);
+    } else if (chunk.type == "eXIf" && !exifWritten && exif.HasEntries()) {
+      AppendChunk(out, "eXIf", exif.Payload());
+    } else {
+      out += chunk.bytes;
+    }
+    exifWritten = exifWritten || chunk.type == "eXIf";
+  }
+  for (size_t i = 1; i < chunks->size(); ++i) {
+    const ChunkView& chunk = (*chunks)[i];
+    if (IsAncillary(chunk.type) && IsCarried(chunk.type)) continue;
+    out.append(reinterpret_cast<const char*>(encoded.data()) + chunk.offset, chunk.size);
+  }
+  return out;
+}
