@@ -36,6 +36,8 @@ void OnIdle() {
 }
 
 void OnEvent(HostCode event, ActionDescriptorRef descriptor) {
+  // Events without a descriptor carry no output mode.
+  if (!descriptor) return;
   std::array<char, 255> stringId{};
   if (!HostSucceeded(ControlSuite().TypeIDToStringID(event, stringId.data(), stringId.size()))) return;
   RecordedFilterRun run;

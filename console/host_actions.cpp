@@ -1,6 +1,7 @@
 #include "console/host_actions.h"
 
 #include <memory>
+#include <new>
 
 #include "console/host_suites.h"
 
@@ -105,7 +106,12 @@ bool CHostActions::ReadPresetData(ActionDescriptorRef descriptor, std::string& d
   if (!HostSucceeded(suite.HasKey(descriptor, kKeyPresetData, &hasKey)) || !hasKey) return false;
   int32_t length = 0;
   if (!HostSucceeded(suite.GetDataLength(descriptor, kKeyPresetData, &length)) || length <= 0) return false;
-  std::string bytes(static_cast<size_t>(length), '\0');
+  std::string bytes;
+  try {
+    bytes.resize(static_cast<size_t>(length));
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
   if (!HostSucceeded(suite.GetData(descriptor, kKeyPresetData, bytes.data()))) return false;
   data = std::move(bytes);
   return true;

@@ -16,10 +16,13 @@
 #include "controls/filter_label.h"
 #include "filterui/presetdialogs/preset_tree.h"
 #include "platform/gfx/display.h"
+#include "platform/gfx/golden_image.h"
 #include "platform/text/utf.h"
 #include "platform/ui/headless_backend.h"
 #include "platform/ui/message_box.h"
+#include "platform/ui/window.h"
 #include "platform/ui/window_messages.h"
+#include "platform/ui/window_paint.h"
 
 namespace {
 
@@ -87,6 +90,29 @@ TEST_F(ConsoleDialogTest, OpensOnTheFiltersPresetFolderWithTheFilterChosen) {
     EXPECT_EQ(TheApplication->GetPreferences()->FindByKey(FourCC("prBl"))->GetValue(), 80);
   }
   EXPECT_EQ(TheApplication, running);
+}
+
+// A picture of the dialog with a preset selected and another checked, for a person to look at.
+TEST_F(ConsoleDialogTest, Picture) {
+  Save(u"Soft skin", u"");
+  Save(u"Glow", u"Studio");
+  Save(u"Matte", u"Studio");
+  auto dialog = Open();
+  Select(*dialog, u"Glow");
+  dialog->GetTree()->BuildVisibleRows();
+  for (CTreeFilterCheckbox* box : dialog->GetTree()->Checkboxes()) {
+    if (box->GetItem()->GetText() == u"Matte") box->OnClick(POINT{0, 0});
+  }
+  vl::ui::ShowWindow(dialog->GetDialogHwnd(), vl::ui::SW_SHOWNOACTIVATE);
+  vl::ui::Message message;
+  while (vl::ui::PeekMessage(message, true)) vl::ui::DispatchMessage(message);
+  for (int i = 0; i < dialog->Controls().Count(); ++i) dialog->Controls().At(i)->Invalidate(true, false);
+  while (vl::ui::PeekMessage(message, true)) vl::ui::DispatchMessage(message);
+  const vl::gfx::Surface shot = vl::ui::CaptureWindow(dialog->GetDialogHwnd());
+  ASSERT_TRUE(shot.IsValid());
+  EXPECT_EQ(shot.Width(), 400);
+  EXPECT_EQ(shot.Height(), 535);
+  vl::gfx::testing::WriteTestOutput(shot, "console/console_dialog");
 }
 
 TEST_F(ConsoleDialogTest, NoSettingsPathBeforeAFilterIsChosen) {

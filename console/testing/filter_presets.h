@@ -8,6 +8,7 @@
 
 #include "app/application.h"
 #include "app/application_meta.h"
+#include "app/generic_file.h"
 #include "app/values/four_char_code.h"
 #include "console/console_outputs.h"
 #include "retouch/table/filter_parameter_table.h"

@@ -5,6 +5,8 @@
 
 #include <mutex>
 
+#include "standalone/files/decoder_complaints.h"
+
 namespace {
 
 std::mutex& UserMutex() {
@@ -17,6 +19,7 @@ void AddUser() {
   const std::lock_guard<std::mutex> lock(UserMutex());
   if (users++ != 0) return;
   FreeImage_Initialise(FALSE);
+  InstallDecoderMessageHandler();
   // libtiff writes every oddity of a file on the terminal, where the batch shows its progress; a file it cannot
   // read fails the load all the same.
   TIFFSetWarningHandler(nullptr);

@@ -11,6 +11,7 @@
 #include "platform/os/regular_file.h"
 #include "platform/os/replacement_file.h"
 #include "platform/text/utf.h"
+#include "standalone/files/decoder_complaints.h"
 #include "standalone/files/free_image_bitmap.h"
 #include "standalone/files/image_file_pixels.h"
 #include "standalone/files/image_orientation.h"
@@ -130,8 +131,14 @@ int LoadFlags(FREE_IMAGE_FORMAT format, int bound) {
   return JPEG_ACCURATE | (bound > 0 ? bound << 16 : 0);
 }
 
+void SetFailure(std::u16string* failure, std::u16string_view text) {
+  if (failure) *failure = text;
+}
+
+constexpr std::u16string_view kDamaged = u"it is damaged or cut short";
+
 bool Decode(std::FILE* stream, CImageFileMetadata& metadata, CSharedPixelBuffer& buffer, bool previewMode,
-            int bound, uint64_t maxPixels) {
+            int bound, uint64_t maxPixels, std::u16string* failure) {
   FreeImageIO io = StreamIO();
   if (std::fseek(stream, 0, SEEK_SET) != 0) return false;
   const FREE_IMAGE_FORMAT format = FreeImage_GetFileTypeFromHandle(&io, stream, 0);
@@ -144,7 +151,12 @@ bool Decode(std::FILE* stream, CImageFileMetadata& metadata, CSharedPixelBuffer&
   if (format == FIF_GIF && !GifBlocksFit(stream)) return false;
   if (std::fseek(stream, 0, SEEK_SET) != 0) return false;
   const int flags = LoadFlags(format, bound);
+  const CDecoderComplaints complaints;
   CFreeImageBitmap bitmap(FreeImage_LoadFromHandle(format, &io, stream, flags));
+  if (complaints.FoundDamage()) {
+    SetFailure(failure, kDamaged);
+    return false;
+  }
   if (!bitmap || !FreeImage_HasPixels(bitmap.Get()) || bitmap.GetWidth() <= 0 || bitmap.GetHeight() <= 0 ||
       uint64_t(bitmap.GetWidth()) * uint64_t(bitmap.GetHeight()) > maxPixels)
     return false;
@@ -158,10 +170,18 @@ bool Decode(std::FILE* stream, CImageFileMetadata& metadata, CSharedPixelBuffer&
   if (format == FIF_JPEG) {
     std::vector<uint8_t> file;
     if (!ReadWholeStream(stream, file)) return false;
-    metadata.GetJpegSegments().Read(file, metadata.GetExifBlock(), previewMode);
+    // A JPEG that ends before its end-of-image marker lost the rest of its picture.
+    if (!metadata.GetJpegSegments().Read(file, metadata.GetExifBlock(), previewMode) ||
+        !metadata.GetJpegSegments().IsComplete()) {
+      SetFailure(failure, kDamaged);
+      return false;
+    }
     metadata.SetOrientation(metadata.GetExifBlock().GetOrientation().value_or(1));
   } else if (format == FIF_PNG) {
-    if (!metadata.GetPngChunks().Read(stream, metadata.GetExifBlock(), previewMode)) return false;
+    if (!metadata.GetPngChunks().Read(stream, metadata.GetExifBlock(), previewMode)) {
+      SetFailure(failure, kDamaged);
+      return false;
+    }
     metadata.SetOrientation(metadata.GetExifBlock().GetOrientation().value_or(1));
     // FreeImage does not read a PNG's profile.
     if (!metadata.GetPngChunks().GetProfile().empty()) metadata.SetProfile(metadata.GetPngChunks().GetProfile());
@@ -191,10 +211,6 @@ bool Decode(std::FILE* stream, CImageFileMetadata& metadata, CSharedPixelBuffer&
   metadata.SetGrey(layout.grey);
   buffer = std::move(pixels);
   return true;
-}
-
-void SetFailure(std::u16string* failure, std::u16string_view text) {
-  if (failure) *failure = text;
 }
 
 // FreeImage empties its target before it finds out whether it can encode: ask first. The depth question is asked
@@ -260,14 +276,14 @@ std::u16string_view RefusalText(vl::os::ReplacementFile::Refusal refusal) {
 }  // namespace
 
 bool LoadImageFile(const std::u16string& path, CImageFileMetadata& metadata, CSharedPixelBuffer& buffer,
-                   bool previewMode, int bound, std::u16string* /*failure*/) {
+                   bool previewMode, int bound, std::u16string* failure) {
   // The path is resolved here, once: the result goes back to the file read now, wherever the path leads later.
   vl::os::FileLocation location;
   std::FILE* stream = vl::os::OpenLocatedFile(FileSystemPath(path), location);
   if (!stream) return false;
   vl::os::RemoveStaleReplacements(location);
   const CFreeImageUser user;
-  const bool loaded = Decode(stream, metadata, buffer, previewMode, bound, kMaxImagePixels);
+  const bool loaded = Decode(stream, metadata, buffer, previewMode, bound, kMaxImagePixels, failure);
   std::fclose(stream);
   if (loaded) metadata.SetLocation(std::move(location));
   return loaded;
@@ -279,7 +295,8 @@ bool DecodeImageBytes(const uint8_t* bytes, size_t size, CImageFileMetadata& met
   std::FILE* stream = ::fmemopen(const_cast<uint8_t*>(bytes), size, "rb");
   if (!stream) return false;
   const CFreeImageUser user;
-  const bool loaded = Decode(stream, metadata, buffer, previewMode, bound, std::min(maxPixels, kMaxImagePixels));
+  const bool loaded =
+      Decode(stream, metadata, buffer, previewMode, bound, std::min(maxPixels, kMaxImagePixels), nullptr);
   std::fclose(stream);
   return loaded;
 }

@@ -300,3 +300,63 @@ TEST_F(ImageFileTest, UnreadableFilesAreRefused) {
 }
 
 }  // namespace
+
+namespace image_file_damage_test {
+
+using vl::testing::ImageFileTest;
+using vl::testing::TiffFixture;
+
+// Decoders fill what they could not read and go on; the file is refused with the reason instead.
+TEST_F(ImageFileTest, DamagedOrCutFilesAreRefusedWithTheReason) {
+  uint32_t seed = 7;
+  auto texture = [&seed](int x, int line, int c) {
+    seed = seed * 1664525u + 1013904223u;
+    return (x * 3 + line * 5 + c * 40 + static_cast<int>(seed >> 26)) & 255;
+  };
+  const std::u16string progressive = Path("progressive.jpg");
+  SaveBitmap(MakeBitmap(FIT_BITMAP, 160, 120, 24, texture), FIF_JPEG, progressive, 95 | JPEG_PROGRESSIVE);
+  const std::u16string sequential = Path("sequential.jpg");
+  SaveBitmap(MakeBitmap(FIT_BITMAP, 160, 120, 24, texture), FIF_JPEG, sequential, 95);
+  const std::string whole = Read(sequential);
+  const std::u16string png = Path("cut.png");
+  SaveBitmap(MakeBitmap(FIT_BITMAP, 16, 16, 24, texture), FIF_PNG, png);
+  // A strip whose last bytes lie past the end of the file.
+  const TiffFixture tiff(true);
+  auto stripAt = [&tiff](uint32_t offset) {
+    return tiff.Build({tiff.Long(256, 4), tiff.Long(257, 4), tiff.Short(258, 8), tiff.Short(259, 1),
+                       tiff.Short(262, 2), tiff.Long(273, offset), tiff.Short(277, 3), tiff.Long(278, 4),
+                       tiff.Long(279, 4 * 4 * 3)});
+  };
+  const std::vector<uint8_t> shortStrip = stripAt(static_cast<uint32_t>(stripAt(0).size() - 20));
+  const struct {
+    const char* name;
+    std::u16string path;
+    std::string bytes;
+  } cases[] = {
+      {"progressive cut short", progressive, Read(progressive).substr(0, Read(progressive).size() * 3 / 5)},
+      {"sequential cut short", sequential, whole.substr(0, whole.size() * 3 / 5)},
+      {"without its end marker", sequential, whole.substr(0, whole.size() - 2)},
+      {"a marker inside the scan", sequential,
+       whole.substr(0, whole.size() / 2) + "\xFF\xD4" + whole.substr(whole.size() / 2 + 2)},
+      {"PNG without its end", png, Read(png).substr(0, Read(png).size() - 12)},
+      {"TIFF strip past the end", Path("strip.tif"), std::string(shortStrip.begin(), shortStrip.end())},
+  };
+  // Where the decoder gives up by itself, the reason is not known.
+  auto decoderGivesUp = [](const std::string& name) { return name.starts_with("PNG") || name.starts_with("TIFF"); };
+  for (const auto& c : cases) {
+    Write(c.path, c.bytes);
+    for (const bool preview : {false, true}) {
+      CImageFileMetadata metadata;
+      CSharedPixelBuffer buffer;
+      std::u16string failure;
+      EXPECT_FALSE(LoadImageFile(c.path, metadata, buffer, preview, preview ? kPreviewSizeBound : 0, &failure))
+          << c.name;
+      if (!decoderGivesUp(c.name)) {
+        EXPECT_EQ(vl::text::Utf16ToUtf8(failure), "it is damaged or cut short") << c.name;
+      }
+      EXPECT_TRUE(buffer.IsEmpty()) << c.name;
+    }
+  }
+}
+
+}  // namespace image_file_damage_test

@@ -17,22 +17,22 @@
 #include "processing/scale_down_bilinear_processor.h"
 #include "retouch/mask/show_mask_params.h"
 #include "retouch/engine/testing/memory_application.h"
+#include "portrait_support.h"
 
 namespace {
 
 using vl::testing::CMemoryApplication;
 using vl::testing::MemoryPicture;
 
-struct Rect {
-  int32_t x0, y0, x1, y1;
-  bool Contains(int32_t x, int32_t y) const { return x >= x0 && x < x1 && y >= y0 && y < y1; }
-};
+using vl::testing::Rect;
 
 // Regions of the 512 x 512 portrait.
 constexpr Rect kCheek = {248, 122, 268, 142};  // the sitter's left cheek, below the eye
 constexpr Rect kEye = {234, 92, 258, 108};     // the sitter's left eye
 constexpr Rect kFace = {160, 40, 310, 220};    // the head with a margin
 constexpr Rect kHelmetEdge = {340, 338, 420, 366};  // the upper rim of the helmet against the dark background
+// The studio backdrop: left of the head, right of it above the model shuttle, and right of the shuttle.
+constexpr Rect kBackdrop[] = {{105, 5, 150, 60}, {300, 5, 370, 60}, {470, 100, 510, 250}};
 
 std::string TestData(const std::string& name) {
   const char* folder = std::getenv("VL_TESTDATA");
@@ -47,27 +47,7 @@ std::filesystem::path TestOutput(const std::string& name) {
   return path / name;
 }
 
-MemoryPicture LoadPortrait() {
-  MemoryPicture picture;
-  FIBITMAP* loaded = FreeImage_Load(FIF_PNG, TestData("portrait.png").c_str(), 0);
-  if (loaded == nullptr) return picture;
-  FIBITMAP* bitmap = FreeImage_ConvertTo24Bits(loaded);
-  FreeImage_Unload(loaded);
-  picture.width = static_cast<int32_t>(FreeImage_GetWidth(bitmap));
-  picture.height = static_cast<int32_t>(FreeImage_GetHeight(bitmap));
-  picture.pixels.resize(static_cast<size_t>(picture.width) * picture.height * 3);
-  for (int32_t y = 0; y < picture.height; ++y) {
-    const BYTE* row = FreeImage_GetScanLine(bitmap, picture.height - 1 - y);
-    for (int32_t x = 0; x < picture.width; ++x) {
-      uint8_t* out = picture.At(x, y);
-      out[0] = row[x * 3 + FI_RGBA_RED];
-      out[1] = row[x * 3 + FI_RGBA_GREEN];
-      out[2] = row[x * 3 + FI_RGBA_BLUE];
-    }
-  }
-  FreeImage_Unload(bitmap);
-  return picture;
-}
+MemoryPicture LoadPortrait() { return vl::testing::LoadPicture(TestData("portrait.png")); }
 
 void SavePicture(const MemoryPicture& picture, const std::string& name, int32_t zoom = 1, Rect crop = {0, 0, 0, 0}) {
   if (crop.x1 == 0) crop = {0, 0, picture.width, picture.height};
@@ -122,6 +102,21 @@ double GradientEnergy(const MemoryPicture& picture, const Rect& r) {
   return sum;
 }
 
+// Mean absolute change per channel over the backdrop.
+double MeanChangeOnBackdrop(const MemoryPicture& before, const MemoryPicture& after) {
+  double sum = 0;
+  int64_t count = 0;
+  for (const Rect& r : kBackdrop) {
+    for (int32_t y = r.y0; y < r.y1; ++y) {
+      for (int32_t x = r.x0; x < r.x1; ++x) {
+        for (int c = 0; c < 3; ++c) sum += std::abs(int32_t{before.At(x, y)[c]} - after.At(x, y)[c]);
+        count += 3;
+      }
+    }
+  }
+  return sum / static_cast<double>(count);
+}
+
 // Mean absolute change per channel of the pixels outside the face.
 double MeanChangeOutside(const MemoryPicture& before, const MemoryPicture& after, const Rect& face) {
   double sum = 0;
@@ -147,6 +142,7 @@ struct Measures {
   double eye = 0;      // gradient energy around the eye, after / before
   double helmet = 0;   // gradient energy on the helmet's rim, after / before
   double outside = 0;  // mean change per channel away from the face
+  double backdrop = 0; // mean change per channel on the backdrop
 };
 
 Measures Measure(const MemoryPicture& before, const MemoryPicture& after) {
@@ -155,7 +151,45 @@ Measures Measure(const MemoryPicture& before, const MemoryPicture& after) {
   m.eye = GradientEnergy(after, kEye) / GradientEnergy(before, kEye);
   m.helmet = GradientEnergy(after, kHelmetEdge) / GradientEnergy(before, kHelmetEdge);
   m.outside = MeanChangeOutside(before, after, kFace);
+  m.backdrop = MeanChangeOnBackdrop(before, after);
   return m;
+}
+
+// Regions of the portrait for the skin mask, each one or more boxes.
+struct Region {
+  const char* name;
+  std::vector<Rect> boxes;
+  double low, high;  // bounds of the mask's mean over the region
+};
+
+// The automatic mask of the default preset (the skin tone measured around the detected face) takes the cheeks and
+// leaves the hair and the eyes mostly alone. The backdrop, a warm grey of the skin's own hue and lightness, differs
+// from the skin in saturation only, which the mask's latitude around a face (at least 60) hardly tells apart: it
+// stays below the cheeks, not far below them.
+TEST(EnginePortraitTest, TheAutomaticMaskTakesTheSkinAndLeavesTheRest) {
+  CMemoryApplication app;
+  app.SetPicture(LoadPortrait(), 256);
+  app.GetPresets()->clear();
+  app.Function()->DefineBuiltInPresets(u"Built-in");
+  ASSERT_TRUE(app.GetSession()->ApplyPreset(app.GetPresets()->front().GetId()));
+  app.GetSession()->GetParameters()->FindByKey(FourCC("vlMn"))->SetValue(1);
+  app.Function()->Start();
+  ASSERT_FALSE(app.Function()->GetFaceMap().empty());
+  const std::vector<double> mask = vl::testing::PreviewSmoothingMask(app);
+  ASSERT_EQ(mask.size(), 512u * 512u);
+  const Region regions[] = {
+      {"cheeks", {{190, 110, 207, 125}, {236, 112, 255, 127}}, 0.8, 1.0},
+      {"forehead", {{200, 80, 250, 87}}, 0.7, 1.0},
+      {"eyes", {{193, 97, 214, 104}, {236, 99, 257, 106}}, 0.0, 0.6},
+      {"hair", {{180, 20, 280, 55}, {155, 70, 178, 110}, {282, 62, 300, 110}}, 0.0, 0.5},
+      {"backdrop", {std::begin(kBackdrop), std::end(kBackdrop)}, 0.0, 0.75},
+  };
+  for (const Region& region : regions) {
+    const double mean = vl::testing::MeanOver(mask, 512, region.boxes);
+    std::printf("automatic mask over the %s: %.3f\n", region.name, mean);
+    EXPECT_GE(mean, region.low) << region.name;
+    EXPECT_LE(mean, region.high) << region.name;
+  }
 }
 
 // Every built-in preset is rendered twice: as it is and with the smoothing off. Against the unsmoothed render
@@ -230,11 +264,17 @@ TEST(EnginePortraitTest, EveryBuiltInPresetSmoothsTheSkinAndKeepsTheRest) {
 
     const Measures smoothing = Measure(unsmoothed, after);
     const Measures whole = Measure(photo, after);
-    std::printf("%-20s smoothing: cheek %.3f eye %.3f helmet %.3f outside %.3f | against the photo: cheek %.3f "
-                "outside %.3f\n",
-                name.c_str(), smoothing.cheek, smoothing.eye, smoothing.helmet, smoothing.outside, whole.cheek,
-                whole.outside);
+    std::printf("%-20s smoothing: cheek %.3f eye %.3f helmet %.3f outside %.3f backdrop %.3f | against the photo: "
+                "cheek %.3f outside %.3f\n",
+                name.c_str(), smoothing.cheek, smoothing.eye, smoothing.helmet, smoothing.outside, smoothing.backdrop,
+                whole.cheek, whole.outside);
     EXPECT_LT(smoothing.cheek, 0.85) << name;
+    if (&preset == &presets.front()) {
+      // With the mask on the skin the default preset keeps more of the eye's edges and changes the backdrop less
+      // than a mask that takes in everything (0.81 of the eye kept, the backdrop changed by 0.74 levels).
+      EXPECT_GT(smoothing.eye, 0.86) << name;
+      EXPECT_LT(smoothing.backdrop, 0.73) << name;
+    }
     EXPECT_GT(smoothing.eye, 0.7) << name;
     EXPECT_LT(smoothing.eye, 1.05) << name;
     EXPECT_GT(smoothing.helmet, 0.75) << name;

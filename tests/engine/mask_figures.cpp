@@ -2,53 +2,28 @@
 // detection, skin-tone estimate, the default preset with the automatic mask) and prints the estimate, the face,
 // and the mean skin-colour membership and smoothing mask over named region boxes; writes both as grey PNGs.
 //
-//   vl_mask_figures PHOTO OUT_PREFIX NAME=x0,y0,x1,y1[;x0,y0,x1,y1...] ...
+//   vl_mask_figures PHOTO OUT_PREFIX [--values=HUE,SATURATION,LUMINANCE,LATITUDE,FUZZINESS]
+//                   NAME=x0,y0,x1,y1[;x0,y0,x1,y1...] ...
+// --values measures the mask of those settings (as the panel shows them) in place of the automatic ones.
 #include <FreeImage.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <map>
-#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "image/color_tone_mask.h"
-#include "processing/scale_down_bilinear_processor.h"
-#include "retouch/engine/testing/memory_application.h"
 #include "retouch/mask/mask_values.h"
 #include "retouch/mask/skin_membership.h"
+#include "portrait_support.h"
 
 namespace {
 
 using vl::testing::CMemoryApplication;
 using vl::testing::MemoryPicture;
-
-struct Box {
-  int32_t x0, y0, x1, y1;
-};
-
-MemoryPicture Load(const char* path) {
-  MemoryPicture picture;
-  FIBITMAP* loaded = FreeImage_Load(FreeImage_GetFileType(path, 0), path, 0);
-  if (loaded == nullptr) return picture;
-  FIBITMAP* bitmap = FreeImage_ConvertTo24Bits(loaded);
-  FreeImage_Unload(loaded);
-  picture.width = static_cast<int32_t>(FreeImage_GetWidth(bitmap));
-  picture.height = static_cast<int32_t>(FreeImage_GetHeight(bitmap));
-  picture.pixels.resize(static_cast<size_t>(picture.width) * picture.height * 3);
-  for (int32_t y = 0; y < picture.height; ++y) {
-    const BYTE* row = FreeImage_GetScanLine(bitmap, picture.height - 1 - y);
-    for (int32_t x = 0; x < picture.width; ++x) {
-      uint8_t* out = picture.At(x, y);
-      out[0] = row[x * 3 + FI_RGBA_RED];
-      out[1] = row[x * 3 + FI_RGBA_GREEN];
-      out[2] = row[x * 3 + FI_RGBA_BLUE];
-    }
-  }
-  FreeImage_Unload(bitmap);
-  return picture;
-}
+using vl::testing::Rect;
 
 void SaveGrey(const std::vector<double>& values, int32_t width, int32_t height, const std::string& path) {
   FIBITMAP* bitmap = FreeImage_Allocate(width, height, 24);
@@ -63,17 +38,6 @@ void SaveGrey(const std::vector<double>& values, int32_t width, int32_t height, 
   FreeImage_Unload(bitmap);
 }
 
-double Mean(const std::vector<double>& values, int32_t width, const std::vector<Box>& boxes) {
-  double sum = 0;
-  int64_t count = 0;
-  for (const Box& b : boxes) {
-    for (int32_t y = b.y0; y < b.y1; ++y) {
-      for (int32_t x = b.x0; x < b.x1; ++x) sum += values[static_cast<size_t>(y) * width + x], ++count;
-    }
-  }
-  return count > 0 ? sum / static_cast<double>(count) : 0.0;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -81,7 +45,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: %s PHOTO OUT_PREFIX NAME=x0,y0,x1,y1[;...] ...\n", argv[0]);
     return 2;
   }
-  const MemoryPicture photo = Load(argv[1]);
+  const MemoryPicture photo = vl::testing::LoadPicture(argv[1]);
   if (photo.width == 0) return 1;
   const std::string prefix = argv[2];
 
@@ -93,6 +57,14 @@ int main(int argc, char** argv) {
   app.GetSession()->ApplyPreset(app.GetPresets()->front().GetId());
   app.GetSession()->GetParameters()->FindByKey(FourCC("vlMn"))->SetValue(1);
   app.Function()->Start();
+  int firstRegion = 3;
+  int32_t given[5];
+  if (argc > 3 && std::sscanf(argv[3], "--values=%d,%d,%d,%d,%d", &given[0], &given[1], &given[2], &given[3],
+                              &given[4]) == 5) {
+    const FourCharCode codes[5] = {FourCC("vlSh"), FourCC("vlSs"), FourCC("vlSt"), FourCC("vlSr"), FourCC("vlHw")};
+    for (int i = 0; i < 5; ++i) app.GetSession()->GetParameters()->FindByKey(codes[i])->SetValue(given[i]);
+    firstRegion = 4;
+  }
   for (const auto& [index, features] : app.Function()->GetFaceMap()) {
     const FaceRect& r = features.front().rect;
     std::printf("face %lld: %d,%d,%d,%d\n", static_cast<long long>(index), r.x0, r.y0, r.x1, r.y1);
@@ -125,44 +97,42 @@ int main(int argc, char** argv) {
     }
   }
 
-  // The smoothing mask as the engine makes it for a preview (at half size, doubled).
-  std::vector<double> smoothing(membership.size(), 0.0);
-  app.SyncEngineValues();
-  VLAPIEX::CImage* source = app.Function()->GetSourceImage();
-  VLAPIEX::CImage* destination = app.Function()->GetDestinationImage();
-  std::unique_ptr<VLAPIEX::CImage> half(VLAPIEX::CreateHalfSizeImage(source));
-  VLAPIEX::CImageVLFilterMob& engine = *app.Engine();
-  if (engine.BuildPipeline(source, destination, half.get(), destination) && engine.CreateMask() && engine.Run()) {
-    engine.GetControllerInUse()->Run(true, CThreadController::kNoKey);
-    if (VLAPIEX::CImage* mask = engine.GetMask()->GetSmoothingMaskScaled(-1)) {
-      for (int32_t i = 0; i < mask->GetTileCount(); ++i) {
-        const auto* tile = static_cast<const VLAPIEX::CPlainTile<VLAPIEX::M8_Info>*>(mask->GetTile(i));
-        for (int32_t y = 0; y < tile->GetHeight(); ++y) {
-          for (int32_t x = 0; x < tile->GetWidth(); ++x) {
-            const int32_t px = tile->GetX0() + x, py = tile->GetY0() + y;
-            if (px < w && py < h) smoothing[static_cast<size_t>(py) * w + px] = *tile->ChannelAddress(x, y, 0) / 255.0;
-          }
-        }
-      }
-    }
-    engine.Cancel();
-  }
+  std::vector<double> smoothing = vl::testing::PreviewSmoothingMask(app);
+  if (smoothing.empty()) smoothing.assign(membership.size(), 0.0);
   SaveGrey(membership, w, h, prefix + "_membership.png");
   SaveGrey(smoothing, w, h, prefix + "_smoothing_mask.png");
 
-  for (int i = 3; i < argc; ++i) {
+  for (int i = firstRegion; i < argc; ++i) {
     std::string spec = argv[i];
     const size_t equals = spec.find('=');
     if (equals == std::string::npos) continue;
-    std::vector<Box> boxes;
+    std::vector<Rect> boxes;
     std::stringstream list(spec.substr(equals + 1));
     std::string item;
     while (std::getline(list, item, ';')) {
-      Box b{};
+      Rect b{};
       if (std::sscanf(item.c_str(), "%d,%d,%d,%d", &b.x0, &b.y0, &b.x1, &b.y1) == 4) boxes.push_back(b);
     }
-    std::printf("%-12s membership %.3f  smoothing mask %.3f\n", spec.substr(0, equals).c_str(),
-                Mean(membership, w, boxes), Mean(smoothing, w, boxes));
+    // The region's colour in the panel's units: the hue as vlSh's 0..200 reads it, saturation and luminance as
+    // vlSs and vlSt.
+    double hueSum = 0, saturationSum = 0, lightnessSum = 0;
+    int64_t count = 0;
+    for (const Rect& b : boxes) {
+      for (int32_t y = b.y0; y < b.y1; ++y) {
+        for (int32_t x = b.x0; x < b.x1; ++x) {
+          const uint8_t* p = photo.At(x, y);
+          const VLAPIEX::Hsl16 hsl = VLAPIEX::RgbToHsl16(p[0] << 8, p[1] << 8, p[2] << 8);
+          hueSum += hsl.hue > 49152 ? hsl.hue - 65536 : hsl.hue;
+          saturationSum += hsl.saturation;
+          lightnessSum += hsl.lightness;
+          ++count;
+        }
+      }
+    }
+    const double n = count > 0 ? static_cast<double>(count) : 1.0;
+    std::printf("%-12s membership %.3f  smoothing mask %.3f  colour: hue %.0f saturation %.0f luminance %.0f\n",
+                spec.substr(0, equals).c_str(), vl::testing::MeanOver(membership, w, boxes), vl::testing::MeanOver(smoothing, w, boxes),
+                (hueSum / n + 4608) / 76.8, saturationSum / n / 573.44, lightnessSum / n / 573.44);
   }
   return 0;
 }

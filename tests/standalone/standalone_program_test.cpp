@@ -277,22 +277,28 @@ TEST_F(StandaloneProgramTest, FailingFilesAreReportedAndLeftAloneWhileTheOthersA
   ASSERT_TRUE(FreeImage_Save(FIF_GIF, quantised, gif.c_str(), 0));
   FreeImage_Unload(quantised);
   const fs::path last = MakeTiff("last.tif");
+  // A progressive JPEG cut short: its decoder would fill the rest in grey.
+  const fs::path cut = folder_ / "cut.jpg";
+  ASSERT_TRUE(FreeImage_Save(FIF_JPEG, portrait_, cut.c_str(), 95 | JPEG_PROGRESSIVE));
+  WriteBytes(cut, ReadBytes(cut).substr(0, 20000));
   const std::string firstBefore = ReadBytes(first), corruptBefore = ReadBytes(corrupt), gifBefore = ReadBytes(gif),
-                    lastBefore = ReadBytes(last);
+                    lastBefore = ReadBytes(last), cutBefore = ReadBytes(cut);
 
-  EXPECT_EQ(Run({first, corrupt, gif, last}), kExitFileProblem);
+  EXPECT_EQ(Run({first, corrupt, gif, cut, last}), kExitFileProblem);
 
   EXPECT_TRUE(ReadBytes(first) != firstBefore);
   EXPECT_TRUE(ReadBytes(last) != lastBefore);
   EXPECT_TRUE(ReadBytes(corrupt) == corruptBefore);
   EXPECT_TRUE(ReadBytes(gif) == gifBefore);
+  EXPECT_TRUE(ReadBytes(cut) == cutBefore);
   const std::string problems = Problems();
   EXPECT_NE(problems.find("corrupt.jpg"), std::string::npos) << problems;
   EXPECT_NE(problems.find("palette.gif"), std::string::npos) << problems;
   EXPECT_NE(problems.find("cannot be written back"), std::string::npos) << "refused before its render: " << problems;
+  EXPECT_NE(problems.find("cut.jpg\" was not retouched: it is damaged or cut short"), std::string::npos) << problems;
   EXPECT_EQ(problems.find("first.jpg"), std::string::npos) << problems;
   EXPECT_EQ(problems.find("last.tif"), std::string::npos) << problems;
-  EXPECT_EQ(std::distance(fs::directory_iterator(folder_), {}), 6);
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder_), {}), 7);
 }
 
 TEST_F(StandaloneProgramTest, AnUnknownPresetIdTouchesNoFile) {

@@ -30,11 +30,11 @@ void EstimateSkinTone(CVirtualImage<Info, 0>* view, AutoSkinToneMap& results, bo
       // A face without extent (a missing entry among them) has no region: the defaults stand.
       if (face.Width() > 0 && face.Height() > 0) {
         const FaceRect region = GrowFaceRegion(face, view->GetWidth(), view->GetHeight());
-        MeasureSkinTone<Info>(true, centreWeighted, view, region, result.hue, result.saturation, result.luminance,
-                              result.latitude, result.fuzziness);
+        MeasureSkinTone<Info>(true, centreWeighted, view, region, face, result.hue, result.saturation,
+                              result.luminance, result.latitude, result.fuzziness);
       }
     } else {
-      MeasureSkinTone<Info>(false, centreWeighted, view, FaceRect{}, result.hue, result.saturation,
+      MeasureSkinTone<Info>(false, centreWeighted, view, FaceRect{}, FaceRect{}, result.hue, result.saturation,
                             result.luminance, result.latitude, result.fuzziness);
     }
   }

@@ -12,7 +12,7 @@
 
 // The settings proposed; the defaults are what is stored when the measurement cannot run.
 struct AutoSkinToneResult {
-  int32_t hue = 100;         // 0..200, a few units above 200 for the reddest hues
+  int32_t hue = 100;         // 0..200; measured hues (0 to 45 degrees) give 62..165
   int32_t saturation = 50;   // 0..100
   int32_t luminance = 50;    // 0..100
   int32_t latitude = 50;     // 0..100

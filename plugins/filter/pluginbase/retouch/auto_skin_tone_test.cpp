@@ -26,8 +26,8 @@ constexpr Rgb8Colour kTan{230, 140, 80};
 constexpr Rgb8Colour kSky{90, 150, 230};
 
 // What one colour alone gives over the whole picture and in a face region.
-constexpr AutoSkinToneResult kSkinWhole{100, 40, 64, 40, 62};
-constexpr AutoSkinToneResult kSkinFace{100, 40, 64, 60, 100};
+constexpr AutoSkinToneResult kSkinWhole{112, 48, 73, 40, 62};
+constexpr AutoSkinToneResult kSkinFace{112, 48, 73, 60, 100};
 constexpr AutoSkinToneResult kDefaults{100, 50, 50, 50, 100};
 
 // A picture of Info: colour left of splitX, other from there on. Its tiles are 256 pixels, so that those of its
@@ -92,11 +92,11 @@ TEST(SkinSampleRegion, StepFollowsTheRegionsShareOfThePicture) {
   };
   const Case cases[] = {{333, 1}, {600, 1}, {620, 2}, {790, 2}, {800, 3}, {930, 3}, {940, 4}, {1000, 4}};
   for (const Case& c : cases) {
-    const SkinSampleRegion region = FaceSampleRegion({0, 0, c.side, c.side}, 1000, 1000);
+    const SkinSampleRegion region = FaceSampleRegion({0, 0, c.side, c.side}, 1000, 1000, {});
     EXPECT_EQ(region.step, c.step) << c.side;
     EXPECT_EQ(region.latitudeFloor, 60);
   }
-  const SkinSampleRegion clamped = FaceSampleRegion({-50, -40, 150, 1200}, 1000, 1000);
+  const SkinSampleRegion clamped = FaceSampleRegion({-50, -40, 150, 1200}, 1000, 1000, {});
   EXPECT_EQ(clamped.rect, (FaceRect{0, 0, 150, 1000}));
   EXPECT_EQ(clamped.centreX, 75);
   EXPECT_EQ(clamped.centreY, 500);
@@ -124,11 +124,11 @@ TEST(SampleSkinTone, TakesEveryStepthPixelOfTheRegion) {
   const Case cases[] = {
       {"whole picture, step 4", WholePictureRegion(256, 256), 64 * 64},
       // 85 x 85 of 256 x 256 is 11 %: every pixel.
-      {"small face region", FaceSampleRegion({0, 0, 85, 85}, 256, 256), 85 * 85},
+      {"small face region", FaceSampleRegion({0, 0, 85, 85}, 256, 256, {}), 85 * 85},
       // 160 x 160 is 39 %: every other pixel, across the four tiles.
-      {"region across tiles, step 2", FaceSampleRegion({90, 90, 250, 250}, 256, 256), 80 * 80},
+      {"region across tiles, step 2", FaceSampleRegion({90, 90, 250, 250}, 256, 256, {}), 80 * 80},
       // Clamped to 156 x 156 (37.1 %): every pixel.
-      {"region off the picture", FaceSampleRegion({100, 100, 265, 265}, 256, 256), 156 * 156},
+      {"region off the picture", FaceSampleRegion({100, 100, 265, 265}, 256, 256, {}), 156 * 156},
   };
   for (const Case& c : cases) {
     CSkinToneHistogram histogram;
@@ -141,11 +141,11 @@ TEST(MeasureSkinTone, NeedsAViewAndInFaceModeARectangle) {
   auto image = Picture<RRGGBB8Info>(256, 256, kSkin);
   std::unique_ptr<CVirtualImage<RRGGBB8Info, 0>> view(image->CreateVirtualRGB8Image());
   int32_t out[5] = {-1, -1, -1, -1, -1};
-  EXPECT_FALSE(MeasureSkinTone<RRGGBB8Info>(false, false, nullptr, {}, out[0], out[1], out[2], out[3], out[4]));
-  EXPECT_FALSE(MeasureSkinTone<RRGGBB8Info>(true, false, view.get(), {}, out[0], out[1], out[2], out[3], out[4]));
+  EXPECT_FALSE(MeasureSkinTone<RRGGBB8Info>(false, false, nullptr, {}, {}, out[0], out[1], out[2], out[3], out[4]));
+  EXPECT_FALSE(MeasureSkinTone<RRGGBB8Info>(true, false, view.get(), {}, {}, out[0], out[1], out[2], out[3], out[4]));
   for (int32_t value : out) EXPECT_EQ(value, -1);
-  EXPECT_TRUE(MeasureSkinTone<RRGGBB8Info>(true, true, view.get(), {10, 10, 50, 50}, out[0], out[1], out[2], out[3],
-                                           out[4]));
+  EXPECT_TRUE(MeasureSkinTone<RRGGBB8Info>(true, true, view.get(), {10, 10, 50, 50}, {20, 20, 40, 40}, out[0],
+                                           out[1], out[2], out[3], out[4]));
   EXPECT_EQ((AutoSkinToneResult{out[0], out[1], out[2], out[3], out[4]}), kSkinFace);
 }
 
@@ -186,7 +186,7 @@ TEST(EstimateSkinToneFromFaces, SamplesAroundTheLargestFaceHalvedToTheCopy) {
 
   // Whole picture: both colours count (the tan is hue bin 17, saturation bin 23, luminance bin 19).
   EstimateSkinToneFromFaces(results, image.get(), false, true, nullptr);
-  EXPECT_EQ(results.at(-1), (AutoSkinToneResult{106, 56, 62, 40, 62}));
+  EXPECT_EQ(results.at(-1), (AutoSkinToneResult{115, 66, 71, 40, 62}));
 
   // Without the half-size copy the face is taken as it is.
   const FaceMap halfFaces = OneFace({40, 40, 80, 80});
@@ -220,11 +220,11 @@ TEST(EstimateSkinToneFromFaces, StoresTheDefaultsWhereNothingCanBeMeasured) {
   }
 }
 
-TEST(EstimateSkinToneFromFaces, APictureWithoutSkinGivesHueZero) {
+TEST(EstimateSkinToneFromFaces, APictureWithoutSkinGivesTheFirstBin) {
   auto image = Picture<RRGGBB16Info>(256, 256, kSky);
   AutoSkinToneMap results;
   EstimateSkinToneFromFaces(results, image.get(), false, true, nullptr);
-  EXPECT_EQ(results.at(-1), (AutoSkinToneResult{0, 0, 1, 62, 20}));
+  EXPECT_EQ(results.at(-1), (AutoSkinToneResult{62, 2, 2, 62, 20}));
 }
 
 TEST(EstimateSkinToneFromFaces, LeavesTheResultsWithoutAnImageToMeasure) {

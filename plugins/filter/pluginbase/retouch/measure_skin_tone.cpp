@@ -14,7 +14,7 @@ SkinSampleRegion WholePictureRegion(int32_t width, int32_t height) {
   return region;
 }
 
-SkinSampleRegion FaceSampleRegion(const FaceRect& rect, int32_t width, int32_t height) {
+SkinSampleRegion FaceSampleRegion(const FaceRect& rect, int32_t width, int32_t height, const FaceRect& face) {
   SkinSampleRegion region;
   region.rect = {std::max(rect.x0, 0), std::max(rect.y0, 0), std::min(rect.x1, width), std::min(rect.y1, height)};
   const FaceRect& clamped = region.rect;
@@ -24,6 +24,11 @@ SkinSampleRegion FaceSampleRegion(const FaceRect& rect, int32_t width, int32_t h
   region.centreY = clamped.y0 + halfHeight;
   region.radius = std::max(halfWidth, halfHeight);
   region.latitudeFloor = 60;
+  if (face.Width() > 0 && face.Height() > 0) {
+    region.face.centreX = (face.x0 + face.x1) * 0.5;
+    region.face.centreY = (face.y0 + face.y1) * 0.5;
+    region.face.radius = std::min(face.Width(), face.Height()) * 0.5;
+  }
   // A small region is sampled densely, one covering the picture like the whole picture.
   if (width <= 0 || height <= 0) return region;
   const float coverage = static_cast<float>(static_cast<double>(clamped.Width()) * clamped.Height() /

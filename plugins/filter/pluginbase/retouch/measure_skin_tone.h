@@ -15,12 +15,14 @@ struct SkinSampleRegion {
   int32_t radius = 0;
   int32_t latitudeFloor = 0;
   int32_t step = 1;        // every step-th pixel in each direction
+  FaceFalloff face;        // around a face: how samples count by their distance from its centre
 };
 
 // The whole picture: step 4, latitude at least 40.
 SkinSampleRegion WholePictureRegion(int32_t width, int32_t height);
-// A region around a face: a step from 1 to 4 by its share of the picture, latitude at least 60.
-SkinSampleRegion FaceSampleRegion(const FaceRect& rect, int32_t width, int32_t height);
+// A region around a face: a step from 1 to 4 by its share of the picture, latitude at least 60; its samples count
+// by their distance from the middle of the face box (all alike when the box is empty).
+SkinSampleRegion FaceSampleRegion(const FaceRect& rect, int32_t width, int32_t height, const FaceRect& face);
 
 // Adds every step-th pixel of the region to the histogram (started for the region's centre weighting).
 template <class Info>
@@ -31,7 +33,7 @@ void SampleSkinTone(VLAPIEX::CVirtualImage<Info, 0>& view, const SkinSampleRegio
   constexpr int kRedOffset = Info::ChannelOffset(VLAPIEX::kRed);
   constexpr int kGreenOffset = Info::ChannelOffset(VLAPIEX::kGreen);
   constexpr int kBlueOffset = Info::ChannelOffset(VLAPIEX::kBlue);
-  histogram.Start(centreWeighted, region.centreX, region.centreY, region.radius);
+  histogram.Start(centreWeighted, region.centreX, region.centreY, region.radius, region.face);
   auto* tile = view.GetTypedTile(0);
   if (tile == nullptr) return;
   const auto& cells = tile->GetBuffer();
@@ -45,14 +47,14 @@ void SampleSkinTone(VLAPIEX::CVirtualImage<Info, 0>& view, const SkinSampleRegio
   }
 }
 
-// Measures the whole view, or with faceRegion the region rect (clamped to the view). False, and the outputs
-// untouched, without a view or with faceRegion and an all-zero rect.
+// Measures the whole view, or with faceRegion the region rect (clamped to the view) grown around the face box
+// face. False, and the outputs untouched, without a view or with faceRegion and an all-zero rect.
 template <class Info>
 bool MeasureSkinTone(bool faceRegion, bool centreWeighted, VLAPIEX::CVirtualImage<Info, 0>* view,
-                     const FaceRect& rect, int32_t& hue, int32_t& saturation, int32_t& luminance, int32_t& latitude,
-                     int32_t& fuzziness) {
+                     const FaceRect& rect, const FaceRect& face, int32_t& hue, int32_t& saturation,
+                     int32_t& luminance, int32_t& latitude, int32_t& fuzziness) {
   if (view == nullptr || (faceRegion && rect.IsZero())) return false;
-  const SkinSampleRegion region = faceRegion ? FaceSampleRegion(rect, view->GetWidth(), view->GetHeight())
+  const SkinSampleRegion region = faceRegion ? FaceSampleRegion(rect, view->GetWidth(), view->GetHeight(), face)
                                              : WholePictureRegion(view->GetWidth(), view->GetHeight());
   CSkinToneHistogram histogram;
   SampleSkinTone<Info>(*view, region, centreWeighted, histogram);

@@ -57,6 +57,26 @@ TEST(SkinToneHistogram, SamplesAddTheirWeightToTheirCell) {
   }
 }
 
+TEST(SkinToneHistogram, AroundAFaceSamplesWeighByTheirDistanceFromItsMiddle) {
+  // The face's middle at (100, 100), radius 40.
+  struct Case {
+    int32_t x, y;
+    bool centreWeighted;
+    int64_t weight;
+  };
+  const Case cases[] = {
+      {100, 100, false, 1000000}, {100, 110, false, 750000}, {124, 132, false, 0}, {0, 0, false, 0},
+      // With centre weighting as well (region centre and radius the same): (20/32)^2 x 2/3 x 1/2 of the sample.
+      {100, 120, true, 130208},
+  };
+  for (const Case& c : cases) {
+    CSkinToneHistogram histogram;
+    histogram.Start(c.centreWeighted, 100, 100, 40, FaceFalloff{100.0, 100.0, 40.0});
+    EXPECT_TRUE(histogram.AddSample(kSkin.red, kSkin.green, kSkin.blue, c.x, c.y));
+    EXPECT_EQ(histogram.GetCell(kSkinCell), c.weight) << c.x << ", " << c.y;
+  }
+}
+
 TEST(SkinToneHistogram, HuesBeyondOrangeAreNotCounted) {
   const Rgb others[] = {Rgb8(40, 90, 200), Rgb8(30, 200, 40), Rgb8(200, 200, 20), Rgb8(200, 20, 120)};
   for (const Rgb& rgb : others) {
@@ -88,6 +108,7 @@ TEST(SkinToneHistogram, SettingsComeFromTheHeaviestCells) {
   const Rgb darkSkin = Rgb8(85, 75, 74);  // hue bin 3, saturation bin 2, luminance bin 10
   const Rgb yellowish = Rgb8(255, 186, 0);  // hue bin 31, saturation bin 31, luminance bin 16
   const Rgb sky = Rgb8(90, 150, 230);
+  const Rgb grey = Rgb8(150, 150, 150);  // hue bin 0, saturation bin 0, luminance bin 18
   struct Case {
     const char* name;
     std::vector<std::pair<Rgb, int>> samples;
@@ -99,20 +120,28 @@ TEST(SkinToneHistogram, SettingsComeFromTheHeaviestCells) {
       // One cell: its bins are the means. The 4,999 nearest empty cells reach hue bins 9..20 (spread 14),
       // saturation 0..28 (14) and luminance 12..28 (16): 2 x 16 = 32, below the floor of 40; fuzziness from the hue
       // spread, (14 - 4) x 100 / (20 - 4).
-      {"one colour", {{kSkin, 4}}, false, 40, {100, 40, 64, 40, 62}},
-      // In a face region the latitude gains a quarter of its distance to 100 (49), below that floor of 60, and the
-      // fuzziness is 100.
-      {"one colour in a face", {{kSkin, 4}}, true, 60, {100, 40, 64, 60, 100}},
-      {"a floor above the spread", {{kSkin, 4}}, false, 80, {100, 40, 64, 80, 20}},
-      // Nothing skin-coloured: all cells weigh 0.
-      {"sky", {{sky, 10}}, false, 40, {0, 0, 1, 62, 20}},
-      {"no samples in a face", {}, true, 60, {0, 0, 1, 71, 100}},
-      // The last hue bin gives a hue above the parameter's 200.
-      {"last hue bin", {{yellowish, 1}}, false, 40, {206, 97, 51, 48, 40}},
+      {"one colour", {{kSkin, 4}}, false, 40, {112, 48, 73, 40, 62}},
+      // In a face region the spreads come from the cells holding half the weight, here the one cell: latitude
+      // 0 + 100 / 4, below that floor of 60; the fuzziness is 100.
+      {"one colour in a face", {{kSkin, 4}}, true, 60, {112, 48, 73, 60, 100}},
+      {"a floor above the spread", {{kSkin, 4}}, false, 80, {112, 48, 73, 80, 20}},
+      // Nothing skin-coloured: all cells weigh 0 and the means are bin 0's centre. The empty cells come in index
+      // order (hue bins 0..4, every saturation and luminance bin); around a face no cell holds any weight.
+      {"sky", {{sky, 10}}, false, 40, {62, 2, 2, 62, 20}},
+      {"no samples in a face", {}, true, 60, {62, 2, 2, 60, 100}},
+      // The far end of the range: hue bin 31 is 165, saturation bin 31 beyond the setting's 100.
+      {"last hue bin", {{yellowish, 1}}, false, 40, {165, 100, 59, 48, 40}},
       // Hue bin 3 is reshaped towards its dark share and then loses (16 - 3)^2 / 256 of it: 326,569 against
       // 996,094 for the skin cell. The two span hue bins 3..15 (spread 16) before any empty cell widens them.
-      {"two colours", {{darkSkin, 1}, {kSkin, 1}}, false, 40, {80, 32, 56, 42, 100}},
-      {"two colours three to one", {{darkSkin, 3}, {kSkin, 1}}, false, 40, {60, 23, 48, 42, 100}},
+      {"two colours", {{darkSkin, 1}, {kSkin, 1}}, false, 40, {102, 39, 64, 42, 100}},
+      {"two colours three to one", {{darkSkin, 3}, {kSkin, 1}}, false, 40, {92, 29, 56, 42, 100}},
+      // Around a face the skin cell holds more than half of the weight: the dark cell moves the means but not the
+      // spreads.
+      {"two colours in a face", {{darkSkin, 1}, {kSkin, 1}}, true, 60, {102, 39, 64, 60, 100}},
+      // Greys (hue bin 0) outweigh the skin by count but weigh nothing as counted: the means never see them, and
+      // around a face the spreads do not either; over the whole picture they stretch the hue spread to bins 0..15.
+      {"greys in a face", {{grey, 10}, {kSkin, 1}}, true, 60, {112, 48, 73, 60, 100}},
+      {"greys in the whole picture", {{grey, 10}, {kSkin, 1}}, false, 40, {112, 48, 73, 48, 100}},
   };
   for (const Case& c : cases) {
     CSkinToneHistogram histogram;

@@ -64,30 +64,32 @@ MemoryPicture HandPortrait() {
 
 TEST(AutoMaskChainTest, AWorkedExampleFromTheFaceToTheMask) {
   // The face box (full-size pixels) halves to (48, 48, 80, 80) on the 128 x 128 copy. g = max(128 / 96, 128 / 96,
-  // 1.1) = 4/3 grows it by 5.33 on each side: (42, 42, 84, 84), 10.8 % of the copy, sampled at step 1 around
-  // (63, 63) with radius 21.
+  // 1.1) = 4/3 grows it by 5.33 on each side: (42, 42, 84, 84), 10.8 % of the copy, sampled at step 1. The samples
+  // count by their distance d from the face's middle (64, 64): 1 - d / 16, nothing beyond the circle of radius 16.
   const FaceRect face{96, 96, 160, 160};
   const FaceRect region = GrowFaceRegion({48, 48, 80, 80}, 128, 128);
   EXPECT_EQ(region, (FaceRect{42, 42, 84, 84}));
-  const SkinSampleRegion sampled = FaceSampleRegion(region, 128, 128);
+  const SkinSampleRegion sampled = FaceSampleRegion(region, 128, 128, {48, 48, 80, 80});
   EXPECT_EQ(sampled.step, 1);
-  EXPECT_EQ(sampled.centreX, 63);
-  EXPECT_EQ(sampled.radius, 21);
+  EXPECT_EQ(sampled.face.centreX, 64.0);
+  EXPECT_EQ(sampled.face.radius, 16.0);
 
-  // Samples: 10 rows of hair (420), then 32 rows of 6 grey (192), 32 skin (1024) and 4 blue (not counted).
+  // Of the 1,764 samples (420 hair, 192 grey, 1,024 skin, 128 blue never counted), 45 hair and 748 skin ones lie
+  // inside the circle; the grey ones all lie outside it. Their weights, each trunc((1 - d / 16) x 1,000,000), add
+  // up to these cells.
   std::unique_ptr<CImage> half = HandPortraitHalf();
   std::unique_ptr<CVirtualImage<RRGGBB8Info, 0>> view(half->CreateVirtualRGB8Image());
   CSkinToneHistogram histogram;
   SampleSkinTone<RRGGBB8Info>(*view, sampled, false, histogram);
-  EXPECT_EQ(histogram.GetCell(14 * 1024 + 19 * 32 + 22), 1024 * 1000000LL);
-  EXPECT_EQ(histogram.GetCell(21 * 1024 + 16 * 32 + 8), 420 * 1000000LL);
-  EXPECT_EQ(histogram.GetCell(24), 192 * 1000000LL);
+  EXPECT_EQ(histogram.GetCell(14 * 1024 + 19 * 32 + 22), 264060176);
+  EXPECT_EQ(histogram.GetCell(21 * 1024 + 16 * 32 + 8), 4021748);
+  EXPECT_EQ(histogram.GetCell(24), 0);
 
-  // Reshaped: skin 1,024e6 - 4/256 of it = 1,008,000,000; hair 420e6 - 25/256 of it = 378,984,375; grey (bin 0)
-  // nothing. Means over 1,386,984,375: hue bin 15.9127, saturation bin 18.1803, luminance bin 18.1746, giving
-  // hue 106, saturation 57, luminance trunc(18.6746 x 800 / 255) = 58. Spreads of the three cells (the empty ones
-  // widen none): hue bins 0..21 -> 28, saturation 0..19 -> 9.5, luminance 8..24 -> 16; latitude 2 x 28 = 56,
-  // plus (100 - 56) / 4 in a face region: 67. Fuzziness 100 in a face region.
+  // Reshaped: skin loses 4/256 (259,934,236), hair 25/256 (3,629,000). Means over 263,563,236: hue bin 14.0964,
+  // saturation bin 18.9587, luminance bin 21.8072; their bins' centres in the settings' units: hue
+  // (14.5964 x 256 + 4608) / 76.8 = 108.65 -> 109, saturation 19.4587 x 2048 / 573.44 = 69.50 -> 69, luminance
+  // 22.3072 x 2048 / 573.44 = 79.67 -> 80. The skin cell alone holds half of the weight: no spread, latitude
+  // 0 + 100 / 4, raised to the face region's floor of 60. Fuzziness 100 in a face region.
   FaceFeature faceEntry;
   faceEntry.rect = face;
   const FaceMap faces = {{0, {faceEntry}}};
@@ -99,10 +101,10 @@ TEST(AutoMaskChainTest, AWorkedExampleFromTheFaceToTheMask) {
   ASSERT_TRUE(app.Function()->AcquireImages(false, true));
   AutoSkinToneMap& results = app.Engine()->autoSkinResults;
   EstimateSkinToneRGB8(view.get(), results, false, &faces, true);
-  EXPECT_EQ(results.at(-1), (AutoSkinToneResult{106, 57, 58, 67, 100}));
+  EXPECT_EQ(results.at(-1), (AutoSkinToneResult{109, 69, 80, 60, 100}));
 
-  // The automatic mask takes them over; in engine units hue 106 x 76.8 - 4608, the others x 573.44, fuzziness
-  // x 1.28.
+  // The automatic mask takes them over; in engine units hue 109 x 76.8 - 4608 (the skin pixel's own hue is 3640),
+  // the others x 573.44, fuzziness x 1.28.
   app.GetSession()->GetParameters()->FindByKey(FourCC("vlMn"))->SetValue(1);
   app.Function()->ApplyNewMaskMode();
   CSDKValueList definitions = *app.GetSession()->GetParameters();
@@ -113,31 +115,33 @@ TEST(AutoMaskChainTest, AWorkedExampleFromTheFaceToTheMask) {
   const int32_t luminance = ClampedScaledValue(FourCC("vlSt"), values, definitions);
   const int32_t latitude = ClampedScaledValue(FourCC("vlSr"), values, definitions);
   const int32_t fuzziness = ClampedScaledValue(FourCC("vlHw"), values, definitions);
-  EXPECT_EQ(hue, 3532);
-  EXPECT_EQ(saturation, 32686);
-  EXPECT_EQ(luminance, 33259);
-  EXPECT_EQ(latitude, 38420);
+  EXPECT_EQ(hue, 3763);
+  EXPECT_EQ(saturation, 39567);
+  EXPECT_EQ(luminance, 45875);
+  EXPECT_EQ(latitude, 34406);
   EXPECT_EQ(fuzziness, 128);
 
-  // Hue half-width latitude / 5 = 7684, saturation half-width 76840, luminance half-width 38420. The skin pixel
-  // looks up hue entry 14, saturation 153 and lightness 176; the grey one hue 0, saturation 0, lightness 192.
+  // Hue half-width latitude / 5 = 6881, saturation half-width 68812, luminance half-width 34406. The skin pixel
+  // looks up hue entry 14, saturation 153 and lightness 176; the grey one hue 0, saturation 0, lightness 192. The
+  // grey is kept out by its saturation alone.
   CColorToneMask tone;
   tone.Reset();
   tone.Build(hue, saturation, luminance, latitude, fuzziness);
-  EXPECT_EQ(CColorToneMask::HueHalfWidth(latitude, fuzziness), 7684);
+  EXPECT_EQ(CColorToneMask::HueHalfWidth(latitude, fuzziness), 6881);
   struct Entry {
     CColorToneMask::Table table;
     int index;
     int32_t value;
   };
-  const Entry entries[] = {{CColorToneMask::kHueTable, 14, 65529},       {CColorToneMask::kSaturationTable, 153, 64214},
-                           {CColorToneMask::kLuminanceTable, 176, 50793}, {CColorToneMask::kHueTable, 0, 45323},
-                           {CColorToneMask::kSaturationTable, 0, 40048},  {CColorToneMask::kLuminanceTable, 192, 41170}};
+  const Entry entries[] = {
+      {CColorToneMask::kHueTable, 14, 65455}, {CColorToneMask::kSaturationTable, 153, 65528},
+      {CColorToneMask::kLuminanceTable, 176, 65425}, {CColorToneMask::kHueTable, 0, 38705},
+      {CColorToneMask::kSaturationTable, 0, 25450}, {CColorToneMask::kLuminanceTable, 192, 63864}};
   for (const Entry& e : entries) EXPECT_EQ(tone.GetEntry(e.table, e.index), e.value) << e.table << " " << e.index;
   const int32_t cheek = SkinMembership(tone, RgbToHsl16(kSkin.red << 8, kSkin.green << 8, kSkin.blue << 8));
   const int32_t grey = SkinMembership(tone, RgbToHsl16(kGrey.red << 8, kGrey.green << 8, kGrey.blue << 8));
-  EXPECT_EQ(cheek, 50793);
-  EXPECT_EQ(grey, 40048);
+  EXPECT_EQ(cheek, 65425);
+  EXPECT_EQ(grey, 25450);
 
   // The engine's raw mask (8 bits, full opacity) holds the same memberships at a skin and at a grey pixel of its
   // half-size mask source.

@@ -1,0 +1,89 @@
+// For the engine's tests and measuring tools on real photos: a photo file read into memory and the smoothing mask
+// that a preview of the application's current values shows.
+#pragma once
+
+#include <FreeImage.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "processing/scale_down_bilinear_processor.h"
+#include "retouch/engine/testing/memory_application.h"
+
+namespace vl::testing {
+
+// A box of a picture, right and bottom edges excluded.
+struct Rect {
+  int32_t x0, y0, x1, y1;
+  bool Contains(int32_t x, int32_t y) const { return x >= x0 && x < x1 && y >= y0 && y < y1; }
+};
+
+// The mean of a plane of width values per row over boxes of it.
+inline double MeanOver(const std::vector<double>& plane, int32_t width, const std::vector<Rect>& boxes) {
+  double sum = 0;
+  int64_t count = 0;
+  for (const Rect& r : boxes) {
+    for (int32_t y = r.y0; y < r.y1; ++y) {
+      for (int32_t x = r.x0; x < r.x1; ++x) sum += plane[static_cast<size_t>(y) * width + x], ++count;
+    }
+  }
+  return count > 0 ? sum / static_cast<double>(count) : 0.0;
+}
+
+// The photo as 8-bit RGB; empty (width 0) when FreeImage cannot read it.
+inline MemoryPicture LoadPicture(const std::string& path) {
+  MemoryPicture picture;
+  FIBITMAP* loaded = FreeImage_Load(FreeImage_GetFileType(path.c_str(), 0), path.c_str(), 0);
+  if (loaded == nullptr) return picture;
+  FIBITMAP* bitmap = FreeImage_ConvertTo24Bits(loaded);
+  FreeImage_Unload(loaded);
+  picture.width = static_cast<int32_t>(FreeImage_GetWidth(bitmap));
+  picture.height = static_cast<int32_t>(FreeImage_GetHeight(bitmap));
+  picture.pixels.resize(static_cast<size_t>(picture.width) * picture.height * 3);
+  for (int32_t y = 0; y < picture.height; ++y) {
+    const BYTE* row = FreeImage_GetScanLine(bitmap, picture.height - 1 - y);
+    for (int32_t x = 0; x < picture.width; ++x) {
+      uint8_t* out = picture.At(x, y);
+      out[0] = row[x * 3 + FI_RGBA_RED];
+      out[1] = row[x * 3 + FI_RGBA_GREEN];
+      out[2] = row[x * 3 + FI_RGBA_BLUE];
+    }
+  }
+  FreeImage_Unload(bitmap);
+  return picture;
+}
+
+// The smoothing mask of the session's current values, made as a preview makes it (from the half-size source and
+// doubled), as fractions of 1, row by row over the source; empty when the engine cannot make it.
+inline std::vector<double> PreviewSmoothingMask(CMemoryApplication& app) {
+  app.SyncEngineValues();
+  VLAPIEX::CImage* source = app.Function()->GetSourceImage();
+  VLAPIEX::CImage* destination = app.Function()->GetDestinationImage();
+  if (source == nullptr || destination == nullptr) return {};
+  std::unique_ptr<VLAPIEX::CImage> half(VLAPIEX::CreateHalfSizeImage(source));
+  VLAPIEX::CImageVLFilterMob& engine = *app.Engine();
+  if (!engine.BuildPipeline(source, destination, half.get(), destination) || !engine.CreateMask() || !engine.Run()) {
+    return {};
+  }
+  engine.GetControllerInUse()->Run(true, CThreadController::kNoKey);
+  const int32_t width = source->GetWidth(), height = source->GetHeight();
+  std::vector<double> plane(static_cast<size_t>(width) * height, 0.0);
+  if (VLAPIEX::CImage* mask = engine.GetMask()->GetSmoothingMaskScaled(-1)) {
+    for (int32_t i = 0; i < mask->GetTileCount(); ++i) {
+      const auto* tile = static_cast<const VLAPIEX::CPlainTile<VLAPIEX::M8_Info>*>(mask->GetTile(i));
+      for (int32_t y = 0; y < tile->GetHeight(); ++y) {
+        for (int32_t x = 0; x < tile->GetWidth(); ++x) {
+          const int32_t px = tile->GetX0() + x, py = tile->GetY0() + y;
+          if (px < width && py < height) {
+            plane[static_cast<size_t>(py) * width + px] = *tile->ChannelAddress(x, y, VLAPIEX::kMask) / 255.0;
+          }
+        }
+      }
+    }
+  }
+  engine.Cancel();
+  return plane;
+}
+
+}  // namespace vl::testing
