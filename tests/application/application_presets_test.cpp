@@ -215,7 +215,7 @@ TEST_F(PresetManagementTest, ImportWithAnEmptyOldFolderStillMarksItself) {
   application_.ImportOldPresets();
   EXPECT_EQ(application_.GetPreferences()->GetPreference(FourCC("prIm")), 1);
   EXPECT_TRUE(std::filesystem::exists(Settings() / "Preferences.xml"));
-  EXPECT_TRUE(std::filesystem::is_directory(root_.Folder("Velorette", "1.0", "Settings")));
+  EXPECT_FALSE(std::filesystem::exists(root_.Folder("Velorette", "1.0", "Settings")));
 }
 
 }  // namespace

@@ -143,6 +143,7 @@ TEST_F(ApplicationRunTest, DamagedSettingsAreSetAsideAndToldOnceBeforeTheWindow)
   EXPECT_EQ(std::count_if(log_.begin(), log_.end(), [](const std::string& e) { return e.starts_with("message "); }), 0);
 }
 
+// Only folders that receive a file are made: the older version's preset folder is only looked into.
 TEST_F(ApplicationRunTest, AFirstRunCreatesTheSettingsTree) {
   EXPECT_TRUE(application_->Run());
   std::vector<std::string> tree;
@@ -157,8 +158,6 @@ TEST_F(ApplicationRunTest, AFirstRunCreatesTheSettingsTree) {
                       "Quillmoren/VL3/3.0/Settings/LastUsed.xml",
                       "Quillmoren/VL3/3.0/Settings/Preferences.xml",
                       "Quillmoren/Velorette",
-                      "Quillmoren/Velorette/1.0",
-                      "Quillmoren/Velorette/1.0/Settings",
                       "Quillmoren/Velorette/3.0",
                       "Quillmoren/Velorette/3.0/Settings",
                       "Quillmoren/Velorette/3.0/Settings/plugin_end.status",

@@ -24,6 +24,8 @@ namespace {
 using vl::testing::CMemoryApplication;
 using vl::testing::MemoryPicture;
 
+using vl::testing::GradientEnergy;
+using vl::testing::Luma;
 using vl::testing::Rect;
 
 // Regions of the 512 x 512 portrait.
@@ -66,11 +68,6 @@ void SavePicture(const MemoryPicture& picture, const std::string& name, int32_t 
   FreeImage_Unload(bitmap);
 }
 
-double Luma(const MemoryPicture& picture, int32_t x, int32_t y) {
-  const uint8_t* p = picture.At(x, y);
-  return 0.299 * p[0] + 0.587 * p[1] + 0.114 * p[2];
-}
-
 // Energy of the luminance between box means of radius 1 and 3: the skin's blotches and pores.
 double TextureEnergy(const MemoryPicture& picture, const Rect& r) {
   auto box = [&](int32_t x, int32_t y, int32_t radius) {
@@ -88,33 +85,6 @@ double TextureEnergy(const MemoryPicture& picture, const Rect& r) {
     }
   }
   return energy;
-}
-
-double GradientEnergy(const MemoryPicture& picture, const Rect& r) {
-  double sum = 0;
-  for (int32_t y = r.y0; y < r.y1; ++y) {
-    for (int32_t x = r.x0; x < r.x1; ++x) {
-      const double gx = Luma(picture, x + 1, y) - Luma(picture, x - 1, y);
-      const double gy = Luma(picture, x, y + 1) - Luma(picture, x, y - 1);
-      sum += gx * gx + gy * gy;
-    }
-  }
-  return sum;
-}
-
-// Mean absolute change per channel over the backdrop.
-double MeanChangeOnBackdrop(const MemoryPicture& before, const MemoryPicture& after) {
-  double sum = 0;
-  int64_t count = 0;
-  for (const Rect& r : kBackdrop) {
-    for (int32_t y = r.y0; y < r.y1; ++y) {
-      for (int32_t x = r.x0; x < r.x1; ++x) {
-        for (int c = 0; c < 3; ++c) sum += std::abs(int32_t{before.At(x, y)[c]} - after.At(x, y)[c]);
-        count += 3;
-      }
-    }
-  }
-  return sum / static_cast<double>(count);
 }
 
 // Mean absolute change per channel of the pixels outside the face.
@@ -151,7 +121,7 @@ Measures Measure(const MemoryPicture& before, const MemoryPicture& after) {
   m.eye = GradientEnergy(after, kEye) / GradientEnergy(before, kEye);
   m.helmet = GradientEnergy(after, kHelmetEdge) / GradientEnergy(before, kHelmetEdge);
   m.outside = MeanChangeOutside(before, after, kFace);
-  m.backdrop = MeanChangeOnBackdrop(before, after);
+  m.backdrop = vl::testing::MeanChange(before, after, {std::begin(kBackdrop), std::end(kBackdrop)});
   return m;
 }
 

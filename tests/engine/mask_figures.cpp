@@ -4,9 +4,12 @@
 //
 //   vl_mask_figures PHOTO OUT_PREFIX [--values=HUE,SATURATION,LUMINANCE,LATITUDE,FUZZINESS]
 //                   NAME=x0,y0,x1,y1[;x0,y0,x1,y1...] ...
-// --values measures the mask of those settings (as the panel shows them) in place of the automatic ones.
+// --values measures the mask of those settings (as the panel shows them) in place of the automatic ones. The photo
+// is also rendered with the default preset and that mask; each region tells how much of its gradient energy the
+// render kept and how far it changed the region (mean per channel, in levels). OUT_PREFIX_render.png is the render.
 #include <FreeImage.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -24,6 +27,21 @@ namespace {
 using vl::testing::CMemoryApplication;
 using vl::testing::MemoryPicture;
 using vl::testing::Rect;
+
+void SaveRgb(const MemoryPicture& picture, const std::string& path) {
+  FIBITMAP* bitmap = FreeImage_Allocate(picture.width, picture.height, 24);
+  for (int32_t y = 0; y < picture.height; ++y) {
+    BYTE* row = FreeImage_GetScanLine(bitmap, picture.height - 1 - y);
+    for (int32_t x = 0; x < picture.width; ++x) {
+      const uint8_t* p = picture.At(x, y);
+      row[x * 3 + FI_RGBA_RED] = p[0];
+      row[x * 3 + FI_RGBA_GREEN] = p[1];
+      row[x * 3 + FI_RGBA_BLUE] = p[2];
+    }
+  }
+  FreeImage_Save(FIF_PNG, bitmap, path.c_str(), 0);
+  FreeImage_Unload(bitmap);
+}
 
 void SaveGrey(const std::vector<double>& values, int32_t width, int32_t height, const std::string& path) {
   FIBITMAP* bitmap = FreeImage_Allocate(width, height, 24);
@@ -101,6 +119,11 @@ int main(int argc, char** argv) {
   if (smoothing.empty()) smoothing.assign(membership.size(), 0.0);
   SaveGrey(membership, w, h, prefix + "_membership.png");
   SaveGrey(smoothing, w, h, prefix + "_smoothing_mask.png");
+  app.SyncEngineValues();
+  const bool rendered = app.Function()->Run(true);
+  const MemoryPicture render =
+      rendered ? CMemoryApplication::ReadPicture(*app.Function()->GetDestinationImage()) : photo;
+  SaveRgb(render, prefix + "_render.png");
 
   for (int i = firstRegion; i < argc; ++i) {
     std::string spec = argv[i];
@@ -130,9 +153,18 @@ int main(int argc, char** argv) {
       }
     }
     const double n = count > 0 ? static_cast<double>(count) : 1.0;
-    std::printf("%-12s membership %.3f  smoothing mask %.3f  colour: hue %.0f saturation %.0f luminance %.0f\n",
-                spec.substr(0, equals).c_str(), vl::testing::MeanOver(membership, w, boxes), vl::testing::MeanOver(smoothing, w, boxes),
-                (hueSum / n + 4608) / 76.8, saturationSum / n / 573.44, lightnessSum / n / 573.44);
+    double gradientBefore = 0, gradientAfter = 0;
+    for (const Rect& b : boxes) {
+      const Rect inner{std::max(b.x0, 1), std::max(b.y0, 1), std::min(b.x1, w - 1), std::min(b.y1, h - 1)};
+      gradientBefore += vl::testing::GradientEnergy(photo, inner);
+      gradientAfter += vl::testing::GradientEnergy(render, inner);
+    }
+    std::printf("%-12s membership %.3f  smoothing mask %.3f  gradient kept %.3f  change %.3f  colour: hue %.0f "
+                "saturation %.0f luminance %.0f\n",
+                spec.substr(0, equals).c_str(), vl::testing::MeanOver(membership, w, boxes),
+                vl::testing::MeanOver(smoothing, w, boxes), gradientBefore > 0 ? gradientAfter / gradientBefore : 1.0,
+                vl::testing::MeanChange(photo, render, boxes), (hueSum / n + 4608) / 76.8,
+                saturationSum / n / 573.44, lightnessSum / n / 573.44);
   }
   return 0;
 }

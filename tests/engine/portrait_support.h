@@ -4,6 +4,7 @@
 
 #include <FreeImage.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,6 +19,39 @@ struct Rect {
   int32_t x0, y0, x1, y1;
   bool Contains(int32_t x, int32_t y) const { return x >= x0 && x < x1 && y >= y0 && y < y1; }
 };
+
+inline double Luma(const MemoryPicture& picture, int32_t x, int32_t y) {
+  const uint8_t* p = picture.At(x, y);
+  return 0.299 * p[0] + 0.587 * p[1] + 0.114 * p[2];
+}
+
+// The energy of the luminance's central differences over a box (not touching the picture's edge).
+inline double GradientEnergy(const MemoryPicture& picture, const Rect& r) {
+  double sum = 0;
+  for (int32_t y = r.y0; y < r.y1; ++y) {
+    for (int32_t x = r.x0; x < r.x1; ++x) {
+      const double gx = Luma(picture, x + 1, y) - Luma(picture, x - 1, y);
+      const double gy = Luma(picture, x, y + 1) - Luma(picture, x, y - 1);
+      sum += gx * gx + gy * gy;
+    }
+  }
+  return sum;
+}
+
+// Mean absolute change per channel over boxes of two pictures of one size.
+inline double MeanChange(const MemoryPicture& before, const MemoryPicture& after, const std::vector<Rect>& boxes) {
+  double sum = 0;
+  int64_t count = 0;
+  for (const Rect& r : boxes) {
+    for (int32_t y = r.y0; y < r.y1; ++y) {
+      for (int32_t x = r.x0; x < r.x1; ++x) {
+        for (int c = 0; c < 3; ++c) sum += std::abs(int32_t{before.At(x, y)[c]} - after.At(x, y)[c]);
+        count += 3;
+      }
+    }
+  }
+  return count > 0 ? sum / static_cast<double>(count) : 0.0;
+}
 
 // The mean of a plane of width values per row over boxes of it.
 inline double MeanOver(const std::vector<double>& plane, int32_t width, const std::vector<Rect>& boxes) {

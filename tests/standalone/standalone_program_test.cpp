@@ -5,8 +5,10 @@
 // at.
 #include <FreeImage.h>
 #include <gtest/gtest.h>
+#include <tiffio.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -162,6 +164,17 @@ class StandaloneProgramTest : public ::testing::Test {
     return path;
   }
 
+  // Last-used values with smoothing and enhancements at zero: the render changes no pixel.
+  static void UseNoEffects(const vl::testing::ScopedSettingsRoot& root) {
+    std::u16string lastUsed;
+    for (const FourCharCode code : {FourCC("stnS"), FourCC("vlEe")}) {
+      const std::u16string number = vl::text::Utf8ToUtf16(std::to_string(FourCCDocumentNumber(code)));
+      lastUsed += u"<hwv:VM_" + number + u"><rdf:Seq><rdf:_1>-1,0</rdf:_1></rdf:Seq></hwv:VM_" + number + u">";
+    }
+    fs::create_directories(root.SettingsFolder());
+    vl::testing::WriteFileBytes(root.SettingsFolder() / "LastUsed.xml", vl::testing::Utf16LeBytes(lastUsed));
+  }
+
   int Run(const std::vector<fs::path>& files, std::vector<std::u16string> options = {u"-h"},
           const std::function<void(vl::ui::HeadlessBackend&)>& script = {}) {
     std::vector<std::u16string> arguments{u"Velourette3"};
@@ -224,19 +237,18 @@ TEST_F(StandaloneProgramTest, RetouchesJpegAndTiffInPlaceKeepingProfileAndExif) 
   EXPECT_NE(bytes.find("Makerless"), std::string::npos);
   // Nothing is left beside the files.
   EXPECT_EQ(std::distance(fs::directory_iterator(folder_), {}), 4);
+  // The settings tree holds no folder that nothing was written into.
+  for (const auto& entry : fs::recursive_directory_iterator(folder_ / "home")) {
+    if (!entry.is_directory()) continue;
+    EXPECT_FALSE(fs::is_empty(entry.path())) << entry.path();
+  }
 }
 
 // With every effect at zero the render changes nothing: a PNG comes back with its pixels, a JPEG within the noise
 // of one more encoding, with no shift of its colours.
 TEST_F(StandaloneProgramTest, WithEveryEffectAtZeroPhotosComeBackAsTheyWent) {
   vl::testing::ScopedSettingsRoot root;
-  std::u16string lastUsed;
-  for (const FourCharCode code : {FourCC("stnS"), FourCC("vlEe")}) {
-    const std::u16string number = vl::text::Utf8ToUtf16(std::to_string(FourCCDocumentNumber(code)));
-    lastUsed += u"<hwv:VM_" + number + u"><rdf:Seq><rdf:_1>-1,0</rdf:_1></rdf:Seq></hwv:VM_" + number + u">";
-  }
-  fs::create_directories(root.SettingsFolder());
-  vl::testing::WriteFileBytes(root.SettingsFolder() / "LastUsed.xml", vl::testing::Utf16LeBytes(lastUsed));
+  UseNoEffects(root);
   const fs::path jpeg = folder_ / "portrait.jpg";
   ASSERT_TRUE(FreeImage_Save(FIF_JPEG, portrait_, jpeg.c_str(), 95 | JPEG_SUBSAMPLING_444));
   const fs::path png = folder_ / "portrait.png";
@@ -264,6 +276,109 @@ TEST_F(StandaloneProgramTest, WithEveryEffectAtZeroPhotosComeBackAsTheyWent) {
   }
   for (int c = 0; c < 3; ++c) EXPECT_NEAR(shift[c], 0, 0.1) << "channel " << c;
   EXPECT_LT(change, 1.0);
+}
+
+// A TIFF of the 24-bit bitmap's pixels with the orientation tag, as a camera or scanner stores it.
+bool WriteTiff(const fs::path& path, FIBITMAP* bitmap, uint16_t orientation) {
+  TIFF* tiff = TIFFOpen(path.c_str(), "w");
+  if (!tiff) return false;
+  const unsigned width = FreeImage_GetWidth(bitmap), height = FreeImage_GetHeight(bitmap);
+  TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, width);
+  TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, height);
+  TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8);
+  TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 3);
+  TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+  TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+  TIFFSetField(tiff, TIFFTAG_ORIENTATION, orientation);
+  TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, height);
+  bool written = true;
+  std::vector<uint8_t> row(width * 3);
+  for (unsigned y = 0; y < height; ++y) {
+    const BYTE* line = FreeImage_GetScanLine(bitmap, static_cast<int>(height - 1 - y));
+    for (unsigned x = 0; x < width; ++x) {
+      row[3 * x] = line[3 * x + FI_RGBA_RED];
+      row[3 * x + 1] = line[3 * x + FI_RGBA_GREEN];
+      row[3 * x + 2] = line[3 * x + FI_RGBA_BLUE];
+    }
+    written = written && TIFFWriteScanline(tiff, row.data(), y, 0) == 1;
+  }
+  TIFFClose(tiff);
+  return written;
+}
+
+// The bitmap's pixel bytes, line by line without padding.
+std::string PixelBytes(FIBITMAP* bitmap) {
+  std::string bytes;
+  for (unsigned line = 0; line < FreeImage_GetHeight(bitmap); ++line)
+    bytes.append(reinterpret_cast<const char*>(FreeImage_GetScanLine(bitmap, static_cast<int>(line))),
+                 FreeImage_GetLine(bitmap));
+  return bytes;
+}
+
+// Through a whole run with every effect at zero, a photo comes back in its own format, orientation, channels and
+// depth, sample for sample where its format is lossless.
+TEST_F(StandaloneProgramTest, FormatOrientationChannelsAndDepthComeBackThroughARun) {
+  vl::testing::ScopedSettingsRoot root;
+  UseNoEffects(root);
+  FIBITMAP* rgba = FreeImage_ConvertTo32Bits(portrait_);
+  for (unsigned line = 0; line < FreeImage_GetHeight(rgba); ++line)
+    for (unsigned x = 0; x < FreeImage_GetWidth(rgba); ++x)
+      FreeImage_GetScanLine(rgba, static_cast<int>(line))[4 * x + FI_RGBA_ALPHA] = static_cast<BYTE>(x + line);
+  FIBITMAP* rgba16 = FreeImage_ConvertToRGBA16(rgba);
+  FIBITMAP* grey = FreeImage_ConvertToGreyscale(portrait_);
+  FIBITMAP* rgb = FreeImage_Clone(portrait_);
+  const struct {
+    const char* name;
+    FREE_IMAGE_FORMAT format;
+    FIBITMAP* bitmap;
+    bool lossless;
+  } cases[] = {{"rgba.png", FIF_PNG, rgba, true},
+               {"rgba16.png", FIF_PNG, rgba16, true},
+               {"grey.jpg", FIF_JPEG, grey, false},
+               {"png_named.jpg", FIF_PNG, rgb, true},
+               {"stored_turned.tif", FIF_TIFF, rgb, true}};
+  std::vector<fs::path> files;
+  for (const auto& c : cases) {
+    files.push_back(folder_ / c.name);
+    ASSERT_TRUE(FreeImage_Save(c.format, c.bitmap, files.back().c_str(), c.format == FIF_JPEG ? 95 : 0)) << c.name;
+  }
+  // The TIFF's pixels are stored turned: a viewer turns them a quarter clockwise.
+  ASSERT_TRUE(WriteTiff(files.back(), rgb, 6));
+  EXPECT_EQ(Run(files), 0) << Problems();
+
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const auto& c = cases[i];
+    EXPECT_EQ(FreeImage_GetFileType(files[i].c_str(), 0), c.format) << c.name;
+    FIBITMAP* written = FreeImage_Load(c.format, files[i].c_str(), c.format == FIF_JPEG ? JPEG_ACCURATE : 0);
+    ASSERT_NE(written, nullptr) << c.name;
+    EXPECT_EQ(FreeImage_GetImageType(written), FreeImage_GetImageType(c.bitmap)) << c.name;
+    EXPECT_EQ(FreeImage_GetBPP(written), FreeImage_GetBPP(c.bitmap)) << c.name;
+    if (c.lossless && FreeImage_GetImageType(c.bitmap) == FIT_RGBA16) {
+      // The engine's luminance/chroma working space holds 8-bit colours exactly, 16-bit ones to a few units.
+      int worstColour = 0, worstAlpha = 0;
+      for (unsigned line = 0; line < FreeImage_GetHeight(written); ++line) {
+        const auto* before = reinterpret_cast<const FIRGBA16*>(FreeImage_GetScanLine(c.bitmap, static_cast<int>(line)));
+        const auto* after = reinterpret_cast<const FIRGBA16*>(FreeImage_GetScanLine(written, static_cast<int>(line)));
+        for (unsigned x = 0; x < FreeImage_GetWidth(written); ++x) {
+          worstColour = std::max({worstColour, std::abs(before[x].red - after[x].red),
+                                  std::abs(before[x].green - after[x].green), std::abs(before[x].blue - after[x].blue)});
+          worstAlpha = std::max(worstAlpha, std::abs(before[x].alpha - after[x].alpha));
+        }
+      }
+      EXPECT_LE(worstColour, 64) << c.name;
+      EXPECT_EQ(worstAlpha, 0) << c.name;
+    } else if (c.lossless) {
+      EXPECT_TRUE(PixelBytes(written) == PixelBytes(c.bitmap)) << c.name;
+    }
+    FreeImage_Unload(written);
+  }
+  TIFF* written = TIFFOpen(files.back().c_str(), "r");
+  ASSERT_NE(written, nullptr);
+  uint16_t orientation = 0;
+  TIFFGetFieldDefaulted(written, TIFFTAG_ORIENTATION, &orientation);
+  TIFFClose(written);
+  EXPECT_EQ(orientation, 6);
+  for (FIBITMAP* bitmap : {rgba, rgba16, grey, rgb}) FreeImage_Unload(bitmap);
 }
 
 // A file that cannot be read and one whose format cannot hold the result are named at the end; they stay as they

@@ -181,7 +181,8 @@ void CApplication::ImportOldPresets() {
   if (imported && imported->GetValue() != 0) return;
   const std::u16string presetFolder = preferences_.GetPresetFolder();
   CGenericFile oldFolder;
-  if (oldFolder.MakePath(u"Settings", nullptr, nullptr, kDefaultMaker, u"Velorette", u"1.0")) {
+  // Only read: a run that finds no older presets leaves no folder behind.
+  if (oldFolder.LocatePath(u"Settings", nullptr, nullptr, kDefaultMaker, u"Velorette", u"1.0")) {
     preferences_.SetPresetFolder(oldFolder.GetPath());
     LoadPresets(false);
   } else {

@@ -61,6 +61,17 @@ std::optional<SettingsProductFolders>& DefaultFolders() {
 
 bool CGenericFile::MakePath(const char16_t* subfolder, const char16_t* name, const char16_t* ext,
                             const char16_t* maker, const char16_t* product, const char16_t* version) {
+  return BuildPath(subfolder, name, ext, maker, product, version, true);
+}
+
+bool CGenericFile::LocatePath(const char16_t* subfolder, const char16_t* name, const char16_t* ext,
+                              const char16_t* maker, const char16_t* product, const char16_t* version) {
+  return BuildPath(subfolder, name, ext, maker, product, version, false);
+}
+
+bool CGenericFile::BuildPath(const char16_t* subfolder, const char16_t* name, const char16_t* ext,
+                             const char16_t* maker, const char16_t* product, const char16_t* version,
+                             bool createFolders) {
   if (!subfolder) return false;
   std::optional<SettingsProductFolders> defaults;
   if (!product || !version) {
@@ -75,7 +86,7 @@ bool CGenericFile::MakePath(const char16_t* subfolder, const char16_t* name, con
   std::u16string path = FromFileSystemPath(*appData);
   for (const char16_t* folder : {maker, product, version, subfolder}) {
     JoinFolder(path, folder);
-    if (!EnsureFolder(path)) return false;
+    if (createFolders && !EnsureFolder(path)) return false;
   }
   path_ = std::move(path);
   if (name && name[0] != 0) AppendToPath(name);

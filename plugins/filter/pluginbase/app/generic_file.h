@@ -1,6 +1,6 @@
 // The one class through which every file kept between runs is addressed: it builds a path inside the per-user
-// settings tree (maker, product, version, subfolder; the folders are created on the way) and reads, writes,
-// lists, tests and deletes files. Texts the system writes are UTF-16 little-endian without byte-order mark and
+// settings tree (maker, product, version, subfolder; the folders are created on the way for a file to be written,
+// not for one that is only read) and reads, writes, lists, tests and deletes files. Texts the system writes are UTF-16 little-endian without byte-order mark and
 // without terminator; every write goes to a temporary file that is renamed over the target.
 //
 // The tree lies under the per-user configuration folder ($XDG_CONFIG_HOME, else ~/.config):
@@ -37,6 +37,10 @@ class CGenericFile {
   virtual bool MakePath(const char16_t* subfolder, const char16_t* name = nullptr, const char16_t* ext = nullptr,
                         const char16_t* maker = nullptr, const char16_t* product = nullptr,
                         const char16_t* version = nullptr);
+  // The same path without creating any folder: for files that are only read, so that a run leaves no empty folder.
+  bool LocatePath(const char16_t* subfolder, const char16_t* name = nullptr, const char16_t* ext = nullptr,
+                  const char16_t* maker = nullptr, const char16_t* product = nullptr,
+                  const char16_t* version = nullptr);
   // Appends the full path of every regular file (no folder, FIFO, device or socket) of the folder named by the
   // path whose extension is ext, compared without letter case; ext "*" takes every file. Enumeration order; the
   // list is not cleared.
@@ -61,6 +65,10 @@ class CGenericFile {
   std::u16string SetAsideAsDamaged() const;
 
   std::u16string path_;
+
+ private:
+  bool BuildPath(const char16_t* subfolder, const char16_t* name, const char16_t* ext, const char16_t* maker,
+                 const char16_t* product, const char16_t* version, bool createFolders);
 };
 
 // The message that names a damaged settings file, what applies instead and where the file was kept

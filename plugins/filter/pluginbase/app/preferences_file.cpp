@@ -12,7 +12,7 @@ std::u16string CPreferencesFile::GetSettingsFolder() {
 bool CPreferencesFile::Load(CPreferences& preferences, std::u16string* problem) {
   preferences.ResetPresetLocation();
   CPreferencesFile file;
-  if (!file.MakePath(u"Settings", u"Preferences", u"xml") || !file.Exists()) return false;
+  if (!file.LocatePath(u"Settings", u"Preferences", u"xml") || !file.Exists()) return false;
   std::u16string document;
   // A cut document is not read at all: half the preferences would look like choices the user made.
   if (file.ReadUnicodeText(document) && !IsDamagedDocument(document)) {

@@ -67,7 +67,7 @@ bool CPresetFile::Load(CPreset& preset, bool lastUsed, std::u16string* problem) 
     std::string bytes;
     return ReadBytes(bytes) && ReadPreset(preset, bytes, false);
   }
-  if (!MakePath(u"Settings", u"LastUsed", u"xml") || !Exists()) return false;
+  if (!LocatePath(u"Settings", u"LastUsed", u"xml") || !Exists()) return false;
   std::string bytes;
   // The last-used values are written over at the end of every run: a damaged file is set aside before that, and
   // a cut one is not read at all.

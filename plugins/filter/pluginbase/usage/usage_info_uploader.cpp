@@ -33,7 +33,8 @@ ModuleUploadThread& UploadThread() {
 
 std::u16string MakeLogPath(const UsageDeliverable& deliverable, const char16_t* name) {
   CGenericFile file;
-  if (!file.MakePath(u"System", name, u"vls", kDefaultMaker, deliverable.productFolder, u"3.0")) return {};
+  // The folder is made when a log is first written.
+  if (!file.LocatePath(u"System", name, u"vls", kDefaultMaker, deliverable.productFolder, u"3.0")) return {};
   return file.GetPath();
 }
 

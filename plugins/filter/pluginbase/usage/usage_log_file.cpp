@@ -79,7 +79,11 @@ bool CUsageLogFile::Read(const std::u16string& path, std::string& bytes) {
 }
 
 bool CUsageLogFile::Replace(const std::u16string& path, std::string_view bytes) {
-  return !path.empty() && vl::os::WriteFileAtomically(FileSystemPath(path), bytes);
+  if (path.empty()) return false;
+  // The logs' folder is made with the first log written into it.
+  std::error_code error;
+  std::filesystem::create_directories(FileSystemPath(path).parent_path(), error);
+  return vl::os::WriteFileAtomically(FileSystemPath(path), bytes);
 }
 
 bool CUsageLogFile::Append(const std::u16string& path, std::string_view bytes) {

@@ -29,7 +29,7 @@ int HexValue(char16_t c) {
 std::string ReadSetting(const char16_t* name, const char16_t* ext) {
   CGenericFile file;
   std::u16string text;
-  if (!file.MakePath(kSystemFolder, name, ext) || !file.ReadText(text)) return {};
+  if (!file.LocatePath(kSystemFolder, name, ext) || !file.ReadText(text)) return {};
   std::string bytes;
   bytes.reserve(text.size());
   for (const char16_t unit : text) bytes.push_back(static_cast<char>(unit));
@@ -71,7 +71,7 @@ std::u16string ParseUsageHost(std::string_view text) {
 
 std::u16string GetInstallationId() {
   CGenericFile file;
-  if (!file.MakePath(kSystemFolder, u"Installation", u"id")) return MakeUuidText();
+  if (!file.LocatePath(kSystemFolder, u"Installation", u"id")) return MakeUuidText();
   std::u16string stored;
   if (file.ReadText(stored)) {
     std::string bytes(stored.begin(), stored.end());
@@ -81,7 +81,8 @@ std::u16string GetInstallationId() {
   }
   const std::u16string id = MakeUuidText();
   // An identifier that cannot be kept still serves this upload.
-  if (!id.empty()) vl::os::WriteFileAtomically(vl::text::Utf16ToUtf8(file.GetPath()), vl::text::Utf16ToUtf8(id));
+  if (!id.empty() && file.MakePath(kSystemFolder, u"Installation", u"id"))
+    vl::os::WriteFileAtomically(vl::text::Utf16ToUtf8(file.GetPath()), vl::text::Utf16ToUtf8(id));
   return id;
 }
 
