@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "host/byte_reader.h"
 #include "host/descriptor_text.h"
 #include "host/host.h"
 #include "platform/os/replacement_file.h"
@@ -42,7 +43,7 @@ std::string ScriptText(const std::vector<ScriptEvent>& events) {
   std::string text = std::string(kHeader) + "\n";
   for (const ScriptEvent& event : events) {
     const auto* stringId = std::get_if<std::string>(&event.event);
-    text += "event " + (stringId != nullptr ? QuotedBytes(*stringId) : CodeToken(std::get<HostCode>(event.event))) +
+    text += "event " + (stringId != nullptr ? QuotedBytes(*stringId) : CodeText(std::get<HostCode>(event.event))) +
             (event.options == kPlayOptionDisplay ? " dialog\n" : " silent\n");
     WriteDescriptorText(event.descriptor, 2, text);
     text += "end\n";

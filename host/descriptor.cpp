@@ -7,6 +7,14 @@
 
 namespace vl::host {
 
+std::size_t Descriptor::Count() const {
+  return items_.size();
+}
+
+void Descriptor::Clear() {
+  items_.clear();
+}
+
 const DescriptorItem* Descriptor::Find(HostCode key) const {
   for (const auto& item : items_) {
     if (item.key == key) {

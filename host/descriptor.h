@@ -60,14 +60,14 @@ using DescriptorValue =
 class Descriptor {
  public:
   const std::vector<DescriptorItem>& Items() const { return items_; }
-  std::size_t Count() const { return items_.size(); }
+  std::size_t Count() const;
   bool Has(HostCode key) const { return Find(key) != nullptr; }
   const DescriptorItem* Find(HostCode key) const;
 
   // A key that exists keeps its place and takes the new value; a new key goes to the end.
   void Put(HostCode key, DescriptorValue value);
   bool Erase(HostCode key);
-  void Clear() { items_.clear(); }
+  void Clear();
 
   bool operator==(const Descriptor& other) const;
 

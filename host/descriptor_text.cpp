@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstdio>
 
+#include "host/byte_reader.h"
 #include "hostapi/action_suites.h"
 
 namespace vl::host {
@@ -33,9 +34,9 @@ void WriteIndent(int indent, std::string& out) {
 void WriteReference(const Reference& reference, int indent, std::string& out) {
   for (const ReferencePart& part : reference.parts) {
     WriteIndent(indent, out);
-    out += CodeToken(part.desiredClass);
+    out += CodeText(part.desiredClass);
     if (part.form == kReferenceFormEnumerated) {
-      out += " enumerated " + CodeToken(part.enumType) + " " + CodeToken(part.enumValue);
+      out += " enumerated " + CodeText(part.enumType) + " " + CodeText(part.enumValue);
     } else if (part.form == kReferenceFormIndex) {
       out += " index " + std::to_string(part.number);
     } else {
@@ -48,22 +49,6 @@ void WriteReference(const Reference& reference, int indent, std::string& out) {
 constexpr int kMaxNesting = 32;
 
 }  // namespace
-
-std::string CodeToken(HostCode code) {
-  bool plain = true;
-  for (int shift = 24; shift >= 0; shift -= 8) {
-    const unsigned character = (code >> shift) & 0xFF;
-    plain = plain && Printable(character) && character != '\'' && character != '\\';
-  }
-  char text[16];
-  if (plain) {
-    std::snprintf(text, sizeof text, "'%c%c%c%c'", static_cast<char>(code >> 24), static_cast<char>(code >> 16),
-                  static_cast<char>(code >> 8), static_cast<char>(code));
-  } else {
-    std::snprintf(text, sizeof text, "0x%08X", code);
-  }
-  return text;
-}
 
 std::string QuotedBytes(std::string_view bytes) {
   std::string out = "\"";
@@ -85,16 +70,16 @@ std::string QuotedBytes(std::string_view bytes) {
 void WriteDescriptorText(const Descriptor& descriptor, int indent, std::string& out) {
   for (const DescriptorItem& item : descriptor.Items()) {
     WriteIndent(indent, out);
-    out += CodeToken(item.key) + " ";
+    out += CodeText(item.key) + " ";
     const DescriptorValue& value = item.value;
     if (auto* integer = std::get_if<std::int32_t>(&value)) {
       out += "integer " + std::to_string(*integer) + "\n";
     } else if (auto* unitFloat = std::get_if<UnitFloat>(&value)) {
-      out += "unitfloat " + CodeToken(unitFloat->unit) + " " + FormatDouble(unitFloat->value) + "\n";
+      out += "unitfloat " + CodeText(unitFloat->unit) + " " + FormatDouble(unitFloat->value) + "\n";
     } else if (auto* boolean = std::get_if<bool>(&value)) {
       out += std::string("boolean ") + (*boolean ? "true" : "false") + "\n";
     } else if (auto* enumerated = std::get_if<Enumerated>(&value)) {
-      out += "enumerated " + CodeToken(enumerated->type) + " " + CodeToken(enumerated->value) + "\n";
+      out += "enumerated " + CodeText(enumerated->type) + " " + CodeText(enumerated->value) + "\n";
     } else if (auto* text = std::get_if<Text>(&value)) {
       out += "string " + QuotedBytes(text->bytes) + "\n";
     } else if (auto* data = std::get_if<RawData>(&value)) {
@@ -106,7 +91,7 @@ void WriteDescriptorText(const Descriptor& descriptor, int indent, std::string& 
       WriteIndent(indent, out);
       out += "end\n";
     } else if (auto* object = std::get_if<ObjectValue>(&value)) {
-      out += "object " + CodeToken(object->classId) + "\n";
+      out += "object " + CodeText(object->classId) + "\n";
       WriteDescriptorText(object->descriptor, indent + 2, out);
       WriteIndent(indent, out);
       out += "end\n";

@@ -24,7 +24,6 @@
 
 namespace vl::host {
 
-std::string CodeToken(HostCode code);
 std::string QuotedBytes(std::string_view bytes);
 
 // The items of a descriptor, each line starting with `indent` spaces.

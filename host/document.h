@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,30 +19,42 @@ enum class ColorMode { kGrey, kRgb, kLab };
 constexpr int kMaxDocumentSide = 30000;
 constexpr std::uint16_t kMax16 = 32768;
 
-// One channel of a layer: width x height samples of 1 or 2 bytes.
+// One channel of a layer: width x height samples of 1 or 2 bytes, in the system's pixel memory (zero-filled, huge
+// pages for large planes: a 24-megapixel plane costs a few dozen page faults, not thousands).
 class Plane {
  public:
   Plane() = default;
+  // Zero-filled; throws std::bad_alloc when there is no memory for it.
   Plane(int width, int height, int bytesPerSample);
+  Plane(const Plane& other);
+  Plane& operator=(const Plane& other);
+  Plane(Plane&&) noexcept = default;
+  Plane& operator=(Plane&&) noexcept;
+  ~Plane();
 
   int Width() const { return width_; }
   int Height() const { return height_; }
   int BytesPerSample() const { return bytesPerSample_; }
   std::size_t RowBytes() const { return static_cast<std::size_t>(width_) * bytesPerSample_; }
-  std::uint8_t* Row(int y) { return bytes_.data() + RowBytes() * static_cast<std::size_t>(y); }
-  const std::uint8_t* Row(int y) const { return bytes_.data() + RowBytes() * static_cast<std::size_t>(y); }
+  std::uint8_t* Row(int y) { return bytes_.get() + RowBytes() * static_cast<std::size_t>(y); }
+  const std::uint8_t* Row(int y) const { return bytes_.get() + RowBytes() * static_cast<std::size_t>(y); }
   // The sample at (x, y) as a number, and setting it.
   std::uint32_t At(int x, int y) const;
   void Set(int x, int y, std::uint32_t value);
   void Fill(std::uint32_t value);
 
-  bool operator==(const Plane& other) const = default;
+  bool operator==(const Plane& other) const;
 
  private:
+  struct FreePixels {
+    void operator()(std::uint8_t* pixels) const;
+  };
+  std::size_t Size() const { return RowBytes() * static_cast<std::size_t>(height_); }
+
   int width_ = 0;
   int height_ = 0;
   int bytesPerSample_ = 1;
-  std::vector<std::uint8_t> bytes_;
+  std::unique_ptr<std::uint8_t[], FreePixels> bytes_;
 };
 
 struct Layer {

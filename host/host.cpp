@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "host/byte_reader.h"
+#include "host/host_internals.h"
 #include "host/interface_tables.h"
 #include "hostapi/automation.h"
 
@@ -25,23 +26,15 @@ std::string SuiteKey(const std::string& name, std::int32_t version) {
 
 }  // namespace
 
-// Makes a module the calling module of this thread for the length of a call into it.
-class Host::ModuleCall {
- public:
-  ModuleCall(Host& host, ModuleState& module) : module_(module) {
-    gCalls.push_back(CallFrame{&host, &module});
-    ++module_.callDepth;
-  }
-  ~ModuleCall() {
-    gCalls.pop_back();
-    --module_.callDepth;
-  }
-  ModuleCall(const ModuleCall&) = delete;
-  ModuleCall& operator=(const ModuleCall&) = delete;
+Host::ModuleCall::ModuleCall(Host& host, ModuleState& module) : module_(module) {
+  gCalls.push_back(CallFrame{&host, &module});
+  ++module_.callDepth;
+}
 
- private:
-  ModuleState& module_;
-};
+Host::ModuleCall::~ModuleCall() {
+  gCalls.pop_back();
+  --module_.callDepth;
+}
 
 int Host::ModuleCallDepth() {
   return static_cast<int>(gCalls.size());

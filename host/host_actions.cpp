@@ -2,6 +2,7 @@
 // (duplicate, select, set), then recording it and reporting it to the notifiers; and Get of an object's item index.
 #include "host/byte_reader.h"
 #include "host/host.h"
+#include "host/host_internals.h"
 #include "hostapi/automation.h"
 
 namespace vl::host {

@@ -4,24 +4,11 @@
 
 #include "host/byte_reader.h"
 #include "host/host.h"
+#include "host/host_internals.h"
 #include "host/interface_tables.h"
 #include "hostapi/module_resources.h"
 
 namespace vl::host {
-
-struct Host::ActiveFilter {
-  ActiveFilter(ModuleState& runModule, Document& document, bool writesOutsideSelection)
-      : module(runModule), transfer(document, record, writesOutsideSelection) {}
-
-  ModuleState& module;
-  FilterRecord record{};
-  DescriptorParameters parameters{};
-  TileTransfer transfer;
-  HostHandle playedHandle = nullptr;
-  std::uint64_t playedSerial = 0;
-  bool cancelled = false;
-  int requestsServed = 0;
-};
 
 namespace {
 

@@ -63,7 +63,7 @@ TEST(HostFilterTest, CallsTheSelectorsInTheHostsOrder) {
   ASSERT_EQ(host->RunFilter(Tiny(*host), kPlayDialogSilent, &settings, nullptr), kHostNoError);
   // Parameters, prepare, start, one continue per request (2 tiles x 3 planes), finish.
   EXPECT_EQ(host->Counters().selectors, (std::vector<std::int16_t>{1, 2, 3, 4, 4, 4, 4, 4, 4, 5}));
-  EXPECT_EQ(host->Counters().progress.front(), std::make_pair(0, 100));
+  EXPECT_EQ(host->Counters().progress, (std::vector<std::pair<std::int32_t, std::int32_t>>{{0, 2}, {1, 2}, {2, 2}}));
 }
 
 TEST(HostFilterTest, SelectionLimitsAndBlendsTheResultAndTransparencyIsServedAsTheLastPlane) {
@@ -144,6 +144,33 @@ TEST(HostFilterTest, SeveralPlanesAreInterleavedAndSixteenBitPaddingIsScaled) {
   for (int plane = 0; plane < 3; ++plane) {
     EXPECT_EQ(in[plane], document.CurrentLayer().channels[plane].At(4, 0));
     EXPECT_EQ(in[3 + plane], kMax16);
+  }
+}
+
+TEST(HostFilterTest, WrittenPlanesComeBackInRangeOnlyWhenCommitted) {
+  for (int planes : {1, 3}) {
+    SCOPED_TRACE(planes);
+    auto host = MakeHost();
+    const Document original = PatternDocument(ColorMode::kRgb, 16, 6, 4, false);
+    Document& document = host->AddDocument(original);
+    FilterRecord record{};
+    TileTransfer transfer(document, record, false);
+    transfer.DescribeDocument();
+    record.outRect = HostRect16{1, 2, 3, 5};
+    record.outLoPlane = 0;
+    record.outHiPlane = static_cast<std::int16_t>(planes - 1);
+    ASSERT_EQ(transfer.Serve(), kHostNoError);
+    auto* out = static_cast<std::uint16_t*>(record.outData);
+    EXPECT_EQ(out[0], original.CurrentLayer().channels[0].At(2, 1)) << "outData is served filled";
+    out[0] = 65535;                                         // above the range: kept at its maximum
+    out[record.outRowBytes / 2 + record.outColumnBytes / 2] = 7;  // row 2, column 3
+    transfer.TakeBack();
+    EXPECT_TRUE(document.CurrentLayer().channels == original.CurrentLayer().channels) << "not before the commit";
+    transfer.Commit();
+    const Plane& result = document.CurrentLayer().channels[0];
+    EXPECT_EQ(result.At(2, 1), kMax16);
+    EXPECT_EQ(result.At(3, 2), 7u);
+    EXPECT_EQ(result.At(4, 2), original.CurrentLayer().channels[0].At(4, 2));
   }
 }
 

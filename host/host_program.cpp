@@ -11,7 +11,9 @@
 #include "host/host.h"
 #include "host/image_files.h"
 #include "host/module_info.h"
+#include "host/progress_window.h"
 #include "hostapi/action_suites.h"
+#include "platform/ui/backend.h"
 
 namespace vl::host {
 
@@ -203,6 +205,11 @@ int RunHostProgram(const HostCommandLine& line, std::ostream& out, std::ostream&
       return 1;
     }
     options.windowScript = *script;
+  }
+  // With a display, a filter run shows its progress and the user's Escape cancels it.
+  ProgressWindow progress(u"vl-host");
+  if (vl::ui::DefaultBackendName() == "sdl") {
+    options.userCancel = [&progress](std::int32_t done, std::int32_t total) { return progress.Update(done, total); };
   }
   int status = 0;
   const auto fail = [&](const std::string& what) {

@@ -182,7 +182,9 @@ bool SaveLayer(const Document& document, const Layer& layer, const std::filesyst
   const bool alpha = layer.transparency.has_value();
   const FREE_IMAGE_TYPE sixteenBitType = alpha ? FIT_RGBA16 : FIT_RGB16;
   const bool sixteenBit = document.Depth() == 16 && FreeImage_FIFSupportsExportType(format, sixteenBitType);
-  if (alpha && !(sixteenBit || FreeImage_FIFSupportsExportBPP(format, 32))) {
+  // Formats whose files keep an alpha channel (FreeImage also takes 32 bits for JPEG, as CMYK).
+  const bool keepsAlpha = format == FIF_PNG || format == FIF_TIFF || format == FIF_TARGA || format == FIF_WEBP;
+  if (alpha && !keepsAlpha) {
     error = "names a format without transparency, and the layer has transparency (save it as PNG or TIFF)";
     return false;
   }

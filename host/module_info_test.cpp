@@ -33,8 +33,7 @@ std::vector<std::uint8_t> SectionBytes(const std::filesystem::path& file, const 
 }
 
 std::filesystem::path ScratchFolder(const std::string& name) {
-  const char* output = std::getenv("VL_TEST_OUTPUT");
-  auto folder = std::filesystem::path(output != nullptr ? output : "/tmp") / "host" / name;
+  auto folder = testing::TestOutput("host-modules", name);
   std::filesystem::remove_all(folder);
   std::filesystem::create_directories(folder);
   return folder;
@@ -197,7 +196,8 @@ TEST(ModuleInfoTest, EnablingExpressions) {
     ASSERT_TRUE(expression) << error;
     EXPECT_EQ(expression->Evaluate(c.facts), c.enabled);
   }
-  const std::vector<std::string> bad = {"in (", "PSHOP_Unknown == 1", "1 &&", "(1", "1 2", std::string(100, '(') + "1"};
+  std::vector<std::string> bad = {"in (", "PSHOP_Unknown == 1", "1 &&", "(1", "1 2"};
+  bad.push_back(std::string(100, '(') + "1");
   for (const std::string& text : bad) {
     std::string error;
     EXPECT_FALSE(EnablingExpression::Parse(text, error)) << text;

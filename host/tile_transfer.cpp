@@ -177,12 +177,18 @@ std::int16_t TileTransfer::Serve() {
     r.inColumnBytes = (r.inHiPlane - r.inLoPlane + 1) * planeBytes;
     r.inPlaneBytes = planeBytes;
   }
-  if (wantOut) {
+  if (wantOut && r.outLoPlane == r.outHiPlane) {
+    Plane& target = Working(r.outLoPlane);
+    r.outData = target.Row(r.outRect.top) + static_cast<std::size_t>(r.outRect.left) * planeBytes;
+    r.outRowBytes = static_cast<std::int32_t>(target.RowBytes());
+    r.outColumnBytes = r.outPlaneBytes = planeBytes;
+    pending_ = Pending{r.outRect, r.outLoPlane, r.outHiPlane, true};
+  } else if (wantOut) {
     ServeRows(r.outRect, r.outLoPlane, r.outHiPlane, 0, true, outBuffer_, r.outRowBytes);
     r.outData = outBuffer_.data();
     r.outColumnBytes = (r.outHiPlane - r.outLoPlane + 1) * planeBytes;
     r.outPlaneBytes = planeBytes;
-    pending_ = Pending{r.outRect, r.outLoPlane, r.outHiPlane};
+    pending_ = Pending{r.outRect, r.outLoPlane, r.outHiPlane, false};
   }
   if (wantMask) {
     ServeMask(r.maskRect, r.maskPadding);
@@ -267,6 +273,27 @@ void TileTransfer::TakeBack() {
   pending_.reset();
   const int planes = pending.hiPlane - pending.loPlane + 1;
   const int bytesPerSample = document_.Depth() / 8;
+  if (pending.direct) {
+    // Written in place; only 16-bit samples above the host's range are taken as its maximum.
+    if (bytesPerSample == 2) {
+      Plane& target = Working(pending.loPlane);
+      const int width = Width(pending.rect);
+      for (int y = pending.rect.top; y < pending.rect.bottom; ++y) {
+        auto* samples = reinterpret_cast<std::uint16_t*>(target.Row(y)) + pending.rect.left;
+        // A row is read once; it is written only in the rare case that it holds such a sample.
+        std::uint16_t highest = 0;
+        for (int x = 0; x < width; ++x) {
+          highest = std::max(highest, samples[x]);
+        }
+        if (highest > kMax16) {
+          for (int x = 0; x < width; ++x) {
+            samples[x] = std::min(samples[x], kMax16);
+          }
+        }
+      }
+    }
+    return;
+  }
   const int width = Width(pending.rect);
   const std::size_t columnBytes = static_cast<std::size_t>(planes) * bytesPerSample;
   const std::size_t rowBytes = static_cast<std::size_t>(width) * columnBytes;
@@ -300,6 +327,7 @@ void TileTransfer::DropPending() {
 }
 
 void TileTransfer::Commit() {
+  TakeBack();
   const auto& selection = document_.Selection();
   for (std::size_t plane = 0; plane < working_.size(); ++plane) {
     if (!working_[plane]) {

@@ -51,6 +51,7 @@ class TileTransfer {
     HostRect16 rect{};
     int loPlane = 0;
     int hiPlane = 0;
+    bool direct = false;  // outData points into the working plane itself
   };
 
   int PlaneLimit(bool transparency) const;

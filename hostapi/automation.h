@@ -4,8 +4,9 @@
      when it ends (before unloading it); selector "About" when the user asks for the module's about box;
    - caller "PS Photoshop", selector "Do It" when the module's event is played (its property list's 'hstm' event,
      or the type id of its scope string), with the play option in the action parameters.
-   A module keeps suites acquired across calls if it likes; it must have released them all when "Shutdown"
-   returns. Notifiers it added are called between these calls, also on the host's thread. */
+   A module keeps suites acquired across calls if it likes; it must have released them all, and freed every
+   descriptor and reference it made, when "Shutdown" returns (the host reports and frees what is left). Notifiers
+   it added are called between these calls, also on the host's thread; the host removes those left at "Shutdown". */
 #ifndef HOSTAPI_AUTOMATION_H
 #define HOSTAPI_AUTOMATION_H
 

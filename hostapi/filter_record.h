@@ -13,7 +13,9 @@
    index `planes` is the layer's transparency. The selection is served through maskData, 8 bits whatever the
    depth. Everything the host serves is valid until the next advanceState or the end of the call.
 
-   A run the module ends with a non-zero result, or that the user cancels, leaves the document as it was. */
+   A run the module ends with a non-zero result, or that the user cancels, leaves the document as it was.
+   Before each call returns, the module releases every suite it acquired in it and frees or disposes every
+   descriptor, reference, handle and reading or writing it began (the host reports and frees what is left). */
 #ifndef HOSTAPI_FILTER_RECORD_H
 #define HOSTAPI_FILTER_RECORD_H
 

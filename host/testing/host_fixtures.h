@@ -1,6 +1,7 @@
 // Fixtures of the host's tests: the tiny test modules, and small documents whose every sample differs.
 #pragma once
 
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -15,6 +16,19 @@ namespace vl::host::testing {
 
 inline std::filesystem::path TestModuleFolder() {
   return VL_HOST_TEST_MODULES;
+}
+
+// A file or folder under the build's test output, in a folder of this file's tests.
+inline std::filesystem::path TestOutput(const std::string& folder, const std::string& name) {
+  const char* output = std::getenv("VL_TEST_OUTPUT");
+  auto path = std::filesystem::path(output != nullptr ? output : "/tmp") / folder;
+  std::filesystem::create_directories(path);
+  return path / name;
+}
+
+inline std::filesystem::path TestDataFile(const std::string& name) {
+  const char* folder = std::getenv("VL_TESTDATA");
+  return std::filesystem::path(folder != nullptr ? folder : VL_HOST_TESTDATA) / name;
 }
 
 inline ModuleInfo ReadTestModule(const std::string& file) {

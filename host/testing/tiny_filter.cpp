@@ -65,6 +65,7 @@ int32_t gRuns = 0;
 Settings gSettings;
 int32_t gNextTile = 0;
 int32_t gNextPlane = 0;
+int32_t gTiles = 0;
 
 HostCode Code(const char (&text)[5]) {
   return HOST_CODE(text[0], text[1], text[2], text[3]);
@@ -176,6 +177,7 @@ bool Advance(FilterRecord& record) {
   if (++gNextPlane >= PlaneCount(record)) {
     gNextPlane = 0;
     ++gNextTile;
+    record.progressProc(gNextTile, gTiles);
   }
   return Request(record, gNextTile, static_cast<int16_t>(gNextPlane));
 }
@@ -183,7 +185,10 @@ bool Advance(FilterRecord& record) {
 int16_t Start(FilterRecord& record) {
   ++gRuns;
   ReadSettings(record);
-  record.progressProc(0, 100);
+  const int32_t width = record.filterRect.right - record.filterRect.left;
+  const int32_t height = record.filterRect.bottom - record.filterRect.top;
+  gTiles = ((width + gSettings.tile - 1) / gSettings.tile) * ((height + gSettings.tile - 1) / gSettings.tile);
+  record.progressProc(0, gTiles);
   gNextTile = 0;
   gNextPlane = 0;
   if (gSettings.fault == kKeepSuite || gSettings.fault == kLeakDescriptor) {

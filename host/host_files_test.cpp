@@ -1,0 +1,112 @@
+// Image files in and out of documents (modes, depths, transparency, selections) and pixel maps drawn for modules.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "host/image_files.h"
+#include "host/lab_conversion.h"
+#include "host/pixel_display.h"
+#include "host/testing/host_fixtures.h"
+
+namespace vl::host {
+namespace {
+
+std::filesystem::path FilesOutput(const std::string& name) {
+  return testing::TestOutput("host-files", name);
+}
+
+TEST(HostFilesTest, LayersSaveAndLoadBackInEveryDepthWithTransparency) {
+  struct Case {
+    int depth;
+    const char* file;
+  };
+  for (const Case& c : {Case{8, "round8.png"}, Case{16, "round16.png"}, Case{16, "round16.tif"}}) {
+    SCOPED_TRACE(c.file);
+    const Document document = testing::PatternDocument(ColorMode::kRgb, c.depth, 9, 7, true);
+    std::string error;
+    ASSERT_TRUE(SaveLayer(document, document.CurrentLayer(), FilesOutput(c.file), error)) << error;
+    auto loaded = LoadDocument(FilesOutput(c.file), {}, error);
+    ASSERT_TRUE(loaded) << error;
+    EXPECT_EQ(loaded->Depth(), c.depth);
+    EXPECT_EQ(loaded->Mode(), ColorMode::kRgb);
+    EXPECT_TRUE(loaded->CurrentLayer().channels == document.CurrentLayer().channels);
+    EXPECT_TRUE(loaded->CurrentLayer().transparency == document.CurrentLayer().transparency);
+  }
+}
+
+TEST(HostFilesTest, FilesBecomeDocumentsOfTheModeAndDepthAskedFor) {
+  const auto portrait = testing::TestDataFile("portrait.png");
+  std::string error;
+  auto grey = LoadDocument(portrait, LoadOptions{ColorMode::kGrey, 16}, error);
+  ASSERT_TRUE(grey) << error;
+  EXPECT_EQ(grey->ChannelCount(), 1);
+  EXPECT_EQ(grey->ImageMode(), kImageModeGray16);
+  auto lab = LoadDocument(portrait, LoadOptions{ColorMode::kLab, 8}, error);
+  auto rgb = LoadDocument(portrait, {}, error);
+  ASSERT_TRUE(lab && rgb) << error;
+  EXPECT_EQ(lab->ImageMode(), kImageModeLab);
+  // Lab back to RGB lands within one step of the file's values.
+  std::uint16_t samples[3] = {static_cast<std::uint16_t>(lab->CurrentLayer().channels[0].At(100, 100)),
+                              static_cast<std::uint16_t>(lab->CurrentLayer().channels[1].At(100, 100)),
+                              static_cast<std::uint16_t>(lab->CurrentLayer().channels[2].At(100, 100))};
+  LabConversion::Get().LabToRgb(samples, 1, 8);
+  for (int channel = 0; channel < 3; ++channel) {
+    EXPECT_NEAR(samples[channel], rgb->CurrentLayer().channels[channel].At(100, 100), 1.0) << channel;
+  }
+  // Pure white is L 100, a and b 0, in both depths.
+  std::uint16_t white8[3] = {255, 255, 255};
+  LabConversion::Get().RgbToLab(white8, 1, 8);
+  EXPECT_EQ(white8[0], 255);
+  EXPECT_NEAR(white8[1], 128, 1);
+  std::uint16_t white16[3] = {32768, 32768, 32768};
+  LabConversion::Get().RgbToLab(white16, 1, 16);
+  EXPECT_EQ(white16[0], 32768);
+  EXPECT_NEAR(white16[2], 16384, 64);
+}
+
+TEST(HostFilesTest, WhatCannotBeReadOrWrittenSaysWhy) {
+  const Document document = testing::PatternDocument(ColorMode::kRgb, 8, 4, 4, true);
+  std::string error;
+  EXPECT_FALSE(LoadDocument(FilesOutput("missing.png"), {}, error));
+  EXPECT_EQ(error, "does not exist");
+  EXPECT_FALSE(SaveLayer(document, document.CurrentLayer(), FilesOutput("layer.jpg"), error));
+  EXPECT_NE(error.find("without transparency"), std::string::npos) << error;
+  EXPECT_FALSE(std::filesystem::exists(FilesOutput("layer.jpg")));
+  EXPECT_FALSE(SaveLayer(document, document.CurrentLayer(), FilesOutput("layer.nothing"), error));
+  ASSERT_TRUE(SaveLayer(document, document.CurrentLayer(), FilesOutput("mask.png"), error)) << error;
+  EXPECT_FALSE(LoadSelection(FilesOutput("mask.png"), 5, 4, error));
+  EXPECT_NE(error.find("not the document's 5 x 4"), std::string::npos) << error;
+}
+
+TEST(HostFilesTest, PixelMapsAreDrawnClippedAndOverACheckerboardWhereMasked) {
+  // A 4 x 2 RGB map, planar; the mask makes its second column transparent.
+  const std::uint8_t planes[3][8] = {{10, 20, 30, 40, 50, 60, 70, 80}, {1, 2, 3, 4, 5, 6, 7, 8}, {9, 9, 9, 9, 9, 9, 9, 9}};
+  std::uint8_t planar[24];
+  for (int plane = 0; plane < 3; ++plane) {
+    std::copy(planes[plane], planes[plane] + 8, planar + plane * 8);
+  }
+  const std::uint8_t maskBytes[8] = {255, 0, 255, 255, 255, 0, 255, 255};
+  PixelMask mask{nullptr, maskBytes, 4, 1, kPixelMaskSimple};
+  PixelMap map{1, HostRect32{0, 0, 2, 4}, kImageModeRGB, 4, 1, 8, planar, &mask, 0, 0};
+  std::vector<std::uint8_t> pixels(3 * 3 * 4, 0);
+  HostDrawingTarget target{1, 3, 3, 12, pixels.data()};
+  const HostRect32 source{0, 0, 2, 4};
+  std::string error;
+  // Drawn at row 1, column 1: only the top-left 2 x 2 of the map lands on the 3 x 3 target.
+  ASSERT_EQ(DisplayPixels(&map, &source, 1, 1, &target, error), kHostNoError) << error;
+  const auto pixel = [&](int x, int y) { return &pixels[static_cast<std::size_t>(y * 12 + x * 4)]; };
+  EXPECT_EQ(pixel(0, 0)[3], 0) << "outside the drawn part";
+  EXPECT_EQ(pixel(1, 1)[0], 9);   // blue
+  EXPECT_EQ(pixel(1, 1)[1], 1);   // green
+  EXPECT_EQ(pixel(1, 1)[2], 10);  // red
+  EXPECT_EQ(pixel(1, 1)[3], 255);
+  EXPECT_EQ(pixel(2, 1)[2], 0xFF) << "transparent: the checkerboard's light square";
+  EXPECT_EQ(pixel(1, 2)[2], 50);
+  const HostRect32 outside{0, 0, 3, 4};
+  EXPECT_EQ(DisplayPixels(&map, &outside, 0, 0, &target, error), kHostBadParameters);
+  EXPECT_NE(error.find("outside the pixel map"), std::string::npos);
+  EXPECT_EQ(DisplayPixels(&map, &source, 0, 0, nullptr, error), kHostBadParameters);
+}
+
+}  // namespace
+}  // namespace vl::host

@@ -1,0 +1,38 @@
+// The parts of the host its own sources share: a call into a module, and the filter run in progress.
+#pragma once
+
+#include <cstdint>
+
+#include "host/host.h"
+#include "host/tile_transfer.h"
+#include "hostapi/filter_record.h"
+
+namespace vl::host {
+
+// Makes a module the calling module of this thread for the length of a call into it.
+class Host::ModuleCall {
+ public:
+  ModuleCall(Host& host, ModuleState& module);
+  ~ModuleCall();
+  ModuleCall(const ModuleCall&) = delete;
+  ModuleCall& operator=(const ModuleCall&) = delete;
+
+ private:
+  ModuleState& module_;
+};
+
+struct Host::ActiveFilter {
+  ActiveFilter(ModuleState& runModule, Document& document, bool writesOutsideSelection)
+      : module(runModule), transfer(document, record, writesOutsideSelection) {}
+
+  ModuleState& module;
+  FilterRecord record{};
+  DescriptorParameters parameters{};
+  TileTransfer transfer;
+  HostHandle playedHandle = nullptr;
+  std::uint64_t playedSerial = 0;
+  bool cancelled = false;
+  int requestsServed = 0;
+};
+
+}  // namespace vl::host

@@ -1,0 +1,121 @@
+// The vl-host program: its command line, a listing, a filter run from a file to a file, a recorded script replayed
+// on another file, and errors that name the module or file.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "host/host_program.h"
+#include "host/image_files.h"
+#include "host/testing/host_fixtures.h"
+
+namespace vl::host {
+namespace {
+
+struct ProgramRun {
+  int status = 0;
+  std::string out;
+  std::string err;
+};
+
+ProgramRun RunProgram(std::vector<std::string> arguments) {
+  arguments.insert(arguments.begin(), {"--plugins", testing::TestModuleFolder().string()});
+  std::string error;
+  auto line = ParseHostCommandLine(arguments, error);
+  if (!line) {
+    return ProgramRun{2, "", error};
+  }
+  std::ostringstream out;
+  std::ostringstream err;
+  const int status = RunHostProgram(*line, out, err);
+  return ProgramRun{status, out.str(), err.str()};
+}
+
+std::filesystem::path ProgramOutput(const std::string& name) {
+  return testing::TestOutput("host-program", name);
+}
+
+std::string Portrait() {
+  return (testing::TestDataFile("portrait.png")).string();
+}
+
+TEST(HostProgramTest, ListsTheModulesOfAFolder) {
+  const ProgramRun run = RunProgram({"--list"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.out.find("TinyInvert.8bf: filter \"Tiny Invert\" in \"Tests\", entry PluginMain, event 'tiny' "
+                         "'Invr', scope \"5f0c7a52-1d3e-4b8a-9c61-7e2f40a9b3d1\""),
+            std::string::npos)
+      << run.out;
+  EXPECT_NE(run.out.find("TinyConsole.8li: automation \"Tiny Console\""), std::string::npos) << run.out;
+}
+
+TEST(HostProgramTest, AFilterRunOnAFileAndItsScriptReplayedOnAnother) {
+  const auto direct = ProgramOutput("direct.png");
+  const auto script = ProgramOutput("run.script");
+  ProgramRun run = RunProgram({"--filter", "Tiny Invert", "--silent", "--record", script.string(), Portrait(), "--save",
+                        direct.string()});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "saved " + direct.string() + "\n");
+  std::string error;
+  auto original = LoadDocument(Portrait(), {}, error);
+  auto inverted = LoadDocument(direct, {}, error);
+  ASSERT_TRUE(original && inverted) << error;
+  EXPECT_EQ(inverted->CurrentLayer().channels[1].At(10, 20), 255 - original->CurrentLayer().channels[1].At(10, 20));
+
+  // Replayed on the inverted file, the script inverts it back.
+  const auto replayed = ProgramOutput("replayed.png");
+  run = RunProgram({"--replay", script.string(), direct.string(), "--save", replayed.string()});
+  ASSERT_EQ(run.status, 0) << run.err;
+  auto back = LoadDocument(replayed, {}, error);
+  ASSERT_TRUE(back) << error;
+  EXPECT_TRUE(back->CurrentLayer().channels == original->CurrentLayer().channels);
+}
+
+TEST(HostProgramTest, NewLayersAreSavedBesideTheOutput) {
+  // A run recorded with an output, replayed with the automation modules loaded: the tiny console answers it with a
+  // new layer.
+  const auto script = ProgramOutput("output.script");
+  {
+    std::ofstream(script) << "vl-host script 1\n"
+                             "# the tiny filter, asked for an output\n"
+                             "event \"5f0c7a52-1d3e-4b8a-9c61-7e2f40a9b3d1\" silent\n"
+                             "  'tile' integer 64\n"
+                             "  'outp' integer 1\n"
+                             "end\n";
+  }
+  const auto saved = ProgramOutput("layers.png");
+  const ProgramRun run = RunProgram({"--automation", "--replay", script.string(), Portrait(), "--save", saved.string()});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "saved " + saved.string() + "\nsaved " + ProgramOutput("layers-d1-l2.png").string() + "\n");
+}
+
+TEST(HostProgramTest, ErrorsNameTheModuleOrFile) {
+  struct Case {
+    std::vector<std::string> arguments;
+    int status;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {{"--filter", "Nothing", Portrait()}, 1, "no filter named \"Nothing\""},
+      {{"--filter", "Tiny Console", Portrait()}, 1, "no filter named \"Tiny Console\""},
+      {{"--filter", "Tiny Invert", "missing.png"}, 1, "missing.png: does not exist"},
+      {{"--filter", "Tiny Invert", "--cancel-after", "2", Portrait(), "--save", ProgramOutput("cancelled.png").string()},
+       1,
+       "Tiny Invert: cancelled"},
+      {{"--replay", "missing.script", Portrait()}, 1, "missing.script: cannot be read"},
+      {{"--depth", "12", Portrait()}, 2, "--depth is 8 or 16"},
+      {{"--preset", "p.xml", Portrait()}, 2, "--preset goes with --filter"},
+      {{"--filter"}, 2, "--filter needs a value"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.expected);
+    const ProgramRun run = RunProgram(c.arguments);
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_NE(run.err.find(c.expected), std::string::npos) << run.err;
+  }
+  EXPECT_FALSE(std::filesystem::exists(ProgramOutput("cancelled.png"))) << "a cancelled run saves nothing";
+}
+
+}  // namespace
+}  // namespace vl::host
