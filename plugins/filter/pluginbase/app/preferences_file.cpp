@@ -20,8 +20,10 @@ bool CPreferencesFile::Load(CPreferences& preferences, std::u16string* problem) 
     return true;
   }
   const std::u16string aside = file.SetAsideAsDamaged();
-  if (problem)
-    *problem = DamagedSettingsMessage(u"The preferences file", file.GetPath(), aside, u"The default preferences apply.");
+  if (problem) {
+    *problem =
+        DamagedSettingsMessage(u"The preferences file", file.GetPath(), aside, u"The default preferences apply.");
+  }
   return false;
 }
 

@@ -90,7 +90,8 @@ TEST_F(PreferencesTest, ADamagedFileIsSetAsideAndTheDefaultsApply) {
     EXPECT_EQ(Preferences().GetPreference(FourCC("prWw")), 1100) << c.name << ": nothing of it is read";
     EXPECT_FALSE(std::filesystem::exists(root_.SettingsFolder() / "Preferences.xml")) << c.name;
     std::vector<std::filesystem::path> aside;
-    for (const auto& entry : std::filesystem::directory_iterator(root_.SettingsFolder())) aside.push_back(entry.path());
+    for (const auto& entry : std::filesystem::directory_iterator(root_.SettingsFolder()))
+      aside.push_back(entry.path());
     ASSERT_EQ(aside.size(), 1u) << c.name;
     EXPECT_TRUE(aside[0].filename().string().starts_with("Preferences.xml.damaged-")) << aside[0];
     EXPECT_EQ(ReadFileBytes(aside[0]), c.bytes) << c.name;
