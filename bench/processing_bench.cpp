@@ -9,7 +9,7 @@
 
 namespace {
 
-struct EmptyItem : CThreadObject {
+struct EmptyItem final : CThreadObject {
   explicit EmptyItem(int index) : index(index) {}
   uintptr_t GetHandlerKey() const override { return 1; }
   bool Equals(const CThreadObject* other) const override {

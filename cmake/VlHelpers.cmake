@@ -6,8 +6,10 @@ function(vl_configure_flags)
   # Line tables and function names are what backtraces and perf need; full debug information (locals, types) nearly
   # doubles compile times, so the everyday build carries only these. A Debug build keeps everything.
   add_compile_options($<$<CONFIG:RelWithDebInfo>:-g1>)
-  # GNU gold links a test binary about three times as fast as the default BFD linker, and comes with it.
-  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  # GNU gold links a test binary about three times as fast as the default BFD linker, and comes with it. Clang's
+  # sanitizer runtimes ask gold for exports it cannot make (a warning per symbol), so those builds keep BFD.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" OR
+     (CMAKE_CXX_COMPILER_ID STREQUAL "Clang" AND NOT VL_FUZZ AND NOT VL_SANITIZE))
     add_link_options(-fuse-ld=gold)
   endif()
   set(sanitize "${VL_SANITIZE}")

@@ -1,6 +1,5 @@
 #include "console/console_entry.h"
 
-#include <optional>
 #include <string>
 
 #include "console/console_message.h"
@@ -10,10 +9,8 @@
 #include "console/quillmoren_console_dlg.h"
 #include "controls/process_module.h"
 #include "hostapi/automation.h"
-#include "hostapi/window_script_suite.h"
+#include "hostapi/module/scripted_windows.h"
 #include "platform/text/utf.h"
-#include "platform/ui/headless_backend.h"
-#include "platform/ui/window_script.h"
 
 namespace {
 
@@ -25,28 +22,9 @@ bool Equal(const char* token1, const char* token2) {
   return basic && basic->IsEqual && token1 && basic->IsEqual(token1, token2);
 }
 
-// The input a test host scripts for the windows of this call; none from a host that offers no such suite.
-std::optional<std::string> HostWindowScript() {
-  SPBasicSuite* basic = GetHostBasicSuite();
-  const void* table = nullptr;
-  if (!basic || basic->AcquireSuite(kWindowScriptSuite, kWindowScriptSuiteVersion1, &table) != 0 || !table)
-    return std::nullopt;
-  const char* script = nullptr;
-  const int32_t result = static_cast<const WindowScriptSuite*>(table)->GetWindowScript(&script);
-  std::optional<std::string> copy;
-  if (HostSucceeded(result) && script) copy = script;
-  basic->ReleaseSuite(kWindowScriptSuite, kWindowScriptSuiteVersion1);
-  return copy;
-}
-
 void RunDialog() {
-  // Under a scripted host the dialog runs on the headless window system and virtual time, with the script's input.
-  std::optional<vl::ui::HeadlessSession> scripted;
-  if (const std::optional<std::string> script = HostWindowScript()) {
-    scripted.emplace();
-    std::string error;
-    if (!vl::ui::QueueWindowScript(scripted->Backend(), *script, error)) throw CHostError(kHostBadParameters);
-  }
+  // Under a host that scripts its windows the dialog runs headless on virtual time with the script's input.
+  hostapi::CScriptedWindows scripted(GetHostBasicSuite());
   CHostActions host;
   CQuillmorenConsoleDlg dialog(host);
   dialog.DoModal(nullptr, kConsoleTitle, false);
@@ -59,7 +37,7 @@ void DoIt(const AutomationDoItMessage& message) {
     file.path[sizeof(file.path) - 1] = '\0';
     SetModuleFilePath(vl::text::Utf8ToUtf16(file.path));
   }
-  if (message.actionParameters && message.actionParameters->playInfo == kPlayOptionDisplay) RunDialog();
+  if (message.actionParameters && message.actionParameters->playInfo == kPlayDialogDisplay) RunDialog();
 }
 
 }  // namespace

@@ -17,7 +17,8 @@ void MakeLayer(const RecordedFilterRun& run, std::string_view document, CConsole
   } else {
     if (run.layerOpacity && !host.SetCurrentLayerOpacity(*run.layerOpacity))
       ShowConsoleInformation(T8[Text8::kErrorSettingLayerOpacity]);
-    if (!host.PlayFilterEvent(run.eventId.c_str(), document, false)) ShowConsoleInformation(T8[Text8::kErrorFilteringImage]);
+    if (!host.PlayFilterEvent(run.eventId.c_str(), document, false))
+      ShowConsoleInformation(T8[Text8::kErrorFilteringImage]);
   }
   host.SelectLayerByIndex(original);
 }

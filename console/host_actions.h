@@ -1,7 +1,8 @@
 // The console's host actions, built as a recorded script would build them: each makes its own references and
 // descriptors, plays or gets through the action control suite, frees everything it made (the host's answer
 // included) before it returns, stops at the first failing step and reports success as a boolean. Every action but
-// an interactive filter run plays silently. A suite that cannot be acquired raises CHostError out of the action.
+// an interactive filter run plays silently. A suite that cannot be acquired raises hostapi::CHostError out of the
+// action.
 #pragma once
 
 #include <string>

@@ -77,7 +77,7 @@ CQuillmorenConsoleDlg::CQuillmorenConsoleDlg(CConsoleHost& host)
 }
 
 CQuillmorenConsoleDlg::~CQuillmorenConsoleDlg() {
-  // The application deletes its window; this dialog is deleted by its own owner.
+  // The theme application would delete its window at its end; this dialog belongs to whoever made it.
   themeApplication_->SetWindow(nullptr);
   if (TheApplication == themeApplication_.get()) TheApplication = previousApplication_;
 }

@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <set>
 #include <sstream>
 
 #include "controls/base/text_tables.h"
@@ -14,6 +16,7 @@
 #include "platform/os/event.h"
 #include "platform/text/utf.h"
 #include "platform/ui/headless_backend.h"
+#include "platform/ui/window_paint.h"
 #include "standalone/standalone_plugin_application.h"
 
 namespace {
@@ -183,6 +186,51 @@ TEST_F(BatchTest, CancelDuringTheSecondImageKeepsTheFirstSavedAndTheOthersUnchan
   EXPECT_EQ(Read("c.png"), before_[2]);
   EXPECT_TRUE(application_->GetBatchFailures().empty()) << "a cancelled image is not a failure";
   EXPECT_FALSE(images_[1]->IsLoaded());
+}
+
+// The window shows while the batch runs: the file's line, the times, the bar and Cancel are painted, over the
+// theme's body colour.
+TEST_F(BatchTest, TheWindowIsPaintedWhileAnImageRenders) {
+  application_->blockedIndex = 1;
+  vl::gfx::Surface shot;
+  RECT statusRect{}, cancelRect{};
+  std::function<void()> captureNow;
+  std::function<void()> captureOnceBlocked = [&] {
+    if (!application_->blockedStarted.Wait(0)) {
+      session_.Backend().Step(500, captureOnceBlocked);
+      return;
+    }
+    // A second later, as a person would look at it.
+    session_.Backend().Step(1000, captureNow);
+  };
+  captureNow = [&] {
+    auto* dialog = dynamic_cast<CFilterProgressDialog*>(application_->GetWindow());
+    ASSERT_NE(dialog, nullptr);
+    shot = vl::ui::CaptureWindow(dialog->GetDialogHwnd());
+    statusRect = dialog->GetStatusLabel()->GetRect();
+    cancelRect = dialog->GetCancelButton()->GetRect();
+    const char* output = std::getenv("VL_TEST_OUTPUT");
+    const std::filesystem::path folder =
+        std::filesystem::path(output ? output : std::filesystem::temp_directory_path()) / "standalone";
+    std::filesystem::create_directories(folder);
+    shot.WritePng((folder / "progress_window.png").string());
+    application_->gate.Set();
+    dialog->EndWithCancel();
+  };
+  session_.Backend().Step(1000, captureOnceBlocked);
+  application_->RunBatch();
+  ASSERT_TRUE(shot.IsValid());
+  // Distinct colours in a rectangle: a filled box has one, text or a framed button more.
+  auto colours = [&](const RECT& rect) {
+    std::set<uint32_t> seen;
+    for (int y = rect.top; y < rect.bottom; ++y) {
+      for (int x = rect.left; x < rect.right; ++x) seen.insert(shot.PixelAt(x, y) & 0xFFFFFFu);
+    }
+    return seen.size();
+  };
+  EXPECT_GT(colours(statusRect), 2u) << "the file's line is written";
+  EXPECT_GT(colours(cancelRect), 2u) << "Cancel is drawn";
+  EXPECT_NE(shot.PixelAt(2, shot.Height() / 2) & 0xFFFFFFu, 0u) << "the body is not black";
 }
 
 TEST_F(BatchTest, ALoopThatEndsUnderTheBatchIsAFailureNamingWhatWasNotRetouched) {

@@ -75,7 +75,9 @@ void CGenericProgressDialog::CreateWindows(bool visible) {
   CGenericDialog::CreateWindows(visible);
   SetClientSize(450, 145, true);
   StartProgress();
-  LayoutBody(kLayoutDown, 2, nullptr, false);
+  // The root group fills the window as in every dialog: laid out downwards it took only its content's height and
+  // left the labels, the bar and Cancel outside, unpainted.
+  LayoutBody(kLayoutOverlay, 2, nullptr, false);
 }
 
 void CGenericProgressDialog::StartProgress() {

@@ -116,8 +116,8 @@ inline DialogPoints PointsOfTheDialog(const std::u16string& presetName) {
     tree.BuildVisibleRows();
     for (const TreeRow& row : tree.Rows()) {
       // Past the check box, on the name.
-      if (row.item->GetText() == presetName)
-        points.presetRow = POINT{tree.GetRect().left + row.indent + 40, tree.GetRect().top + (row.top + row.bottom) / 2};
+      if (row.item->GetText() != presetName) continue;
+      points.presetRow = POINT{tree.GetRect().left + row.indent + 40, tree.GetRect().top + (row.top + row.bottom) / 2};
     }
     points.runPreset = centre(dialog.GetRunPresetButton()->GetRect());
     points.openFilter = centre(dialog.GetOpenFilterButton()->GetRect());

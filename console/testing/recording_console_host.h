@@ -14,7 +14,8 @@ namespace console_testing {
 class RecordingConsoleHost final : public CConsoleHost {
  public:
   bool PlayFilterEvent(const char* eventId, std::string_view presetBytes, bool interactive) override {
-    calls.push_back(std::string("play ") + eventId + (interactive ? " dialog " : " silent ") + std::string(presetBytes));
+    calls.push_back(std::string("play ") + eventId + (interactive ? " dialog " : " silent ") +
+                    std::string(presetBytes));
     return Answer("play");
   }
   bool GetCurrentLayerIndex(int32_t& index) override {

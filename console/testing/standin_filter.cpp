@@ -58,7 +58,8 @@ Played gPlayed;
 
 const ActionDescriptorSuite* AcquireDescriptors(FilterRecord& record) {
   const void* suite = nullptr;
-  if (record.sSPBasic->AcquireSuite(kActionDescriptorSuite, kActionDescriptorSuiteVersion5, &suite) != 0) return nullptr;
+  if (record.sSPBasic->AcquireSuite(kActionDescriptorSuite, kActionDescriptorSuiteVersion5, &suite) != 0)
+    return nullptr;
   return static_cast<const ActionDescriptorSuite*>(suite);
 }
 

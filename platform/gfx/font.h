@@ -1,7 +1,7 @@
 // Fonts of the drawing layer. A font is named as the toolkit names it: a face name, a height in pixels (negative:
 // the character height, positive: the cell height) and a weight (400 regular, 700 bold). Face names are resolved
 // through fontconfig with the layer's own aliases, so that "Trebuchet MS", which Linux does not have, maps to an
-// installed sans font ("DejaVu Sans", from fonts-dejavu-core).
+// installed sans font ("Carlito", from fonts-crosextra-carlito, else "DejaVu Sans").
 #pragma once
 
 #include <memory>
@@ -39,7 +39,7 @@ class Font {
   _PangoFontDescription* description_ = nullptr;
 };
 
-// The family fontconfig picks for a face name under the layer's aliases ("DejaVu Sans" for "Trebuchet MS").
+// The family fontconfig picks for a face name under the layer's aliases ("Carlito" for "Trebuchet MS").
 std::string ResolveFontFamily(std::string_view family);
 
 }  // namespace vl::gfx

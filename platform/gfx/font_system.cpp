@@ -11,13 +11,15 @@ namespace vl::gfx::detail {
 
 namespace {
 
-// "Trebuchet MS" is a humanist sans; DejaVu Sans is the sans face that the build installs everywhere.
+// "Trebuchet MS" is a narrow humanist sans, and the panel's boxes are sized for it: Carlito (fonts-crosextra-carlito,
+// installed by the build) is a humanist sans as narrow, where DejaVu Sans, some 15 to 25 % wider, cut "PRESET",
+// "SMOOTHING" and the logo short. DejaVu Sans stays behind it for a machine without Carlito.
 constexpr const char* kAliases = R"(<?xml version="1.0"?>
 <!DOCTYPE fontconfig SYSTEM "fonts.dtd">
 <fontconfig>
   <alias binding="same">
     <family>Trebuchet MS</family>
-    <prefer><family>DejaVu Sans</family></prefer>
+    <prefer><family>Carlito</family><family>DejaVu Sans</family></prefer>
   </alias>
 </fontconfig>
 )";

@@ -20,7 +20,7 @@ Rect Measure(const Font& font, std::u16string_view text, unsigned flags, int wid
 }
 
 TEST(FontTest, TrebuchetMapsToTheInstalledSansFace) {
-  EXPECT_EQ(ResolveFontFamily("Trebuchet MS"), "DejaVu Sans");
+  EXPECT_EQ(ResolveFontFamily("Trebuchet MS"), "Carlito");
 }
 
 TEST(FontTest, NegativeHeightIsTheCharacterHeightInPixels) {
@@ -37,7 +37,8 @@ TEST(FontTest, NegativeHeightIsTheCharacterHeightInPixels) {
   }
   Font cell("Trebuchet MS", 14, 400);
   EXPECT_EQ(cell.LineHeight(), 14);
-  EXPECT_LT(cell.PixelSize(), 14);
+  // A face whose ascent and descent make up its em (Carlito) fills the cell with its pixel size.
+  EXPECT_LE(cell.PixelSize(), 14);
 }
 
 TEST(FontTest, BoldTextIsWiderThanRegular) {

@@ -89,7 +89,7 @@ struct Line {
 class EditView {
  public:
   explicit EditView(WindowHandle window)
-      : window_(window), record_(detail::Find(window)), state_(StateOf(window)), scratch_(1, 1),
+      : record_(detail::Find(window)), state_(StateOf(window)), scratch_(1, 1),
         measure_(&scratch_) {
     style_ = record_ ? record_->style : 0;
     exStyle_ = record_ ? record_->exStyle : 0;
@@ -246,7 +246,6 @@ class EditView {
     }
   }
 
-  WindowHandle window_;
   detail::WindowRecord* record_;
   EditState& state_;
   uint32_t style_ = 0;

@@ -256,6 +256,7 @@ void SdlBackend::Translate(const SDL_Event& event) {
       break;
     case SDL_QUIT:
       // SIGINT and SIGTERM arrive here (SDL's own handlers turn them into this event).
+      quitRequested_ = true;
       CloseTopLevelWindows();
       break;
     default:
@@ -294,12 +295,15 @@ void SdlBackend::DestroyTopLevel(WindowHandle window) {
   bySdlId_.erase(SDL_GetWindowID(found->second));
   SDL_DestroyWindow(found->second);
   windows_.erase(found);
+  // The last window gone, the request has been carried out.
+  if (windows_.empty()) quitRequested_ = false;
 }
 
 void SdlBackend::ShowTopLevel(WindowHandle window, bool visible) {
   SDL_Window* sdlWindow = SdlWindow(window);
   if (!sdlWindow) return;
   if (visible) {
+    if (quitRequested_ && (GetWindowStyle(window) & WS_CAPTION) == WS_CAPTION) PostMessage(window, WM_CLOSE, 0, 0);
     SDL_ShowWindow(sdlWindow);
   } else {
     SDL_HideWindow(sdlWindow);

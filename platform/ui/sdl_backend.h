@@ -65,6 +65,9 @@ class SdlBackend final : public Backend {
   std::atomic<bool> wakePending_{false};
   uint64_t lastPresent_ = 0;
   std::u16string lastError_;
+  // SIGINT or SIGTERM came: a window shown from now on (the program was still opening) closes at once, until no
+  // window is left.
+  bool quitRequested_ = false;
 };
 
 }  // namespace vl::ui

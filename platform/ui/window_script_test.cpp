@@ -30,14 +30,18 @@ TEST(WindowScriptTest, StepsReachTheActiveWindowAtTheirTimes) {
                                 error))
       << error;
   const int64_t start = MessageQueue::Current().Now();
+  // Each input as a number (a character 0x10000 + its code, else the message << 8 | the low byte of wParam) and
+  // when it came.
   std::vector<std::pair<uint32_t, int64_t>> seen;
   session.Backend().Step(1, [] { PostQuitMessage(0); });
   Message message;
   while (GetMessage(message) > 0) {
-    if (message.message == WM_LBUTTONDOWN || message.message == WM_KEYDOWN || message.message == WM_CHAR)
+    const uint32_t low = static_cast<uint32_t>(message.wParam & 0xFF);
+    if (message.message == WM_LBUTTONDOWN || message.message == WM_KEYDOWN || message.message == WM_CHAR) {
       seen.emplace_back(message.message == WM_CHAR ? 0x10000 + static_cast<uint32_t>(message.wParam)
-                                                   : (message.message << 8) | static_cast<uint32_t>(message.wParam & 0xFF),
+                                                   : (message.message << 8) | low,
                         MessageQueue::Current().Now() - start);
+    }
     DispatchMessage(message);
   }
   const std::vector<std::pair<uint32_t, int64_t>> expected = {

@@ -470,8 +470,9 @@ std::vector<Artwork> AllArtwork() {
   // Product marks: the filter window's logo box and the About dialog's logo; a small emblem.
   for (int theme = 0; theme < 2; ++theme) {
     const Style& style = theme ? kLightStyle : kDarkStyle;
-    single(theme ? 11001 : 10001, theme ? "logo_light" : "logo_dark", 176, 32, style,
-           [](cairo_t* cr, const Style& s) { DrawWordmark(cr, s, 176, 32); });
+    // The filter window's logo fits between the history control and OK at the window's smallest width.
+    single(theme ? 11001 : 10001, theme ? "logo_light" : "logo_dark", 150, 32, style,
+           [](cairo_t* cr, const Style& s) { DrawWordmark(cr, s, 150, 32); });
     single(theme ? 10203 : 203, theme ? "about_logo_light" : "about_logo_dark", 146, 28, style,
            [](cairo_t* cr, const Style& s) { DrawWordmark(cr, s, 146, 28); });
   }

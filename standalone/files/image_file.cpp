@@ -16,6 +16,7 @@
 #include "standalone/files/image_file_pixels.h"
 #include "standalone/files/image_memory.h"
 #include "standalone/files/image_orientation.h"
+#include "standalone/files/webp_chunks.h"
 
 namespace {
 
@@ -215,6 +216,11 @@ bool Decode(std::FILE* stream, CImageFileMetadata& metadata, CSharedPixelBuffer&
     metadata.SetOrientation(metadata.GetTiffTags().GetOrientation().value_or(1));
   } else {
     metadata.KeepMetadataOf(bitmap.Get());
+    bool lossless = false;
+    if (format == FIF_WEBP && ReadWebpChunks(stream, lossless, metadata.GetExifBlock())) {
+      metadata.SetLossless(lossless);
+      metadata.SetOrientation(metadata.GetExifBlock().GetOrientation().value_or(1));
+    }
   }
   FIICCPROFILE* profile = FreeImage_GetICCProfile(bitmap.Get());
   if (format != FIF_PNG && profile && profile->data && profile->size > 0)
@@ -247,9 +253,12 @@ bool CanWrite(FREE_IMAGE_FORMAT format, const COutputType& output) {
 }
 
 // A JPEG is written at quality 95 with no less chroma resolution than it had (FreeImage would halve it both ways);
-// a TIFF with LZW compression.
+// a TIFF with LZW compression; a JPEG 2000 file losslessly, and a WebP file losslessly when it was, else at
+// quality 95 (FreeImage's own choices are a 16:1 rate and quality 75 whatever the photo was).
 int SaveFlags(FREE_IMAGE_FORMAT format, const CImageFileMetadata& metadata) {
   if (format == FIF_TIFF) return TIFF_LZW;
+  if (format == FIF_JP2 || format == FIF_J2K) return 1;
+  if (format == FIF_WEBP) return metadata.IsLossless() ? WEBP_LOSSLESS : 95;
   if (format != FIF_JPEG) return 0;
   const CJpegSegments& jpeg = metadata.GetJpegSegments();
   const int stepX = jpeg.GetChromaStepX(), stepY = jpeg.GetChromaStepY();
@@ -352,8 +361,12 @@ bool SaveImageFile(const std::u16string& path, const CImageFileMetadata& metadat
     SetFailure(failure, u"its format cannot be written back with this picture's depth and channels");
     return false;
   }
+  // Back to the stored orientation where the written file carries the orientation tag again; a format whose tag
+  // the writer does not keep gets the picture upright.
+  const bool orientationTravels = format == FIF_JPEG || format == FIF_PNG || format == FIF_TIFF;
   CFreeImageBitmap bitmap;
-  if (!MakeOutputBitmap(buffer, alpha, grey, bitmap) || !TurnToStored(bitmap, metadata.GetOrientation())) {
+  if (!MakeOutputBitmap(buffer, alpha, grey, bitmap) ||
+      (orientationTravels && !TurnToStored(bitmap, metadata.GetOrientation()))) {
     SetFailure(failure, u"not enough memory");
     return false;
   }

@@ -8,15 +8,7 @@
 namespace image_file_channels_test {
 
 using vl::testing::ImageFileTest;
-
-// The bitmap's pixel bytes, line by line without padding.
-std::string PixelBytes(FIBITMAP* bitmap) {
-  std::string bytes;
-  for (unsigned line = 0; line < FreeImage_GetHeight(bitmap); ++line)
-    bytes.append(reinterpret_cast<const char*>(FreeImage_GetScanLine(bitmap, static_cast<int>(line))),
-                 FreeImage_GetLine(bitmap));
-  return bytes;
-}
+using vl::testing::PixelBytes;
 
 TEST_F(ImageFileTest, AlphaDepthAndGreyComeBackAsTheyWent) {
   auto varied = [](int x, int line, int c) { return (x * 37 + line * 11 + c * 71) * 131; };

@@ -12,10 +12,17 @@ void CImageFileMetadata::Reset() {
   orientation_ = 1;
   format_ = -1;
   grey_ = false;
+  lossless_ = false;
   alpha_ = CSharedPixelBuffer();
   location_ = vl::os::FileLocation();
   toSrgb_ = vl::gfx::ColorTransform();
   fileProfile_ = vl::gfx::ColorProfile();
+}
+
+void CImageFileMetadata::ReleaseWriterData() {
+  alpha_ = CSharedPixelBuffer();
+  jpeg_.Reset();
+  png_.Reset();
 }
 
 bool CImageFileMetadata::SetProfile(std::span<const uint8_t> bytes) {

@@ -29,6 +29,9 @@ class CImageFileMetadata {
   CImageFileMetadata& operator=(CImageFileMetadata&&) = default;
 
   void Reset();
+  // Drops what only a save of the loaded pixels needs and may be large (the alpha channel, a JPEG's segments and
+  // trailing data, a PNG's chunks); the next full load reads them again.
+  void ReleaseWriterData();
 
   // Keeps a copy of an embedded profile with its transforms. Only an RGB-class profile that LittleCMS opens is
   // kept: any other could neither convert these three-channel pixels nor describe them once written back.
@@ -45,6 +48,9 @@ class CImageFileMetadata {
   // The format the file's content is in (a FreeImage format number; the name's extension does not count).
   int GetFormat() const { return format_; }
   void SetFormat(int format) { format_ = format; }
+  // The picture was coded losslessly in a format that has both ways (WebP): it is written back so.
+  bool IsLossless() const { return lossless_; }
+  void SetLossless(bool lossless) { lossless_ = lossless; }
   // The picture was greyscale; the writer keeps it so while the retouch leaves it grey.
   bool IsGrey() const { return grey_; }
   void SetGrey(bool grey) { grey_ = grey; }
@@ -81,6 +87,7 @@ class CImageFileMetadata {
   uint16_t orientation_ = 1;
   int format_ = -1;
   bool grey_ = false;
+  bool lossless_ = false;
   CSharedPixelBuffer alpha_;
   vl::os::FileLocation location_;
   vl::gfx::ColorProfile fileProfile_;

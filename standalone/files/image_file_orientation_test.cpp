@@ -142,11 +142,11 @@ Stored ReadStored(const std::string& path) {
   return stored;
 }
 
-// The orientation in a PNG's eXIf chunk, read as a viewer does: the first directory's tag 274.
-int PngOrientation(const std::string& file) {
-  const size_t chunk = file.find("eXIf");
+// The orientation in a PNG's eXIf or a WebP's EXIF chunk, read as a viewer does: the first directory's tag 274.
+int ChunkOrientation(const std::string& file, bool png) {
+  const size_t chunk = file.find(png ? "eXIf" : "EXIF");
   if (chunk == std::string::npos) return 1;
-  const uint8_t* exif = reinterpret_cast<const uint8_t*>(file.data()) + chunk + 4;
+  const uint8_t* exif = reinterpret_cast<const uint8_t*>(file.data()) + chunk + (png ? 4 : 8);
   const bool little = exif[0] == 'I';
   const uint8_t* directory = exif + ReadUInt32(exif + 4, little);
   for (int i = 0; i < ReadUInt16(directory, little); ++i) {
@@ -158,9 +158,10 @@ int PngOrientation(const std::string& file) {
 
 // The orientation a viewer reads from the written file.
 int ReadOrientation(const std::string& path) {
-  if (FreeImage_GetFileType(path.c_str(), 0) == FIF_PNG) {
+  const FREE_IMAGE_FORMAT format = FreeImage_GetFileType(path.c_str(), 0);
+  if (format == FIF_PNG || format == FIF_WEBP) {
     std::ifstream in(path, std::ios::binary);
-    return PngOrientation(std::string(std::istreambuf_iterator<char>(in), {}));
+    return ChunkOrientation(std::string(std::istreambuf_iterator<char>(in), {}), format == FIF_PNG);
   }
   if (FreeImage_GetFileType(path.c_str(), 0) == FIF_TIFF) {
     TIFF* tiff = TIFFOpen(path.c_str(), "r");
@@ -183,22 +184,34 @@ class ImageFileOrientationTest : public ImageFileTest {
  protected:
   // A photo of the format whose stored pixels and tag show the picture.
   std::u16string MakePhoto(const std::string& kind, int orientation) {
-    const char* extension = kind == "jpeg" ? ".jpg" : kind == "png" ? ".png" : ".tif";
+    const char* extension = kind == "jpeg" ? ".jpg" : kind == "png" ? ".png" : kind == "webp" ? ".webp" : ".tif";
     const std::u16string path = Path((kind + std::to_string(orientation) + extension).c_str());
     const std::string file = vl::text::Utf16ToUtf8(path);
     const Stored stored = StoredFor(orientation, kind == "tiff16" ? 2 : 1);
     const TiffFixture tiff(orientation % 2 == 0);
     const std::vector<uint8_t> exif = tiff.Build({tiff.Short(274, uint16_t(orientation))});
-    if (kind == "jpeg" || kind == "png") {
+    if (kind == "jpeg" || kind == "png" || kind == "webp") {
+      const FREE_IMAGE_FORMAT format = kind == "jpeg" ? FIF_JPEG : kind == "png" ? FIF_PNG : FIF_WEBP;
       SaveBitmap(MakeBitmap(FIT_BITMAP, stored.width, stored.height, 24,
                             [&](int x, int line, int c) {
                               const int channel = c == FI_RGBA_RED ? 0 : c == FI_RGBA_GREEN ? 1 : 2;
                               return stored.Sample(x, stored.height - 1 - line, channel);
                             }),
-                 kind == "jpeg" ? FIF_JPEG : FIF_PNG, path, kind == "jpeg" ? 95 | JPEG_SUBSAMPLING_444 : 0);
+                 format, path, kind == "jpeg" ? 95 | JPEG_SUBSAMPLING_444 : kind == "webp" ? WEBP_LOSSLESS : 0);
       const std::string bytes = Read(path);
       if (kind == "jpeg") {
         Write(path, vl::testing::WithExifSegment(bytes, exif));
+      } else if (kind == "webp") {
+        // The extended header that announces an Exif chunk, the picture, then the Exif chunk.
+        std::string extended = std::string("VP8X\x0A\0\0\0\x08\0\0\0", 12) + std::string(6, '\0');
+        WriteUInt32(reinterpret_cast<uint8_t*>(extended.data()) + 12, static_cast<uint32_t>(stored.width - 1), true);
+        WriteUInt32(reinterpret_cast<uint8_t*>(extended.data()) + 15, static_cast<uint32_t>(stored.height - 1), true);
+        std::string exifChunk = "EXIF" + std::string(4, '\0') + std::string(exif.begin(), exif.end());
+        WriteUInt32(reinterpret_cast<uint8_t*>(exifChunk.data()) + 4, static_cast<uint32_t>(exif.size()), true);
+        if (exif.size() & 1) exifChunk.push_back('\0');
+        std::string webp = "RIFF" + std::string(4, '\0') + "WEBP" + extended + bytes.substr(12) + exifChunk;
+        WriteUInt32(reinterpret_cast<uint8_t*>(webp.data()) + 4, static_cast<uint32_t>(webp.size() - 8), true);
+        Write(path, webp);
       } else {
         // The eXIf chunk right behind the header chunk.
         std::string chunk = std::string(4, '\0') + "eXIf" + std::string(exif.begin(), exif.end()) + std::string(4, '\0');
@@ -215,7 +228,8 @@ class ImageFileOrientationTest : public ImageFileTest {
 };
 
 TEST_F(ImageFileOrientationTest, EveryOrientationIsShownUprightAndWrittenBackAsAViewerShowsIt) {
-  for (const std::string kind : {"jpeg", "png", "tiff8", "tiff16"}) {
+  // A WebP's Exif block is not written back: its picture is written upright.
+  for (const std::string kind : {"jpeg", "png", "webp", "tiff8", "tiff16"}) {
     const int tolerance = kind == "jpeg" ? 8 : 0;
     for (int orientation = 1; orientation <= 8; ++orientation) {
       const std::string name = kind + " orientation " + std::to_string(orientation);

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -192,6 +193,38 @@ TEST_F(ImageFileTest, AFileIsWrittenInTheFormatItHolds) {
     ASSERT_TRUE(LoadImageFile(path, metadata, again, false, 0)) << c.name;
     if (c.format == FIF_JPEG) continue;
     for (int row = 0; row < 8; ++row) EXPECT_EQ(std::memcmp(again.ReadRow(row), full.ReadRow(row), 16 * 3), 0) << c.name;
+  }
+}
+
+// FreeImage would write any WebP at quality 75 and any JPEG 2000 file at a 16:1 rate: a lossless photo stays
+// lossless, a lossy WebP is written at quality 95.
+TEST_F(ImageFileTest, LosslessWebpAndJpeg2000StayLossless) {
+  uint32_t seed = 99;
+  auto texture = [&seed](int x, int line, int c) {
+    seed = seed * 1664525u + 1013904223u;
+    return (x * 7 + line * 3 + c * 50 + static_cast<int>(seed >> 27)) & 255;
+  };
+  const struct {
+    const char* name;
+    FREE_IMAGE_FORMAT format;
+    int flags;
+    double allowedChange;
+  } cases[] = {{"lossless.webp", FIF_WEBP, WEBP_LOSSLESS, 0},
+               {"lossy.webp", FIF_WEBP, 80, 4.8},
+               {"picture.jp2", FIF_JP2, 1, 0}};
+  for (const auto& c : cases) {
+    const std::u16string path = Path(c.name);
+    SaveBitmap(MakeBitmap(FIT_BITMAP, 64, 48, 24, texture), c.format, path, c.flags);
+    CImageFileMetadata metadata;
+    CSharedPixelBuffer full;
+    ASSERT_TRUE(LoadImageFile(path, metadata, full, false, 0)) << c.name;
+    ASSERT_TRUE(SaveImageFile(path, metadata, full)) << c.name;
+    CSharedPixelBuffer again;
+    ASSERT_TRUE(LoadImageFile(path, metadata, again, false, 0)) << c.name;
+    double change = 0;
+    for (int row = 0; row < 48; ++row)
+      for (int i = 0; i < 64 * 3; ++i) change += std::abs(again.ReadRow(row)[i] - full.ReadRow(row)[i]) / (48.0 * 64 * 3);
+    EXPECT_LE(change, c.allowedChange) << c.name;
   }
 }
 

@@ -26,6 +26,7 @@
 #include "platform/text/utf.h"
 #include "platform/ui/headless_backend.h"
 #include "standalone/entry/open_image_files.h"
+#include "standalone/files/testing/image_file_fixture.h"
 #include "standalone/files/testing/tiff_fixture.h"
 #include "standalone/standalone_program_host.h"
 #include "tests/standalone/program_folder.h"
@@ -306,15 +307,6 @@ bool WriteTiff(const fs::path& path, FIBITMAP* bitmap, uint16_t orientation) {
   return written;
 }
 
-// The bitmap's pixel bytes, line by line without padding.
-std::string PixelBytes(FIBITMAP* bitmap) {
-  std::string bytes;
-  for (unsigned line = 0; line < FreeImage_GetHeight(bitmap); ++line)
-    bytes.append(reinterpret_cast<const char*>(FreeImage_GetScanLine(bitmap, static_cast<int>(line))),
-                 FreeImage_GetLine(bitmap));
-  return bytes;
-}
-
 // Through a whole run with every effect at zero, a photo comes back in its own format, orientation, channels and
 // depth, sample for sample where its format is lossless.
 TEST_F(StandaloneProgramTest, FormatOrientationChannelsAndDepthComeBackThroughARun) {
@@ -368,7 +360,7 @@ TEST_F(StandaloneProgramTest, FormatOrientationChannelsAndDepthComeBackThroughAR
       EXPECT_LE(worstColour, 64) << c.name;
       EXPECT_EQ(worstAlpha, 0) << c.name;
     } else if (c.lossless) {
-      EXPECT_TRUE(PixelBytes(written) == PixelBytes(c.bitmap)) << c.name;
+      EXPECT_TRUE(vl::testing::PixelBytes(written) == vl::testing::PixelBytes(c.bitmap)) << c.name;
     }
     FreeImage_Unload(written);
   }

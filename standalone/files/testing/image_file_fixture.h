@@ -17,6 +17,15 @@
 
 namespace vl::testing {
 
+// The bitmap's pixel bytes, line by line without padding.
+inline std::string PixelBytes(FIBITMAP* bitmap) {
+  std::string bytes;
+  for (unsigned line = 0; line < FreeImage_GetHeight(bitmap); ++line)
+    bytes.append(reinterpret_cast<const char*>(FreeImage_GetScanLine(bitmap, static_cast<int>(line))),
+                 FreeImage_GetLine(bitmap));
+  return bytes;
+}
+
 class ImageFileTest : public ::testing::Test {
  protected:
   void SetUp() override {

@@ -48,7 +48,11 @@ void EraseDialogBackground(CGenericDialog* dialog, const vl::ui::PaintTarget& ta
   });
 }
 
-COLORREF DialogBackgroundColor(ControlDraw& draw) { return draw.BackgroundColor(); }
+// The dark theme's background entry is black: a dialog's body in it is the grey the filter window's panel stands
+// on, as in the light theme a dialog is its light grey.
+COLORREF DialogBackgroundColor(ControlDraw& draw) {
+  return draw.GetTheme() == 0 ? draw.PaletteColor7() : draw.BackgroundColor();
+}
 
 void SetSharedFont(HWND window, int fontKind, bool scaled) {
   vl::ui::SendMessage(window, vl::ui::WM_SETFONT, reinterpret_cast<uintptr_t>(SelectSharedFont(fontKind, scaled)),

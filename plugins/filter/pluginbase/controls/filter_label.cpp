@@ -14,8 +14,11 @@ CFilterLabel::CFilterLabel(CGenericContainer* parent, const char16_t* text) : CG
 const NativeClass* CFilterLabel::GetNativeClass() { return &kOwnerDrawStaticClass; }
 
 void CFilterLabel::SetText(const char16_t* text) {
+  const bool changed = text_ != (text ? text : u"");
   CGenericControl::SetText(text);
   SetTooltip(text_.c_str());
+  // The label paints its own text: a new one shows only when it paints again (the progress window's lines).
+  if (changed && HasNativeWindow()) Invalidate(true, false);
 }
 
 void CFilterLabel::OnDoubleClick(POINT point) {

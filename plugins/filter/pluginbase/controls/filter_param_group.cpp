@@ -7,6 +7,7 @@
 #include "app/application.h"
 #include "app/values/four_char_code.h"
 #include "controls/control_draw.h"
+#include "controls/control_paint.h"
 #include "controls/generic_dialog.h"
 #include "controls/native_window.h"
 #include "controls/push_button.h"
@@ -97,7 +98,7 @@ void CFilterParamGroup::SetCaptionDirection(int direction) {
 
 COLORREF CFilterParamGroup::GetCaptionColour(ControlDraw& draw) {
   CGenericDialog* dialog = GetDialog();
-  if (dialog && dialog->GetRootGroup() == this) return draw.BackgroundColor();
+  if (dialog && dialog->GetRootGroup() == this) return DialogBackgroundColor(draw);
   return draw.PaletteColor6();
 }
 

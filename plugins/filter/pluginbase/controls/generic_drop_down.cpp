@@ -64,7 +64,7 @@ void CGenericDropDownDlg::BuildContent() {
   SetRedrawOnResize(true);
 }
 
-void CGenericDropDownDlg::LayoutBody() {
+void CGenericDropDownDlg::LayoutList() {
   CFilterParamGroup* root = GetRootGroup();
   if (!root) return;
   // The dialog answers its client area in logical units.
@@ -74,11 +74,11 @@ void CGenericDropDownDlg::LayoutBody() {
 void CGenericDropDownDlg::CreateWindows(bool visible) {
   CGenericDialog::CreateWindows(visible);
   SetClientSize(400, 370, true);
-  LayoutBody();
+  LayoutList();
 }
 
 void CGenericDropDownDlg::OnResizeRedraw() {
-  LayoutBody();
+  LayoutList();
   Invalidate(true, false);
 }
 

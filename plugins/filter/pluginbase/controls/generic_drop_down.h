@@ -55,7 +55,7 @@ class CGenericDropDownDlg : public CGenericDialog {
 
  private:
   // The group that holds the list, laid out over the whole client area.
-  void LayoutBody();
+  void LayoutList();
 
   CGenericDropDown* dropDown_ = nullptr;
   CGenericDropDownTreeControl* tree_ = nullptr;

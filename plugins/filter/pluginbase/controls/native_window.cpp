@@ -160,6 +160,7 @@ bool IsShiftDown() { return IsKeyDown(vl::ui::VK_SHIFT); }
 bool IsCtrlDown() { return IsKeyDown(vl::ui::VK_CONTROL); }
 bool IsAltDown() { return IsKeyDown(vl::ui::VK_MENU); }
 bool IsKeyDown(uint32_t virtualKey) { return vl::ui::GetKeyState(virtualKey) < 0; }
+bool IsLeftButtonDown() { return IsKeyDown(vl::ui::VK_LBUTTON); }
 
 namespace {
 

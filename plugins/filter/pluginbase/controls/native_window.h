@@ -20,6 +20,8 @@ bool IsShiftDown();
 bool IsCtrlDown();
 bool IsAltDown();
 bool IsKeyDown(uint32_t virtualKey);
+// True while the left mouse button is held (a drag).
+bool IsLeftButtonDown();
 
 // The cursor of one of the toolkit's cursor resources (ids 128 to 141).
 vl::ui::CursorHandle LoadResourceCursor(int id);

@@ -102,13 +102,13 @@ TEST(SdlDialogTest, ADialogOpensInARealWindowAndOkClosesIt) {
   EXPECT_TRUE(ok) << "the injected click on OK ends the dialog with result 1";
   EXPECT_EQ(dialog.GetResult(), 1);
 
-  // The screenshot shows the painted dialog: the dark theme's black background and the lighter face of OK.
+  // The screenshot shows the painted dialog: the dark theme's dialog grey and the lighter face of OK.
   std::ifstream file(screenshot, std::ios::binary);
   const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
   const vl::gfx::Surface shot = vl::gfx::DecodePng(bytes);
   ASSERT_TRUE(shot.IsValid());
   EXPECT_EQ(shot.Width(), 320);
-  EXPECT_EQ(shot.ColorAt(5, 125), vl::gfx::MakeRgb(0, 0, 0));
+  EXPECT_EQ(shot.ColorAt(5, 125), vl::gfx::MakeRgb(48, 48, 48));
   const vl::gfx::Color face = shot.ColorAt(120, 96);
   EXPECT_GT(vl::gfx::RedOf(face), 40u) << "the OK button is painted";
   vl::ui::SetBackend(nullptr);

@@ -75,8 +75,9 @@ class CGenericFilterMob : public CGenericDialog {
   // 17.
   bool CanUndo() override;
   bool CanRedo() override;
-  // 18. The accelerators; true when the key press was consumed.
+  // 18. The accelerators; true when the key press was consumed. The control's one-key form stays visible beside it.
   virtual bool OnKeyDown(bool ctrl, bool shift, bool alt, uint32_t key);
+  using CGenericDialog::OnKeyDown;
   // 19.
   virtual void ShowResetCaption();
   virtual void ShowCancelCaption();

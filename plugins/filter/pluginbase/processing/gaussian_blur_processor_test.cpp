@@ -475,7 +475,8 @@ TEST(GaussianBlur, FactoryPicksTheEngineMembers) {
   };
   for (const Case& c : cases) {
     std::unique_ptr<CImageProcessor> processor(CreateGaussianBlurProcessor(c.type, c.variant));
-    EXPECT_EQ(typeid(*processor), c.expected) << c.type << "/" << c.variant;
+    const CImageProcessor& made = *processor;
+    EXPECT_EQ(typeid(made), c.expected) << c.type << "/" << c.variant;
   }
 }
 

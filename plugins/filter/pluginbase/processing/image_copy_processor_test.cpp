@@ -269,7 +269,8 @@ TEST(ImageCopyProcessor, FactoriesPickTheirMembers) {
   };
   for (const Case& c : cases) {
     std::unique_ptr<CImageProcessor> processor(CreateImageCopyProcessor(c.type, c.alpha, c.shift));
-    EXPECT_EQ(typeid(*processor), c.expected) << c.type << " " << c.alpha << " " << c.shift;
+    const CImageProcessor& made = *processor;
+    EXPECT_EQ(typeid(made), c.expected) << c.type << " " << c.alpha << " " << c.shift;
   }
   const std::pair<bool, int32_t> planeCases[] = {{false, 1}, {false, 2}, {true, 0}, {true, 5}};
   const std::type_info* planeTypes[] = {
@@ -279,7 +280,8 @@ TEST(ImageCopyProcessor, FactoriesPickTheirMembers) {
       &typeid(CImageCopyProcessor<CBlockTile<YCCT16Info, 64>, CBlockTile<Y_16Info, 64>>)};
   for (size_t i = 0; i < 4; ++i) {
     std::unique_ptr<CImageProcessor> processor(CreateYPlaneCopyProcessor(planeCases[i].first, planeCases[i].second));
-    EXPECT_EQ(typeid(*processor), *planeTypes[i]) << i;
+    const CImageProcessor& made = *processor;
+    EXPECT_EQ(typeid(made), *planeTypes[i]) << i;
   }
 }
 

@@ -110,7 +110,10 @@ TEST(ScaleDown2Average, RgbSourcesAreAveragedThenConverted) {
   EXPECT_EQ(Pixel<YCC16Info>(*level, 0, 0, kC2), -7347);
 
   // Red sums of 2000 and 2004 over nine pixels give the means 222 and 223 before the conversion.
-  for (const auto& [extra, mean] : {std::pair{2000 - 9 * 222, 222}, {2004 - 9 * 222, 223}}) {
+  for (const auto& sumAndMean : {std::pair{2000 - 9 * 222, 222}, {2004 - 9 * 222, 223}}) {
+    // Named copies, not a structured binding: clang 14 does not let the lambda below capture one.
+    const int extra = sumAndMean.first;
+    const int mean = sumAndMean.second;
     auto source = MakeTiledImage<RRGGBBAA8Info>(4, 4, 4, 4);
     Fill<RRGGBBAA8Info>(*source, [&](int32_t x, int32_t y, int c) {
       if (c != kRed) return c == kAlpha ? 255 : 0;

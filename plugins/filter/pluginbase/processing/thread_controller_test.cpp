@@ -22,7 +22,7 @@ using ::testing::UnorderedElementsAre;
 using ::testing::UnorderedElementsAreArray;
 
 // A work item that can be held on its worker thread until the test releases it (or its stop flag is set).
-struct FakeItem : CThreadObject {
+struct FakeItem final : CThreadObject {
   FakeItem(uintptr_t key, std::string name, bool held = false)
       : key(key),
         name(std::move(name)),

@@ -27,7 +27,7 @@ uint64_t Fingerprint(const CSDKValueDataList& values) {
 
 }  // namespace
 
-class CPresetThumbnails::Job : public CThreadObject {
+class CPresetThumbnails::Job final : public CThreadObject {
  public:
   Job(Key key, CSDKValueList values, std::shared_ptr<const ThumbnailSource> source)
       : key_(std::move(key)), values_(std::move(values)), source_(std::move(source)) {}

@@ -20,7 +20,7 @@ namespace VLAPIEX {
 class CImage;
 }
 
-class CPresetThumbnails : private CThreadHandler {
+class CPresetThumbnails final : private CThreadHandler {
  public:
   // The reduced copy of the picture that lists are rendered on (its longer side), and the box pictures are shown
   // in, in logical pixels.

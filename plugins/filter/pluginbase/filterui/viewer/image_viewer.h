@@ -180,6 +180,12 @@ class CImageViewer : public CGenericButton, public CThreadHandler {
   bool OnThreadFinished(CThreadController* controller, CThreadObject* item) override;
 
   void OnLabelTimer();
+  // While a value is dragged, a render under way is left to finish and be shown, and the newest values run after
+  // it; once the button is let go, a render of older values gives way to the newest at once.
+  void OnRerunTimer();
+  bool IsRerunPending() const { return rerunPending_; }
+  // Finished previews scaled into the after view so far: the frames a person saw.
+  int GetFinishedFrameCount() const { return finishedFrames_; }
   // The progress redraw rule after a finished engine item, on the user-interface thread's clock: at 99 % and
   // above always; below 10 % never (the time is noted); otherwise after a change of at least 10 points once more
   // than 200 ms have passed, while the box shows or below 50 %. True when it redrew.
@@ -211,6 +217,19 @@ class CImageViewer : public CGenericButton, public CThreadHandler {
     CImageViewer* viewer_;
   };
 
+  class RerunTimer final : public CTimer {
+   public:
+    explicit RerunTimer(CImageViewer* viewer) : viewer_(viewer) {}
+    void OnTimer() override { viewer_->OnRerunTimer(); }
+
+   private:
+    CImageViewer* viewer_;
+  };
+
+  // The values changed while a render ran: it is left to finish (a drag), then the newest values are run.
+  void StartPendingRerun();
+  // A finished preview has been scaled into the after view: counted, and the values waiting for it started.
+  void OnFrameFinished();
   RECT InnerRect();
   int LevelForZoom() const;
   bool AllTilesValid(VLAPIEX::CImage* image) const;
@@ -252,6 +271,9 @@ class CImageViewer : public CGenericButton, public CThreadHandler {
   ViewLayout beforeLayout_;
   ViewLayout afterLayout_;
   int engineLevel_ = 0;
+  bool rerunPending_ = false;
+  int finishedFrames_ = 0;
+  RerunTimer rerunTimer_{this};
   CSDKValueDataList rememberedValues_;
   CProcessingParams* parameterBlock_ = nullptr;
   POINT lastPoint_{0, 0};

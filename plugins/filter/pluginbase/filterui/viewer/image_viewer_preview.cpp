@@ -18,6 +18,7 @@
 #include "retouch/mask/show_mask_params.h"
 #include "app/image_data_provider.h"
 #include "controls/control_draw.h"
+#include "controls/native_window.h"
 #include "filterui/view/view_image_tile.h"
 
 using VLAPIEX::CImage;
@@ -25,6 +26,9 @@ using VLAPIEX::CImageVLFilterMob;
 using VLAPIEX::CViewZoom;
 
 namespace {
+
+// How often a drag's end is looked for while newer values wait for a render.
+constexpr uint32_t kRerunPollMilliseconds = 15;
 
 // Values whose change alters the skin mask the quick mask view shows.
 constexpr FourCharCode kMaskCodes[] = {FourCC("vlSh"), FourCC("vlSs"), FourCC("vlSt"), FourCC("vlSr"), FourCC("vlSo"),
@@ -128,6 +132,16 @@ void CImageViewer::OnParametersChanged(const CSDKValueDataList& values, CProcess
   valuesReceived_ = true;
   rememberedValues_ = values;
   parameterBlock_ = parameterBlock;
+  // A drag sends a change every few milliseconds, faster than a render of a large picture ends: cancelling the
+  // render at each one would show nothing until the drag stops. The render under way goes on and is shown; the
+  // newest values follow it.
+  if (currentEngine_ != nullptr && IsEngineBusy() && IsLeftButtonDown()) {
+    if (maskChanged) MarkStale(maskView_.get());
+    rerunPending_ = true;
+    rerunTimer_.Start(kRerunPollMilliseconds);
+    return;
+  }
+  rerunPending_ = false;
   MarkAfterStale();
   if (currentEngine_ != nullptr && !IsPreviewComplete()) {
     for (int level = 2; level >= 0; --level) {
@@ -142,6 +156,41 @@ void CImageViewer::OnParametersChanged(const CSDKValueDataList& values, CProcess
       const int group = TheApplication->GetUsageGroup();
       if (group >= 1 && group <= 5) TheApplication->SendUsageEvent(u"vl_img_ld", UsageEventParams{{u"stat", u"chng"}});
     }
+  }
+}
+
+void CImageViewer::StartPendingRerun() {
+  if (!rerunPending_) return;
+  rerunPending_ = false;
+  if (currentEngine_ != nullptr && IsEngineBusy()) {
+    for (int level = 2; level >= 0; --level) {
+      if (engines_[level] != nullptr) engines_[level]->Cancel();
+    }
+  }
+  MarkAfterStale();
+  // The next paint starts the engine of the current zoom with the session's newest values.
+  Invalidate(true, false);
+}
+
+void CImageViewer::OnFrameFinished() {
+  if (!IsPreviewComplete()) return;
+  ++finishedFrames_;
+  // The finished frame goes to the screen first; the values that came during its render run next.
+  if (rerunPending_) {
+    Invalidate(true, false);
+    StartPendingRerun();
+  }
+}
+
+void CImageViewer::OnRerunTimer() {
+  if (!rerunPending_) {
+    rerunTimer_.Stop();
+    return;
+  }
+  // Let go: the newest values at once, whatever runs.
+  if (!IsLeftButtonDown()) {
+    rerunTimer_.Stop();
+    StartPendingRerun();
   }
 }
 
@@ -356,6 +405,10 @@ bool CImageViewer::OnThreadFinished(CThreadController* /*controller*/, CThreadOb
       topLevelPending_ = false;
       valuesReceived_ = false;
       if (!workFinished_) workFinished_ = true;
+      // Scaled on this thread (a wait): the frame is ready to be shown now.
+      if (!controller_.HasPending(CThreadController::kNoKey) && !controller_.HasRunning(CThreadController::kNoKey)) {
+        OnFrameFinished();
+      }
     }
     NoteProgress(progress);
   } else if (!suppressNotices && item != nullptr && scaleJob_ != 0 &&
@@ -364,6 +417,7 @@ bool CImageViewer::OnThreadFinished(CThreadController* /*controller*/, CThreadOb
       if (!showBefore_ && AllTilesValid(afterView_.get())) Invalidate(true, false);
     } else {
       Invalidate(true, false);
+      OnFrameFinished();
     }
   }
   if (!workFinished_) workFinished_ = true;

@@ -555,15 +555,17 @@ void CVelouretteFilterMob::BuildPreviewArea(CFilterParamGroup* panel) {
         undoRedoDropDown_->SetButtonsDrawMode(0);
       }
     }
-    if (CFilterParamGroup* logoGroup = captionGroup(kLayoutLeft, kAlignCentre, 220)) {
+    // At the window's smallest width the bar leaves 178 pixels between the history control and OK: the logo and
+    // the button bar are sized to stay within them (a 220-wide logo group and a 200-wide bar covered the logo's end).
+    if (CFilterParamGroup* logoGroup = captionGroup(kLayoutLeft, kAlignCentre, 160)) {
       if (CStaticBox* logo = logoGroup->AddStaticBox(u"")) {
         logo->SetImageKey(10001);
-        SizeTo(logo, 181, 38);
+        SizeTo(logo, 154, 38);
         logo->SetMargin(2);
         logo->SetTooltip(T7[129]);
       }
     }
-    if (CFilterParamGroup* bar = captionGroup(kLayoutLeft, kAlignFar, 200)) {
+    if (CFilterParamGroup* bar = captionGroup(kLayoutLeft, kAlignFar, 186)) {
       bar->SetRight(48);
       SetButtonBar(bar);
       if (CGenericButton* ok = AddOkButton()) {
