@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "controls/win_control_dc.h"
-#include "filterplugin/host_error.h"
 #include "filterplugin/host_suite_holder.h"
 #include "filterplugin/image_tile_data.h"
 #include "filterplugin/plugin_call_state.h"
