@@ -19,6 +19,12 @@ void CImageFileMetadata::Reset() {
   fileProfile_ = vl::gfx::ColorProfile();
 }
 
+void CImageFileMetadata::ReleaseWriterData() {
+  alpha_ = CSharedPixelBuffer();
+  jpeg_.Reset();
+  png_.Reset();
+}
+
 bool CImageFileMetadata::SetProfile(std::span<const uint8_t> bytes) {
   profile_.clear();
   toSrgb_ = vl::gfx::ColorTransform();

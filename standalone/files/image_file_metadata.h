@@ -29,6 +29,9 @@ class CImageFileMetadata {
   CImageFileMetadata& operator=(CImageFileMetadata&&) = default;
 
   void Reset();
+  // Drops what only a save of the loaded pixels needs and may be large (the alpha channel, a JPEG's segments and
+  // trailing data, a PNG's chunks); the next full load reads them again.
+  void ReleaseWriterData();
 
   // Keeps a copy of an embedded profile with its transforms. Only an RGB-class profile that LittleCMS opens is
   // kept: any other could neither convert these three-channel pixels nor describe them once written back.

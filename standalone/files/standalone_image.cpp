@@ -21,6 +21,7 @@ void CStandaloneImage::FreeFullImage() {
   fullImage_ = CSharedPixelBuffer();
   output_ = CSharedPixelBuffer();
   const std::lock_guard<std::mutex> lock(metadataMutex_);
+  metadata_.ReleaseWriterData();
   loaded_ = false;
 }
 

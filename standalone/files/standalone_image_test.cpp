@@ -22,16 +22,23 @@ TEST(StandaloneImage, DisplayNameIsTheTextAfterTheLastSlash) {
   }
 }
 
+// What the metadata keeps for a save, seen from a test.
+class InspectedImage : public CFileStandaloneImage {
+ public:
+  const CImageFileMetadata& Metadata() const { return metadata_; }
+};
+
 TEST(StandaloneImage, OutputSharesTheLoadedPixelsUntilWrittenAndFreeingEmptiesBoth) {
   const std::filesystem::path path =
       std::filesystem::temp_directory_path() / ("vl_standalone_image_" + std::to_string(::getpid()) + ".png");
   FreeImage_Initialise(FALSE);
-  FIBITMAP* bitmap = FreeImage_Allocate(300, 260, 24);
+  FIBITMAP* bitmap = FreeImage_Allocate(300, 260, 32);
+  for (int line = 0; line < 260; ++line)
+    for (int x = 0; x < 300; ++x) FreeImage_GetScanLine(bitmap, line)[4 * x + FI_RGBA_ALPHA] = 77;
   ASSERT_TRUE(FreeImage_Save(FIF_PNG, bitmap, path.c_str(), 0));
   FreeImage_Unload(bitmap);
-  FreeImage_DeInitialise();
 
-  CFileStandaloneImage image;
+  InspectedImage image;
   image.SetPath(vl::text::Utf8ToUtf16(path.string()));
   EXPECT_FALSE(image.Save());
   ASSERT_TRUE(image.Load());
@@ -43,8 +50,16 @@ TEST(StandaloneImage, OutputSharesTheLoadedPixelsUntilWrittenAndFreeingEmptiesBo
   image.FreeFullImage();
   EXPECT_FALSE(image.IsLoaded());
   EXPECT_TRUE(image.GetFullImage().IsEmpty() && image.GetOutput().IsEmpty());
+  // The alpha channel kept for the save goes with the pixels, and comes back with them.
+  EXPECT_TRUE(image.Metadata().GetAlpha().IsEmpty());
   ASSERT_TRUE(image.Load());
   EXPECT_EQ(image.GetFullImage().ReadRow(0)[0], 200);
+  ASSERT_TRUE(image.Save());
+  FIBITMAP* written = FreeImage_Load(FIF_PNG, path.c_str(), 0);
+  ASSERT_NE(written, nullptr);
+  EXPECT_EQ(FreeImage_GetScanLine(written, 0)[FI_RGBA_ALPHA], 77);
+  FreeImage_Unload(written);
+  FreeImage_DeInitialise();
 
   image.LoadPreview();
   EXPECT_TRUE(image.IsPreviewLoaded());
