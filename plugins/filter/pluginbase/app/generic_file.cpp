@@ -84,6 +84,8 @@ bool CGenericFile::BuildPath(const char16_t* subfolder, const char16_t* name, co
   const std::optional<std::filesystem::path> appData = vl::os::RoamingAppDataFolder();
   if (!appData) return false;
   std::u16string path = FromFileSystemPath(*appData);
+  // A folder name that is not UTF-8 would come back as another name: settings would go to a folder of their own.
+  if (vl::text::Utf16ToUtf8(path) != appData->string()) return false;
   for (const char16_t* folder : {maker, product, version, subfolder}) {
     JoinFolder(path, folder);
     if (createFolders && !EnsureFolder(path)) return false;
