@@ -74,6 +74,12 @@ void CPSPluginApplication::LoadLastUsed() {
   CSession* session = GetSession();
   session->LoadLastUsed();
   ReadScriptParametersSlot();
+  // The output option the window last used asks nothing of a run without it: unless the played parameters ask
+  // for a new layer or document (made by the console), such a run retouches the current layer as it is, and no
+  // skin mask goes into the photo's own transparency.
+  if (IsSilent() && !outputPlayed_) {
+    if (CSDKValue* output = FindParameter(FourCC("pdOu"))) output->SetValue(0);
+  }
   session->GetStoredValues()->AssignFromValues(*session->GetParameters());
 }
 
@@ -84,7 +90,7 @@ void CPSPluginApplication::SaveLastUsed() {
 
 bool CPSPluginApplication::ReadScriptParametersSlot() {
   bool display = true;
-  const int16_t result = ReadScriptParameters(*this, &display);
+  const int16_t result = ReadScriptParameters(*this, &display, &outputPlayed_);
   SetSilent(!display);
   return result == 0;
 }
@@ -160,9 +166,10 @@ VLAPIEX::CImage* CPSPluginApplication::GetSourceImage(bool destination, bool for
     mask->SetSize(width, height);
     if (!mask->BuildPresetTileLayout(2, false) || mask->GetTileCount() != image->GetTileCount()) return nullptr;
   }
+  // One set of transfer buffers for every tile: the tiles are read one after the other.
+  CImageTileData data(GetMemoryAllocator());
   for (int32_t i = 0; i < image->GetTileCount(); ++i) {
     CImageTile* tile = image->GetTile(i);
-    CImageTileData data(GetMemoryAllocator());
     const ImageRect rect{tile->GetX0(), tile->GetY0(), tile->GetX1(), tile->GetY1()};
     // Nothing more is served after a cancel or a host error: the build ends there.
     if (!provider->ReadTile(data, rect, force8Bits)) return nullptr;

@@ -3,6 +3,7 @@
 #include <FreeImage.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <optional>
@@ -14,6 +15,7 @@
 #include "standalone/files/decoder_complaints.h"
 #include "standalone/files/free_image_bitmap.h"
 #include "standalone/files/image_file_pixels.h"
+#include "standalone/files/image_memory.h"
 #include "standalone/files/image_orientation.h"
 #include "standalone/files/webp_chunks.h"
 
@@ -42,9 +44,14 @@ FreeImageIO StreamIO() {
   return io;
 }
 
-std::filesystem::path FileSystemPath(const std::u16string& path) {
+// None for a name that is not UTF-8 text: converted, it would name another file ("caf\xE9" would become
+// "caf\uFFFD").
+std::optional<std::filesystem::path> FileSystemPath(const std::u16string& path) {
+  if (vl::text::HasUnpairedSurrogate(path)) return std::nullopt;
   return std::filesystem::path(vl::text::Utf16ToUtf8(path));
 }
+
+constexpr std::u16string_view kNotUtf8Name = u"its name is not UTF-8 text, and such a name cannot be opened";
 
 // Replaces the bitmap by a converted one that keeps the metadata and the profile; false when there is none.
 bool ReplaceKeepingMetadata(CFreeImageBitmap& bitmap, FIBITMAP* converted) {
@@ -138,16 +145,37 @@ void SetFailure(std::u16string* failure, std::u16string_view text) {
 
 constexpr std::u16string_view kDamaged = u"it is damaged or cut short";
 
+bool FitsInMemory(const CFreeImageBitmap& bitmap, bool previewMode, std::u16string* failure) {
+  const uint64_t pixels = uint64_t(bitmap.GetWidth()) * uint64_t(bitmap.GetHeight());
+  const std::u16string refusal = MemoryRefusal(pixels, bitmap.GetBitsPerPixel(), !previewMode);
+  if (refusal.empty()) return true;
+  SetFailure(failure, refusal);
+  return false;
+}
+
 bool Decode(std::FILE* stream, CImageFileMetadata& metadata, CSharedPixelBuffer& buffer, bool previewMode,
             int bound, uint64_t maxPixels, std::u16string* failure) {
   FreeImageIO io = StreamIO();
   if (std::fseek(stream, 0, SEEK_SET) != 0) return false;
   const FREE_IMAGE_FORMAT format = FreeImage_GetFileTypeFromHandle(&io, stream, 0);
   if (!IsPhotoFormat(format) || !FreeImage_FIFSupportsReading(format)) return false;
+  // The PNG decoder allocates what a chunk declares before it reads the chunk, already for the header: a file of a
+  // few dozen bytes declaring 2 GB of text cost 2 GB and seconds. Its chunks must fit in the file first.
+  if (format == FIF_PNG) {
+    CPngChunks structure;
+    CExifBlock unused;
+    if (!structure.Read(stream, unused, true)) {
+      SetFailure(failure, kDamaged);
+      return false;
+    }
+  }
+  // A JPEG preview is decoded scaled down; everything else at its full size.
+  const bool scaledDown = format == FIF_JPEG && bound > 0;
   if (FreeImage_FIFSupportsNoPixels(format)) {
     if (std::fseek(stream, 0, SEEK_SET) != 0) return false;
     const CFreeImageBitmap header(FreeImage_LoadFromHandle(format, &io, stream, FIF_LOAD_NOPIXELS));
     if (!header || uint64_t(header.GetWidth()) * uint64_t(header.GetHeight()) > maxPixels) return false;
+    if (!scaledDown && !FitsInMemory(header, previewMode, failure)) return false;
   }
   if (format == FIF_GIF && !GifBlocksFit(stream)) return false;
   if (std::fseek(stream, 0, SEEK_SET) != 0) return false;
@@ -160,6 +188,9 @@ bool Decode(std::FILE* stream, CImageFileMetadata& metadata, CSharedPixelBuffer&
   }
   if (!bitmap || !FreeImage_HasPixels(bitmap.Get()) || bitmap.GetWidth() <= 0 || bitmap.GetHeight() <= 0 ||
       uint64_t(bitmap.GetWidth()) * uint64_t(bitmap.GetHeight()) > maxPixels)
+    return false;
+  // Formats without a header-only load are measured once decoded, before the retouch needs more.
+  if (!FreeImage_FIFSupportsNoPixels(format) && !scaledDown && !FitsInMemory(bitmap, previewMode, failure))
     return false;
 
   // A JPEG keeps the size its decoder delivered for the hint.
@@ -287,9 +318,18 @@ std::u16string_view RefusalText(vl::os::ReplacementFile::Refusal refusal) {
 bool LoadImageFile(const std::u16string& path, CImageFileMetadata& metadata, CSharedPixelBuffer& buffer,
                    bool previewMode, int bound, std::u16string* failure) {
   // The path is resolved here, once: the result goes back to the file read now, wherever the path leads later.
+  const std::optional<std::filesystem::path> name = FileSystemPath(path);
+  if (!name) {
+    SetFailure(failure, kNotUtf8Name);
+    return false;
+  }
   vl::os::FileLocation location;
-  std::FILE* stream = vl::os::OpenLocatedFile(FileSystemPath(path), location);
-  if (!stream) return false;
+  errno = 0;
+  std::FILE* stream = vl::os::OpenLocatedFile(*name, location);
+  if (!stream) {
+    SetFailure(failure, errno == ENOENT || errno == ENOTDIR ? u"there is no such file" : u"it cannot be read");
+    return false;
+  }
   vl::os::RemoveStaleReplacements(location);
   const CFreeImageUser user;
   const bool loaded = Decode(stream, metadata, buffer, previewMode, bound, kMaxImagePixels, failure);
@@ -374,7 +414,14 @@ bool SaveImageFile(const std::u16string& path, const CImageFileMetadata& metadat
 
   // A file that was read goes back exactly where it was read from; a buffer from nowhere makes the file named.
   std::optional<vl::os::FileLocation> location = metadata.GetLocation();
-  if (!location->IsKnown()) location = vl::os::LocateForWriting(FileSystemPath(path));
+  if (!location->IsKnown()) {
+    const std::optional<std::filesystem::path> name = FileSystemPath(path);
+    if (!name) {
+      SetFailure(failure, kNotUtf8Name);
+      return false;
+    }
+    location = vl::os::LocateForWriting(*name);
+  }
   if (!location) {
     SetFailure(failure, RefusalText(vl::os::ReplacementFile::Refusal::NotAFile));
     return false;

@@ -8,6 +8,7 @@
 #include "controls/base/text_tables.h"
 #include "platform/os/atomic_file.h"
 #include "platform/os/clock.h"
+#include "platform/os/file_set_aside.h"
 #include "platform/os/physical_memory.h"
 #include "platform/os/regular_file.h"
 #include "platform/os/thread.h"
@@ -17,7 +18,10 @@
 
 namespace {
 
+// None (an empty path, which names no file) for a name listed from bytes that are not UTF-8: spelt with U+FFFD it
+// would name another file.
 std::filesystem::path ToFileSystemPath(std::u16string_view path) {
+  if (vl::text::HasUnpairedSurrogate(path)) return {};
   return std::filesystem::path(vl::text::Utf16ToUtf8(path));
 }
 
@@ -83,6 +87,8 @@ bool CGenericFile::BuildPath(const char16_t* subfolder, const char16_t* name, co
   const std::optional<std::filesystem::path> appData = vl::os::RoamingAppDataFolder();
   if (!appData) return false;
   std::u16string path = FromFileSystemPath(*appData);
+  // A folder name that is not UTF-8 would come back as another name: settings would go to a folder of their own.
+  if (vl::text::Utf16ToUtf8(path) != appData->string()) return false;
   for (const char16_t* folder : {maker, product, version, subfolder}) {
     JoinFolder(path, folder);
     if (createFolders && !EnsureFolder(path)) return false;
@@ -112,7 +118,7 @@ void CGenericFile::ListFiles(std::vector<std::u16string>& list, std::u16string_v
   for (const std::filesystem::directory_entry& entry : entries) {
     // A FIFO, device or socket named like a preset is no preset: reading it would block or never end.
     if (!entry.is_regular_file(error)) continue;
-    const std::u16string name = FromFileSystemPath(entry.path().filename());
+    const std::u16string name = vl::text::BytesToUtf16(entry.path().filename().string());
     if (ext != u"*" && !vl::text::EndsWithIgnoreAsciiCase(name, suffix)) continue;
     std::u16string path = path_;
     JoinFolder(path, name);
@@ -134,6 +140,23 @@ bool CGenericFile::Write(std::u16string_view text) const {
 bool CGenericFile::ReadBytes(std::string& bytes) const {
   if (path_.empty()) return false;
   return vl::os::ReadRegularFile(ToFileSystemPath(path_), kMaxReadBytes, bytes);
+}
+
+std::u16string CGenericFile::SetAsideAsDamaged() const {
+  if (path_.empty()) return {};
+  const std::optional<std::filesystem::path> aside = vl::os::SetFileAside(ToFileSystemPath(path_), "damaged");
+  return aside ? FromFileSystemPath(*aside) : std::u16string();
+}
+
+std::u16string DamagedSettingsMessage(std::u16string_view what, std::u16string_view path, std::u16string_view aside,
+                                      std::u16string_view instead) {
+  std::u16string message = std::u16string(what) + u" \"" + std::u16string(path) + u"\" is damaged";
+  if (aside.empty()) {
+    message += u" and could not be set aside";
+  } else {
+    message += u"; it was set aside as \"" + std::u16string(aside) + u"\"";
+  }
+  return message + u". " + std::u16string(instead);
 }
 
 std::u16string DecodeByteText(std::string_view bytes) {
