@@ -199,7 +199,8 @@ void SdlBackend::Translate(const SDL_Event& event) {
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
       const uint32_t key = VirtualKeyFromSdlKeycode(event.key.keysym.sym);
-      if (key != 0) InjectKey(key, event.type == SDL_KEYDOWN, event.key.repeat != 0);
+      const bool down = event.type == SDL_KEYDOWN;
+      if (key != 0 && heldKeys_.Passes(event.key.keysym.scancode, down)) InjectKey(key, down, event.key.repeat != 0);
       break;
     }
     case SDL_TEXTINPUT:
@@ -214,7 +215,10 @@ void SdlBackend::Translate(const SDL_Event& event) {
         case SDL_WINDOWEVENT_CLOSE:
           PostMessage(window, WM_CLOSE, 0, 0);
           break;
-        case SDL_WINDOWEVENT_FOCUS_GAINED:
+        case SDL_WINDOWEVENT_FOCUS_GAINED: {
+          int count = 0;
+          const uint8_t* state = SDL_GetKeyboardState(&count);
+          heldKeys_.FocusGained(std::span<const uint8_t>(state, static_cast<size_t>(std::max(0, count))));
           if (IsWindowEnabled(window)) {
             if (GetActiveWindow() != window) detail::ActivateFromBackend(window);
           } else if (!IsNone(GetActiveWindow())) {
@@ -222,6 +226,7 @@ void SdlBackend::Translate(const SDL_Event& event) {
             RaiseTopLevel(GetActiveWindow());
           }
           break;
+        }
         case SDL_WINDOWEVENT_FOCUS_LOST:
           if (GetActiveWindow() == window) detail::ActivateFromBackend(WindowHandle::None);
           break;

@@ -12,6 +12,7 @@
 #include <unordered_set>
 
 #include "platform/ui/backend.h"
+#include "platform/ui/held_keys.h"
 
 struct SDL_Window;
 union SDL_Event;
@@ -68,6 +69,7 @@ class SdlBackend final : public Backend {
   void FollowWindowManager(WindowHandle window, SDL_Window* sdlWindow);
   void FitFrameOntoWorkArea(WindowHandle window, SDL_Window* sdlWindow);
 
+  HeldKeyFilter heldKeys_;
   // Captioned windows shown and not framed yet.
   std::unordered_set<uintptr_t> unframed_;
   // Windows the window manager holds maximised, as last reported.

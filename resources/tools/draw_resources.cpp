@@ -513,6 +513,8 @@ std::vector<Artwork> AllArtwork() {
   single(2207, "zoom_out", 28, 28, kNeutralStyle, [](cairo_t* cr, const Style&) { DrawZoomSign(cr, false); });
   themed(10024, 11024, "previous", 24, [](cairo_t* cr, const Style& s) { DrawChevron(cr, s, false); });
   themed(10025, 11025, "next", 24, [](cairo_t* cr, const Style& s) { DrawChevron(cr, s, true); });
+  single(20024, "previous_disabled", 24, 24, kDisabledStyle, [](cairo_t* cr, const Style& s) { DrawChevron(cr, s, false); });
+  single(20025, "next_disabled", 24, 24, kDisabledStyle, [](cairo_t* cr, const Style& s) { DrawChevron(cr, s, true); });
   // The program icon.
   list.push_back({"ICON", 101, "icons/101_program.png", 48, 48, [](cairo_t* cr) {
                     RoundedRect(cr, 2, 2, 44, 44, 9);

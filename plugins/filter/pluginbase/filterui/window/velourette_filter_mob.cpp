@@ -565,9 +565,17 @@ void CVelouretteFilterMob::OnUserMessage(int32_t value) {
 
 void CVelouretteFilterMob::ShowPageButtons() {
   if (!hasStrip_) return;
+  // Both stay in their frames, greyed while there is nothing to page to that way: hidden, they left two empty
+  // boxes above and below the strip.
   const int32_t count = host_->GetImageCount();
-  if (previousButton_) previousButton_->SetVisible(count > 0 && !host_->IsStripIndexVisible(0));
-  if (nextButton_) nextButton_->SetVisible(count > 0 && !host_->IsStripIndexVisible(count - 1));
+  if (previousButton_) {
+    previousButton_->SetVisible(true);
+    previousButton_->Enable(count > 0 && !host_->IsStripIndexVisible(0));
+  }
+  if (nextButton_) {
+    nextButton_->SetVisible(true);
+    nextButton_->Enable(count > 0 && !host_->IsStripIndexVisible(count - 1));
+  }
 }
 
 void CVelouretteFilterMob::UpdatePageButtons() {

@@ -774,7 +774,8 @@ void CVelouretteFilterMob::BuildImageColumn(CFilterParamGroup* panel) {
         .framed = true, .direction = kLayoutOverlay, .hAlign = kAlignFillOffsets, .vAlign = vAlign, .margin = 2};
     return AddStyledGroup(column, u"", look);
   };
-  auto pageButton = [&](CFilterParamGroup* group, int command, int image, int tooltip) -> CGenericControl* {
+  auto pageButton = [&](CFilterParamGroup* group, int command, int image, int disabledImage,
+                        int tooltip) -> CGenericControl* {
     CPushButton* button = group ? group->AddPushButton(u"") : nullptr;
     if (!button) return nullptr;
     SetImageButtonLook(button);
@@ -784,12 +785,13 @@ void CVelouretteFilterMob::BuildImageColumn(CFilterParamGroup* panel) {
     button->SetCommandId(static_cast<unsigned>(command));
     button->SetDrawMode(2);
     button->SetImageId(image);
+    button->SetDisabledImageId(disabledImage);
     button->SetTooltip(T7[tooltip]);
     return button;
   };
   if (CFilterParamGroup* top = part(kAlignNear)) {
     top->SetHeight(48);
-    previousButton_ = pageButton(top, kCommandPreviousPage, 11024, 34);
+    previousButton_ = pageButton(top, kCommandPreviousPage, 11024, 20024, 34);
   }
   if (CFilterParamGroup* middle = part(kAlignFillOffsets)) {
     middle->SetTop(48);
@@ -799,6 +801,6 @@ void CVelouretteFilterMob::BuildImageColumn(CFilterParamGroup* panel) {
   }
   if (CFilterParamGroup* bottom = part(kAlignFar)) {
     bottom->SetHeight(48);
-    nextButton_ = pageButton(bottom, kCommandNextPage, 11025, 35);
+    nextButton_ = pageButton(bottom, kCommandNextPage, 11025, 20025, 35);
   }
 }

@@ -88,8 +88,10 @@ class PanelWindow final : public CVelouretteFilterMob {
   using CVelouretteFilterMob::enhancementDropDown_;
   using CVelouretteFilterMob::maskSliders_;
   using CVelouretteFilterMob::maskView_;
+  using CVelouretteFilterMob::nextButton_;
   using CVelouretteFilterMob::outputMaskButton_;
   using CVelouretteFilterMob::pickButton_;
+  using CVelouretteFilterMob::previousButton_;
   using CVelouretteFilterMob::previewPane_;
   using CVelouretteFilterMob::sampleBox_;
   using CVelouretteFilterMob::smoothingPresetButtons_;
@@ -406,6 +408,60 @@ TEST_F(VelouretteFilterMobPanelTest, TheOutputOptionsUnderThePreviewOfAHostThatW
   window.DoModal(nullptr, u"Velourette 3", true);
   ASSERT_TRUE(shot.IsValid());
   shot.WritePng((OutputFolder() / "window_output_options.png").string());
+}
+
+// A standalone program's strip showing `shown` of its images from `first` on.
+class StripHost final : public CFilterWindowHost {
+ public:
+  bool AddImageStrip(CFilterParamGroup*) override { return true; }
+  int32_t GetImageCount() override { return count; }
+  int32_t GetCurrentImageIndex() override { return first; }
+  int32_t GetStripSelection() override { return first; }
+  bool IsStripIndexVisible(int32_t index) override { return index >= first && index < first + shown; }
+  void PageStrip(bool) override {}
+  void UpdateStrip(bool) override {}
+  void SelectImage(int32_t) override {}
+  void AddDataProviders() override {}
+  std::u16string GetHostText() override { return u"standalone"; }
+  bool HasOutputOptions() override { return false; }
+  std::u16string GetColourModeText() override { return u"RGB"; }
+
+  int32_t count = 1, first = 0, shown = 6;
+};
+
+// Previous and Next always show their arrows in their frames; each is greyed while there is nothing to page to.
+TEST_F(VelouretteFilterMobPanelTest, ThePageButtonsShowTheirArrowsAndAreUsableOnlyWhereThereIsMoreToSee) {
+  struct Case {
+    const char* name;
+    int32_t count, first;
+    bool previous, next;
+  };
+  const Case cases[] = {
+      {"one image", 1, 0, false, false},
+      {"three images, all in view", 3, 0, false, false},
+      {"nine images from the first", 9, 0, false, true},
+      {"nine images from the middle", 9, 2, true, true},
+      {"nine images to the last", 9, 3, true, false},
+  };
+  StripHost host;
+  PanelWindow window(&application_);
+  window.SetHost(&host);
+  Step(200, [&] {
+    ASSERT_NE(window.previousButton_, nullptr);
+    ASSERT_NE(window.nextButton_, nullptr);
+    for (const Case& c : cases) {
+      host.count = c.count;
+      host.first = c.first;
+      window.UpdatePageButtons();
+      for (CGenericControl* button : {window.previousButton_, window.nextButton_}) {
+        EXPECT_TRUE(button->IsVisible()) << c.name;
+        EXPECT_GT(static_cast<CGenericButton*>(button)->GetDisabledImageId(), 0) << c.name;
+      }
+      EXPECT_EQ(window.previousButton_->IsEnabled(), c.previous) << c.name;
+      EXPECT_EQ(window.nextButton_->IsEnabled(), c.next) << c.name;
+    }
+  });
+  RunWith(window);
 }
 
 }  // namespace
