@@ -661,9 +661,13 @@ bool ShowWindow(WindowHandle window, int command) {
       record->style |= WS_MAXIMIZE;
       // A window manager maximises the window with its frame; the new size arrives from the backend.
       if (!CurrentBackend().MaximizeTopLevel(window, true)) {
+        // Never below the size the window's layout needs, on a work area smaller than that too.
+        MinMaxInfo limits;
+        SendMessage(window, WM_GETMINMAXINFO, 0, reinterpret_cast<intptr_t>(&limits));
+        if (!(record = Find(window))) return wasVisible;
         const Rect area = monitor.workArea;
-        SetWindowPos(window, HWND_TOP, area.left, area.top, area.Width(), area.Height(),
-                     SWP_NOZORDER | SWP_NOACTIVATE);
+        SetWindowPos(window, HWND_TOP, area.left, area.top, std::max(area.Width(), limits.minTrackWidth),
+                     std::max(area.Height(), limits.minTrackHeight), SWP_NOZORDER | SWP_NOACTIVATE);
       }
       if (!(record = Find(window))) return wasVisible;
     }

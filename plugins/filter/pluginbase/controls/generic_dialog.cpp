@@ -195,8 +195,9 @@ void CGenericDialog::SetClientSize(int width, int height, bool fit) {
   }
   const int fittedWidth = std::max(std::min(totalWidth, work.Width()), minimumWidth_);
   const int fittedHeight = std::max(std::min(totalHeight, work.Height()), minimumHeight_);
-  vl::ui::SetWindowPos(dialogWindow_, vl::ui::HWND_TOP, (work.left + work.right - fittedWidth) / 2,
-                       (work.top + work.bottom - fittedHeight) / 2, 0, 0,
+  // Centred; a window larger than the work area keeps its top left corner (the title bar) on it.
+  vl::ui::SetWindowPos(dialogWindow_, vl::ui::HWND_TOP, std::max(work.left, (work.left + work.right - fittedWidth) / 2),
+                       std::max(work.top, (work.top + work.bottom - fittedHeight) / 2), 0, 0,
                        vl::ui::SWP_NOSIZE | vl::ui::SWP_NOZORDER | vl::ui::SWP_NOACTIVATE);
   vl::ui::SetWindowPos(dialogWindow_, vl::ui::HWND_TOP, 0, 0, fittedWidth, fittedHeight, kSizeOnly);
 }

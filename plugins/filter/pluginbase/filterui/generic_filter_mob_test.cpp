@@ -531,6 +531,25 @@ TEST_F(FilterMobTest, AWindowSavedMaximisedOpensMaximisedAndRestoresToItsSavedPl
   window.DoModal(nullptr, u"Filter", true);
 }
 
+TEST_F(FilterMobTest, OnADisplaySmallerThanItsLayoutTheWindowKeepsItsSmallestSizeMaximisedToo) {
+  const vl::ui::MonitorInfo small{vl::ui::MonitorHandle{4}, {0, 0, 800, 600}, {0, 0, 800, 570}, true};
+  Backend().SetMonitors({small});
+  TestFilterMob window(&application_);
+  Step(100, [&] {
+    // Centred where it fits; its title bar stays on the display where it does not.
+    const vl::ui::Rect opened = WindowRect(window);
+    EXPECT_EQ(opened.Width(), 1050);
+    EXPECT_EQ(opened.Height(), 752);
+    EXPECT_GE(opened.left, 0);
+    EXPECT_GE(opened.top, 0);
+    vl::ui::ShowWindow(window.GetDialogHwnd(), vl::ui::SW_SHOWMAXIMIZED);
+    EXPECT_TRUE(window.IsMaximized());
+    EXPECT_EQ(WindowRect(window), (vl::ui::Rect{0, 0, 1050, 752}));
+    window.EndWithCancel();
+  });
+  window.DoModal(nullptr, u"Filter", true);
+}
+
 TEST_F(FilterMobTest, TheWindowOpensWhollyInsideTheWorkAreaOfTheDisplayOfItsSavedCorner) {
   struct Case {
     const char* name;
