@@ -345,7 +345,7 @@ bool CStandalonePluginApplication::RunBatch() {
   SetWindow(&dialog);
   dialog.DoModal(nullptr, u"Velourette", false);
   SetWindow(previous);
-  batchRan_ = dialog.GetCurrentIndex() >= 0 || IsCancelled();
+  batchRan_ = dialog.HasRun() || IsCancelled();
   if (!batchRan_) {
     for (CFileStandaloneImage* image : openImages_) {
       if (image) AddBatchFailure(image->GetPath(), u"the progress window could not be opened");
