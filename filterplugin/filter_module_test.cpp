@@ -5,7 +5,9 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <variant>
 
 #include "filterplugin/testing/filter_module_fixture.h"
 #include "host/lab_conversion.h"
@@ -163,6 +165,21 @@ TEST_F(FilterModuleTest, ACancelDuringTheTransferLeavesTheLayerAsItWas) {
   }
 }
 
+// Any other host error while reading or writing back stops the run and is the run's result.
+TEST_F(FilterModuleTest, AHostErrorDuringTheTransferStopsTheRun) {
+  for (const int requests : {1, 11}) {
+    SCOPED_TRACE(requests);
+    vl::host::HostOptions options;
+    options.failAfterRequests = requests;
+    MakeHost(options);
+    const Document original = Pattern(ColorMode::kRgb, 8, 3072, 300, false);
+    Document& document = Add(original);
+    EXPECT_EQ(RunSilently(), kHostOutOfMemory);
+    EXPECT_LE(host_->Counters().advanceStateCalls, requests + 1) << "no request after the error";
+    EXPECT_EQ(LargestDifference(document.CurrentLayer(), original.CurrentLayer()), 0);
+  }
+}
+
 TEST_F(FilterModuleTest, ASilentRunRefusesADocumentBelowTheSmallestSize) {
   const Document original = Pattern(ColorMode::kRgb, 8, 255, 400, false);
   Document& document = Add(original);
@@ -209,6 +226,90 @@ TEST_F(FilterModuleTest, TheSkinMaskOnlyLowersTheTransparencyAndOnlyOnTheConsole
     const int64_t colours = LargestDifference(document.CurrentLayer(), original.CurrentLayer());
     EXPECT_EQ(colours != 0, c.changed);
   }
+}
+
+}  // namespace
+}  // namespace velourette
+
+namespace velourette {
+namespace {
+
+std::string DocumentText(const Descriptor& descriptor) {
+  const auto* item = descriptor.Find(Key("pdRw"));
+  if (item == nullptr) return {};
+  const auto& bytes = std::get<vl::host::RawData>(item->value).bytes;
+  return std::string(bytes.begin(), bytes.end());
+}
+
+// The value the recorded preset document holds for a code at the common index; nullopt when it holds none.
+std::optional<int32_t> RecordedValue(const Descriptor& recorded, const char (&code)[5]) {
+  const std::string text = DocumentText(recorded);
+  const size_t element = text.find("VM_" + std::to_string(static_cast<int32_t>(Key(code))) + ">");
+  if (element == std::string::npos) return std::nullopt;
+  const size_t value = text.find("-1,", element);
+  if (value == std::string::npos) return std::nullopt;
+  return std::stoi(text.substr(value + 3));
+}
+
+// The filter window opens in the host (its preview drawn through the host), OK renders into the layer and the
+// run is recorded with its output option, its whole settings and the new layer's opacity; played silently, that
+// record gives the same pixels again.
+TEST_F(FilterModuleTest, ARunWithTheWindowIsRecordedAndReplaysSilentlyToTheSamePixels) {
+  vl::host::HostOptions options;
+  options.windowScript = "2000 key enter\n";
+  MakeHost(options);
+  const Document original = Load(testing::TestDataFile("portrait.png"));
+  Document& document = Add(original);
+  Descriptor recorded;
+  ASSERT_EQ(Run(kPlayDialogDisplay, nullptr, &recorded), kHostNoError) << host_->Error();
+  EXPECT_GT(host_->Counters().displayPixelsCalls, 0);
+  EXPECT_GT(LargestDifference(document.CurrentLayer(), original.CurrentLayer()), 0);
+  ASSERT_EQ(recorded.Count(), 3u);
+  EXPECT_EQ(recorded.Items()[0].key, Key("pdOu"));
+  EXPECT_EQ(recorded.Items()[1].key, Key("pdRw"));
+  EXPECT_EQ(recorded.Items()[2].key, Key("pdNo"));
+  EXPECT_EQ(std::get<int32_t>(recorded.Items()[2].value), 100);
+  const Document withWindow = document;
+
+  MakeHost({});
+  Document& replayed = Add(original);
+  ASSERT_EQ(RunSilently(&recorded), kHostNoError) << host_->Error();
+  EXPECT_EQ(LargestDifference(replayed.CurrentLayer(), withWindow.CurrentLayer()), 0);
+}
+
+TEST_F(FilterModuleTest, CancelInTheWindowLeavesTheLayerAndRecordsNothing) {
+  vl::host::HostOptions options;
+  options.windowScript = "2000 key escape\n";
+  MakeHost(options);
+  const Document original = Load(testing::TestDataFile("portrait.png"));
+  Document& document = Add(original);
+  Descriptor recorded;
+  EXPECT_EQ(Run(kPlayDialogDisplay, nullptr, &recorded), kHostUserCanceled);
+  EXPECT_EQ(recorded.Count(), 0u);
+  EXPECT_EQ(LargestDifference(document.CurrentLayer(), original.CurrentLayer()), 0);
+}
+
+// Played values reach the session: an enumerated one by its index, one outside its range clamped, and a run
+// with the window that asks for a new layer leaves the layer to the console and records the option.
+TEST_F(FilterModuleTest, PlayedValuesAreReadEnumeratedAndClampedAndANewLayerIsLeftToTheConsole) {
+  vl::host::HostOptions options;
+  options.windowScript = "2000 key enter\n";
+  MakeHost(options);
+  const Document original = Load(testing::TestDataFile("portrait.png"));
+  Document& document = Add(original);
+  Descriptor played;
+  played.Put(Key("vlPs"), vl::host::Enumerated{Key("tpPs"), Key("psLg")});
+  played.Put(Key("stvB"), int32_t{99});
+  played.Put(Key("vlSa"), vl::host::Enumerated{Key("tpMm"), Key("mmXX")});
+  played.Put(Key("pdOu"), int32_t{1});
+  Descriptor recorded;
+  ASSERT_EQ(Run(kPlayDialogDisplay, &played, &recorded), kHostNoError) << host_->Error();
+  EXPECT_EQ(RecordedValue(recorded, "vlPs"), 3);
+  EXPECT_EQ(RecordedValue(recorded, "stvB"), 40);
+  EXPECT_EQ(RecordedValue(recorded, "vlSa"), 0);
+  ASSERT_TRUE(recorded.Has(Key("pdOu")));
+  EXPECT_EQ(std::get<int32_t>(recorded.Find(Key("pdOu"))->value), 1);
+  EXPECT_EQ(LargestDifference(document.CurrentLayer(), original.CurrentLayer()), 0);
 }
 
 }  // namespace

@@ -18,6 +18,8 @@ struct HostSuiteHolder {
 extern HostSuiteHolder PluginsSuiteHolder;
 extern HostSuiteHolder ColorSpaceSuiteHolder;
 extern HostSuiteHolder ActionDescriptorSuiteHolder;
+// The window script suite that a host running modules under test offers (others do not).
+extern HostSuiteHolder WindowScriptSuiteHolder;
 
 // The held suite, acquired first when it is not held. Raises CHostError: 'Parm' without a basic suite, the
 // basic suite's answer when it refuses.
@@ -26,6 +28,9 @@ template <class Suite>
 const Suite* AcquireHostSuiteAs(HostSuiteHolder& holder) {
   return static_cast<const Suite*>(AcquireHostSuite(holder));
 }
+
+// The held suite or the one the host gives now; null, without an error, when the host has none.
+const void* TryAcquireHostSuite(HostSuiteHolder& holder);
 
 // Gives every held suite back through the call's basic suite and empties the holders.
 void ReleaseHostSuites();

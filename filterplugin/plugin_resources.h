@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <iterator>
 #include <string_view>
 
 #include "hostapi/resource_writer.h"
@@ -116,82 +117,36 @@ inline constexpr Enumeration kEnumerations[] = {
 inline constexpr uint8_t kFilterCaseFlags[7] = {0x06, 0x0E, 0x0E, 0x06, 0x0E, 0x06, 0x0E};
 
 constexpr void WritePropertyList(hostapi::ResourceWriter& out) {
-  out.Int16(1);
-  out.Int32(0);
-  out.Int32(10);
-  auto property = [&out](std::string_view key, auto&& value) {
-    const std::size_t length = out.BeginProperty("8BIM", key);
-    value();
-    out.EndProperty(length);
-  };
-  property("kind", [&] { out.Code("8BFM"); });
-  property("name", [&] { out.ByteString(kPluginName); });
-  property("catg", [&] { out.ByteString(kPluginCategory); });
+  out.PropertyListHead(10);
+  out.CodeProperty("8BIM", "kind", "8BFM");
+  out.ByteStringProperty("8BIM", "name", kPluginName);
+  out.ByteStringProperty("8BIM", "catg", kPluginCategory);
   // Version 4.0: the major number in the high 16 bits.
-  property("vers", [&] { out.Int32(4 << 16); });
-  property("8664", [&] { out.CString(kEntryName); });
+  out.IntegerProperty("8BIM", "vers", 4 << 16);
+  out.CStringProperty("8BIM", "8664", kEntryName);
   // Grey scale, RGB, CMYK, HSL, multichannel and Lab, first byte's high bit for mode 0.
-  property("mode", [&] {
-    out.Byte(0x5D);
-    out.Byte(0x40);
-    out.Byte(0);
-    out.Byte(0);
-  });
-  property("hstm", [&] {
-    out.Int32(0);
-    out.Code(kEventCode);
-    out.Code(kEventCode);
-    out.Int16(kResourceId);
-    out.CString(kVelouretteEventId);
-  });
-  property("enbl", [&] { out.CString(kEnablingExpression); });
-  property("flly", [&] {
-    out.Byte(0x80);
-    out.Byte(0);
-    out.Byte(0);
-    out.Byte(0);
-  });
-  property("fici", [&] {
-    for (uint8_t flags : kFilterCaseFlags) {
-      out.Byte(1);
-      out.Byte(1);
-      out.Byte(flags);
-      out.Byte(0);
-    }
-  });
+  const std::size_t modes = out.BeginProperty("8BIM", "mode");
+  for (uint8_t byte : {0x5D, 0x40, 0x00, 0x00}) out.Byte(byte);
+  out.EndProperty(modes);
+  out.ScriptingProperty(kEventCode, kEventCode, kResourceId, kVelouretteEventId, false);
+  out.CStringProperty("8BIM", "enbl", kEnablingExpression);
+  const std::size_t layers = out.BeginProperty("8BIM", "flly");
+  for (uint8_t byte : {0x80, 0x00, 0x00, 0x00}) out.Byte(byte);
+  out.EndProperty(layers);
+  const std::size_t cases = out.BeginProperty("8BIM", "fici");
+  for (uint8_t flags : kFilterCaseFlags) {
+    for (uint8_t byte : {uint8_t{1}, uint8_t{1}, flags, uint8_t{0}}) out.Byte(byte);
+  }
+  out.EndProperty(cases);
 }
 
 constexpr void WriteTerminology(hostapi::ResourceWriter& out) {
   constexpr std::string_view kSuiteDescription = "Quillmoren Velourette 3 Plug-in";
-  out.Int16(1);
-  out.Byte(1);
-  out.Byte(0);
-  out.Int16(0);  // language
-  out.Int16(0);  // script
-  out.Int16(1);  // suites
-  out.ByteString(kPluginCategory);
-  out.ByteString(kSuiteDescription);
-  out.Code(kEventCode);
-  out.Int16(1);  // level
-  out.Int16(1);  // version
-  out.Int16(1);  // events
-  out.ByteString("Velourette 3");
-  out.ByteString(kSuiteDescription);
-  out.Code(kEventCode);
-  out.Code(kEventCode);
-  out.Code("null");  // no reply
-  out.ByteString("");
-  out.Int16(0);
-  out.Code("#ImR");  // the direct parameter: the image
-  out.ByteString("");
-  out.Int16(0xB000);
+  out.TerminologyHead(kPluginCategory, kSuiteDescription, kEventCode);
+  out.EventHead("Velourette 3", kSuiteDescription, kEventCode, kEventCode);
   out.Int16(static_cast<int32_t>(std::size(kTerminologyParameters)));
   for (const TerminologyParameter& parameter : kTerminologyParameters) {
-    out.ByteString(parameter.name);
-    out.Code(parameter.keyword);
-    out.Code(parameter.type);
-    out.ByteString(parameter.description);
-    out.Int16(parameter.flags);
+    out.EventParameter(parameter.name, parameter.keyword, parameter.type, parameter.description, parameter.flags);
   }
   out.Int16(0);  // classes
   out.Int16(0);  // comparisons

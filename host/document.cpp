@@ -31,9 +31,14 @@ class RecycledBlocks {
   }
   void Put(std::uint8_t* pixels, std::size_t size) {
     std::lock_guard lock(mutex_);
-    if (size < kSmallest || blocks_.size() == kKept) {
+    if (size < kSmallest) {
       vl::os::FreePixels(pixels);
       return;
+    }
+    // The oldest block goes first: what was freed last is what the next run copies.
+    if (blocks_.size() == kKept) {
+      vl::os::FreePixels(blocks_.front().pixels);
+      blocks_.erase(blocks_.begin());
     }
     blocks_.push_back(Block{pixels, size});
   }

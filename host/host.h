@@ -30,6 +30,10 @@ struct HostOptions {
   // Once a filter run has been served this many requests, the run is cancelled as a user's cancel would: the next
   // advanceState answers kHostUserCanceled, the abort test says yes, and no further continue call is made.
   std::optional<int> cancelAfterRequests;
+  // Once a filter run has been served this many requests, every further advanceState answers `failWith`, as a
+  // host that ran out of memory would (a module's tests of how it stops on a host error).
+  std::optional<int> failAfterRequests;
+  std::int16_t failWith = kHostOutOfMemory;
   // Served to modules through the window script suite (empty: the suite is not offered).
   std::string windowScript;
   // Asked at every abort test and progress report: true cancels the run (the progress window's Escape).

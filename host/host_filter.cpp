@@ -250,6 +250,11 @@ std::int16_t Host::AdvanceState() {
     active->record.inData = active->record.outData = active->record.maskData = nullptr;
     return kHostUserCanceled;
   }
+  if (options_.failAfterRequests && active->requestsServed >= *options_.failAfterRequests) {
+    active->transfer.DropPending();
+    active->record.inData = active->record.outData = active->record.maskData = nullptr;
+    return options_.failWith;
+  }
   active->transfer.TakeBack();
   if (!active->transfer.HasRequest()) {
     active->record.inData = active->record.outData = active->record.maskData = nullptr;

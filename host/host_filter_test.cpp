@@ -147,7 +147,7 @@ TEST(HostFilterTest, SeveralPlanesAreInterleavedAndSixteenBitPaddingIsScaled) {
   }
 }
 
-TEST(HostFilterTest, WrittenPlanesComeBackInRangeOnlyWhenCommitted) {
+TEST(HostFilterTest, WrittenPlanesComeBackWhenCommittedAndAreServedInRange) {
   for (int planes : {1, 3}) {
     SCOPED_TRACE(planes);
     auto host = MakeHost();
@@ -168,9 +168,15 @@ TEST(HostFilterTest, WrittenPlanesComeBackInRangeOnlyWhenCommitted) {
     EXPECT_TRUE(document.CurrentLayer().channels == original.CurrentLayer().channels) << "not before the commit";
     transfer.Commit();
     const Plane& result = document.CurrentLayer().channels[0];
-    EXPECT_EQ(result.At(2, 1), kMax16);
     EXPECT_EQ(result.At(3, 2), 7u);
     EXPECT_EQ(result.At(4, 2), original.CurrentLayer().channels[0].At(4, 2));
+    // The sample above the range is served as the range's maximum.
+    FilterRecord next{};
+    TileTransfer reader(document, next, false);
+    reader.DescribeDocument();
+    next.inRect = HostRect16{1, 2, 2, 3};
+    ASSERT_EQ(reader.Serve(), kHostNoError);
+    EXPECT_EQ(*static_cast<const std::uint16_t*>(next.inData), kMax16);
   }
 }
 

@@ -293,6 +293,12 @@ int RunHostProgram(const HostCommandLine& line, std::ostream& out, std::ostream&
     }
     RunIdle(host);
   }
+  // A module's dialog without a display and without scripted input would wait for ever.
+  const bool dialogs = !line.silent && (filter != nullptr || played != nullptr || line.replay);
+  if (dialogs && vl::ui::DefaultBackendName() != "sdl" && !line.windowScript) {
+    fail("there is no display for the modules' dialogs: run with --silent, or give their input with --window-script");
+    return status;
+  }
   const std::int32_t option = line.silent ? kPlayOptionSilent : kPlayOptionDisplay;
   bool ok = status == 0;
   if (ok && line.replay) {

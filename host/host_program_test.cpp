@@ -9,6 +9,7 @@
 #include "host/host_program.h"
 #include "host/image_files.h"
 #include "host/testing/host_fixtures.h"
+#include "platform/ui/backend.h"
 
 namespace vl::host {
 namespace {
@@ -48,6 +49,10 @@ TEST(HostProgramTest, ListsTheModulesOfAFolder) {
             std::string::npos)
       << run.out;
   EXPECT_NE(run.out.find("TinyConsole.8li: automation \"Tiny Console\""), std::string::npos) << run.out;
+  for (const char* module : {"Tiny Invert", "Tiny Console"}) {
+    const ProgramRun about = RunProgram({"--about", module});
+    EXPECT_EQ(about.status, 0) << about.err;
+  }
 }
 
 TEST(HostProgramTest, AFilterRunOnAFileAndItsScriptReplayedOnAnother) {
@@ -65,7 +70,7 @@ TEST(HostProgramTest, AFilterRunOnAFileAndItsScriptReplayedOnAnother) {
 
   // Replayed on the inverted file, the script inverts it back.
   const auto replayed = ProgramOutput("replayed.png");
-  run = RunProgram({"--replay", script.string(), direct.string(), "--save", replayed.string()});
+  run = RunProgram({"--replay", script.string(), "--silent", direct.string(), "--save", replayed.string()});
   ASSERT_EQ(run.status, 0) << run.err;
   auto back = LoadDocument(replayed, {}, error);
   ASSERT_TRUE(back) << error;
@@ -85,7 +90,8 @@ TEST(HostProgramTest, NewLayersAreSavedBesideTheOutput) {
                              "end\n";
   }
   const auto saved = ProgramOutput("layers.png");
-  const ProgramRun run = RunProgram({"--automation", "--replay", script.string(), Portrait(), "--save", saved.string()});
+  const ProgramRun run =
+      RunProgram({"--automation", "--replay", script.string(), "--silent", Portrait(), "--save", saved.string()});
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out, "saved " + saved.string() + "\nsaved " + ProgramOutput("layers-d1-l2.png").string() + "\n");
 }
@@ -100,10 +106,11 @@ TEST(HostProgramTest, ErrorsNameTheModuleOrFile) {
       {{"--filter", "Nothing", Portrait()}, 1, "no filter named \"Nothing\""},
       {{"--filter", "Tiny Console", Portrait()}, 1, "no filter named \"Tiny Console\""},
       {{"--filter", "Tiny Invert", "missing.png"}, 1, "missing.png: does not exist"},
-      {{"--filter", "Tiny Invert", "--cancel-after", "2", Portrait(), "--save", ProgramOutput("cancelled.png").string()},
+      {{"--filter", "Tiny Invert", "--silent", "--cancel-after", "2", Portrait(), "--save",
+        ProgramOutput("cancelled.png").string()},
        1,
        "Tiny Invert: cancelled"},
-      {{"--replay", "missing.script", Portrait()}, 1, "missing.script: cannot be read"},
+      {{"--replay", "missing.script", "--silent", Portrait()}, 1, "missing.script: cannot be read"},
       {{"--depth", "12", Portrait()}, 2, "--depth is 8 or 16"},
       {{"--preset", "p.xml", Portrait()}, 2, "--preset goes with --filter"},
       {{"--filter"}, 2, "--filter needs a value"},
@@ -115,6 +122,11 @@ TEST(HostProgramTest, ErrorsNameTheModuleOrFile) {
     EXPECT_NE(run.err.find(c.expected), std::string::npos) << run.err;
   }
   EXPECT_FALSE(std::filesystem::exists(ProgramOutput("cancelled.png"))) << "a cancelled run saves nothing";
+  if (vl::ui::DefaultBackendName() != "sdl") {
+    const ProgramRun run = RunProgram({"--filter", "Tiny Invert", Portrait()});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("no display for the modules' dialogs"), std::string::npos) << run.err;
+  }
 }
 
 }  // namespace

@@ -245,6 +245,24 @@ void TileTransfer::ServeRows(const HostRect16& rect, int lo, int hi, int padding
       }
     }
   }
+  if (bytesPerSample == 2) {
+    LimitSixteenBitSamples(buffer, size);
+  }
+}
+
+void TileTransfer::LimitSixteenBitSamples(std::vector<std::uint8_t>& buffer, std::size_t size) {
+  auto* samples = reinterpret_cast<std::uint16_t*>(buffer.data());
+  const std::size_t count = size / 2;
+  // Read once while the tile is still in the cache; written only in the rare case that it needs it.
+  std::uint16_t highest = 0;
+  for (std::size_t index = 0; index < count; ++index) {
+    highest = std::max(highest, samples[index]);
+  }
+  if (highest > kMax16) {
+    for (std::size_t index = 0; index < count; ++index) {
+      samples[index] = std::min(samples[index], kMax16);
+    }
+  }
 }
 
 void TileTransfer::ServeMask(const HostRect16& rect, int padding) {
@@ -274,25 +292,7 @@ void TileTransfer::TakeBack() {
   const int planes = pending.hiPlane - pending.loPlane + 1;
   const int bytesPerSample = document_.Depth() / 8;
   if (pending.direct) {
-    // Written in place; only 16-bit samples above the host's range are taken as its maximum.
-    if (bytesPerSample == 2) {
-      Plane& target = Working(pending.loPlane);
-      const int width = Width(pending.rect);
-      for (int y = pending.rect.top; y < pending.rect.bottom; ++y) {
-        auto* samples = reinterpret_cast<std::uint16_t*>(target.Row(y)) + pending.rect.left;
-        // A row is read once; it is written only in the rare case that it holds such a sample.
-        std::uint16_t highest = 0;
-        for (int x = 0; x < width; ++x) {
-          highest = std::max(highest, samples[x]);
-        }
-        if (highest > kMax16) {
-          for (int x = 0; x < width; ++x) {
-            samples[x] = std::min(samples[x], kMax16);
-          }
-        }
-      }
-    }
-    return;
+    return;  // written in place
   }
   const int width = Width(pending.rect);
   const std::size_t columnBytes = static_cast<std::size_t>(planes) * bytesPerSample;
@@ -311,12 +311,11 @@ void TileTransfer::TakeBack() {
         }
         continue;
       }
-      // 16-bit samples above the host's range are taken as its maximum.
       auto* samples = reinterpret_cast<std::uint16_t*>(out);
       const std::size_t step = columnBytes / 2;
       const auto* source = reinterpret_cast<const std::uint16_t*>(in);
       for (int x = 0; x < width; ++x) {
-        samples[x] = std::min<std::uint16_t>(source[static_cast<std::size_t>(x) * step], kMax16);
+        samples[x] = source[static_cast<std::size_t>(x) * step];
       }
     }
   }

@@ -2,7 +2,10 @@
 // maskData from the target layer, its transparency and the selection, with padding outside the document) and
 // what it takes back from outData. Written planes go to working copies of the layer's planes, made at the first
 // write of each; the document itself changes only when the run is committed, which also applies the selection
-// (unless the filter writes outside it). Reads always see the layer as it was before the run.
+// (unless the filter writes outside it). Reads always see the layer as it was before the run. A request for one
+// output plane is served in place: outData points into the working plane, so nothing is copied to serve it or to
+// take it back. 16-bit samples above 32768 that a module wrote stay as they are and are served (and saved) as
+// 32768.
 #pragma once
 
 #include <cstdint>
@@ -63,6 +66,8 @@ class TileTransfer {
   void ServeRows(const HostRect16& rect, int lo, int hi, int padding, bool fromWorking,
                  std::vector<std::uint8_t>& buffer, std::int32_t& rowBytes);
   void ServeMask(const HostRect16& rect, int padding);
+  // 16-bit samples a module wrote above the host's range are served as its maximum.
+  static void LimitSixteenBitSamples(std::vector<std::uint8_t>& buffer, std::size_t size);
 
   Document& document_;
   Layer& layer_;

@@ -64,6 +64,10 @@ std::unique_ptr<SdlBackend> SdlBackend::Create() {
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+  // Windows are painted on the processor and shown through the display's own framebuffer (shared memory on X11),
+  // never through a GL texture: a GL driver would load a whole GL stack that outlives a plug-in module which
+  // carries this backend, and calls into the unloaded module when the process ends.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return nullptr;
   std::unique_ptr<SdlBackend> backend(new SdlBackend());
   backend->wakeEventType_ = SDL_RegisterEvents(1);

@@ -440,6 +440,11 @@ void CGenericFilterMob::ShowCancelCaption() {
 
 // --- About, help, buttons ---
 
+void CGenericFilterMob::EnableChildren(bool enabled) {
+  CGenericDialog::EnableChildren(enabled);
+  if (enabled) UpdateControlStates(true);
+}
+
 void CGenericFilterMob::OnAbout() {
   if (CApplication* application = GetApplication()) application->ShowFunctionAbout();
   FocusPreview();
@@ -452,7 +457,6 @@ void CGenericFilterMob::OnHelp() {
 
 void CGenericFilterMob::EnableButtons(bool enable) {
   EnableChildren(enable);
-  if (enable) UpdateControlStates(true);
   Invalidate(true, true);
   if (viewer_) viewer_->TakeFocus();
 }

@@ -44,6 +44,8 @@ class CGenericFilterMob : public CGenericDialog {
   virtual bool OnCommand(CGenericControl* sender, intptr_t parameter, int commandId);
   // 2.
   virtual void EnableButtons(bool enable);
+  // Enabling every control (as the window's activation does) leaves those that the values keep disabled so.
+  void EnableChildren(bool enabled) override;
   // 3. History steps; nothing (and no usage event) when the step cannot be taken.
   void Undo() override;
   void Redo() override;

@@ -101,12 +101,7 @@ CFilterParamGroup* AddPage(CTabBar& bar, const char16_t* caption) {
 }  // namespace
 
 CPrefCheckButton::CPrefCheckButton(CGenericContainer* parent, CSDKValue* preference)
-    : CImageCheckbox(parent, u"", preference) {}
-
-void CPrefCheckButton::PaintImage(ControlDraw& draw, const RECT& box) {
-  // Unchecked, only the frame shows.
-  if (IsChecked()) CImageCheckbox::PaintImage(draw, box);
-}
+    : CImageCheckButton(parent, u"", preference) {}
 
 void CResetDefaultPushButton::OnClick(POINT point) {
   if (auto* dialog = dynamic_cast<CVLPreferencesDialog*>(GetDialog())) dialog->ResetToDefaults();

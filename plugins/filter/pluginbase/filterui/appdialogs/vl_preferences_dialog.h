@@ -23,13 +23,11 @@ class CFilterParamGroup;
 
 // A preference check shown as a rounded button with a check image while the value is 1; a click flips it
 // between 0 and 1.
-class CPrefCheckButton : public CImageCheckbox {
+class CPrefCheckButton : public CImageCheckButton {
  public:
   CPrefCheckButton(CGenericContainer* parent, CSDKValue* preference);
 
   bool IsChecked() override { return GetValue() == 1; }
-  // The image only while checked.
-  void PaintImage(ControlDraw& draw, const RECT& box) override;
 };
 
 // The same, shown checked while the value is not 1; a click still flips the value.

@@ -46,6 +46,11 @@ CImageCheckbox::~CImageCheckbox() = default;
 
 void CImageCheckbox::Paint(ControlDraw& draw) { CGenericButton::Paint(draw); }
 
+void CImageCheckButton::PaintImage(ControlDraw& draw, const RECT& box) {
+  // Unchecked, only the frame shows.
+  if (IsChecked()) CImageCheckbox::PaintImage(draw, box);
+}
+
 CAutoMaskCheckBox::CAutoMaskCheckBox(CGenericContainer* parent, const char16_t* text, CSDKValue* definition)
     : CImageCheckbox(parent, text, definition) {}
 
@@ -109,10 +114,24 @@ CPickerButton* AddPickerButton(CGenericContainer* container, const char16_t* tex
   return AddWithPanelHeight(container, new CPickerButton(container, text, variable));
 }
 
-COnOffCheckBox* AddOnOffCheckBox(CGenericContainer* container, const char16_t* text, FourCharCode code,
-                                 CSDKValueList* values) {
+namespace {
+
+template <class Box>
+Box* AddBoundBox(CGenericContainer* container, const char16_t* text, FourCharCode code, CSDKValueList* values) {
   CSDKValue* value = values != nullptr ? values->FindByKey(code) : nullptr;
   if (value == nullptr) return nullptr;
   const std::u16string label = text != nullptr ? std::u16string(text) : value->GetName();
-  return AddWithPanelHeight(container, new COnOffCheckBox(container, label.c_str(), value));
+  return AddWithPanelHeight(container, new Box(container, label.c_str(), value));
+}
+
+}  // namespace
+
+COnOffCheckBox* AddOnOffCheckBox(CGenericContainer* container, const char16_t* text, FourCharCode code,
+                                 CSDKValueList* values) {
+  return AddBoundBox<COnOffCheckBox>(container, text, code, values);
+}
+
+CImageCheckButton* AddImageCheckButton(CGenericContainer* container, const char16_t* text, FourCharCode code,
+                                       CSDKValueList* values) {
+  return AddBoundBox<CImageCheckButton>(container, text, code, values);
 }

@@ -23,6 +23,13 @@ class CImageCheckbox : public CFilterCheckbox {
   void Paint(ControlDraw& draw) override;
 };
 
+// A check box shown as a framed button whose image (a check mark) appears only while it is checked.
+class CImageCheckButton : public CImageCheckbox {
+ public:
+  using CImageCheckbox::CImageCheckbox;
+  void PaintImage(ControlDraw& draw, const RECT& box) override;
+};
+
 class CAutoMaskCheckBox : public CImageCheckbox {
  public:
   CAutoMaskCheckBox(CGenericContainer* parent, const char16_t* text, CSDKValue* definition);
@@ -71,3 +78,7 @@ CPickerButton* AddPickerButton(CGenericContainer* container, const char16_t* tex
 // the list has no such code.
 COnOffCheckBox* AddOnOffCheckBox(CGenericContainer* container, const char16_t* text, FourCharCode code,
                                  CSDKValueList* values);
+// A check button bound to the value with that code in `values` and labelled as above; null when the list has no
+// such code.
+CImageCheckButton* AddImageCheckButton(CGenericContainer* container, const char16_t* text, FourCharCode code,
+                                    CSDKValueList* values);

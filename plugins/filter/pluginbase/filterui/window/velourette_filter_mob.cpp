@@ -232,6 +232,11 @@ void CVelouretteFilterMob::UpdateControlStates(bool refreshControls) {
     }
   }
   if (enhancementDropDown_) enhancementDropDown_->Enable(enhancementsOn);
+  // The skin mask can go to a transparency only where there is one: on a new layer, or in a layer that has one.
+  const bool maskOutput = maskOn && (GetValueCopy(kOutput).GetValue() == 1 || DestinationHasAlpha());
+  for (CGenericControl* control : {outputMaskButton_, outputMaskLabel_}) {
+    if (control) control->Enable(maskOutput);
+  }
   SetCommonValue(kMatte, GetMatteValue());
   if (ApplyAutoMaskValues()) SetCommonValue(kNewMask, 2);
   SyncPresetSelection();
@@ -239,6 +244,15 @@ void CVelouretteFilterMob::UpdateControlStates(bool refreshControls) {
   if (undoRedoDropDown_) undoRedoDropDown_->UpdateButtonStates();
   if (presetDropDown_) presetDropDown_->Fill();
   ShowPageButtons();
+}
+
+bool CVelouretteFilterMob::HasOutputOptions() const { return host_ && host_->HasOutputOptions(); }
+
+bool CVelouretteFilterMob::DestinationHasAlpha() {
+  CApplication* application = GetApplication();
+  auto* function = application ? dynamic_cast<VLAPIEX::CVLFunction*>(application->GetFunction()) : nullptr;
+  const VLAPIEX::CImage* destination = function ? function->GetDestinationImage() : nullptr;
+  return destination && destination->GetChannelCount() == 4;
 }
 
 void CVelouretteFilterMob::RefreshPanelControls() {

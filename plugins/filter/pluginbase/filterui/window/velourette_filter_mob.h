@@ -70,6 +70,10 @@ class CVelouretteFilterMob : public CGenericFilterMob, public CImageVLViewOwner 
   static constexpr FourCharCode kNewMask = FourCC("vlMn");
   static constexpr FourCharCode kMatte = FourCC("vlSa");
   static constexpr FourCharCode kEnhancementsOn = FourCC("vlEe");
+  static constexpr FourCharCode kOutput = FourCC("pdOu");
+  static constexpr FourCharCode kMaskToTransparency = FourCC("vlMt");
+  // The row of output options under the preview.
+  static constexpr int kOutputRowHeight = 48;
   static constexpr FourCharCode kPresetSelector = FourCC("stvS");
   static constexpr FourCharCode kMaskHue = FourCC("vlSh");
   static constexpr FourCharCode kMaskSaturation = FourCC("vlSs");
@@ -200,6 +204,11 @@ class CVelouretteFilterMob : public CGenericFilterMob, public CImageVLViewOwner 
   void BuildColourSliders(CFilterParamGroup* mask);
   void BuildPreviewArea(CFilterParamGroup* panel);
   void BuildImageColumn(CFilterParamGroup* panel);
+  void BuildOutputRow(CFilterParamGroup* previewGroup);
+  // The host writes into its own layer and offers the output options in the place of the strip of images.
+  bool HasOutputOptions() const;
+  // The working image the filter writes has an alpha channel (the host's layer has a transparency).
+  bool DestinationHasAlpha();
   void AddPanelSlider(CFilterSlider* slider);
   void AddMaskSlider(CFilterSlider* slider, size_t index);
   // Previous and Next shown while the strip hides the first or the last image.
@@ -235,6 +244,8 @@ class CVelouretteFilterMob : public CGenericFilterMob, public CImageVLViewOwner 
   std::array<CGenericControl*, 3> smoothingPresetButtons_{};
   // The host made its strip of open images into the panel.
   bool hasStrip_ = false;
+  CGenericControl* outputMaskButton_ = nullptr;
+  CGenericControl* outputMaskLabel_ = nullptr;
   CGenericControl* previousButton_ = nullptr;
   CGenericControl* nextButton_ = nullptr;
 

@@ -3,6 +3,8 @@
 // Cancel and About, and the column of open images. One fixed tree of groups and controls, built once while the
 // window initialises.
 
+#include <tuple>
+
 #include "app/application.h"
 #include "controls/base/text_tables.h"
 #include "controls/blank_control.h"
@@ -150,7 +152,8 @@ void CVelouretteFilterMob::BuildContent() {
 
   BuildSettingsColumn(panel);
   BuildPreviewArea(panel);
-  BuildImageColumn(panel);
+  // A host that writes into its own layer has no open images to show: its output options go under the preview.
+  if (!HasOutputOptions()) BuildImageColumn(panel);
   SetMatteButtonImages();
 }
 
@@ -527,7 +530,7 @@ void CVelouretteFilterMob::BuildPreviewArea(CFilterParamGroup* panel) {
   previewGroup_ = AddStyledGroup(panel, T8[91], previewLook);
   if (!previewGroup_) return;
   previewGroup_->SetLeft(310);
-  previewGroup_->SetRight(116);
+  previewGroup_->SetRight(HasOutputOptions() ? 0 : 116);
   if (CFilterParamGroupCaption* caption = previewGroup_->GetCaption()) {
     caption->SetLook(2);
     // Each part of the bar sits by its own alignment: history left, logo centred, buttons and About right.
@@ -585,7 +588,8 @@ void CVelouretteFilterMob::BuildPreviewArea(CFilterParamGroup* panel) {
         cancel->SetPadding(3);
       }
     }
-    if (CFilterParamGroup* aboutGroup = captionGroup(kLayoutLeft, kAlignFar, 48)) {
+    CFilterParamGroup* aboutGroup = HasOutputOptions() ? nullptr : captionGroup(kLayoutLeft, kAlignFar, 48);
+    if (aboutGroup) {
       if (CPushButton* about = aboutGroup->AddPushButton(u"")) {
         SetImageButtonLook(about);
         about->SetHAlign(kAlignCentre);
@@ -603,8 +607,10 @@ void CVelouretteFilterMob::BuildPreviewArea(CFilterParamGroup* panel) {
   CFilterParamGroup* pane = AddStyledGroup(previewGroup_, u"", paneLook);
   if (pane) {
     SizeTo(pane, 500, 500);
+    if (HasOutputOptions()) pane->SetBottom(kOutputRowHeight);
     BuildPreviewPane(previewPane_, nullptr, pane, true);
   }
+  if (HasOutputOptions()) BuildOutputRow(previewGroup_);
   if (previewPane_.viewer) {
     SetViewer(previewPane_.viewer);
     SetLayoutButtons({previewPane_.layoutButtons[0], previewPane_.layoutButtons[1], previewPane_.layoutButtons[2]});
@@ -702,6 +708,54 @@ void CVelouretteFilterMob::BuildPreviewPane(PreviewPaneControls& pane, CFilterPa
     }
     pane.viewer->CImageViewer::SetSplitMode(pane.layoutMode);
   }
+}
+
+void CVelouretteFilterMob::BuildOutputRow(CFilterParamGroup* previewGroup) {
+  // 10. About, then the output options: Same Layer and New Layer choose pdOu, Output Mask switches vlMt.
+  const GroupLook rowLook{
+      .direction = kLayoutRight, .hAlign = kAlignFillOffsets, .vAlign = kAlignFar, .margin = 2, .separator = false};
+  CFilterParamGroup* row = AddStyledGroup(previewGroup, u"", rowLook);
+  if (!row) return;
+  row->SetHeight(kOutputRowHeight);
+  if (CPushButton* about = row->AddPushButton(u"")) {
+    SetImageButtonLook(about);
+    about->SetHAlign(kAlignCentre);
+    about->SetVAlign(kAlignCentre);
+    SizeTo(about, 38, 38);
+    about->SetCommandId(kCommandAbout);
+    about->SetDrawMode(2);
+    about->SetImageId(10003);
+    about->SetTooltip(T8[92]);
+  }
+  row->AddSpacer(10);
+  CSDKValueList* values = SessionParameters();
+  const auto addOption = [&](FourCharCode code, bool radio, int32_t checkedValue, int labelText) {
+    CImageCheckbox* button = AddImageCheckButton(row, nullptr, code, values);
+    if (!button) return std::pair<CImageCheckbox*, CFilterLabel*>{nullptr, nullptr};
+    button->SetRadio(radio);
+    button->SetCheckedValue(checkedValue);
+    SizeTo(button, 34, 34);
+    button->SetFrameKind(4);
+    button->SetHAlign(kAlignCentre);
+    button->SetVAlign(kAlignCentre);
+    button->SetMargin(0);
+    button->SetPadding(3);
+    button->SetDrawMode(0);
+    button->SetImageId(10004);
+    button->SetDisabledImageId(20004);
+    panelControls_.push_back(button);
+    CFilterLabel* label = row->AddFilterLabel(T7[labelText]);
+    if (label) {
+      label->SetWidth(50);
+      label->SetHeight(2 * label->GetHeight());
+      label->SetVAlign(kAlignCentre);
+    }
+    row->AddSpacer(6);
+    return std::pair<CImageCheckbox*, CFilterLabel*>{button, label};
+  };
+  addOption(kOutput, true, 0, 31);
+  addOption(kOutput, true, 1, 32);
+  std::tie(outputMaskButton_, outputMaskLabel_) = addOption(kMaskToTransparency, false, 1, 33);
 }
 
 void CVelouretteFilterMob::BuildImageColumn(CFilterParamGroup* panel) {

@@ -19,6 +19,7 @@
 #include "app/testing/recording_usage_uploader.h"
 #include "app/testing/settings_root.h"
 #include "controls/dpi_scale.h"
+#include "controls/filter_checkbox.h"
 #include "controls/filter_label.h"
 #include "controls/filter_param_group.h"
 #include "controls/filter_track_bar.h"
@@ -26,6 +27,7 @@
 #include "filterui/controls/skin_color_sample_box.h"
 #include "filterui/viewer/image_vl_view.h"
 #include "filterui/viewer/testing/viewer_test_provider.h"
+#include "filterui/window/filter_window_host.h"
 #include "filterui/window/manage_presets_button.h"
 #include "filterui/window/velourette_filter_mob.h"
 #include "platform/gfx/display.h"
@@ -86,6 +88,7 @@ class PanelWindow final : public CVelouretteFilterMob {
   using CVelouretteFilterMob::enhancementDropDown_;
   using CVelouretteFilterMob::maskSliders_;
   using CVelouretteFilterMob::maskView_;
+  using CVelouretteFilterMob::outputMaskButton_;
   using CVelouretteFilterMob::pickButton_;
   using CVelouretteFilterMob::previewPane_;
   using CVelouretteFilterMob::sampleBox_;
@@ -333,6 +336,76 @@ TEST_F(VelouretteFilterMobPanelTest, PicturesOfTheWholeWindowInBothThemesAtTwoSc
     EXPECT_GE(shot.Width(), 1050 * c.dpi / 96 - 2) << c.name;
     shot.WritePng((OutputFolder() / c.name).string());
   }
+}
+
+// A host that writes into its own layer: no strip of images, the output options instead.
+class OutputOptionsHost final : public CFilterWindowHost {
+ public:
+  bool AddImageStrip(CFilterParamGroup*) override { return false; }
+  int32_t GetImageCount() override { return 1; }
+  int32_t GetCurrentImageIndex() override { return 0; }
+  int32_t GetStripSelection() override { return 0; }
+  bool IsStripIndexVisible(int32_t) override { return false; }
+  void PageStrip(bool) override {}
+  void UpdateStrip(bool) override {}
+  void SelectImage(int32_t) override {}
+  void AddDataProviders() override {}
+  std::u16string GetHostText() override { return u"plugin"; }
+  bool HasOutputOptions() override { return true; }
+  std::u16string GetColourModeText() override { return u"LAB"; }
+};
+
+// Same Layer and New Layer choose the output, and Output Mask is offered only where the mask can go to a
+// transparency: with the mask on, on a new layer or into a layer that has one.
+TEST_F(VelouretteFilterMobPanelTest, TheOutputOptionsUnderThePreviewOfAHostThatWritesIntoItsLayer) {
+  OutputOptionsHost host;
+  SetValue(FourCC("vlMk"), 1);
+  PanelWindow window(&application_);
+  window.SetHost(&host);
+  Step(200, [&] {
+    CFilterCheckbox* sameLayer = nullptr;
+    CFilterCheckbox* newLayer = nullptr;
+    for (CGenericControl* control : window.GetPanelControls()) {
+      auto* box = dynamic_cast<CFilterCheckbox*>(control);
+      if (box == nullptr || !box->IsRadio()) continue;
+      (box->GetCheckedValue() == 0 ? sameLayer : newLayer) = box;
+    }
+    ASSERT_NE(sameLayer, nullptr);
+    ASSERT_NE(newLayer, nullptr);
+    ASSERT_NE(window.outputMaskButton_, nullptr);
+    EXPECT_TRUE(sameLayer->IsChecked());
+    EXPECT_FALSE(newLayer->IsChecked());
+    // The portrait has no transparency: nothing for the mask to go into on the same layer.
+    EXPECT_FALSE(window.outputMaskButton_->IsEnabled());
+    newLayer->OnClick(POINT{1, 1});
+    EXPECT_EQ(Value(FourCC("pdOu")), 1);
+    EXPECT_TRUE(newLayer->IsChecked());
+    EXPECT_FALSE(sameLayer->IsChecked());
+    EXPECT_TRUE(window.outputMaskButton_->IsEnabled());
+    SetValue(FourCC("vlMk"), 0);
+    window.NotifyValuesChanged();
+    EXPECT_FALSE(window.outputMaskButton_->IsEnabled());
+    SetValue(FourCC("vlMk"), 1);
+    window.NotifyValuesChanged();
+    // The image report names the host's selection and colour mode.
+    window.LogImageInfo();
+    ASSERT_FALSE(Uploader().events.empty());
+    EXPECT_EQ(Uploader().events.back().first, u"vl_img_inf");
+    EXPECT_EQ(Uploader().events.back().second.at(u"md"), u"LAB");
+    EXPECT_EQ(Uploader().events.back().second.at(u"ps_sl"), u"no");
+  });
+  Step(300, [&] {
+    window.previewPane_.viewer->GetController()->Run(true, CThreadController::kNoKey);
+    window.Invalidate(true, true);
+  });
+  vl::gfx::Surface shot;
+  Step(300, [&] {
+    shot = vl::ui::CaptureWindow(window.GetDialogHwnd());
+    window.EndWithOk();
+  });
+  window.DoModal(nullptr, u"Velourette 3", true);
+  ASSERT_TRUE(shot.IsValid());
+  shot.WritePng((OutputFolder() / "window_output_options.png").string());
 }
 
 }  // namespace

@@ -89,10 +89,15 @@ void CVelouretteFilterMob::LogImageInfo() {
   auto* function = dynamic_cast<VLAPIEX::CVLFunction*>(application->GetFunction());
   const VLAPIEX::CImage* source = function ? function->GetSourceImage() : nullptr;
   if (!source) return;
-  application->SendUsageEvent(u"vl_img_inf", UsageEventParams{{u"w", Number(source->GetWidth())},
-                                                              {u"h", Number(source->GetHeight())},
-                                                              {u"pln", source->GetChannelCount() == 4 ? u"4" : u"3"},
-                                                              {u"ps_sl", u"no"}});
+  const CImageDataProvider* provider = application->GetDataProvider();
+  UsageEventParams params{{u"w", Number(source->GetWidth())},
+                          {u"h", Number(source->GetHeight())},
+                          {u"pln", source->GetChannelCount() == 4 ? u"4" : u"3"},
+                          {u"ps_sl", provider && provider->HasSelectionMask() ? u"yes" : u"no"}};
+  if (const std::u16string mode = host_ ? host_->GetColourModeText() : std::u16string(); !mode.empty()) {
+    params[u"md"] = mode;
+  }
+  application->SendUsageEvent(u"vl_img_inf", params);
 }
 
 void CVelouretteFilterMob::LogOsInfo() {
