@@ -339,6 +339,8 @@ bool CStandalonePluginApplication::RunBatch() {
   if (IsCancelled()) return false;
   // No loader thread may read an image while it is rendered, saved or freed.
   StopImageLoading();
+  // Nor may the window's preview render on the engine beside the batch's renders: it is stopped and waited for.
+  if (CApplicationDialog* window = GetWindow()) window->StopPreview();
   AddDataProviders();
   CFilterProgressDialog dialog(*this);
   CApplicationDialog* previous = GetWindow();
