@@ -3,19 +3,15 @@
 #include <memory>
 #include <new>
 #include <optional>
-#include <string>
 
 #include "app/application.h"
 #include "controls/process_module.h"
-#include "filterplugin/host_error.h"
 #include "filterplugin/host_suite_holder.h"
 #include "filterplugin/plugin_call_state.h"
 #include "filterplugin/plugin_services.h"
 #include "filterplugin/ps_plugin_application.h"
+#include "hostapi/module/scripted_windows.h"
 #include "platform/text/utf.h"
-#include "platform/ui/headless_backend.h"
-#include "platform/ui/window_script.h"
-#include "hostapi/window_script_suite.h"
 #include "processing/worker_pool.h"
 #include "retouch/engine/vl_function.h"
 #include "usage/usage_info_uploader.h"
@@ -31,14 +27,6 @@ void UpdatePluginFilePath() {
   file.path[sizeof(file.path) - 1] = '\0';
   PluginFilePath = vl::text::Utf8ToUtf16(file.path);
   SetModuleFilePath(PluginFilePath);
-}
-
-// The script a host running the module under test gives for its windows.
-std::optional<std::string> HostWindowScript() {
-  const auto* suite = static_cast<const WindowScriptSuite*>(TryAcquireHostSuite(WindowScriptSuiteHolder));
-  const char* script = nullptr;
-  if (suite == nullptr || suite->GetWindowScript(&script) != 0 || script == nullptr) return std::nullopt;
-  return std::string(script);
 }
 
 // The host's result for a host error: its own 16-bit code, or a generic failure for a 32-bit suite code.
@@ -94,13 +82,10 @@ void RunPluginMain(int16_t selector, void* record, intptr_t* /*data*/, int16_t* 
     VLAPIEX::CScopedFilterFunctionServices installedFilterServices(&filterServices);
     UpdatePluginFilePath();
     // Under a scripted host the windows of the call run on the headless window system with the script's input.
-    std::optional<vl::ui::HeadlessSession> scripted;
+    std::optional<hostapi::CScriptedWindows> scripted;
     if (selector == kFilterSelectorAbout || selector == kFilterSelectorStart) {
-      if (const std::optional<std::string> script = HostWindowScript()) {
-        scripted.emplace();
-        std::string error;
-        if (!vl::ui::QueueWindowScript(scripted->Backend(), *script, error)) throw CHostError(kHostBadParameters);
-      }
+      scripted.emplace(CurrentBasicSuite);
+      if (!scripted->GetError().empty()) throw CHostError(kHostBadParameters);
     }
     switch (selector) {
       case kFilterSelectorAbout: {
