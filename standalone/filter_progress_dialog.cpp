@@ -135,7 +135,7 @@ void CFilterProgressDialog::StartRender(int32_t index) {
   }
   application_.SetCurrentImageIndex(index);
   CFileStandaloneImage* image = application_.ImageAt(index);
-  statusText_ = std::u16string(T7[16]) + vl::text::FormatInteger(index + 1) + u"/" +
+  statusText_ = std::u16string(T7[Text7::kProcessingPrefix]) + vl::text::FormatInteger(index + 1) + u"/" +
                 vl::text::FormatInteger(imageCount_) + u" " + image->GetDisplayName() + u"...";
   if (GetStatusLabel()) GetStatusLabel()->SetText(statusText_.c_str());
   CStandaloneImageRecord* record = application_.GetRecord(index);
