@@ -33,6 +33,48 @@ inline uint8_t NarrowHost16To8(uint32_t value) {
   return static_cast<uint8_t>(std::min<uint32_t>((value >> 7) + ((value >> 6) & 1), 255));
 }
 
+// The rows of one plane served by the host (samples `column` bytes apart, rows `rowBytes` apart) into packed
+// rows, converted on the way. Packed host rows, the usual case, are read as arrays so that the loop vectorises.
+template <class In, class Out, class Convert>
+void CopyRowsFromHost(const uint8_t* in, int64_t rowBytes, int32_t column, int32_t width, int32_t height, Out* out,
+                      Convert convert) {
+  for (int32_t y = 0; y < height; ++y) {
+    const uint8_t* row = in + int64_t{y} * rowBytes;
+    Out* target = out + int64_t{y} * width;
+    if (column == static_cast<int32_t>(sizeof(In))) {
+      const auto* samples = reinterpret_cast<const In*>(row);
+      for (int32_t x = 0; x < width; ++x) target[x] = convert(samples[x]);
+      continue;
+    }
+    for (int32_t x = 0; x < width; ++x) {
+      In value;
+      std::memcpy(&value, row + int64_t{x} * column, sizeof(value));
+      target[x] = convert(value);
+    }
+  }
+}
+
+// Packed rows into the host's buffer, each sample given with the host's present value.
+template <class Sample, class Convert>
+void CopyRowsToHost(const Sample* in, int32_t width, int32_t height, uint8_t* out, int64_t rowBytes, int32_t column,
+                    Convert convert) {
+  for (int32_t y = 0; y < height; ++y) {
+    uint8_t* row = out + int64_t{y} * rowBytes;
+    const Sample* source = in + int64_t{y} * width;
+    if (column == static_cast<int32_t>(sizeof(Sample))) {
+      auto* samples = reinterpret_cast<Sample*>(row);
+      for (int32_t x = 0; x < width; ++x) samples[x] = convert(source[x], samples[x]);
+      continue;
+    }
+    for (int32_t x = 0; x < width; ++x) {
+      Sample present;
+      std::memcpy(&present, row + int64_t{x} * column, sizeof(present));
+      const Sample value = convert(source[x], present);
+      std::memcpy(row + int64_t{x} * column, &value, sizeof(value));
+    }
+  }
+}
+
 HostRect16 ToHostRect(const ImageRect& rect, const HostRect16& filterRect) {
   return HostRect16{static_cast<int16_t>(rect.top + filterRect.top), static_cast<int16_t>(rect.left + filterRect.left),
                     static_cast<int16_t>(rect.bottom + filterRect.top),
@@ -101,6 +143,11 @@ void ConvertHostColorSpace(uint8_t* planes, bool sixteenBit, int32_t width, int3
   }
 }
 
+CImagePSDataProvider::CImagePSDataProvider(FilterRecord* record, CPSPluginApplication* application)
+    : record_(record), application_(application) {}
+
+CImagePSDataProvider::~CImagePSDataProvider() = default;
+
 int CImagePSDataProvider::GetWidth() const {
   return record_ != nullptr ? record_->filterRect.right - record_->filterRect.left : 0;
 }
@@ -147,22 +194,14 @@ bool CImagePSDataProvider::ReadTile(CImageTileData& data, const ImageRect& rect,
   const auto copyPlane = [&](uint8_t* target) {
     const auto* in = static_cast<const uint8_t*>(record_->inData);
     const int32_t column = std::max<int32_t>(record_->inColumnBytes, hostSixteen ? 2 : 1);
-    for (int32_t y = 0; y < height; ++y) {
-      const uint8_t* row = in + int64_t{y} * record_->inRowBytes;
-      if (!hostSixteen) {
-        uint8_t* out = target + int64_t{y} * width;
-        for (int32_t x = 0; x < width; ++x) out[x] = row[int64_t{x} * column];
-        continue;
-      }
-      for (int32_t x = 0; x < width; ++x) {
-        uint16_t value;
-        std::memcpy(&value, row + int64_t{x} * column, sizeof(value));
-        if (sixteen) {
-          reinterpret_cast<uint16_t*>(target)[int64_t{y} * width + x] = WidenHost16(value);
-        } else {
-          target[int64_t{y} * width + x] = NarrowHost16To8(value);
-        }
-      }
+    if (!hostSixteen) {
+      CopyRowsFromHost<uint8_t>(in, record_->inRowBytes, column, width, height, target, [](uint8_t v) { return v; });
+    } else if (sixteen) {
+      CopyRowsFromHost<uint16_t>(in, record_->inRowBytes, column, width, height, reinterpret_cast<uint16_t*>(target),
+                                 [](uint16_t v) { return WidenHost16(v); });
+    } else {
+      CopyRowsFromHost<uint16_t>(in, record_->inRowBytes, column, width, height, target,
+                                 [](uint16_t v) { return NarrowHost16To8(v); });
     }
   };
 
@@ -199,7 +238,8 @@ bool CImagePSDataProvider::WriteTile(const VLAPIEX::CImageTile& tile, const VLAP
   const int32_t width = tile.GetWidth();
   const int32_t height = tile.GetHeight();
   const bool sixteen = record_->depth == 16;
-  CImageTileData data(application_->GetMemoryAllocator());
+  if (written_ == nullptr) written_ = std::make_unique<CImageTileData>(application_->GetMemoryAllocator());
+  CImageTileData& data = *written_;
   if (!data.Allocate(width, height, sixteen ? 2 : 1, false, false)) return false;
   const bool copied = sixteen ? CopyColoursToPlanes<VLAPIEX::RRGGBB16Info>(tile, data) ||
                                     CopyColoursToPlanes<VLAPIEX::RRGGBBAA16Info>(tile, data)
@@ -233,26 +273,27 @@ bool CImagePSDataProvider::WriteTile(const VLAPIEX::CImageTile& tile, const VLAP
     if (!Advance()) return false;
     auto* out = static_cast<uint8_t*>(record_->outData);
     const int32_t column = std::max<int32_t>(record_->outColumnBytes, bytes);
+    if (!isTransparency) {
+      if (sixteen) {
+        CopyRowsToHost(reinterpret_cast<const uint16_t*>(data.GetPlane(plane)), width, height, out,
+                       record_->outRowBytes, column, [](uint16_t value, uint16_t) { return value; });
+      } else {
+        CopyRowsToHost(data.GetPlane(plane), width, height, out, record_->outRowBytes, column,
+                       [](uint8_t value, uint8_t) { return value; });
+      }
+      continue;
+    }
+    // The skin mask only ever lowers the layer's transparency; a full mask value leaves it as it is.
     for (int32_t y = 0; y < height; ++y) {
-      uint8_t* row = out + int64_t{y} * record_->outRowBytes;
-      for (int32_t x = 0; x < width; ++x) {
-        uint8_t* sample = row + int64_t{x} * column;
-        if (!isTransparency) {
-          std::memcpy(sample, data.GetPlane(plane) + (int64_t{y} * width + x) * bytes, static_cast<size_t>(bytes));
-          continue;
-        }
-        // The skin mask only ever lowers the layer's transparency; a full mask value leaves it as it is.
-        if (mask8 != nullptr) {
-          const uint8_t value = *mask8->ChannelAddress(x, y, VLAPIEX::kMask);
-          if (value < 255) *sample = std::min(*sample, value);
-          continue;
-        }
-        const uint32_t value = *mask16->ChannelAddress(x, y, VLAPIEX::kMask);
-        if (value >= 65535) continue;
-        uint16_t host;
-        std::memcpy(&host, sample, sizeof(host));
-        host = std::min<uint16_t>(host, NarrowToHost16(value));
-        std::memcpy(sample, &host, sizeof(host));
+      if (mask8 != nullptr) {
+        CopyRowsToHost(mask8->ChannelRow(y, VLAPIEX::kMask), width, 1, out + int64_t{y} * record_->outRowBytes,
+                       record_->outRowBytes, column,
+                       [](uint8_t mask, uint8_t present) { return mask < 255 ? std::min(present, mask) : present; });
+      } else {
+        CopyRowsToHost(mask16->ChannelRow(y, VLAPIEX::kMask), width, 1, out + int64_t{y} * record_->outRowBytes,
+                       record_->outRowBytes, column, [](uint16_t mask, uint16_t present) {
+                         return mask < 65535 ? std::min<uint16_t>(present, NarrowToHost16(mask)) : present;
+                       });
       }
     }
   }

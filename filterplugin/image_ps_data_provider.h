@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "app/image_data_provider.h"
 #include "hostapi/filter_record.h"
@@ -29,8 +30,8 @@ void ConvertHostColorSpace(uint8_t* planes, bool sixteenBit, int32_t width, int3
 
 class CImagePSDataProvider : public CImageDataProvider {
  public:
-  CImagePSDataProvider(FilterRecord* record, CPSPluginApplication* application)
-      : record_(record), application_(application) {}
+  CImagePSDataProvider(FilterRecord* record, CPSPluginApplication* application);
+  ~CImagePSDataProvider() override;
 
   int GetWidth() const override;
   int GetHeight() const override;
@@ -67,6 +68,8 @@ class CImagePSDataProvider : public CImageDataProvider {
   FilterRecord* record_;
   int32_t writtenTiles_ = 0;
   CPSPluginApplication* application_;
+  // The planes of the tile being written, kept for the next tile.
+  std::unique_ptr<CImageTileData> written_;
 };
 
 }  // namespace velourette

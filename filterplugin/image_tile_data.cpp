@@ -23,16 +23,21 @@ bool CImageTileData::Allocate(int32_t width, int32_t height, int32_t bytesPerSam
                               bool selectionMask) {
   if (width <= 0 || height <= 0) return false;
   const int64_t pixels = int64_t{width} * height;
-  if (planes_ == nullptr) {
-    planes_ = static_cast<uint8_t*>(AllocateBytes(pixels * bytesPerSample * (transparency ? 4 : 3)));
+  const int64_t planeBytes = pixels * bytesPerSample * (transparency ? 4 : 3);
+  if (planeBytes > planeCapacity_) {
+    if (planes_ != nullptr) allocator_->Free(planes_);
+    planes_ = static_cast<uint8_t*>(AllocateBytes(planeBytes));
+    planeCapacity_ = planes_ != nullptr ? planeBytes : 0;
     if (planes_ == nullptr) return false;
-    width_ = width;
-    height_ = height;
-    bytesPerSample_ = bytesPerSample;
-    hasTransparency_ = transparency;
   }
-  if (selectionMask && mask_ == nullptr) {
+  width_ = width;
+  height_ = height;
+  bytesPerSample_ = bytesPerSample;
+  hasTransparency_ = transparency;
+  if (selectionMask && pixels > maskCapacity_) {
+    if (mask_ != nullptr) allocator_->Free(mask_);
     mask_ = static_cast<uint8_t*>(AllocateBytes(pixels));
+    maskCapacity_ = mask_ != nullptr ? pixels : 0;
     if (mask_ == nullptr) return false;
   }
   return true;

@@ -17,8 +17,9 @@ class CImageTileData {
   CImageTileData(const CImageTileData&) = delete;
   CImageTileData& operator=(const CImageTileData&) = delete;
 
-  // Makes the buffers that are missing for a tile of that size and sample size (1 or 2 bytes), with the
-  // transparency plane and the selection mask when asked. False when memory cannot be had (buffers made stay).
+  // Makes the buffers for a tile of that size and sample size (1 or 2 bytes), with the transparency plane and the
+  // selection mask when asked; buffers large enough from an earlier tile are used again. False when memory
+  // cannot be had.
   bool Allocate(int32_t width, int32_t height, int32_t bytesPerSample, bool transparency, bool selectionMask);
 
   int32_t GetWidth() const { return width_; }
@@ -36,6 +37,8 @@ class CImageTileData {
   CGenericMemoryAllocator* allocator_;
   uint8_t* planes_ = nullptr;
   uint8_t* mask_ = nullptr;
+  int64_t planeCapacity_ = 0;
+  int64_t maskCapacity_ = 0;
   bool hasTransparency_ = false;
   int32_t width_ = 0;
   int32_t height_ = 0;

@@ -160,9 +160,10 @@ VLAPIEX::CImage* CPSPluginApplication::GetSourceImage(bool destination, bool for
     mask->SetSize(width, height);
     if (!mask->BuildPresetTileLayout(2, false) || mask->GetTileCount() != image->GetTileCount()) return nullptr;
   }
+  // One set of transfer buffers for every tile: the tiles are read one after the other.
+  CImageTileData data(GetMemoryAllocator());
   for (int32_t i = 0; i < image->GetTileCount(); ++i) {
     CImageTile* tile = image->GetTile(i);
-    CImageTileData data(GetMemoryAllocator());
     const ImageRect rect{tile->GetX0(), tile->GetY0(), tile->GetX1(), tile->GetY1()};
     // Nothing more is served after a cancel or a host error: the build ends there.
     if (!provider->ReadTile(data, rect, force8Bits)) return nullptr;

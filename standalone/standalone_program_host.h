@@ -17,7 +17,7 @@ class CStandaloneProgramHost : public CStandaloneEntryHost {
   CFileStandaloneImage* CreateImage() override { return new CFileStandaloneImage(); }
   void SetPath(CFileStandaloneImage* image, const std::u16string& path) override { image->SetPath(path); }
   std::u16string GetPath(const CFileStandaloneImage* image) override { return image->GetPath(); }
-  bool Load(CFileStandaloneImage* image) override { return image->Load(); }
+  bool Load(CFileStandaloneImage* image, std::u16string* failure) override { return image->Load(failure); }
   void DeleteImage(CFileStandaloneImage* image) override { delete image; }
 
   int RunApplication(int32_t presetSelector, bool noDialog, CInstanceHandover* handover) override;

@@ -247,7 +247,8 @@ TEST_F(ReplacementFileTest, StaleTemporaryFilesOfEarlierRunsAreRemoved) {
                         "photo.jpg.tmp-Locked", "photo.jpg.tmp-Folder"};
   for (const char* name : stale) setBack(Write(name, "left by a killed run"));
   for (const char* name : kept) Write(name, "someone else's");
-  for (const char* name : {"other.jpg.tmp-AbC123", "photo.jpg.tmp-AbC12", "photo.jpg.tmp-AbC12!", "photo.jpg.tmp-Locked"})
+  for (const char* name : {"other.jpg.tmp-AbC123", "photo.jpg.tmp-AbC12", "photo.jpg.tmp-AbC12!",
+                           "photo.jpg.tmp-Locked"})
     setBack(folder_ / name);
   std::filesystem::remove(folder_ / "photo.jpg.tmp-Folder");
   std::filesystem::create_directory(folder_ / "photo.jpg.tmp-Folder");

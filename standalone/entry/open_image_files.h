@@ -19,8 +19,8 @@ class CImageFileOperations {
   virtual CFileStandaloneImage* CreateImage() = 0;
   virtual void SetPath(CFileStandaloneImage* image, const std::u16string& path) = 0;
   virtual std::u16string GetPath(const CFileStandaloneImage* image) = 0;
-  // The image at full size; false when it cannot be read.
-  virtual bool Load(CFileStandaloneImage* image) = 0;
+  // The image at full size; false when it cannot be read, with the reason in `failure` where it is known.
+  virtual bool Load(CFileStandaloneImage* image, std::u16string* failure) = 0;
   virtual void DeleteImage(CFileStandaloneImage* image) = 0;
 };
 

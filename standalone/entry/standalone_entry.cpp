@@ -31,8 +31,11 @@ int OpenImagesAndRun(const std::vector<std::u16string>& paths, int32_t presetSel
   }
   // Every file is tried: one that cannot be opened is named and left out, and the first that opens leads.
   bool anyFailed = !created;
-  while (created && !OpenImageFiles.empty() && !host.Load(OpenImageFiles.front())) {
-    host.ReportProblem(u"Cannot open the image \"" + host.GetPath(OpenImageFiles.front()) + u"\".");
+  std::u16string failure;
+  while (created && !OpenImageFiles.empty() && !host.Load(OpenImageFiles.front(), &failure)) {
+    host.ReportProblem(u"Cannot open the image \"" + host.GetPath(OpenImageFiles.front()) + u"\"" +
+                       (failure.empty() ? u"" : u": " + failure) + u".");
+    failure.clear();
     host.DeleteImage(OpenImageFiles.front());
     OpenImageFiles.erase(OpenImageFiles.begin());
     anyFailed = true;

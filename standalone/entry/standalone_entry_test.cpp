@@ -145,11 +145,12 @@ TEST_F(StandaloneEntryTest, EveryImageIsTriedAndEachOneThatCannotBeOpenedIsNamed
        {u"/p/b.jpg"}},
       {"the first cannot be read",
        {u"-h", u"/p/bad.jpg", u"/p/b.jpg", u"/p/bad2.jpg"},
-       {u"Cannot open the image \"/p/bad.jpg\"."},
+       {u"Cannot open the image \"/p/bad.jpg\": it is damaged or cut short."},
        {u"/p/b.jpg", u"/p/bad2.jpg"}},
       {"none can be read",
        {u"-h", u"/p/bad.jpg", u"/p/bad2.jpg"},
-       {u"Cannot open the image \"/p/bad.jpg\".", u"Cannot open the image \"/p/bad2.jpg\"."},
+       {u"Cannot open the image \"/p/bad.jpg\": it is damaged or cut short.",
+        u"Cannot open the image \"/p/bad2.jpg\"."},
        {}},
   };
   for (const auto& c : cases) {
@@ -176,12 +177,12 @@ TEST_F(StandaloneEntryTest, APhotoNamedSeveralTimesIsOpenedOnce) {
   std::filesystem::create_symlink(photo, folder_ / "link.jpg");
   const std::u16string first = Wide(photo);
   CFakeImageFiles host;
-  EXPECT_EQ(Main({u"-h", first, first, Wide(folder_ / "dir" / "." / "t.jpg"), Wide(folder_ / "dir" / ".." / "dir" / "t.jpg"),
-                  Wide(folder_ / "link.jpg"), Wide(folder_ / "dir" / "u.jpg")},
-                 host),
-            0);
+  const Paths spellings{first, Wide(folder_ / "dir" / "." / "t.jpg"), Wide(folder_ / "dir" / ".." / "dir" / "t.jpg"),
+                        Wide(folder_ / "link.jpg")};
+  const std::u16string other = Wide(folder_ / "dir" / "u.jpg");
+  EXPECT_EQ(Main({u"-h", first, spellings[0], spellings[1], spellings[2], spellings[3], other}, host), 0);
   ASSERT_EQ(host.runs.size(), 1u);
-  EXPECT_EQ(host.runs[0].paths, (Paths{first, Wide(folder_ / "dir" / "u.jpg")}));
+  EXPECT_EQ(host.runs[0].paths, (Paths{first, other}));
 }
 
 // Two copies in one process: each opens its own lock files and socket, as two processes would. The first runs on a

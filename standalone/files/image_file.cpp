@@ -14,6 +14,7 @@
 #include "standalone/files/decoder_complaints.h"
 #include "standalone/files/free_image_bitmap.h"
 #include "standalone/files/image_file_pixels.h"
+#include "standalone/files/image_memory.h"
 #include "standalone/files/image_orientation.h"
 #include "standalone/files/webp_chunks.h"
 
@@ -138,16 +139,37 @@ void SetFailure(std::u16string* failure, std::u16string_view text) {
 
 constexpr std::u16string_view kDamaged = u"it is damaged or cut short";
 
+bool FitsInMemory(const CFreeImageBitmap& bitmap, bool previewMode, std::u16string* failure) {
+  const uint64_t pixels = uint64_t(bitmap.GetWidth()) * uint64_t(bitmap.GetHeight());
+  const std::u16string refusal = MemoryRefusal(pixels, bitmap.GetBitsPerPixel(), !previewMode);
+  if (refusal.empty()) return true;
+  SetFailure(failure, refusal);
+  return false;
+}
+
 bool Decode(std::FILE* stream, CImageFileMetadata& metadata, CSharedPixelBuffer& buffer, bool previewMode,
             int bound, uint64_t maxPixels, std::u16string* failure) {
   FreeImageIO io = StreamIO();
   if (std::fseek(stream, 0, SEEK_SET) != 0) return false;
   const FREE_IMAGE_FORMAT format = FreeImage_GetFileTypeFromHandle(&io, stream, 0);
   if (!IsPhotoFormat(format) || !FreeImage_FIFSupportsReading(format)) return false;
+  // The PNG decoder allocates what a chunk declares before it reads the chunk, already for the header: a file of a
+  // few dozen bytes declaring 2 GB of text cost 2 GB and seconds. Its chunks must fit in the file first.
+  if (format == FIF_PNG) {
+    CPngChunks structure;
+    CExifBlock unused;
+    if (!structure.Read(stream, unused, true)) {
+      SetFailure(failure, kDamaged);
+      return false;
+    }
+  }
+  // A JPEG preview is decoded scaled down; everything else at its full size.
+  const bool scaledDown = format == FIF_JPEG && bound > 0;
   if (FreeImage_FIFSupportsNoPixels(format)) {
     if (std::fseek(stream, 0, SEEK_SET) != 0) return false;
     const CFreeImageBitmap header(FreeImage_LoadFromHandle(format, &io, stream, FIF_LOAD_NOPIXELS));
     if (!header || uint64_t(header.GetWidth()) * uint64_t(header.GetHeight()) > maxPixels) return false;
+    if (!scaledDown && !FitsInMemory(header, previewMode, failure)) return false;
   }
   if (format == FIF_GIF && !GifBlocksFit(stream)) return false;
   if (std::fseek(stream, 0, SEEK_SET) != 0) return false;
@@ -160,6 +182,9 @@ bool Decode(std::FILE* stream, CImageFileMetadata& metadata, CSharedPixelBuffer&
   }
   if (!bitmap || !FreeImage_HasPixels(bitmap.Get()) || bitmap.GetWidth() <= 0 || bitmap.GetHeight() <= 0 ||
       uint64_t(bitmap.GetWidth()) * uint64_t(bitmap.GetHeight()) > maxPixels)
+    return false;
+  // Formats without a header-only load are measured once decoded, before the retouch needs more.
+  if (!FreeImage_FIFSupportsNoPixels(format) && !scaledDown && !FitsInMemory(bitmap, previewMode, failure))
     return false;
 
   // A JPEG keeps the size its decoder delivered for the hint.

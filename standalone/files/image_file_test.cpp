@@ -2,17 +2,23 @@
 
 #include <FreeImage.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <span>
 #include <sstream>
+#include <vector>
 
 #include "platform/gfx/test_support.h"
 #include "platform/text/utf.h"
+#include "standalone/files/png_chunks.h"
 #include "standalone/files/testing/image_file_fixture.h"
 #include "standalone/files/testing/tiff_fixture.h"
 
@@ -372,10 +378,14 @@ TEST_F(ImageFileTest, DamagedOrCutFilesAreRefusedWithTheReason) {
       {"a marker inside the scan", sequential,
        whole.substr(0, whole.size() / 2) + "\xFF\xD4" + whole.substr(whole.size() / 2 + 2)},
       {"PNG without its end", png, Read(png).substr(0, Read(png).size() - 12)},
+      // 50 bytes whose text chunk declares 2 GB: refused before a decoder allocates what it declares.
+      {"PNG text chunk past the end", Path("text.png"),
+       Read(vl::text::Utf8ToUtf16(std::string(std::getenv("VL_TESTDATA")) +
+                                  "/regressions/image_file/png_text_chunk_beyond_the_end.png"))},
       {"TIFF strip past the end", Path("strip.tif"), std::string(shortStrip.begin(), shortStrip.end())},
   };
   // Where the decoder gives up by itself, the reason is not known.
-  auto decoderGivesUp = [](const std::string& name) { return name.starts_with("PNG") || name.starts_with("TIFF"); };
+  auto decoderGivesUp = [](const std::string& name) { return name.starts_with("TIFF"); };
   for (const auto& c : cases) {
     Write(c.path, c.bytes);
     for (const bool preview : {false, true}) {
@@ -390,6 +400,70 @@ TEST_F(ImageFileTest, DamagedOrCutFilesAreRefusedWithTheReason) {
       EXPECT_TRUE(buffer.IsEmpty()) << c.name;
     }
   }
+}
+
+// A photo whose header declares more pixels than this machine has memory for is refused before it is decoded,
+// with the reason, instead of the program being ended by the kernel half-way. The machine is made small here:
+// the address space of a child process is bounded a little above what it uses.
+TEST_F(ImageFileTest, APhotoLargerThanTheMemoryThatCanBeHadIsRefusedFromItsHeader) {
+  // 16000 x 16000 pixels (within the pixel bound) in a file of a hundred bytes, its chunks in order.
+  const std::u16string path = Path("huge.png");
+  auto chunk = [](const char* type, const std::string& data) {
+    std::string out;
+    for (const int shift : {24, 16, 8, 0}) out.push_back(static_cast<char>((data.size() >> shift) & 0xFF));
+    const std::string body = type + data;
+    const uint32_t crc = PngCrc(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(body.data()), body.size()));
+    out += body;
+    for (const int shift : {24, 16, 8, 0}) out.push_back(static_cast<char>((crc >> shift) & 0xFF));
+    return out;
+  };
+  const std::string header("\0\0\x3E\x80\0\0\x3E\x80\x08\x02\0\0\0", 13);
+  Write(path, std::string("\x89PNG\r\n\x1A\n", 8) + chunk("IHDR", header) +
+                  chunk("IDAT", std::string("\x78\x9C\x63\x00\x00\x00\x01\x00\x01", 9)) + chunk("IEND", ""));
+  const std::u16string small = Path("small.png");
+  SaveBitmap(MakeBitmap(FIT_BITMAP, 64, 64, 24, [](int, int, int) { return 9; }), FIF_PNG, small);
+
+  int results[2];
+  ASSERT_EQ(::pipe(results), 0);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    rlim_t used = 0;
+    while (std::getline(status, line))
+      if (line.rfind("VmSize:", 0) == 0) used = std::strtoull(line.c_str() + 7, nullptr, 10) << 10;
+    const rlimit bound{used + (rlim_t{256} << 20), used + (rlim_t{256} << 20)};
+    ::setrlimit(RLIMIT_AS, &bound);
+    std::string report;
+    for (const bool preview : {false, true}) {
+      for (const std::u16string& file : {path, small}) {
+        CImageFileMetadata metadata;
+        CSharedPixelBuffer buffer;
+        std::u16string failure;
+        const bool loaded = LoadImageFile(file, metadata, buffer, preview, preview ? kPreviewSizeBound : 0, &failure);
+        report += (loaded ? "loaded" : "refused: " + vl::text::Utf16ToUtf8(failure)) + "\n";
+      }
+    }
+    const bool written = ::write(results[1], report.data(), report.size()) == static_cast<ssize_t>(report.size());
+    ::_exit(written ? 0 : 1);
+  }
+  ::close(results[1]);
+  std::string report;
+  char block[512];
+  for (ssize_t count; (count = ::read(results[0], block, sizeof block)) > 0;) report.append(block, count);
+  ::close(results[0]);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  std::istringstream lines(report);
+  std::vector<std::string> outcomes;
+  for (std::string line; std::getline(lines, line);) outcomes.push_back(line);
+  ASSERT_EQ(outcomes.size(), 4u) << report;
+  for (const int huge : {0, 2}) {
+    EXPECT_TRUE(outcomes[huge].starts_with("refused: it needs about ")) << outcomes[huge];
+    EXPECT_NE(outcomes[huge].find(" of memory, and only "), std::string::npos) << outcomes[huge];
+  }
+  EXPECT_EQ(outcomes[1], "loaded");
+  EXPECT_EQ(outcomes[3], "loaded");
 }
 
 }  // namespace image_file_damage_test

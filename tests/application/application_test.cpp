@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <map>
 #include <vector>
 
 #include "image/image_tile.h"
@@ -100,6 +102,45 @@ TEST_F(ApplicationRunTest, OkRendersAndSavesEverything) {
   EXPECT_EQ(application_->FindParameter(FourCC("stvB"))->GetValue(), 33);
   EXPECT_EQ(application_->FindParameter(FourCC("stvS"))->GetValue(), static_cast<int32_t>(FourCC("setC")));
   EXPECT_EQ(application_->GetPreferences()->GetPreference(FourCC("prWw")), 1200);
+}
+
+// Damaged settings files are set aside rather than written over, and a preset that cannot be read is named: on
+// standard error and, before the window, once in a message.
+TEST_F(ApplicationRunTest, DamagedSettingsAreSetAsideAndToldOnceBeforeTheWindow) {
+  const std::filesystem::path settings = root_.SettingsFolder();
+  const std::string garbage("\x01\x02 not a document", 19);
+  const std::string cut = Utf16LeBytes(u"<rdf:RDF xmlns:rdf=\"\"><hwv:V_1937012290>5</hwv:V_19");
+  WriteFileBytes(settings / "Preferences.xml", garbage);
+  WriteFileBytes(settings / "LastUsed.xml", cut);
+  WriteFileBytes(settings / "Group_Broken.xml", garbage);
+  EXPECT_TRUE(application_->Run());
+
+  std::vector<std::string> messages;
+  for (const std::string& event : log_)
+    if (event.starts_with("message ")) messages.push_back(event);
+  ASSERT_EQ(messages.size(), 1u);
+  for (const char* named : {"Preferences.xml\" is damaged", "LastUsed.xml\" is damaged", "Group_Broken.xml"})
+    EXPECT_NE(messages[0].find(named), std::string::npos) << named << " in " << messages[0];
+  EXPECT_LT(IndexOf(log_, messages[0]), IndexOf(log_, "window modal \"Velourette 3\""));
+  std::map<std::string, std::string> aside;
+  for (const auto& entry : std::filesystem::directory_iterator(settings)) {
+    const std::string name = entry.path().filename().string();
+    const size_t mark = name.find(".damaged-");
+    if (mark != std::string::npos) aside[name.substr(0, mark)] = ReadFileBytes(entry.path());
+  }
+  EXPECT_EQ(aside, (std::map<std::string, std::string>{{"LastUsed.xml", cut}, {"Preferences.xml", garbage}}));
+  // The run wrote fresh files in their place; the broken preset is the user's and stays as it was.
+  EXPECT_TRUE(LastUsedExists());
+  EXPECT_NE(PreferencesBytes(), garbage);
+  EXPECT_EQ(ReadFileBytes(settings / "Group_Broken.xml"), garbage);
+
+  // A run without the window says it on standard error only.
+  Destroy();
+  log_.clear();
+  Attach();
+  application_->silentHost = true;
+  EXPECT_TRUE(application_->Run());
+  EXPECT_EQ(std::count_if(log_.begin(), log_.end(), [](const std::string& e) { return e.starts_with("message "); }), 0);
 }
 
 // Only folders that receive a file are made: the older version's preset folder is only looked into.

@@ -27,9 +27,11 @@ class CFakeImageFiles : public CStandaloneEntryHost {
     image->pathSet = true;
   }
   std::u16string GetPath(const CFileStandaloneImage* image) override { return image->path; }
-  bool Load(CFileStandaloneImage* image) override {
+  bool Load(CFileStandaloneImage* image, std::u16string* failure) override {
     loaded.push_back(image->path);
-    return !image->path.empty() && !unreadable.count(image->path);
+    if (!image->path.empty() && !unreadable.count(image->path)) return true;
+    if (failure && image->path == u"/p/bad.jpg") *failure = u"it is damaged or cut short";
+    return false;
   }
   void DeleteImage(CFileStandaloneImage* image) override {
     ++deleted;

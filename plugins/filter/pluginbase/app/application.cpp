@@ -7,8 +7,10 @@
 #include "app/preset_file.h"
 #include "app/unique_counter.h"
 #include "controls/base/text_tables.h"
+#include "platform/os/terminal.h"
 #include "platform/text/ascii.h"
 #include "platform/text/decimal.h"
+#include "platform/text/utf.h"
 
 CApplication* TheApplication = nullptr;
 
@@ -83,6 +85,14 @@ bool CApplication::Run() {
   bool accepted = true;
   bool aborted = false;
   if (!silent_ && !cancelled_) {
+    // Told once in the window as well: standard error is seldom watched while a window is shown.
+    if (!unshownSettingsProblems_.empty()) {
+      std::u16string message;
+      for (const std::u16string& problem : unshownSettingsProblems_)
+        message += (message.empty() ? u"" : u"\n\n") + problem;
+      unshownSettingsProblems_.clear();
+      ShowInformationMessage(message);
+    }
     if (function_) function_->Start();
     const std::u16string message = function_ ? function_->GetErrorMessage() : std::u16string();
     if (!message.empty()) {
@@ -156,7 +166,10 @@ void CApplication::LoadPresets(bool withBuiltIns) {
     CPreset preset(this);
     preset.SetFilePath(path);
     CPresetFile file;
-    if (!file.Load(preset, false)) continue;
+    if (!file.Load(preset, false)) {
+      ReportSettingsProblem(u"The preset file \"" + path + u"\" cannot be read; it was left out.");
+      continue;
+    }
     // Ids link the preset selector to one preset: a copied file must not take over another preset's id.
     if (FindPresetById(preset.GetId())) preset.SetId(NextUniqueCounter());
     presets_.push_back(std::move(preset));
@@ -238,7 +251,17 @@ bool CApplication::DeletePresetsByGroup(std::u16string_view group) {
   return removed > 0;
 }
 
-void CApplication::LoadPreferences() { CPreferencesFile::Load(preferences_); }
+void CApplication::LoadPreferences() {
+  std::u16string problem;
+  CPreferencesFile::Load(preferences_, &problem);
+  if (!problem.empty()) ReportSettingsProblem(problem);
+}
+
+void CApplication::ReportSettingsProblem(const std::u16string& message) {
+  if (!reportedSettingsProblems_.insert(message).second) return;
+  unshownSettingsProblems_.push_back(message);
+  vl::os::WriteStandardError(vl::text::Utf16ToUtf8(ProductTitle()) + ": " + vl::text::Utf16ToUtf8(message) + "\n");
+}
 
 bool CApplication::SavePreferences() { return CPreferencesFile::Save(preferences_); }
 

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -96,6 +97,9 @@ class CApplication : public CImageFilterValueProvider {
   // Deletes every preset of the group (exact text, built-in ones included) and their files; true when one went.
   virtual bool DeletePresetsByGroup(std::u16string_view group);
   virtual void LoadPreferences();
+  // A settings file that was damaged and set aside, or a preset left out: said on standard error at once and, for
+  // a run that shows the window, once in a message before it; each message once per application.
+  void ReportSettingsProblem(const std::u16string& message);
   // False when the preferences could not be written.
   virtual bool SavePreferences();
   virtual void GetSettingsFolder(std::u16string& out);
@@ -154,6 +158,8 @@ class CApplication : public CImageFilterValueProvider {
   int32_t endStatus_ = -1;
   CUsageInfoUploaderBase* uploader_ = nullptr;
   bool usageSessionOpen_ = false;
+  std::set<std::u16string> reportedSettingsProblems_;
+  std::vector<std::u16string> unshownSettingsProblems_;
 };
 
 // The running application, set by the host right after constructing it and cleared after deleting it.

@@ -8,6 +8,7 @@
 #include "controls/base/text_tables.h"
 #include "platform/os/atomic_file.h"
 #include "platform/os/clock.h"
+#include "platform/os/file_set_aside.h"
 #include "platform/os/physical_memory.h"
 #include "platform/os/regular_file.h"
 #include "platform/os/thread.h"
@@ -134,6 +135,23 @@ bool CGenericFile::Write(std::u16string_view text) const {
 bool CGenericFile::ReadBytes(std::string& bytes) const {
   if (path_.empty()) return false;
   return vl::os::ReadRegularFile(ToFileSystemPath(path_), kMaxReadBytes, bytes);
+}
+
+std::u16string CGenericFile::SetAsideAsDamaged() const {
+  if (path_.empty()) return {};
+  const std::optional<std::filesystem::path> aside = vl::os::SetFileAside(ToFileSystemPath(path_), "damaged");
+  return aside ? FromFileSystemPath(*aside) : std::u16string();
+}
+
+std::u16string DamagedSettingsMessage(std::u16string_view what, std::u16string_view path, std::u16string_view aside,
+                                      std::u16string_view instead) {
+  std::u16string message = std::u16string(what) + u" \"" + std::u16string(path) + u"\" is damaged";
+  if (aside.empty()) {
+    message += u" and could not be set aside";
+  } else {
+    message += u"; it was set aside as \"" + std::u16string(aside) + u"\"";
+  }
+  return message + u". " + std::u16string(instead);
 }
 
 std::u16string DecodeByteText(std::string_view bytes) {

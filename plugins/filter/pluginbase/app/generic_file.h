@@ -60,6 +60,9 @@ class CGenericFile {
   virtual bool Delete(std::u16string_view path = {}) const;
   // The file's bytes, with the same limits as the readers. False when it cannot be read.
   bool ReadBytes(std::string& bytes) const;
+  // Renames the damaged file named by the path to "<name>.damaged-<UTC date and time>" beside it, so that it is
+  // kept for the user while a fresh file takes its place; the new path, or empty when it could not be renamed.
+  std::u16string SetAsideAsDamaged() const;
 
   std::u16string path_;
 
@@ -67,6 +70,11 @@ class CGenericFile {
   bool BuildPath(const char16_t* subfolder, const char16_t* name, const char16_t* ext, const char16_t* maker,
                  const char16_t* product, const char16_t* version, bool createFolders);
 };
+
+// The message that names a damaged settings file, what applies instead and where the file was kept
+// (SetAsideAsDamaged's result, empty when it could not be set aside).
+std::u16string DamagedSettingsMessage(std::u16string_view what, std::u16string_view path, std::u16string_view aside,
+                                      std::u16string_view instead);
 
 // The product and version folders that a path made without them lies in: the filter's own ("VL3", "3.0") unless
 // the hosting deliverable sets others. The automation console sets those of the filter whose settings it

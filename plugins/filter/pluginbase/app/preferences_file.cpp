@@ -1,6 +1,7 @@
 #include "app/preferences_file.h"
 
 #include "app/preferences.h"
+#include "app/values/xml_document.h"
 
 std::u16string CPreferencesFile::GetSettingsFolder() {
   CPreferencesFile file;
@@ -8,13 +9,22 @@ std::u16string CPreferencesFile::GetSettingsFolder() {
   return file.GetPath();
 }
 
-bool CPreferencesFile::Load(CPreferences& preferences) {
+bool CPreferencesFile::Load(CPreferences& preferences, std::u16string* problem) {
   preferences.ResetPresetLocation();
   CPreferencesFile file;
+  if (!file.LocatePath(u"Settings", u"Preferences", u"xml") || !file.Exists()) return false;
   std::u16string document;
-  if (!file.LocatePath(u"Settings", u"Preferences", u"xml") || !file.ReadUnicodeText(document)) return false;
-  preferences.ReadXml(document);
-  return true;
+  // A cut document is not read at all: half the preferences would look like choices the user made.
+  if (file.ReadUnicodeText(document) && !IsDamagedDocument(document)) {
+    preferences.ReadXml(document);
+    return true;
+  }
+  const std::u16string aside = file.SetAsideAsDamaged();
+  if (problem) {
+    *problem =
+        DamagedSettingsMessage(u"The preferences file", file.GetPath(), aside, u"The default preferences apply.");
+  }
+  return false;
 }
 
 bool CPreferencesFile::Save(const CPreferences& preferences) {

@@ -12,8 +12,9 @@ class CPreferencesFile : public CGenericFile {
   // The Settings folder of the settings tree (created on the way); empty when it cannot be made.
   static std::u16string GetSettingsFolder();
   // Resets the preset folder, then reads the file over the preferences. False, with the values unchanged, when
-  // the file cannot be read.
-  static bool Load(CPreferences& preferences);
+  // there is no file or it is damaged: unreadable, cut short or holding no value. A damaged file is set aside
+  // (never deleted: the next save would write over it), and `problem` (when given) says so.
+  static bool Load(CPreferences& preferences, std::u16string* problem = nullptr);
   // Writes the whole document. False when the folder cannot be made or the write fails.
   static bool Save(const CPreferences& preferences);
 };

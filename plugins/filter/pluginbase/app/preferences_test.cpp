@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <vector>
+
 #include "app/application.h"
 #include "app/preference_table.h"
 #include "app/preferences_file.h"
@@ -9,6 +12,7 @@
 #include "app/values/testing/value_table_golden.h"
 #include "app/values/xml_document.h"
 #include "platform/text/ascii.h"
+#include "platform/text/utf.h"
 
 namespace {
 
@@ -60,6 +64,45 @@ TEST_F(PreferencesTest, ReadingClampsToTheRanges) {
   EXPECT_EQ(Preferences().GetDataCollection(), 1);
   EXPECT_EQ(Preferences().GetPreference(FourCC("prBl")), 80);  // absent: default kept
   EXPECT_EQ(Preferences().GetPreference(FourCC("none")), 0);
+}
+
+// A damaged preferences file would be written over with the defaults at the end of the run: it is set aside
+// instead, whole, and the defaults apply.
+TEST_F(PreferencesTest, ADamagedFileIsSetAsideAndTheDefaultsApply) {
+  std::u16string whole;
+  Preferences().FindByKey(FourCC("prWw"))->SetValue(1200);
+  Preferences().WriteXml(whole);
+  const struct {
+    const char* name;
+    std::string bytes;
+  } cases[] = {
+      {"not a settings document", std::string("\x89PNG\r\n\x1A\n\0\0\0\rIHDR", 16)},
+      {"empty", ""},
+      {"cut short", Utf16LeBytes(whole.substr(0, whole.size() / 2))},
+  };
+  for (const auto& c : cases) {
+    for (const auto& entry : std::filesystem::directory_iterator(root_.SettingsFolder()))
+      std::filesystem::remove(entry.path());
+    WriteFileBytes(root_.SettingsFolder() / "Preferences.xml", c.bytes);
+    Preferences().FindByKey(FourCC("prWw"))->SetValue(1100);
+    std::u16string problem;
+    EXPECT_FALSE(CPreferencesFile::Load(Preferences(), &problem)) << c.name;
+    EXPECT_EQ(Preferences().GetPreference(FourCC("prWw")), 1100) << c.name << ": nothing of it is read";
+    EXPECT_FALSE(std::filesystem::exists(root_.SettingsFolder() / "Preferences.xml")) << c.name;
+    std::vector<std::filesystem::path> aside;
+    for (const auto& entry : std::filesystem::directory_iterator(root_.SettingsFolder()))
+      aside.push_back(entry.path());
+    ASSERT_EQ(aside.size(), 1u) << c.name;
+    EXPECT_TRUE(aside[0].filename().string().starts_with("Preferences.xml.damaged-")) << aside[0];
+    EXPECT_EQ(ReadFileBytes(aside[0]), c.bytes) << c.name;
+    const std::string text = vl::text::Utf16ToUtf8(problem);
+    EXPECT_NE(text.find((root_.SettingsFolder() / "Preferences.xml").string() + "\" is damaged"), std::string::npos)
+        << text;
+    EXPECT_NE(text.find(aside[0].string()), std::string::npos) << text;
+    // The next save makes a fresh file beside the one set aside.
+    ASSERT_TRUE(CPreferencesFile::Save(Preferences()));
+    EXPECT_EQ(ReadFileBytes(aside[0]), c.bytes) << c.name;
+  }
 }
 
 TEST_F(PreferencesTest, PresetLocation) {

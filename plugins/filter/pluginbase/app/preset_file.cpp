@@ -6,6 +6,7 @@
 #include "app/preferences_file.h"
 #include "app/preset.h"
 #include "app/values/text_helpers.h"
+#include "app/values/xml_document.h"
 #include "platform/text/ascii.h"
 
 namespace {
@@ -49,8 +50,10 @@ void CPresetFile::ListPresetFiles(CApplication& application, std::vector<std::u1
   std::vector<std::u16string> found;
   folder.ListFiles(found, u"xml");
   folder.ListFiles(found, u"hwv");
+  // The preferences share the Settings folder, the default preset folder: they are no preset either.
   std::erase_if(found, [](const std::u16string& path) {
-    return WStringEndsWith(path, u"Last Used.hwv") || WStringEndsWith(path, u"LastUsed.xml");
+    return WStringEndsWith(path, u"Last Used.hwv") || WStringEndsWith(path, u"LastUsed.xml") ||
+           WStringEndsWith(path, u"/Preferences.xml");
   });
   std::stable_sort(found.begin(), found.end(), [](const std::u16string& a, const std::u16string& b) {
     return vl::text::CompareIgnoreAsciiCase(a, b) < 0;
@@ -58,15 +61,27 @@ void CPresetFile::ListPresetFiles(CApplication& application, std::vector<std::u1
   paths.insert(paths.end(), found.begin(), found.end());
 }
 
-bool CPresetFile::Load(CPreset& preset, bool lastUsed) {
-  if (lastUsed) {
-    if (!LocatePath(u"Settings", u"LastUsed", u"xml")) return false;
-  } else {
+bool CPresetFile::Load(CPreset& preset, bool lastUsed, std::u16string* problem) {
+  if (!lastUsed) {
     SetPath(preset.GetFilePath());
+    std::string bytes;
+    return ReadBytes(bytes) && ReadPreset(preset, bytes, false);
   }
+  if (!LocatePath(u"Settings", u"LastUsed", u"xml") || !Exists()) return false;
   std::string bytes;
-  if (!ReadBytes(bytes)) return false;
-  return ReadPreset(preset, bytes, lastUsed);
+  // The last-used values are written over at the end of every run: a damaged file is set aside before that, and
+  // a cut one is not read at all.
+  if (ReadBytes(bytes) &&
+      (!IsDamagedDocument(DecodeUnicodeText(bytes)) || !IsDamagedDocument(DecodeByteText(bytes)))) {
+    ReadPreset(preset, bytes, true);
+    return true;
+  }
+  const std::u16string aside = SetAsideAsDamaged();
+  if (problem) {
+    *problem = DamagedSettingsMessage(u"The last used settings file", GetPath(), aside,
+                                      u"The default settings apply.");
+  }
+  return false;
 }
 
 bool CPresetFile::ReadPreset(CPreset& preset, std::string_view bytes, bool lastUsed) {

@@ -15,11 +15,12 @@ class CPreset;
 class CPresetFile : public CGenericFile {
  public:
   // The preset files of the application's preset folder: extension "xml", then "hwv", without the last-used
-  // files, sorted by path without letter case.
+  // files and the preferences file, sorted by path without letter case.
   static void ListPresetFiles(CApplication& application, std::vector<std::u16string>& paths);
   // Reads the preset from its file path, or from "LastUsed.xml" with lastUsed. False when the file cannot be
-  // read or, for a preset, when neither encoding yields one.
-  bool Load(CPreset& preset, bool lastUsed);
+  // read or, for a preset, when neither encoding yields one. A last-used file that exists but is damaged
+  // (unreadable, cut short or without a value) is set aside, and `problem` (when given) says so.
+  bool Load(CPreset& preset, bool lastUsed, std::u16string* problem = nullptr);
   // Writes the preset into the preset folder under "<Group>_<Name>.xml" (characters a file name cannot hold
   // become "_"; a name taken by another loaded preset gets a number), or into "LastUsed.xml" with lastUsed.
   // False when overwrite is off and the file exists, or when the file cannot be written.

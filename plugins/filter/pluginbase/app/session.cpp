@@ -27,7 +27,11 @@ void CSession::LoadLastUsed() {
   const bool pointSelector = selector && !presets.empty();
   if (pointSelector) selector->SetValue(SelectorValue(presets.front().GetId()));
   CPresetFile file;
-  if (!file.Load(lastUsed, true)) return;
+  std::u16string problem;
+  if (!file.Load(lastUsed, true, &problem)) {
+    if (!problem.empty()) owner_->ReportSettingsProblem(problem);
+    return;
+  }
   AssignMatchingValues(parameters_, lastUsed);
   if (!pointSelector) return;
   selector->SetValue(SelectorValue(presets.front().GetId()));

@@ -87,6 +87,12 @@ void AppendDocumentStart(std::u16string& out, std::u16string_view valueNamespace
   out += kLineEnd;
 }
 
+bool IsDamagedDocument(std::u16string_view document) {
+  if (document.find(u"<hwv:") == std::u16string_view::npos) return true;
+  return document.find(u"<rdf:RDF") != std::u16string_view::npos &&
+         document.find(u"</rdf:RDF>") == std::u16string_view::npos;
+}
+
 void AppendDocumentEnd(std::u16string& out) {
   AppendTag(out, kRdfPrefix, DescriptionElement(), true);
   AppendTag(out, kRdfPrefix, u"RDF", true);

@@ -25,6 +25,11 @@ void AppendNumberElement(std::u16string& out, std::u16string_view name, int32_t 
 // written as "]] >"; U+0000 is left out.
 void AppendTextElement(std::u16string& out, std::u16string_view name, std::u16string_view text);
 
+// True for text that is no settings document: one without any value element, or one that opens the RDF root but
+// never closes it (written by the system and cut short). Value elements without the root around them are a
+// document, read as they stand.
+bool IsDamagedDocument(std::u16string_view document);
+
 // The text of the first element prefix:name of the document (name alone with an empty prefix): the first opening
 // and the first closing tag, the content between them, and of that the first CDATA section when there is one. Tags
 // inside CDATA sections are text, never tags. Entities are not decoded. False, and out unchanged, when either tag is
