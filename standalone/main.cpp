@@ -9,8 +9,9 @@
 int main(int argc, char** argv) {
   std::vector<std::u16string> arguments;
   arguments.reserve(static_cast<size_t>(argc));
-  // File names are bytes on this system; those that are not UTF-8 cannot be named to the image files.
-  for (int index = 0; index < argc; ++index) arguments.push_back(vl::text::Utf8ToUtf16(argv[index]));
+  // File names are bytes on this system; one that is not UTF-8 keeps its bytes apart from every UTF-8 name, so that
+  // it is refused by name instead of leading to another file.
+  for (int index = 0; index < argc; ++index) arguments.push_back(vl::text::BytesToUtf16(argv[index]));
   CStandaloneProgramHost host;
   return RunVelouretteProgram(arguments, host);
 }

@@ -36,9 +36,10 @@ void AppendUtf8(std::string& out, char32_t codePoint) {
   }
 }
 
-}  // namespace
-
-std::u16string Utf8ToUtf16(std::string_view utf8) {
+// Decodes UTF-8; `malformed` receives the bytes of each sequence that is not a character and appends what stands
+// for them.
+template <typename OnMalformed>
+std::u16string DecodeUtf8(std::string_view utf8, OnMalformed malformed) {
   std::u16string out;
   out.reserve(utf8.size());
   size_t i = 0;
@@ -58,7 +59,7 @@ std::u16string Utf8ToUtf16(std::string_view utf8) {
     } else if ((lead & 0xF8) == 0xF0) {
       continuation = 3, codePoint = lead & 0x07, minimum = 0x10000;
     } else {
-      out.push_back(kReplacement);
+      malformed(out, utf8.substr(i, 1));
       ++i;
       continue;
     }
@@ -73,14 +74,39 @@ std::u16string Utf8ToUtf16(std::string_view utf8) {
     }
     // Overlong forms, surrogates and values past U+10FFFF are not characters.
     if (!valid || codePoint < minimum || codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF)) {
-      out.push_back(kReplacement);
-      i = valid ? next : i + 1;
+      const size_t end = valid ? next : i + 1;
+      malformed(out, utf8.substr(i, end - i));
+      i = end;
       continue;
     }
     AppendUtf16(out, codePoint);
     i = next;
   }
   return out;
+}
+
+}  // namespace
+
+std::u16string Utf8ToUtf16(std::string_view utf8) {
+  return DecodeUtf8(utf8, [](std::u16string& out, std::string_view) { out.push_back(kReplacement); });
+}
+
+std::u16string BytesToUtf16(std::string_view bytes) {
+  return DecodeUtf8(bytes, [](std::u16string& out, std::string_view malformed) {
+    for (const char byte : malformed) out.push_back(static_cast<char16_t>(0xDC00 + static_cast<uint8_t>(byte)));
+  });
+}
+
+bool HasUnpairedSurrogate(std::u16string_view utf16) {
+  for (size_t i = 0; i < utf16.size(); ++i) {
+    const char16_t unit = utf16[i];
+    if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < utf16.size() && utf16[i + 1] >= 0xDC00 && utf16[i + 1] <= 0xDFFF) {
+      ++i;
+    } else if (unit >= 0xD800 && unit <= 0xDFFF) {
+      return true;
+    }
+  }
+  return false;
 }
 
 std::string Utf16ToUtf8(std::u16string_view utf16) {

@@ -27,5 +27,17 @@ TEST(Utf, MalformedInputBecomesReplacement) {
   EXPECT_EQ(Utf16ToUtf8(std::u16string(1, char16_t(0xD800))), "\xEF\xBF\xBD");
 }
 
+// A name that is not UTF-8 must not turn into the name of another file ("caf\xE9" into "caf\uFFFD").
+TEST(Utf, BytesThatAreNotUtf8StayApartFromEveryUtf8Text) {
+  EXPECT_EQ(BytesToUtf16("caf\xE9.png"), u"caf\xDCE9.png");
+  EXPECT_EQ(BytesToUtf16("\xC3("), u"\xDCC3(");
+  EXPECT_EQ(BytesToUtf16("\xC0\xAF"), u"\xDCC0\xDCAF");
+  EXPECT_EQ(BytesToUtf16("caf\xEF\xBF\xBD \xC3\xA9"), u"caf\uFFFD \u00E9");
+  EXPECT_TRUE(HasUnpairedSurrogate(BytesToUtf16("caf\xE9.png")));
+  EXPECT_FALSE(HasUnpairedSurrogate(BytesToUtf16("caf\xEF\xBF\xBD\xF0\x9F\x98\x80")));
+  EXPECT_TRUE(HasUnpairedSurrogate(u"\xD83D"));
+  EXPECT_TRUE(HasUnpairedSurrogate(u"\xDE00\xD83D"));
+}
+
 }  // namespace
 }  // namespace vl::text

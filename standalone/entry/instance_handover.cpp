@@ -20,7 +20,8 @@ constexpr const char* kPipeName = "quillmorenvelourettepipe";
 }  // namespace
 
 std::u16string MakeAbsolutePath(const std::u16string& path) {
-  if (path.empty()) return path;
+  // A name that is not UTF-8 stays as it is: a round trip through the system's form would make it another name.
+  if (path.empty() || vl::text::HasUnpairedSurrogate(path)) return path;
   std::error_code error;
   const std::filesystem::path absolute = std::filesystem::absolute(vl::text::Utf16ToUtf8(path), error);
   if (error) return path;

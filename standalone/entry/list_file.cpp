@@ -35,6 +35,7 @@ std::vector<std::u16string> CListFile::Parse(std::string_view bytes) {
 
 bool CListFile::Read(const std::u16string& path, std::vector<std::u16string>& entries) {
   std::string bytes;
+  if (vl::text::HasUnpairedSurrogate(path)) return false;
   if (!vl::os::ReadRegularFile(vl::text::Utf16ToUtf8(path), kMaxBytes, bytes)) return false;
   entries = Parse(bytes);
   return true;

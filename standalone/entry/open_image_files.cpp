@@ -16,6 +16,8 @@ class CTakenImages {
  public:
   // True when the path names a photo not taken before; it is taken from now on.
   bool Take(const std::u16string& path) {
+    // A name that is not UTF-8 leads to no file: converted, it would lead to another.
+    if (vl::text::HasUnpairedSurrogate(path)) return texts_.insert(path).second;
     if (const auto identity = vl::os::IdentityOfPath(vl::text::Utf16ToUtf8(path)))
       return files_.emplace(identity->device, identity->inode).second;
     return texts_.insert(path).second;

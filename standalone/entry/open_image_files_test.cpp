@@ -43,15 +43,20 @@ TEST(OpenImageFiles, AReceivedPhotoAlreadyOpenUnderAnotherSpellingIsNotAdded) {
   std::ofstream(folder / "t.jpg") << "photo";
   std::ofstream(folder / "u.jpg") << "another photo";
   std::filesystem::create_symlink(folder / "t.jpg", folder / "link.jpg");
+  // A name that is not UTF-8 is not the photo its lossy conversion would spell.
+  std::ofstream(folder / "caf\xEF\xBF\xBD.jpg") << "a third photo";
+  const std::u16string notUtf8 = vl::text::BytesToUtf16((folder / "caf\xE9.jpg").native());
   const auto wide = [](const std::filesystem::path& path) { return vl::text::Utf8ToUtf16(path.native()); };
   CFakeImageFiles images;
   OpenImageFiles.push_back(images.CreateImage());
   images.SetPath(OpenImageFiles[0], wide(folder / "t.jpg"));
   EXPECT_EQ(AppendReceivedFiles({wide(folder / "." / "t.jpg"), wide(folder / "link.jpg"), wide(folder / "u.jpg"),
-                                 wide(folder / ".." / folder.filename() / "u.jpg")},
+                                 wide(folder / ".." / folder.filename() / "u.jpg"), wide(folder / "caf\xEF\xBF\xBD.jpg"),
+                                 notUtf8},
                                 images),
-            1u);
-  EXPECT_EQ(OpenPaths(), (Paths{wide(folder / "t.jpg"), wide(folder / "u.jpg")}));
+            3u);
+  EXPECT_EQ(OpenPaths(),
+            (Paths{wide(folder / "t.jpg"), wide(folder / "u.jpg"), wide(folder / "caf\xEF\xBF\xBD.jpg"), notUtf8}));
   DeleteOpenImageFiles(images);
   std::filesystem::remove_all(folder);
 }

@@ -3,6 +3,7 @@
 #include <FreeImage.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <optional>
@@ -43,9 +44,14 @@ FreeImageIO StreamIO() {
   return io;
 }
 
-std::filesystem::path FileSystemPath(const std::u16string& path) {
+// None for a name that is not UTF-8 text: converted, it would name another file ("caf\xE9" would become
+// "caf\uFFFD").
+std::optional<std::filesystem::path> FileSystemPath(const std::u16string& path) {
+  if (vl::text::HasUnpairedSurrogate(path)) return std::nullopt;
   return std::filesystem::path(vl::text::Utf16ToUtf8(path));
 }
+
+constexpr std::u16string_view kNotUtf8Name = u"its name is not UTF-8 text, and such a name cannot be opened";
 
 // Replaces the bitmap by a converted one that keeps the metadata and the profile; false when there is none.
 bool ReplaceKeepingMetadata(CFreeImageBitmap& bitmap, FIBITMAP* converted) {
@@ -312,9 +318,18 @@ std::u16string_view RefusalText(vl::os::ReplacementFile::Refusal refusal) {
 bool LoadImageFile(const std::u16string& path, CImageFileMetadata& metadata, CSharedPixelBuffer& buffer,
                    bool previewMode, int bound, std::u16string* failure) {
   // The path is resolved here, once: the result goes back to the file read now, wherever the path leads later.
+  const std::optional<std::filesystem::path> name = FileSystemPath(path);
+  if (!name) {
+    SetFailure(failure, kNotUtf8Name);
+    return false;
+  }
   vl::os::FileLocation location;
-  std::FILE* stream = vl::os::OpenLocatedFile(FileSystemPath(path), location);
-  if (!stream) return false;
+  errno = 0;
+  std::FILE* stream = vl::os::OpenLocatedFile(*name, location);
+  if (!stream) {
+    SetFailure(failure, errno == ENOENT || errno == ENOTDIR ? u"there is no such file" : u"it cannot be read");
+    return false;
+  }
   vl::os::RemoveStaleReplacements(location);
   const CFreeImageUser user;
   const bool loaded = Decode(stream, metadata, buffer, previewMode, bound, kMaxImagePixels, failure);
@@ -399,7 +414,14 @@ bool SaveImageFile(const std::u16string& path, const CImageFileMetadata& metadat
 
   // A file that was read goes back exactly where it was read from; a buffer from nowhere makes the file named.
   std::optional<vl::os::FileLocation> location = metadata.GetLocation();
-  if (!location->IsKnown()) location = vl::os::LocateForWriting(FileSystemPath(path));
+  if (!location->IsKnown()) {
+    const std::optional<std::filesystem::path> name = FileSystemPath(path);
+    if (!name) {
+      SetFailure(failure, kNotUtf8Name);
+      return false;
+    }
+    location = vl::os::LocateForWriting(*name);
+  }
   if (!location) {
     SetFailure(failure, RefusalText(vl::os::ReplacementFile::Refusal::NotAFile));
     return false;

@@ -338,6 +338,29 @@ TEST_F(ImageFileTest, UnreadableFilesAreRefused) {
   }
 }
 
+// A name the system holds in bytes that are not UTF-8 is refused by that name; it never leads to the file whose
+// name its lossy conversion spells ("caf\xE9" to "caf\uFFFD"), and a missing file is named as such.
+TEST_F(ImageFileTest, ANameThatIsNotUtf8IsRefusedAndNeverLeadsToAnotherFile) {
+  const std::u16string lookalike = Path("caf\xEF\xBF\xBD.png");
+  SaveBitmap(MakeBitmap(FIT_BITMAP, 8, 8, 24, [](int, int, int) { return 5; }), FIF_PNG, lookalike);
+  std::filesystem::copy_file(folder_ / "caf\xEF\xBF\xBD.png", folder_ / "caf\xE9.png");
+  const struct {
+    std::u16string path;
+    const char* failure;
+  } cases[] = {
+      {vl::text::BytesToUtf16((folder_ / "caf\xE9.png").string()),
+       "its name is not UTF-8 text, and such a name cannot be opened"},
+      {Path("missing.png"), "there is no such file"},
+  };
+  for (const auto& c : cases) {
+    CImageFileMetadata metadata;
+    CSharedPixelBuffer buffer;
+    std::u16string failure;
+    EXPECT_FALSE(LoadImageFile(c.path, metadata, buffer, false, 0, &failure)) << c.failure;
+    EXPECT_EQ(vl::text::Utf16ToUtf8(failure), c.failure);
+  }
+}
+
 }  // namespace
 
 namespace image_file_damage_test {
