@@ -11,6 +11,8 @@
 #include <functional>
 #include <sstream>
 
+#include "platform/os/atomic_file.h"
+
 namespace vl::os {
 namespace {
 
@@ -300,6 +302,34 @@ TEST_F(ReplacementFileTest, ASignalDuringTheSaveLeavesNoTemporaryFile) {
       EXPECT_EQ(FileCount(), 1) << "signal " << signal << (ownHandler ? " to a handler" : "");
     }
   }
+}
+
+// Between saves the signals are as the program left them: SDL, started after a settings file was written, must
+// find the default action to turn SIGTERM and SIGINT into closing the window.
+TEST_F(ReplacementFileTest, TheSignalHandlersStayOnlyWhileATemporaryFileExists) {
+  const auto handlerOf = [](int signal) {
+    struct sigaction action {};
+    ::sigaction(signal, nullptr, &action);
+    return (action.sa_flags & SA_SIGINFO) ? reinterpret_cast<void*>(action.sa_sigaction)
+                                          : reinterpret_cast<void*>(action.sa_handler);
+  };
+  const auto target = Write("photo.tif", "old photo");
+  void* const terminate = handlerOf(SIGTERM);
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    void* const before = handlerOf(signal);
+    {
+      ReplacementFile first(Opened(target));
+      ASSERT_TRUE(first.IsOpen());
+      {
+        ReplacementFile second(Opened(target));
+        EXPECT_NE(handlerOf(signal), before);
+      }
+      EXPECT_NE(handlerOf(signal), before) << "one temporary file is left";
+    }
+    EXPECT_EQ(handlerOf(signal), before) << signal;
+  }
+  ASSERT_TRUE(WriteFileAtomically(folder_ / "settings.xml", "<settings/>"));
+  EXPECT_EQ(handlerOf(SIGTERM), terminate);
 }
 
 }  // namespace

@@ -43,7 +43,10 @@ Slot slots[kSlotCount];
 
 constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
 struct sigaction previousActions[std::size(kSignals)];
-std::once_flag handlersInstalled;
+// The handlers are in place only while a file is registered: a library that installs its own handlers only where
+// it finds the default (SDL turns SIGINT and SIGTERM into a request to quit that way) must not find ours instead.
+std::mutex handlerLock;
+int registeredFiles = 0;
 
 void RemoveRegisteredFiles() {
   for (Slot& slot : slots) {
@@ -77,6 +80,16 @@ void InstallHandlers() {
     action.sa_flags = SA_SIGINFO | SA_RESTART;
     sigemptyset(&action.sa_mask);
     ::sigaction(kSignals[index], &action, &previousActions[index]);
+  }
+}
+
+// Puts back what was there before, unless another handler has taken the signal over since.
+void RestoreHandlers() {
+  for (size_t index = 0; index < std::size(kSignals); ++index) {
+    struct sigaction current {};
+    if (::sigaction(kSignals[index], nullptr, &current) != 0) continue;
+    if ((current.sa_flags & SA_SIGINFO) && current.sa_sigaction == OnTerminatingSignal)
+      ::sigaction(kSignals[index], &previousActions[index], nullptr);
   }
 }
 
@@ -123,13 +136,16 @@ void RemoveIfStale(int folderFd, const char* name) {
 
 int RegisterTemporaryFile(int folderFd, const char* name) {
   if (std::strlen(name) >= PATH_MAX) return -1;
-  std::call_once(handlersInstalled, InstallHandlers);
   for (int ticket = 0; ticket < kSlotCount; ++ticket) {
     Slot& slot = slots[ticket];
     int expected = kFree;
     if (!slot.state.compare_exchange_strong(expected, kFilling, std::memory_order_acq_rel)) continue;
     slot.folderFd = folderFd;
     std::strcpy(slot.name, name);
+    {
+      const std::lock_guard<std::mutex> lock(handlerLock);
+      if (registeredFiles++ == 0) InstallHandlers();
+    }
     slot.state.store(kRemovable, std::memory_order_release);
     return ticket;
   }
@@ -144,6 +160,8 @@ void SetTemporaryFileRemovable(int ticket, bool removable) {
 void UnregisterTemporaryFile(int ticket) {
   if (ticket < 0 || ticket >= kSlotCount) return;
   slots[ticket].state.store(kFree, std::memory_order_release);
+  const std::lock_guard<std::mutex> lock(handlerLock);
+  if (--registeredFiles == 0) RestoreHandlers();
 }
 
 void RemoveStaleTemporaryFiles(int folderFd) {

@@ -10,8 +10,9 @@ inline constexpr int kTemporaryRandomLength = 6;
 
 // Registers the file `name` of the folder open as `folderFd` (AT_FDCWD for a path) to be removed should SIGINT,
 // SIGTERM or SIGHUP end the process; the folder must stay open while it is registered. The handlers are installed
-// with the first registration. A handler that was there before is called in their place and the file left alone:
-// that program ends its own way, and removes its files on the way out. Returns a ticket, or -1 when every place
+// while any file is registered, and what was there before is put back after the last. A handler that was there
+// before is called in their place and the file left alone: that program ends its own way, and removes its files on
+// the way out. Returns a ticket, or -1 when every place
 // is taken (the file is then not removed on a signal).
 int RegisterTemporaryFile(int folderFd, const char* name);
 // While a file is not removable (its name may stand for another file for a moment), a signal leaves it alone.

@@ -161,6 +161,20 @@ TEST_F(PresetManagementTest, NamesThatCleanToOneFileKeepTwoFiles) {
   EXPECT_EQ(Names(Presets()), (std::vector<std::string>{"a:b", "a_b"}));
 }
 
+// A preset file that could not be read (damaged, or from a later version) is no preset of the list, but it is
+// still the user's: a new preset of that name takes the next file name.
+TEST_F(PresetManagementTest, APresetFileThatCouldNotBeReadIsNotWrittenOver) {
+  WriteFileBytes(Settings() / "Mine_Soft.xml", "<hwv:ID>7</hwv:Na");
+  application_.LoadPresets(false);
+  EXPECT_TRUE(Presets().empty());
+  ASSERT_NE(application_.SavePreset(u"Soft", u"Mine", u"", CSDKValueDataList()), nullptr);
+  EXPECT_EQ(ReadFileBytes(Settings() / "Mine_Soft.xml"), "<hwv:ID>7</hwv:Na");
+  EXPECT_EQ(FilesInSettings(), (std::vector<std::string>{"Mine_Soft.xml", "Mine_Soft_2.xml"}));
+  // Saved again under its name, the preset keeps its own file.
+  ASSERT_NE(application_.SavePreset(u"Soft", u"Mine", u"again", CSDKValueDataList()), nullptr);
+  EXPECT_EQ(FilesInSettings(), (std::vector<std::string>{"Mine_Soft.xml", "Mine_Soft_2.xml"}));
+}
+
 TEST_F(PresetManagementTest, AFailedWriteIsReported) {
   WriteFileBytes(root_.Root() / "blocked", "a file, not a folder");
   application_.GetPreferences()->SetPresetFolder(Utf8ToUtf16((root_.Root() / "blocked").string()));

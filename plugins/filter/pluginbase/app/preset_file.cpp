@@ -99,7 +99,8 @@ bool CPresetFile::Save(CPreset& preset, bool lastUsed, bool overwrite) {
     const std::u16string folder = PresetFolder(application);
     if (folder.empty()) return false;
     const std::u16string baseName = PresetFileName(preset.GetGroup(), preset.GetName());
-    // Two names that clean to the same file must not overwrite each other's file.
+    // Two names that clean to the same file must not overwrite each other's file; nor may a new preset overwrite a
+    // file that is no preset of the list (one that could not be read stays the user's, to mend or keep).
     for (int number = 1;; ++number) {
       std::u16string fileName = baseName;
       if (number > 1) {
@@ -109,7 +110,8 @@ bool CPresetFile::Save(CPreset& preset, bool lastUsed, bool overwrite) {
       SetPath(folder);
       AppendToPath(fileName);
       AppendExtension(u"xml");
-      if (!TakenByAnotherPreset(application, preset, GetPath())) break;
+      if (TakenByAnotherPreset(application, preset, GetPath())) continue;
+      if (!overwrite || preset.GetFilePath() == GetPath() || !Exists()) break;
     }
   }
   if (!overwrite && Exists()) return false;
