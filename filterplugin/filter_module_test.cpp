@@ -312,5 +312,33 @@ TEST_F(FilterModuleTest, PlayedValuesAreReadEnumeratedAndClampedAndANewLayerIsLe
   EXPECT_EQ(LargestDifference(document.CurrentLayer(), original.CurrentLayer()), 0);
 }
 
+// The window's last output choice (a new layer with the skin mask as its transparency) is kept for the window,
+// but a run without the window and without a played output option retouches the current layer: it is not left
+// alone (nobody makes a new layer for it), and the photo's own transparency is not cut by the mask.
+TEST_F(FilterModuleTest, ARunWithoutTheWindowRetouchesTheCurrentLayerWhateverTheWindowLastChose) {
+  vl::host::HostOptions options;
+  options.windowScript = "2000 key enter\n";
+  MakeHost(options);
+  Document original = Load(testing::TestDataFile("portrait.png"));
+  original.CurrentLayer().transparency = vl::host::Plane(original.Width(), original.Height(), 1);
+  original.CurrentLayer().transparency->Fill(200);
+  Descriptor played;
+  played.Put(Key("pdOu"), int32_t{1});
+  played.Put(Key("vlMk"), true);
+  played.Put(Key("vlMt"), true);
+  played.Put(Key("vlEe"), false);
+  Document& inWindow = Add(original);
+  ASSERT_EQ(Run(kPlayDialogDisplay, &played), kHostNoError) << host_->Error();
+  EXPECT_EQ(LargestDifference(inWindow.CurrentLayer(), original.CurrentLayer()), 0);
+
+  MakeHost({});
+  Document& silent = Add(original);
+  ASSERT_EQ(RunSilently(), kHostNoError) << host_->Error();
+  vl::host::Layer keptTransparency = silent.CurrentLayer();
+  keptTransparency.transparency = original.CurrentLayer().transparency;
+  EXPECT_EQ(LargestDifference(silent.CurrentLayer(), keptTransparency), 0);
+  EXPECT_GT(LargestDifference(keptTransparency, original.CurrentLayer()), 0);
+}
+
 }  // namespace
 }  // namespace velourette

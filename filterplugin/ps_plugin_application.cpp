@@ -74,6 +74,12 @@ void CPSPluginApplication::LoadLastUsed() {
   CSession* session = GetSession();
   session->LoadLastUsed();
   ReadScriptParametersSlot();
+  // The output option the window last used asks nothing of a run without it: unless the played parameters ask
+  // for a new layer or document (made by the console), such a run retouches the current layer as it is, and no
+  // skin mask goes into the photo's own transparency.
+  if (IsSilent() && !outputPlayed_) {
+    if (CSDKValue* output = FindParameter(FourCC("pdOu"))) output->SetValue(0);
+  }
   session->GetStoredValues()->AssignFromValues(*session->GetParameters());
 }
 
@@ -84,7 +90,7 @@ void CPSPluginApplication::SaveLastUsed() {
 
 bool CPSPluginApplication::ReadScriptParametersSlot() {
   bool display = true;
-  const int16_t result = ReadScriptParameters(*this, &display);
+  const int16_t result = ReadScriptParameters(*this, &display, &outputPlayed_);
   SetSilent(!display);
   return result == 0;
 }

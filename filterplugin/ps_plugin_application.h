@@ -56,6 +56,8 @@ class CPSPluginApplication : public CApplication {
 
  private:
   int16_t runError_ = 0;
+  // The played parameters set the output option.
+  bool outputPlayed_ = false;
 };
 
 }  // namespace velourette

@@ -68,7 +68,8 @@ std::u16string WidenDocument(const std::vector<char>& bytes) {
   return text;
 }
 
-void ApplyDocument(CApplication& application, const std::u16string& document) {
+// True when the document holds a value for the output option.
+bool ApplyDocument(CApplication& application, const std::u16string& document) {
   CSDKValueList& parameters = *application.GetSession()->GetParameters();
   CPreset preset(&application);
   preset.ReadXml(document, &parameters);
@@ -80,6 +81,7 @@ void ApplyDocument(CApplication& application, const std::u16string& document) {
   int64_t id = preset.GetId();
   if (id == 0) id = NextUniqueCounter();
   if (CSDKValue* selector = application.FindParameter(FourCC("stvS"))) selector->SetValue(static_cast<int32_t>(id));
+  return preset.FindByKey(FourCC("pdOu")) != nullptr;
 }
 
 // Reads the value of one played key into its parameter: reset to the default first, clamped to the range after.
@@ -127,9 +129,12 @@ int32_t ValueOr(CApplication& application, FourCharCode code, int32_t fallback) 
 
 }  // namespace
 
-int16_t ReadScriptParameters(CApplication& application, bool* display) {
+int16_t ReadScriptParameters(CApplication& application, bool* display, bool* outputPlayed) {
   if (display == nullptr) return kHostParameterMissing;
   *display = true;
+  bool outputIgnored = false;
+  bool& output = outputPlayed != nullptr ? *outputPlayed : outputIgnored;
+  output = false;
   FilterRecord* record = CurrentFilterRecord;
   if (record == nullptr || record->descriptorParameters == nullptr) return kHostNoError;
   DescriptorParameters& parameters = *record->descriptorParameters;
@@ -156,7 +161,7 @@ int16_t ReadScriptParameters(CApplication& application, bool* display) {
     result = static_cast<int16_t>(suite->HasKey(descriptor.Get(), kConsoleKey, &has));
     if (result == kHostNoError && has != 0) suite->GetInteger(descriptor.Get(), kConsoleKey, &console);
   }
-  if (!document.empty()) ApplyDocument(application, WidenDocument(document));
+  if (!document.empty()) output = ApplyDocument(application, WidenDocument(document));
   if (console == 1) {
     if (CSDKValue* fromConsole = application.FindParameter(FourCC("cnRn"))) fromConsole->SetValue(1);
   }
@@ -183,6 +188,7 @@ int16_t ReadScriptParameters(CApplication& application, bool* display) {
       break;
     }
     result = ReadKeyValue(*record, token, *parameter, suite, descriptor.Get(), key);
+    if (key == kOutputKey) output = true;
   }
   return procs.closeReadDescriptorProc(token);
 }
