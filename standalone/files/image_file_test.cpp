@@ -445,6 +445,14 @@ TEST_F(ImageFileTest, APhotoLargerThanTheMemoryThatCanBeHadIsRefusedFromItsHeade
                   chunk("IDAT", std::string("\x78\x9C\x63\x00\x00\x00\x01\x00\x01", 9)) + chunk("IEND", ""));
   const std::u16string small = Path("small.png");
   SaveBitmap(MakeBitmap(FIT_BITMAP, 64, 64, 24, [](int, int, int) { return 9; }), FIF_PNG, small);
+  // A JPEG whose frame header declares the same size; it is measured before any decoder allocates.
+  const std::u16string jpeg = Path("huge.jpg");
+  SaveBitmap(MakeBitmap(FIT_BITMAP, 64, 64, 24, [](int, int, int) { return 9; }), FIF_JPEG, jpeg);
+  std::string jpegBytes = Read(jpeg);
+  const size_t frame = jpegBytes.find("\xFF\xC0");
+  ASSERT_NE(frame, std::string::npos);
+  jpegBytes.replace(frame + 5, 4, "\x3E\x80\x3E\x80");
+  Write(jpeg, jpegBytes);
 
   int results[2];
   ASSERT_EQ(::pipe(results), 0);
@@ -467,6 +475,14 @@ TEST_F(ImageFileTest, APhotoLargerThanTheMemoryThatCanBeHadIsRefusedFromItsHeade
         report += (loaded ? "loaded" : "refused: " + vl::text::Utf16ToUtf8(failure)) + "\n";
       }
     }
+    {
+      CImageFileMetadata metadata;
+      CSharedPixelBuffer buffer;
+      std::u16string failure;
+      report += (LoadImageFile(jpeg, metadata, buffer, false, 0, &failure) ? "loaded"
+                                                                            : "refused: " + vl::text::Utf16ToUtf8(failure));
+      report += "\n";
+    }
     const bool written = ::write(results[1], report.data(), report.size()) == static_cast<ssize_t>(report.size());
     ::_exit(written ? 0 : 1);
   }
@@ -480,8 +496,8 @@ TEST_F(ImageFileTest, APhotoLargerThanTheMemoryThatCanBeHadIsRefusedFromItsHeade
   std::istringstream lines(report);
   std::vector<std::string> outcomes;
   for (std::string line; std::getline(lines, line);) outcomes.push_back(line);
-  ASSERT_EQ(outcomes.size(), 4u) << report;
-  for (const int huge : {0, 2}) {
+  ASSERT_EQ(outcomes.size(), 5u) << report;
+  for (const int huge : {0, 2, 4}) {
     EXPECT_TRUE(outcomes[huge].starts_with("refused: it needs about ")) << outcomes[huge];
     EXPECT_NE(outcomes[huge].find(" of memory, and only "), std::string::npos) << outcomes[huge];
   }
