@@ -45,7 +45,7 @@ void DefineConsoleParameters(CApplication& application) {
 void DefineThemePreferences(CApplication& application) {
   CSDKValue theme(FourCC("prTm"), T7[Text7::kColorTheme], T7[Text7::kColorTheme], T7[Text7::kColorTheme], 0, 1, 0, 1,
                   100, kValueKindChoice, kValueLevelRoot, kNoParentGroup, -1, u"", false);
-  theme.AddChoice(T7[Text7::kThemeBlack]);
+  theme.AddChoice(T7[Text7::kBlack]);
   theme.AddChoice(T7[Text7::kThemeSilver]);
   application.AddPreference(theme);
   application.AddPreference(CSDKValue(FourCC("prBl"), T7[Text7::kBrightness], T7[Text7::kBrightness],

@@ -132,7 +132,7 @@ void CFilterProgressDialog::OnTick() {
     renderSucceeded_ = false;
     application_.SetCurrentImageIndex(currentIndex_);
     CFileStandaloneImage* image = application_.ImageAt(currentIndex_);
-    statusText_ = std::u16string(T7[16]) + vl::text::FormatInteger(currentIndex_ + 1) + u"/" +
+    statusText_ = std::u16string(T7[Text7::kProcessingPrefix]) + vl::text::FormatInteger(currentIndex_ + 1) + u"/" +
                   vl::text::FormatInteger(imageCount_) + u" " + image->GetDisplayName() + u"...";
     if (GetStatusLabel()) GetStatusLabel()->SetText(statusText_.c_str());
     CStandaloneImageRecord* record = application_.GetRecord(currentIndex_);

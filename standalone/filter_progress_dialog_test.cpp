@@ -173,7 +173,7 @@ TEST_F(BatchTest, CancelDuringTheSecondImageKeepsTheFirstSavedAndTheOthersUnchan
     auto* dialog = dynamic_cast<CFilterProgressDialog*>(application_->GetWindow());
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(vl::text::Utf16ToUtf8(dialog->GetStatusText()),
-              vl::text::Utf16ToUtf8(std::u16string(T7[16]) + u"2/3 b.png..."));
+              vl::text::Utf16ToUtf8(std::u16string(T7[Text7::kProcessingPrefix]) + u"2/3 b.png..."));
     application_->gate.Set();
     dialog->EndWithCancel();
   };

@@ -31,15 +31,15 @@ std::u16string CGenericProgressDialog::FormatDuration(int64_t seconds) {
     int64_t minutes = seconds / 60;
     if (seconds >= 3600) {
       text += vl::text::FormatInteger(seconds / 3600);
-      text += T8[137];
+      text += T8[Text8::kHoursUnit];
       minutes -= seconds / 3600 * 60;
     }
     text += vl::text::FormatInteger(minutes);
-    text += T8[138];
+    text += T8[Text8::kMinutesUnit];
     seconds %= 60;
   }
   text += vl::text::FormatInteger(seconds);
-  text += T8[139];
+  text += T8[Text8::kSecondsUnit];
   return text;
 }
 
@@ -94,11 +94,12 @@ void CGenericProgressDialog::OnTick() {
   lastUpdate_ = now;
   const int64_t elapsed = now - startTime_;
   if (progress_ != 0 && started_ && timeLeft_) {
-    const std::u16string left = std::u16string(T8[141]) + FormatDuration(EstimateSecondsLeft(progress_, elapsed));
+    const std::u16string left =
+        std::u16string(T8[Text8::kEstimatedTimeLeftPrefix]) + FormatDuration(EstimateSecondsLeft(progress_, elapsed));
     timeLeft_->SetText(left.c_str());
   }
   if (elapsed_) {
-    const std::u16string text = std::u16string(T8[140]) + FormatDuration(elapsed);
+    const std::u16string text = std::u16string(T8[Text8::kElapsedTimePrefix]) + FormatDuration(elapsed);
     elapsed_->SetText(text.c_str());
   }
 }

@@ -66,7 +66,7 @@ void DefinePreferenceTable(CApplication& application, bool withDataCollection) {
     CSDKValue* added = application.GetPreferences()->FindByKey(row.code);
     if (!added) continue;
     if (row.code == FourCC("prTm")) {
-      added->AddChoice(T7[Text7::kThemeBlack]);
+      added->AddChoice(T7[Text7::kBlack]);
       added->AddChoice(T7[Text7::kThemeSilver]);
     } else if (row.code == FourCC("prTc")) {
       added->AddChoice(T7[Text7::kAuto]);

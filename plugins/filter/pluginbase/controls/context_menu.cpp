@@ -22,19 +22,19 @@ std::u16string KeyName(int key) {
   switch (key) {
     case 8: return u"Backspace";
     case 9: return u"Tab";
-    case 13: return T7[43];
+    case 13: return T7[Text7::kKeyEnter];
     case 27: return u"Esc";
     case 35: return u"End";
     case 36: return u"Home";
-    case 37: return T7[41];
-    case 38: return T7[39];
-    case 39: return T7[42];
-    case 40: return T7[40];
-    case 46: return T7[44];
+    case 37: return T7[Text7::kKeyLeft];
+    case 38: return T7[Text7::kKeyUp];
+    case 39: return T7[Text7::kKeyRight];
+    case 40: return T7[Text7::kKeyDown];
+    case 46: return T7[Text7::kKeyDelete];
     case 107: return u"Num +";
     case 109: return u"Num -";
-    case 187: return T7[45];
-    case 189: return T7[46];
+    case 187: return T7[Text7::kKeyPlus];
+    case 189: return T7[Text7::kKeyMinus];
     default: break;
   }
   if (key >= 96 && key <= 105) return std::u16string(u"Num ") + static_cast<char16_t>(key - 48);

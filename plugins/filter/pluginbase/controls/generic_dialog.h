@@ -223,11 +223,20 @@ class CGenericDialog : public CGenericContainer, public CApplicationDialog {
   bool TrackSizeGrip(const vl::ui::Message& message);
 
  private:
+  struct ModalLoopStep;
+
   // The dialog mutex, taken in 200 waits of 50 ms at most; false when it could not be had.
   bool LockDialogMutex();
+  // The modal loop and its routing of input to the controls of the dialog a message belongs to.
   void RunModalLoop();
-  bool InSizeGripZone(POINT screenPoint);
   CGenericDialog* TargetOf(HWND window);
+  void RoutePointer(ModalLoopStep& step, const vl::ui::Message& message);
+  void RouteKeyDown(ModalLoopStep& step, const vl::ui::Message& message);
+  void RouteKeyUp(ModalLoopStep& step, const vl::ui::Message& message);
+  // The size grip: a press in its zone starts a size drag and a release ends it; each true when it took the button.
+  bool InSizeGripZone(POINT screenPoint);
+  bool BeginSizeGrip(POINT cursor);
+  bool EndSizeGrip();
   // Where the bar's buttons go, and what every bar button gets.
   CGenericContainer* ButtonParent();
   void JoinButtonBar(CPushButton* button);

@@ -21,9 +21,9 @@ struct KindLook {
 
 KindLook LookOf(int kind) {
   switch (kind) {
-    case 1: return KindLook{T7[4], 2108, T7[7]};
-    case 2: return KindLook{T7[5], 10023, T7[8]};
-    case 3: return KindLook{T7[6], 10003, T7[9]};
+    case 1: return KindLook{T7[Text7::kErrorPrefix], 2108, T7[Text7::kError]};
+    case 2: return KindLook{T7[Text7::kWarningPrefix], 10023, T7[Text7::kWarning]};
+    case 3: return KindLook{T7[Text7::kInfoPrefix], 10003, T7[Text7::kInfo]};
     default: return KindLook{nullptr, 0, nullptr};
   }
 }
@@ -138,10 +138,10 @@ void CMessageDialog::BuildContent() {
     StyleBarButton(button);
     button->SetTextColor(0x00FFFFFF);
   }
-  if (buttonSet_ == 3) Relabel(cancelSide, T7[10]);
+  if (buttonSet_ == 3) Relabel(cancelSide, T7[Text7::kClose]);
   if (buttonSet_ == 4) {
-    Relabel(okSide, T7[11]);
-    Relabel(cancelSide, T7[12]);
+    Relabel(okSide, T7[Text7::kYes]);
+    Relabel(cancelSide, T7[Text7::kNo]);
   }
   if (!okText_.empty()) Relabel(okSide, okText_.c_str());
   if (!cancelText_.empty()) Relabel(cancelSide, cancelText_.c_str());
@@ -149,7 +149,7 @@ void CMessageDialog::BuildContent() {
   if (copyButton_) {
     CGenericContainer* bar = GetButtonContainer();
     if (!bar) bar = this;
-    if (CCopyToClipboardButton* copy = bar->AddCopyToClipboardButton(T7[13])) {
+    if (CCopyToClipboardButton* copy = bar->AddCopyToClipboardButton(T7[Text7::kCopyToClipboard])) {
       copy->SetWidth(90);
       copy->SetHeight(22);
       AddBarButton(copy);

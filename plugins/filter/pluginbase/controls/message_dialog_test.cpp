@@ -94,8 +94,9 @@ TEST(MessageDialogTest, ButtonSets) {
     std::u16string cancel;  // empty: no Cancel button
   };
   const Case cases[] = {
-      {0, T7[141], u""}, {1, u"", T7[142]}, {2, T7[141], T7[142]}, {3, u"", u"Close"},
-      {4, u"Yes", u"No"}, {7, u"", u""},     {-1, u"", u""},
+      {0, T7[Text7::kOk], u""}, {1, u"", T7[Text7::kCancel]}, {2, T7[Text7::kOk], T7[Text7::kCancel]},
+      {3, u"", u"Close"},       {4, u"Yes", u"No"},           {7, u"", u""},
+      {-1, u"", u""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.set);

@@ -1,44 +1,14 @@
-// Tree controls: the row cache and layout, painting, selection by mouse, keys and wheel, tooltips, the grid
-// layout and in-place editing.
+// Tree controls: the row cache and layout, painting, selection by mouse, keys and wheel, tooltips and the grid
+// layout. In-place editing lives in tree_control_edit.cpp.
 #include "controls/tree_control.h"
 
 #include <algorithm>
 
 #include "controls/control_draw.h"
-#include "controls/generic_dialog.h"
 #include "controls/native_window.h"
 #include "controls/win_control_dc.h"
 #include "platform/ui/virtual_keys.h"
 #include "platform/ui/window.h"
-
-// --- The edit box.
-
-CTreeControlEditBox::CTreeControlEditBox(CGenericContainer* parent, CTreeControl* tree)
-    : CTextBox(parent, nullptr), tree_(tree) {}
-
-int CTreeControlEditBox::ReadText(char16_t* buffer, int capacity) { return ReadWindowText(buffer, capacity); }
-
-std::u16string CTreeControlEditBox::ReadText() { return vl::ui::GetWindowText(GetHwnd()); }
-
-bool CTreeControlEditBox::OnKeyDown(uint32_t key) {
-  // The box holds one line: Enter commits it, with or without Ctrl; left to the dialog it would be its OK.
-  if (key == vl::ui::VK_RETURN) {
-    tree_->EndEdit(false);
-    return true;
-  }
-  if (key == vl::ui::VK_ESCAPE) {
-    tree_->EndEdit(true);
-    return true;
-  }
-  return CTextBox::OnKeyDown(key);
-}
-
-void CTreeControlEditBox::OnFocusChanged(bool gained) {
-  CTextBox::OnFocusChanged(gained);
-  if (!gained) tree_->EndEdit(false);
-}
-
-// --- The tree.
 
 CTreeControl::CTreeControl(CGenericContainer* parent, const char16_t* text, bool fitWidth, bool gridLayout)
     : CScrollableView(parent, text),
@@ -309,17 +279,26 @@ void CTreeControl::MoveSelection(int direction, bool notify, bool byClick) {
   EnsureVisible(selected_);
 }
 
+TreeRowPlace CTreeControl::PlaceOfRow(CTreeItem* item) {
+  TreeRowPlace place;
+  place.index = item ? GetVisibleRowIndex(item) : -1;
+  if (place.index < 0) return place;
+  place.row = &rows_[static_cast<size_t>(place.index)];
+  GetScrollPos(place.scrollX, place.scrollY);
+  GetViewSize(place.viewWidth, place.viewHeight);
+  return place;
+}
+
 void CTreeControl::EnsureVisible(CTreeItem* item) {
   if (!item) item = selected_;
-  const int index = GetVisibleRowIndex(item);
-  if (index < 0) return;
-  const TreeRow& row = rows_[static_cast<size_t>(index)];
-  int x = 0;
-  int y = 0;
-  GetScrollPos(x, y);
-  int w = 0;
-  int h = 0;
-  GetViewSize(w, h);
+  const TreeRowPlace place = PlaceOfRow(item);
+  if (!place.row) return;
+  const TreeRow& row = *place.row;
+  const int index = place.index;
+  const int x = place.scrollX;
+  const int y = place.scrollY;
+  const int w = place.viewWidth;
+  const int h = place.viewHeight;
   if (gridLayout_) {
     int cellWidth = 0;
     int cell = 0;
@@ -477,21 +456,14 @@ void CTreeControl::OnContentLeave() { hot_ = nullptr; }
 
 void CTreeControl::CopyRect(POINT point, RECT& rect) {
   const POINT content = ClientToContent(point);
-  CTreeItem* item = HitTestItem(content, nullptr, nullptr);
-  const int index = item ? GetVisibleRowIndex(item) : -1;
-  if (index < 0) {
+  const TreeRowPlace place = PlaceOfRow(HitTestItem(content, nullptr, nullptr));
+  if (!place.row) {
     rect = GetRect();
     return;
   }
-  const TreeRow& row = rows_[static_cast<size_t>(index)];
   const RECT paint = GetPaintRect();
-  int x = 0;
-  int y = 0;
-  GetScrollPos(x, y);
-  int w = 0;
-  int h = 0;
-  GetViewSize(w, h);
-  rect = RECT{paint.left, paint.top + row.top - y, paint.left + w, paint.top + row.bottom - y};
+  rect = RECT{paint.left, paint.top + place.row->top - place.scrollY, paint.left + place.viewWidth,
+              paint.top + place.row->bottom - place.scrollY};
 }
 
 namespace {
@@ -643,60 +615,4 @@ void CTreeControl::PaintGrid(ControlDraw& draw, int x0, int y0, int width, int h
     }
   }
   for (CTreeItemDrawer* drawer : begun) drawer->EndPaint();
-}
-
-// --- In-place editing.
-
-bool CTreeControl::BeginEdit(int field) {
-  if (!selected_ || editField_ != -1) return false;
-  BuildVisibleRows();
-  const int index = GetVisibleRowIndex(selected_);
-  if (index < 0) return false;
-  editField_ = field;
-  CGenericDialog* dialog = GetDialog();
-  if (dialog && !dialog->GetPopupKeepActive()) dialog->SetPopupOpened(true);
-  editBox_->SetText(field == 0 ? selected_->GetText().c_str() : selected_->GetSecondText().c_str());
-  const TreeRow& row = rows_[static_cast<size_t>(index)];
-  const RECT tree = GetRect();
-  int x0 = 0;
-  int y0 = 0;
-  GetScrollPos(x0, y0);
-  int w = 0;
-  int h = 0;
-  GetViewSize(w, h);
-  const int left = std::max(tree.left, tree.left + row.indent + row.depth * kTreeIndent - x0 + 24);
-  int top = tree.top + row.top - y0 + (field == 1 ? kTreeRowHeight : 0);
-  top = std::min(std::max(top, tree.top), tree.bottom);
-  const int bottom = top + (field == 1 ? kTreeSecondTextEditHeight : kTreeRowHeight);
-  editBox_->CGenericControl::SetRect(RECT{left, top, tree.left + w, bottom});
-  editBox_->SetVisible(true);
-  editBox_->SetFocus();
-  return true;
-}
-
-void CTreeControl::EndEdit(bool cancel) {
-  if (editField_ == -1 || !editBox_->IsVisible()) return;
-  if (!cancel && selected_) {
-    const std::u16string text = editBox_->HasNativeWindow() ? editBox_->ReadText() : editBox_->GetText();
-    const std::u16string old = editField_ == 0 ? selected_->GetText() : selected_->GetSecondText();
-    auto store = [&](const std::u16string& value) {
-      if (editField_ == 0) {
-        selected_->SetText(value);
-      } else {
-        selected_->SetSecondText(value);
-      }
-    };
-    store(text);
-    if (!CanAcceptEdit(editField_)) {
-      store(old);
-      return;
-    }
-    InvalidateRows();
-    Invalidate(true, false);
-  }
-  editField_ = -1;
-  editBox_->SetVisible(false);
-  SetFocus();
-  CGenericDialog* dialog = GetDialog();
-  if (dialog && !dialog->GetPopupKeepActive()) dialog->SetPopupOpened(false);
 }

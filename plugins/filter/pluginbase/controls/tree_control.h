@@ -44,7 +44,17 @@ struct TreeRow {
   int indent = 0;
 };
 
-class CTreeControl : public CScrollableView {
+// A visible row with the view's scroll position and size: what placing something over the row needs.
+struct TreeRowPlace {
+  const TreeRow* row = nullptr;  // null when the item has no visible row
+  int index = -1;
+  int scrollX = 0;
+  int scrollY = 0;
+  int viewWidth = 0;
+  int viewHeight = 0;
+};
+
+class CTreeControl : public CScrollableView, public CTreeItemOwner {
  public:
   CTreeControl(CGenericContainer* parent, const char16_t* text, bool fitWidth, bool gridLayout);
   ~CTreeControl() override;
@@ -78,7 +88,7 @@ class CTreeControl : public CScrollableView {
   // Null: the selected item.
   void EnsureVisible(CTreeItem* item);
   void BuildVisibleRows();
-  void InvalidateRows();
+  void InvalidateRows() override;
   void UpdateLayout();
   void Layout(int width);
   int GetVisibleRowIndex(CTreeItem* item);
@@ -89,7 +99,7 @@ class CTreeControl : public CScrollableView {
   bool BeginEdit(int field);
   void EndEdit(bool cancel);
   // Called before the children of `item` are deleted: an edit or a selection among them is dropped.
-  void ForgetItemsBelow(CTreeItem* item);
+  void ForgetItemsBelow(CTreeItem* item) override;
 
   const std::vector<TreeRow>& Rows() const { return rows_; }
   bool AreRowsValid() const { return rowsValid_; }
@@ -116,6 +126,8 @@ class CTreeControl : public CScrollableView {
   void OnContentDoubleClick(POINT point, POINT contentPoint) override;
 
  private:
+  // The place of the item's row; no row for a null item or one that is not visible.
+  TreeRowPlace PlaceOfRow(CTreeItem* item);
   void MeasureRow(CTreeItem* item, int available, int& width, int& height);
   void LayoutGrid();
   void PaintGrid(ControlDraw& draw, int x0, int y0, int width, int height);

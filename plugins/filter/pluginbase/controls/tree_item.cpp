@@ -1,9 +1,7 @@
 // Tree items: children, expansion and the pre-order searches.
 #include "controls/tree_item.h"
 
-#include "controls/tree_control.h"
-
-CTreeItem::CTreeItem(CTreeControl* owner, CTreeItem* parent, std::u16string text, intptr_t userData)
+CTreeItem::CTreeItem(CTreeItemOwner* owner, CTreeItem* parent, std::u16string text, intptr_t userData)
     : userData_(userData), owner_(owner), parent_(parent), text_(std::move(text)) {
   (void)reserved_;
 }

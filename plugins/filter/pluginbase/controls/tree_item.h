@@ -24,6 +24,17 @@ class CTreeItemDrawer {
   virtual void EndPaint() = 0;
 };
 
+// The tree an item belongs to, as the item sees it: a structural change marks the tree's rows for a rebuild,
+// and children about to be deleted are first dropped from the tree's selection and edit.
+class CTreeItemOwner {
+ public:
+  virtual void InvalidateRows() = 0;
+  virtual void ForgetItemsBelow(CTreeItem* item) = 0;
+
+ protected:
+  ~CTreeItemOwner() = default;
+};
+
 class CTreeItemFinder {
  public:
   virtual ~CTreeItemFinder() = default;
@@ -32,7 +43,7 @@ class CTreeItemFinder {
 
 class CTreeItem {
  public:
-  CTreeItem(CTreeControl* owner, CTreeItem* parent, std::u16string text, intptr_t userData);
+  CTreeItem(CTreeItemOwner* owner, CTreeItem* parent, std::u16string text, intptr_t userData);
   CTreeItem(const CTreeItem&) = delete;
   CTreeItem& operator=(const CTreeItem&) = delete;
 
@@ -69,7 +80,7 @@ class CTreeItem {
   int32_t GetCheckState() const { return checkState_; }
   void SetCheckState(int32_t state) { checkState_ = state; }
   int32_t* CheckStateStorage() { return &checkState_; }
-  CTreeControl* GetOwner() const { return owner_; }
+  CTreeItemOwner* GetOwner() const { return owner_; }
   CTreeItem* GetParent() const { return parent_; }
   const std::u16string& GetText() const { return text_; }
   void SetText(const std::u16string& text) { text_ = text; }
@@ -88,7 +99,7 @@ class CTreeItem {
   CTreeItemDrawer* drawer_ = nullptr;
   void* reserved_ = nullptr;
   int32_t checkState_ = 0;
-  CTreeControl* owner_;
+  CTreeItemOwner* owner_;
   CTreeItem* parent_;
   std::u16string text_;
   std::u16string secondText_;

@@ -142,7 +142,7 @@ void CValueEditBox::Paint(ControlDraw& draw) {
     return;
   }
   std::u16string text = ValueText();
-  if (showAuto_ && GetValue() == 0) text = T7[192];
+  if (showAuto_ && GetValue() == 0) text = T7[Text7::kAuto];
   draw.DrawTextInRect(text, fontKind, inner, TextColor(draw), 2, false);
   if (owner_->IsEnabled() && owner_->IsHot()) {
     draw.DrawRect(RECT{rect.left, rect.top + 1, rect.right, rect.bottom - 1},

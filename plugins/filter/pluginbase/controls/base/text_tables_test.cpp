@@ -64,7 +64,7 @@ TEST(TextTables, NamedIndicesGiveTheTextsTheirNamesSay) {
       {T7[Text7::kWindowMaximized], u"Window Maximized"},
       {T7[Text7::kCollapsedGroups], u"Collapsed Groups"},
       {T7[Text7::kColorTheme], u"Color Theme"},
-      {T7[Text7::kThemeBlack], u"Black"},
+      {T7[Text7::kBlack], u"Black"},
       {T7[Text7::kThemeSilver], u"Silver"},
       {T7[Text7::kBrightness], u"Brightness"},
       {T7[Text7::kMainPreview], u"Main Preview"},

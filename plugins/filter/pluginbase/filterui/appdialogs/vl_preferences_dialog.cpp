@@ -126,7 +126,7 @@ CVLPreferencesDialog::CVLPreferencesDialog(CApplication* application, bool withB
 }
 
 const char16_t* CVLPreferencesDialog::BackgroundColourName(int32_t percent) {
-  if (percent <= 5) return T7[Text7::kThemeBlack];
+  if (percent <= 5) return T7[Text7::kBlack];
   if (percent <= 20) return T8[kVeryDarkGray];
   if (percent <= 40) return T8[kDarkGray];
   if (percent <= 60) return T8[kMediumGray];

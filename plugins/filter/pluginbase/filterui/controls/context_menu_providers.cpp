@@ -17,12 +17,14 @@ constexpr int kKeyDown = 40;
 
 // Undo, Redo and the separator every slider menu starts with.
 void AddUndoRedo(CContextMenu* menu) {
-  menu->AddItem(T7[47], kUndo, kMenuModifierCtrl, 'Z', nullptr);
-  menu->AddItem(T7[48], kRedo, kMenuModifierCtrl, 'Y', nullptr);
+  menu->AddItem(T7[Text7::kUndo], kUndo, kMenuModifierCtrl, 'Z', nullptr);
+  menu->AddItem(T7[Text7::kRedo], kRedo, kMenuModifierCtrl, 'Y', nullptr);
   menu->AddSeparator();
 }
 
-void AddSetToZero(CContextMenu* menu) { menu->AddItem(T7[50], kSetToZero, 0, 0, T7[51]); }
+void AddSetToZero(CContextMenu* menu) {
+  menu->AddItem(T7[Text7::kSetToZero], kSetToZero, 0, 0, T7[Text7::kDoubleClick]);
+}
 
 // The two steps of 10, with their texts, and the closing separator.
 void AddSteps(CContextMenu* menu, const char16_t* increase, const char16_t* decrease) {
@@ -43,7 +45,7 @@ C1237ContextMenuProvider::~C1237ContextMenuProvider() = default;
 void C1237ContextMenuProvider::BuildMenu(CContextMenu* menu) {
   AddUndoRedo(menu);
   AddSetToZero(menu);
-  AddSteps(menu, T7[52], T7[53]);
+  AddSteps(menu, T7[Text7::kIncreaseBy10Percent], T7[Text7::kDecreaseBy10Percent]);
 }
 
 C1239ContextMenuProvider::~C1239ContextMenuProvider() = default;
@@ -51,14 +53,14 @@ C1239ContextMenuProvider::~C1239ContextMenuProvider() = default;
 void C1239ContextMenuProvider::BuildMenu(CContextMenu* menu) {
   AddUndoRedo(menu);
   AddSetToZero(menu);
-  AddSteps(menu, T7[68], T7[69]);
+  AddSteps(menu, T7[Text7::kIncreaseBy10], T7[Text7::kDecreaseBy10]);
 }
 
 C1240ContextMenuProvider::~C1240ContextMenuProvider() = default;
 
 void C1240ContextMenuProvider::BuildMenu(CContextMenu* menu) {
   AddUndoRedo(menu);
-  AddSteps(menu, T7[68], T7[69]);
+  AddSteps(menu, T7[Text7::kIncreaseBy10], T7[Text7::kDecreaseBy10]);
 }
 
 C1259ContextMenuProvider::~C1259ContextMenuProvider() = default;
@@ -74,14 +76,16 @@ void C1259ContextMenuProvider::BuildMenu(CContextMenu* menu) {
     int key;
   };
   // A null text is a separator.
+  using namespace Text7;
   const Item items[] = {
-      {T7[89], 40038, ctrl, 187},      {T7[90], 40039, ctrl, 189},      {nullptr, 0, 0, 0},
-      {T7[91], 40090, ctrl, '0'},      {u"10%", 40091, 0, 0},           {u"25%", 40032, 0, 0},
-      {u"50%", 40033, 0, 0},           {u"100%", 40034, ctrlAlt, '0'},  {u"200%", 40035, 0, 0},
-      {u"400%", 40036, 0, 0},          {nullptr, 0, 0, 0},              {T7[92], 111, ctrlAlt, 'F'},
-      {T7[93], 112, ctrlAlt, 'H'},     {T7[94], 113, ctrlAlt, 'V'},     {nullptr, 0, 0, 0},
-      {T7[95], 131, ctrlShift, 'N'},   {T7[96], 132, ctrlShift, 'W'},   {T7[97], 133, ctrlShift, 'B'},
-      {nullptr, 0, 0, 0},              {T7[98], 102, 0, 0},             {T7[99], 103, 0, 0},
+      {T7[kZoomIn], 40038, ctrl, 187}, {T7[kZoomOut], 40039, ctrl, 189}, {nullptr, 0, 0, 0},
+      {T7[kBestFit], 40090, ctrl, '0'}, {u"10%", 40091, 0, 0}, {u"25%", 40032, 0, 0}, {u"50%", 40033, 0, 0},
+      {u"100%", 40034, ctrlAlt, '0'}, {u"200%", 40035, 0, 0}, {u"400%", 40036, 0, 0}, {nullptr, 0, 0, 0},
+      {T7[kFullWindow], 111, ctrlAlt, 'F'}, {T7[kSplitHorizontally], 112, ctrlAlt, 'H'},
+      {T7[kSplitVertically], 113, ctrlAlt, 'V'}, {nullptr, 0, 0, 0},
+      {T7[kMaskNone], 131, ctrlShift, 'N'}, {T7[kMaskWhiteMatte], 132, ctrlShift, 'W'},
+      {T7[kMaskBlackMatte], 133, ctrlShift, 'B'}, {nullptr, 0, 0, 0},
+      {T7[kPickMaskColor], 102, 0, 0}, {T7[kExpandMaskColor], 103, 0, 0},
   };
   for (const Item& item : items) {
     if (item.text == nullptr) {

@@ -19,7 +19,7 @@ void CManagePresetsButton::OnClick(POINT point) {
   bool accepted = false;
   {
     CPresetManagerDialog dialog(application);
-    accepted = dialog.DoModal(window, T7[180], true);
+    accepted = dialog.DoModal(window, T7[Text7::kPresetManager], true);
   }
   const int group = application->GetUsageGroup();
   if (group >= 2 && group <= 5) {

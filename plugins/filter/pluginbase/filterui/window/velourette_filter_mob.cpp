@@ -593,7 +593,7 @@ void CVelouretteFilterMob::SaveSettings() {
   bool accepted = false;
   {
     CSaveParameterDialog dialog(application, name, group, notes);
-    accepted = dialog.DoModal(this, T7[188], true);
+    accepted = dialog.DoModal(this, T7[Text7::kSaveSettings], true);
   }
   if (accepted) presetDropDown_->Fill();
   const int usageGroup = application->GetUsageGroup();

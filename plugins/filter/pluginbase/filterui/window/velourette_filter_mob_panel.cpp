@@ -161,7 +161,7 @@ void CVelouretteFilterMob::BuildSettingsColumn(CFilterParamGroup* panel) {
   CSDKValueList* values = SessionParameters();
   // 3. Settings.
   const GroupLook settingsLook{.hAlign = kAlignNear, .vAlign = kAlignFillOffsets};
-  settingsGroup_ = AddStyledGroup(panel, T7[36], settingsLook);
+  settingsGroup_ = AddStyledGroup(panel, T7[Text7::kSettings], settingsLook);
   if (!settingsGroup_) return;
   settingsGroup_->SetWidth(290);
   settingsGroup_->SetLeft(10);
@@ -174,7 +174,7 @@ void CVelouretteFilterMob::BuildSettingsColumn(CFilterParamGroup* panel) {
     presetRow->AddSpacer(1);
     // Only with a preset selector in the session; the rest of the row follows either way.
     if (CSDKValue* selector = FindParameter(FourCC("stvS"))) {
-      const std::u16string caption = vl::text::AsciiUpper(T7[106]);
+      const std::u16string caption = vl::text::AsciiUpper(T7[Text7::kPreset]);
       presetDropDown_ = Added(presetRow, new CFilterPresetDropDown(presetRow, caption.c_str(), selector, this));
       if (presetDropDown_) {
         presetDropDown_->SetLabelWidth(40);
@@ -187,14 +187,15 @@ void CVelouretteFilterMob::BuildSettingsColumn(CFilterParamGroup* panel) {
         presetDropDown_->SetStyleValue(0);
         presetDropDown_->SetFontKind(7);
         presetDropDown_->SetPopupWidth(300);
-        if (CSelectionButton* selection = presetDropDown_->GetSelectionButton()) selection->SetDefaultText(T8[20]);
+        if (CSelectionButton* selection = presetDropDown_->GetSelectionButton())
+          selection->SetDefaultText(T8[Text8::kCustom]);
         presetDropDown_->SetLeft(20);
         presetDropDown_->SetWidth(215);
         panelControls_.push_back(presetDropDown_);
       }
     }
     if (CPushButton* save = presetRow->AddPushButton(u"")) {
-      save->SetTooltip(T7[188]);
+      save->SetTooltip(T7[Text7::kSaveSettings]);
       SetImageButtonLook(save);
       SizeTo(save, 32, 32);
       save->SetFontKind(7);
@@ -206,7 +207,7 @@ void CVelouretteFilterMob::BuildSettingsColumn(CFilterParamGroup* panel) {
     }
     auto* manage = Added(presetRow, new CManagePresetsButton(presetRow, u""));
     if (manage) {
-      manage->SetTooltip(T8[89]);
+      manage->SetTooltip(T8[Text8::kManagePresets]);
       SetImageButtonLook(manage);
       SizeTo(manage, 32, 32);
       manage->SetImageId(10020);
@@ -219,7 +220,7 @@ void CVelouretteFilterMob::BuildSettingsColumn(CFilterParamGroup* panel) {
 
   // 5. Smoothing.
   settingsGroup_->AddSpacer(3);
-  if (CFilterParamGroup* smoothing = AddSection(settingsGroup_, T7[21])) {
+  if (CFilterParamGroup* smoothing = AddSection(settingsGroup_, T7[Text7::kSmoothing])) {
     smoothing->SetFarInset(5);
     if (CFilterParamGroup* strip = AddCaptionStrip(smoothing)) {
       static constexpr struct {
@@ -266,10 +267,10 @@ void CVelouretteFilterMob::BuildSettingsColumn(CFilterParamGroup* panel) {
   }
 
   // 6. Skin Mask.
-  if (CFilterParamGroup* mask = AddSection(settingsGroup_, T8[15])) {
+  if (CFilterParamGroup* mask = AddSection(settingsGroup_, T8[Text8::kSkinMask])) {
     if (CFilterParamGroup* strip = AddCaptionStrip(mask)) {
       if (CSDKValue* newMask = FindParameter(FourCC("vlMn"))) {
-        auto* autoMask = Added(strip, new CAutoMaskCheckBox(strip, T7[17], newMask));
+        auto* autoMask = Added(strip, new CAutoMaskCheckBox(strip, T7[Text7::kAutoMaskOn], newMask));
         if (autoMask) {
           autoMask->SetCheckedValue(1);
           autoMask->SetFrameKind(4);
@@ -278,7 +279,7 @@ void CVelouretteFilterMob::BuildSettingsColumn(CFilterParamGroup* panel) {
           autoMask->SetPadding(3);
           SizeTo(autoMask, 90, 32);
           autoMask->SetFontKind(7);
-          autoMask->SetTooltip(T8[16]);
+          autoMask->SetTooltip(T8[Text8::kMask]);
           autoMask->SetCommandId(kCommandNewMask);
           autoMaskCheckBox_ = autoMask;
           panelControls_.push_back(autoMask);
@@ -286,7 +287,7 @@ void CVelouretteFilterMob::BuildSettingsColumn(CFilterParamGroup* panel) {
         }
       }
       strip->AddSpacer(5);
-      if (COnOffCheckBox* onOff = AddOnOffCheckBox(strip, T8[86], FourCC("vlMk"), values)) {
+      if (COnOffCheckBox* onOff = AddOnOffCheckBox(strip, T8[Text8::kOn], FourCC("vlMk"), values)) {
         SizeTo(onOff, 38, 38);
         onOff->SetFontKind(7);
         onOff->SetFrameKind(3);
@@ -316,7 +317,7 @@ void CVelouretteFilterMob::BuildSettingsColumn(CFilterParamGroup* panel) {
   }
 
   // 7. Enhancements.
-  enhancementsGroup_ = AddSection(settingsGroup_, T8[48]);
+  enhancementsGroup_ = AddSection(settingsGroup_, T8[Text8::kEnhancements]);
   if (enhancementsGroup_) {
     if (CFilterParamGroup* strip = AddCaptionStrip(enhancementsGroup_)) {
       auto* dropDown = Added(strip, new CFilterEnhPresetDropDown(strip, u"", &enhancementPresetCode_));
@@ -336,14 +337,14 @@ void CVelouretteFilterMob::BuildSettingsColumn(CFilterParamGroup* panel) {
           FourCharCode preset;
         } kItems[] = {{27, FourCC("setG")}, {28, FourCC("setH")}, {29, FourCC("setJ")}, {30, FourCC("setL")}};
         for (const auto& item : kItems) dropDown->AddValueItem(T7[item.text], static_cast<int>(item.preset), true);
-        dropDown->AddValueItem(T8[20], 0, false);
+        dropDown->AddValueItem(T8[Text8::kCustom], 0, false);
         // Nothing matches until the window first works out the matching presets.
         dropDown->SetValue(0);
         enhancementDropDown_ = dropDown;
         panelControls_.push_back(dropDown);
       }
       strip->AddSpacer(5);
-      if (COnOffCheckBox* onOff = AddOnOffCheckBox(strip, T8[86], FourCC("vlEe"), values)) {
+      if (COnOffCheckBox* onOff = AddOnOffCheckBox(strip, T8[Text8::kOn], FourCC("vlEe"), values)) {
         onOff->SetMargin(0);
         onOff->SetPadding(3);
         SizeTo(onOff, 38, 38);
@@ -386,7 +387,7 @@ void CVelouretteFilterMob::BuildMaskViewRow(CFilterParamGroup* mask) {
   CFilterParamGroup* row = AddStyledGroup(outer, u"", rowLook);
   if (!row) return;
   row->AddSpacer(0);
-  showMaskLabel_ = row->AddFilterLabel(T7[25]);
+  showMaskLabel_ = row->AddFilterLabel(T7[Text7::kShowMask]);
   if (showMaskLabel_) {
     showMaskLabel_->SetHAlign(kAlignNear);
     showMaskLabel_->SetStyleValue(0);
@@ -405,7 +406,7 @@ void CVelouretteFilterMob::BuildMaskViewRow(CFilterParamGroup* mask) {
     return button;
   };
   blackMatteButton_ = matteButton(&matteBlack_, kCommandMatteBlack, 0x000000, u"Show Black Matte");
-  whiteMatteButton_ = matteButton(&matteWhite_, kCommandMatteWhite, 0xFFFFFF, T7[26]);
+  whiteMatteButton_ = matteButton(&matteWhite_, kCommandMatteWhite, 0xFFFFFF, T7[Text7::kShowWhiteMatte]);
   auto picker = [&](int32_t* bound, int image, int disabledImage, int command, const char16_t* tooltip) {
     CPickerButton* button = AddPickerButton(row, u"", bound);
     if (!button) return button;
@@ -418,8 +419,8 @@ void CVelouretteFilterMob::BuildMaskViewRow(CFilterParamGroup* mask) {
     button->SetDrawMode(0);
     return button;
   };
-  pickButton_ = picker(&pickColorMode_, 10008, 20008, kCommandPick, T7[98]);
-  expandButton_ = picker(&expandColorMode_, 10009, 20009, kCommandExpand, T7[99]);
+  pickButton_ = picker(&pickColorMode_, 10008, 20008, kCommandPick, T7[Text7::kPickMaskColor]);
+  expandButton_ = picker(&expandColorMode_, 10009, 20009, kCommandExpand, T7[Text7::kExpandMaskColor]);
   row->AddSpacer(0);
 }
 
@@ -527,7 +528,7 @@ void CVelouretteFilterMob::BuildPreviewArea(CFilterParamGroup* panel) {
                               .hAlign = kAlignFillOffsets,
                               .vAlign = kAlignFillOffsets,
                               .separator = false};
-  previewGroup_ = AddStyledGroup(panel, T8[91], previewLook);
+  previewGroup_ = AddStyledGroup(panel, T8[Text8::kPreview], previewLook);
   if (!previewGroup_) return;
   previewGroup_->SetLeft(310);
   previewGroup_->SetRight(HasOutputOptions() ? 0 : 116);
@@ -565,7 +566,7 @@ void CVelouretteFilterMob::BuildPreviewArea(CFilterParamGroup* panel) {
         logo->SetImageKey(10001);
         SizeTo(logo, 154, 38);
         logo->SetMargin(2);
-        logo->SetTooltip(T7[129]);
+        logo->SetTooltip(T7[Text7::kCopyright]);
       }
     }
     if (CFilterParamGroup* bar = captionGroup(kLayoutLeft, kAlignFar, 186)) {
@@ -584,7 +585,7 @@ void CVelouretteFilterMob::BuildPreviewArea(CFilterParamGroup* panel) {
         cancel->SetHAlign(kAlignFill);
         cancel->SetFrameKind(4);
         cancel->SetFontKind(6);
-        cancel->SetText(T7[142]);
+        cancel->SetText(T7[Text7::kCancel]);
         cancel->SetPadding(3);
       }
     }
@@ -598,7 +599,7 @@ void CVelouretteFilterMob::BuildPreviewArea(CFilterParamGroup* panel) {
         about->SetCommandId(kCommandAbout);
         about->SetDrawMode(2);
         about->SetImageId(10003);
-        about->SetTooltip(T8[92]);
+        about->SetTooltip(T8[Text8::kAbout]);
       }
     }
   }
@@ -725,7 +726,7 @@ void CVelouretteFilterMob::BuildOutputRow(CFilterParamGroup* previewGroup) {
     about->SetCommandId(kCommandAbout);
     about->SetDrawMode(2);
     about->SetImageId(10003);
-    about->SetTooltip(T8[92]);
+    about->SetTooltip(T8[Text8::kAbout]);
   }
   row->AddSpacer(10);
   CSDKValueList* values = SessionParameters();

@@ -92,7 +92,7 @@ void CVelouretteFilterMob::UpdateStatusTexts(const int32_t* pixel) {
       readoutTexts_[2] = vl::text::Printf(
           u"%3d", std::min<int64_t>(luminance.GetMax(), int64_t{hsl.lightness8} * 25600 / ScaleOf(&luminance)));
     } else {
-      readoutTexts_[0] = T8[93];
+      readoutTexts_[0] = T8[Text8::kNotASkinColor];
       readoutTexts_[1].clear();
       readoutTexts_[2].clear();
     }
