@@ -175,6 +175,14 @@ TEST_F(PresetManagementTest, APresetFileThatCouldNotBeReadIsNotWrittenOver) {
   EXPECT_EQ(FilesInSettings(), (std::vector<std::string>{"Mine_Soft.xml", "Mine_Soft_2.xml"}));
 }
 
+// A preset file whose name is not UTF-8 is left out; it is not read as the file its lossy spelling names.
+TEST_F(PresetManagementTest, APresetFileNamedInBytesThatAreNotUtf8IsLeftOut) {
+  WritePreset("G_caf\xE9.xml", u"odd", u"G", 101);
+  WritePreset("G_caf\xEF\xBF\xBD.xml", u"lookalike", u"G", 102);
+  application_.LoadPresets(false);
+  EXPECT_EQ(Names(Presets()), (std::vector<std::string>{"lookalike"}));
+}
+
 TEST_F(PresetManagementTest, AFailedWriteIsReported) {
   WriteFileBytes(root_.Root() / "blocked", "a file, not a folder");
   application_.GetPreferences()->SetPresetFolder(Utf8ToUtf16((root_.Root() / "blocked").string()));

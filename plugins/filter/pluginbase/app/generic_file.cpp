@@ -18,7 +18,10 @@
 
 namespace {
 
+// None (an empty path, which names no file) for a name listed from bytes that are not UTF-8: spelt with U+FFFD it
+// would name another file.
 std::filesystem::path ToFileSystemPath(std::u16string_view path) {
+  if (vl::text::HasUnpairedSurrogate(path)) return {};
   return std::filesystem::path(vl::text::Utf16ToUtf8(path));
 }
 
@@ -84,6 +87,8 @@ bool CGenericFile::BuildPath(const char16_t* subfolder, const char16_t* name, co
   const std::optional<std::filesystem::path> appData = vl::os::RoamingAppDataFolder();
   if (!appData) return false;
   std::u16string path = FromFileSystemPath(*appData);
+  // A folder name that is not UTF-8 would come back as another name: settings would go to a folder of their own.
+  if (vl::text::Utf16ToUtf8(path) != appData->string()) return false;
   for (const char16_t* folder : {maker, product, version, subfolder}) {
     JoinFolder(path, folder);
     if (createFolders && !EnsureFolder(path)) return false;
@@ -113,7 +118,7 @@ void CGenericFile::ListFiles(std::vector<std::u16string>& list, std::u16string_v
   for (const std::filesystem::directory_entry& entry : entries) {
     // A FIFO, device or socket named like a preset is no preset: reading it would block or never end.
     if (!entry.is_regular_file(error)) continue;
-    const std::u16string name = FromFileSystemPath(entry.path().filename());
+    const std::u16string name = vl::text::BytesToUtf16(entry.path().filename().string());
     if (ext != u"*" && !vl::text::EndsWithIgnoreAsciiCase(name, suffix)) continue;
     std::u16string path = path_;
     JoinFolder(path, name);

@@ -45,6 +45,19 @@ TEST(GenericFile, MakePathFailsOnAFileInTheChainAndKeepsThePath) {
   EXPECT_EQ(file.GetPath(), u"/previous");
 }
 
+// A settings root whose name is not UTF-8 would be spelt with U+FFFD and become another folder: no settings then.
+TEST(GenericFile, ASettingsRootThatIsNotUtf8GivesNoPath) {
+  ScopedSettingsRoot root;
+  const std::filesystem::path odd = root.Root() / "caf\xE9";
+  std::filesystem::create_directories(odd);
+  ::setenv("XDG_CONFIG_HOME", odd.c_str(), 1);
+  CGenericFile file;
+  EXPECT_FALSE(file.MakePath(u"Settings", u"Preferences", u"xml"));
+  EXPECT_FALSE(file.LocatePath(u"Settings", u"Preferences", u"xml"));
+  EXPECT_FALSE(std::filesystem::exists(root.Root() / "caf\xEF\xBF\xBD"));
+  EXPECT_TRUE(std::filesystem::is_empty(odd));
+}
+
 TEST(GenericFile, PathsWithoutProductTakeTheDefaultProductFolders) {
   ScopedSettingsRoot root;
   const std::optional<SettingsProductFolders> saved = GetDefaultProductFolders();
