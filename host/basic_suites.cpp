@@ -160,7 +160,8 @@ int32_t GetWindowScript(const char** script) {
     if (script == nullptr) {
       return kHostParameterMissing;
     }
-    *script = host.Options().windowScript.empty() ? nullptr : host.Options().windowScript.c_str();
+    const std::string* own = host.WindowScriptFor(host.CallingModule());
+    *script = own != nullptr ? own->c_str() : nullptr;
     return kHostNoError;
   });
 }

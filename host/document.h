@@ -94,6 +94,11 @@ class Document {
   const std::optional<Plane>& Selection() const { return selection_; }
   void SetSelection(std::optional<Plane> selection) { selection_ = std::move(selection); }
 
+  // The ICC profile of the file the document was opened from (empty: none), written with its layers so that their
+  // colours keep their meaning.
+  const std::vector<std::uint8_t>& ColorProfile() const { return colorProfile_; }
+  void SetColorProfile(std::vector<std::uint8_t> profile) { colorProfile_ = std::move(profile); }
+
   // The item index the action system reports ('ItmI'): set when the host takes the document.
   int ItemIndex() const { return itemIndex_; }
   void SetItemIndex(int index) { itemIndex_ = index; }
@@ -107,6 +112,7 @@ class Document {
   std::vector<Layer> layers_;
   int current_ = -1;
   std::optional<Plane> selection_;
+  std::vector<std::uint8_t> colorProfile_;
   int itemIndex_ = 0;
 };
 

@@ -141,6 +141,16 @@ bool Host::EnsureLoaded(ModuleState& module) {
   return true;
 }
 
+const std::string* Host::WindowScriptFor(const ModuleState* module) const {
+  const std::string* script = &options_.windowScript;
+  if (module != nullptr) {
+    if (auto own = options_.windowScripts.find(module->info.Name()); own != options_.windowScripts.end()) {
+      script = &own->second;
+    }
+  }
+  return script->empty() ? nullptr : script;
+}
+
 std::int32_t Host::AcquireSuite(const char* name, std::int32_t version, const void** suite) {
   ModuleState* module = CallingModule();
   if (suite != nullptr) {
@@ -150,7 +160,7 @@ std::int32_t Host::AcquireSuite(const char* name, std::int32_t version, const vo
     Fault("AcquireSuite without a name or a place for the suite");
     return kHostErrorParm;
   }
-  const void* table = FindSuiteTable(name, version, !options_.windowScript.empty());
+  const void* table = FindSuiteTable(name, version, WindowScriptFor(module) != nullptr);
   if (table == nullptr) {
     return kHostErrorNoSuite;
   }

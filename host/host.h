@@ -34,8 +34,10 @@ struct HostOptions {
   // host that ran out of memory would (a module's tests of how it stops on a host error).
   std::optional<int> failAfterRequests;
   std::int16_t failWith = kHostOutOfMemory;
-  // Served to modules through the window script suite (empty: the suite is not offered).
+  // Served to modules through the window script suite: a module named in `windowScripts` (by its menu name) gets
+  // its own script, every other module `windowScript`. An empty script: the suite is not offered to that module.
   std::string windowScript;
+  std::map<std::string, std::string> windowScripts;
   // Asked at every abort test and progress report: true cancels the run (the progress window's Escape).
   std::function<bool(std::int32_t done, std::int32_t total)> userCancel;
 };
@@ -125,6 +127,8 @@ class Host {
   ObjectRegistry& Objects() { return objects_; }
   HostCounters& MutableCounters() { return counters_; }
   const HostOptions& Options() const { return options_; }
+  // The window script for `module`'s windows (null: none, the window script suite is not offered to it).
+  const std::string* WindowScriptFor(const ModuleState* module) const;
   std::int32_t AcquireSuite(const char* name, std::int32_t version, const void** suite);
   std::int32_t ReleaseSuite(const char* name, std::int32_t version);
   std::int32_t AddNotify(const void* plugin, HostCode event, ActionNotifierProc proc, void* data);

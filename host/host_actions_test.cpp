@@ -8,6 +8,7 @@
 #include "host/host.h"
 #include "host/interface_tables.h"
 #include "host/testing/host_fixtures.h"
+#include "hostapi/window_script_suite.h"
 
 namespace vl::host {
 namespace {
@@ -203,6 +204,52 @@ TEST(HostActionsTest, SuitesKeepEveryTypeAndRefuseWhatTheyDoNotKnow) {
   });
   EXPECT_EQ(host->Faults().size(), 3u);  // the freed descriptor, the invented one, the extra release
   EXPECT_EQ(host->Objects().descriptors.Size() + host->Objects().references.Size(), 0u);
+}
+
+// The console and the filter it plays each get their own window script, so a test drives their windows apart.
+TEST(HostActionsTest, EachModuleGetsItsOwnWindowScript) {
+  struct Case {
+    const char* name;
+    std::string shared;
+    std::map<std::string, std::string> own;
+    const char* console;  // null: the suite is not offered
+    const char* filter;
+  };
+  const Case cases[] = {
+      {"none", "", {}, nullptr, nullptr},
+      {"one for all", "10 key enter\n", {}, "10 key enter\n", "10 key enter\n"},
+      {"own, others the shared one", "10 key enter\n", {{"Tiny Console", "20 key escape\n"}}, "20 key escape\n",
+       "10 key enter\n"},
+      {"own only", "", {{"Tiny Invert", "30 click 4 5\n"}}, nullptr, "30 click 4 5\n"},
+      {"an empty own script withholds the shared one", "10 key enter\n", {{"Tiny Invert", ""}}, "10 key enter\n",
+       nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HostOptions options;
+    options.windowScript = c.shared;
+    options.windowScripts = c.own;
+    auto host = MakeHost(options);
+    for (const auto& [module, expected] : {std::pair{"Tiny Console", c.console}, std::pair{"Tiny Invert", c.filter}}) {
+      SCOPED_TRACE(module);
+      host->RunAsModule(*host->FindModule(module), [&, expected = expected] {
+        SPBasicSuite* basic = BasicSuiteTable();
+        const WindowScriptSuite* suite = nullptr;
+        const std::int32_t acquired =
+            basic->AcquireSuite(kWindowScriptSuite, kWindowScriptSuiteVersion1, reinterpret_cast<const void**>(&suite));
+        if (expected == nullptr) {
+          EXPECT_EQ(acquired, kHostErrorNoSuite);
+          return;
+        }
+        ASSERT_EQ(acquired, kHostNoError);
+        const char* script = nullptr;
+        EXPECT_EQ(suite->GetWindowScript(&script), kHostNoError);
+        EXPECT_STREQ(script, expected);
+        basic->ReleaseSuite(kWindowScriptSuite, kWindowScriptSuiteVersion1);
+      });
+    }
+    EXPECT_TRUE(host->Faults().empty()) << host->Faults().front();
+  }
 }
 
 TEST(HostActionsTest, AnAutomationModuleStartsHearsEventsAndAnswersThem) {

@@ -1,7 +1,11 @@
 // Image files in and out of documents (modes, depths, transparency, selections) and pixel maps drawn for modules.
 #include <gtest/gtest.h>
 
+#include <lcms2.h>
+
+#include <cmath>
 #include <cstdlib>
+#include <vector>
 
 #include "host/image_files.h"
 #include "host/lab_conversion.h"
@@ -15,22 +19,91 @@ std::filesystem::path FilesOutput(const std::string& name) {
   return testing::TestOutput("host-files", name);
 }
 
-TEST(HostFilesTest, LayersSaveAndLoadBackInEveryDepthWithTransparency) {
+TEST(HostFilesTest, LayersSaveAndLoadBackInTheirModeAndDepthWithTransparency) {
   struct Case {
+    ColorMode mode;
     int depth;
+    bool transparency;
     const char* file;
   };
-  for (const Case& c : {Case{8, "round8.png"}, Case{16, "round16.png"}, Case{16, "round16.tif"}}) {
+  const Case cases[] = {
+      {ColorMode::kRgb, 8, true, "round8.png"},     {ColorMode::kRgb, 16, true, "round16.png"},
+      {ColorMode::kRgb, 16, true, "round16.tif"},   {ColorMode::kGrey, 8, false, "grey8.png"},
+      {ColorMode::kGrey, 16, false, "grey16.png"},  {ColorMode::kGrey, 16, false, "grey16.tif"},
+      {ColorMode::kRgb, 8, false, "lossless.webp"}, {ColorMode::kRgb, 8, false, "lossless.jp2"},
+  };
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
-    const Document document = testing::PatternDocument(ColorMode::kRgb, c.depth, 9, 7, true);
+    // (JPEG 2000 needs 32 pixels a side for its levels.)
+    const Document document = testing::PatternDocument(c.mode, c.depth, 48, 40, c.transparency);
     std::string error;
     ASSERT_TRUE(SaveLayer(document, document.CurrentLayer(), FilesOutput(c.file), error)) << error;
     auto loaded = LoadDocument(FilesOutput(c.file), {}, error);
     ASSERT_TRUE(loaded) << error;
     EXPECT_EQ(loaded->Depth(), c.depth);
-    EXPECT_EQ(loaded->Mode(), ColorMode::kRgb);
+    EXPECT_EQ(loaded->Mode(), c.mode);
     EXPECT_TRUE(loaded->CurrentLayer().channels == document.CurrentLayer().channels);
     EXPECT_TRUE(loaded->CurrentLayer().transparency == document.CurrentLayer().transparency);
+  }
+}
+
+TEST(HostFilesTest, APhotoSavedAsJpegKeepsItsDetail) {
+  std::string error;
+  auto portrait = LoadDocument(testing::TestDataFile("portrait.png"), {}, error);
+  ASSERT_TRUE(portrait) << error;
+  ASSERT_TRUE(SaveLayer(*portrait, portrait->CurrentLayer(), FilesOutput("portrait.jpg"), error)) << error;
+  auto loaded = LoadDocument(FilesOutput("portrait.jpg"), {}, error);
+  ASSERT_TRUE(loaded) << error;
+  double difference = 0;
+  for (int channel = 0; channel < 3; ++channel) {
+    const Plane& before = portrait->CurrentLayer().channels[channel];
+    const Plane& after = loaded->CurrentLayer().channels[channel];
+    for (int y = 0; y < portrait->Height(); ++y) {
+      for (int x = 0; x < portrait->Width(); ++x) {
+        difference += std::abs(static_cast<int>(before.At(x, y)) - static_cast<int>(after.At(x, y)));
+      }
+    }
+  }
+  // FreeImage's own default (quality 75, chroma halved) differs by about 3.2 levels on average.
+  EXPECT_LT(difference / (3.0 * portrait->Width() * portrait->Height()), 2.5) << "mean difference per sample";
+}
+
+std::vector<std::uint8_t> ProfileBytes(cmsHPROFILE profile) {
+  cmsUInt32Number size = 0;
+  cmsSaveProfileToMem(profile, nullptr, &size);
+  std::vector<std::uint8_t> bytes(size);
+  cmsSaveProfileToMem(profile, bytes.data(), &size);
+  cmsCloseProfile(profile);
+  return bytes;
+}
+
+// (FreeImage writes a PNG's profile but does not read it back.)
+TEST(HostFilesTest, TheColourProfileGoesWithPixelsOfItsSpace) {
+  const std::vector<std::uint8_t> rgb = ProfileBytes(cmsCreate_sRGBProfile());
+  cmsToneCurve* gamma = cmsBuildGamma(nullptr, 2.2);
+  const std::vector<std::uint8_t> grey = ProfileBytes(cmsCreateGrayProfile(cmsD50_xyY(), gamma));
+  cmsFreeToneCurve(gamma);
+  struct Case {
+    ColorMode mode;
+    const std::vector<std::uint8_t>* profile;
+    const char* file;
+    bool kept;
+  };
+  const Case cases[] = {
+      {ColorMode::kRgb, &rgb, "profile.jpg", true},
+      {ColorMode::kRgb, &rgb, "profile.tif", true},
+      {ColorMode::kGrey, &grey, "profile-grey.tif", true},
+      {ColorMode::kGrey, &rgb, "profile-mixed.tif", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    Document document = testing::PatternDocument(c.mode, 8, 9, 7, false);
+    document.SetColorProfile(*c.profile);
+    std::string error;
+    ASSERT_TRUE(SaveLayer(document, document.CurrentLayer(), FilesOutput(c.file), error)) << error;
+    auto loaded = LoadDocument(FilesOutput(c.file), {}, error);
+    ASSERT_TRUE(loaded) << error;
+    EXPECT_EQ(loaded->ColorProfile(), c.kept ? *c.profile : std::vector<std::uint8_t>());
   }
 }
 

@@ -1,6 +1,8 @@
 // Filter runs: the filter record of a run, the selectors in the host's order, advanceState, the abort test and
 // progress, and the properties the host answers.
 #include <exception>
+#include <map>
+#include <string>
 
 #include "host/byte_reader.h"
 #include "host/host.h"
@@ -47,6 +49,21 @@ int BaseMode(int imageMode) {
       return kImageModeLab;
   }
   return imageMode;
+}
+
+// A filter's result as the user reads it: the code, and what it means when it is one of the interface's.
+std::string ResultText(std::int16_t result) {
+  static const std::map<std::int16_t, const char*> kMeanings = {
+      {kHostReadError, "a parameter could not be read"},
+      {kHostOutOfMemory, "out of memory"},
+      {kHostWrongType, "a parameter of the wrong type"},
+      {kHostParameterMissing, "a parameter is missing"},
+      {kHostBadParameters, "bad parameters"},
+      {kHostUnsupported, "the document is not supported"},
+      {kHostBadHandle, "an unknown handle"}};
+  const auto meaning = kMeanings.find(result);
+  return "the result " + std::to_string(result) +
+         (meaning != kMeanings.end() ? std::string(" (") + meaning->second + ")" : std::string());
 }
 
 }  // namespace
@@ -182,6 +199,11 @@ std::int16_t Host::RunFilter(const ModuleInfo& filter, std::int16_t playInfo, co
     if (!active.transfer.HasRequest()) {
       break;
     }
+    if (options_.failAfterRequests && active.requestsServed >= *options_.failAfterRequests) {
+      active.transfer.DropPending();
+      result = options_.failWith;
+      break;
+    }
     result = active.transfer.Serve();
     if (result != kHostNoError) {
       Fault(active.transfer.Error());
@@ -228,8 +250,7 @@ std::int16_t Host::RunFilter(const ModuleInfo& filter, std::int16_t playInfo, co
   if (result == kHostNoError) {
     active.transfer.Commit();
   } else if (error_.empty()) {
-    error_ = filter.Name() + (result == kHostUserCanceled ? ": cancelled" : ": ended with the result " +
-                                                                              std::to_string(result));
+    error_ = filter.Name() + (result == kHostUserCanceled ? ": cancelled" : ": ended with " + ResultText(result));
   }
   return result;
 }

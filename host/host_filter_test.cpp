@@ -223,19 +223,26 @@ TEST(HostFilterTest, SuitesAndDescriptorsLeftBehindAreReportedAndFreed) {
   }
 }
 
-TEST(HostFilterTest, CancelAfterRequestsLeavesTheDocumentAsItWas) {
-  for (bool throughContinue : {false, true}) {
-    SCOPED_TRACE(throughContinue);
+TEST(HostFilterTest, ACancelOrAHostFailureAfterRequestsLeavesTheDocumentAsItWas) {
+  struct Case {
+    bool cancel;
+    bool throughContinue;
+  };
+  for (const Case c : {Case{true, false}, Case{true, true}, Case{false, false}, Case{false, true}}) {
+    SCOPED_TRACE(::testing::Message() << (c.cancel ? "cancel" : "failure")
+                                      << (c.throughContinue ? " continue" : " advanceState"));
     HostOptions options;
-    options.cancelAfterRequests = 4;
+    (c.cancel ? options.cancelAfterRequests : options.failAfterRequests) = 4;
     auto host = MakeHost(options);
     const Document original = PatternDocument(ColorMode::kRgb, 8, 40, 40, false);
     Document& document = host->AddDocument(original);
-    const Descriptor settings = TinySettings(16, throughContinue);
-    EXPECT_EQ(host->RunFilter(Tiny(*host), kPlayDialogSilent, &settings, nullptr), kHostUserCanceled);
+    const Descriptor settings = TinySettings(16, c.throughContinue);
+    EXPECT_EQ(host->RunFilter(Tiny(*host), kPlayDialogSilent, &settings, nullptr),
+              c.cancel ? kHostUserCanceled : kHostOutOfMemory);
     EXPECT_EQ(host->Counters().requests.size(), 4u);
     EXPECT_TRUE(document.CurrentLayer().channels == original.CurrentLayer().channels);
-    EXPECT_NE(host->Error().find("cancelled"), std::string::npos);
+    EXPECT_NE(host->Error().find(c.cancel ? "cancelled" : "-108"), std::string::npos) << host->Error();
+    EXPECT_TRUE(host->Faults().empty());
   }
 }
 

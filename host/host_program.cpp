@@ -99,7 +99,8 @@ std::string HostUsage() {
          "       vl-host --plugins DIR --about NAME\n"
          "       vl-host --plugins DIR [--automation] [--replay SCRIPT] [--filter NAME [--preset FILE]]\n"
          "               [--play NAME] [--silent] [--record SCRIPT] [--mode rgb|grey|lab] [--depth 8|16]\n"
-         "               [--selection MASK] [--cancel-after N] [--window-script FILE] INPUT [--save OUTPUT]\n";
+         "               [--selection MASK] [--cancel-after N] [--window-script FILE]\n"
+         "               [--window-script-for NAME FILE]... INPUT [--save OUTPUT]\n";
 }
 
 std::optional<HostCommandLine> ParseHostCommandLine(const std::vector<std::string>& arguments, std::string& error) {
@@ -143,6 +144,12 @@ std::optional<HostCommandLine> ParseHostCommandLine(const std::vector<std::strin
         line.selection = *given;
       } else if (argument == "--window-script") {
         line.windowScript = *given;
+      } else if (argument == "--window-script-for") {
+        auto file = value();
+        if (!file) {
+          return std::nullopt;
+        }
+        line.moduleWindowScripts.emplace_back(*given, *file);
       } else if (argument == "--save") {
         line.save = *given;
       } else if (argument == "--mode") {
@@ -206,6 +213,14 @@ int RunHostProgram(const HostCommandLine& line, std::ostream& out, std::ostream&
     }
     options.windowScript = *script;
   }
+  for (const auto& [name, file] : line.moduleWindowScripts) {
+    auto script = ReadText(file, error);
+    if (!script) {
+      err << "vl-host: " << error << "\n";
+      return 1;
+    }
+    options.windowScripts[name] = *script;
+  }
   // With a display, a filter run shows its progress and the user's Escape cancels it.
   ProgressWindow progress(u"vl-host");
   if (vl::ui::DefaultBackendName() == "sdl") {
@@ -226,6 +241,11 @@ int RunHostProgram(const HostCommandLine& line, std::ostream& out, std::ostream&
   host.AddModules(std::move(scan.modules), errors);
   for (const std::string& refused : errors) {
     fail(refused);
+  }
+  for (const auto& [name, file] : line.moduleWindowScripts) {
+    if (host.FindModule(name) == nullptr) {
+      fail(file.string() + ": no module named \"" + name + "\" in " + line.plugins.string());
+    }
   }
   if (line.list) {
     for (const ModuleInfo* module : host.Modules()) {
@@ -295,7 +315,7 @@ int RunHostProgram(const HostCommandLine& line, std::ostream& out, std::ostream&
   }
   // A module's dialog without a display and without scripted input would wait for ever.
   const bool dialogs = !line.silent && (filter != nullptr || played != nullptr || line.replay);
-  if (dialogs && vl::ui::DefaultBackendName() != "sdl" && !line.windowScript) {
+  if (dialogs && vl::ui::DefaultBackendName() != "sdl" && !line.windowScript && line.moduleWindowScripts.empty()) {
     fail("there is no display for the modules' dialogs: run with --silent, or give their input with --window-script");
     return status;
   }

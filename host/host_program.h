@@ -6,6 +6,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host/document.h"
@@ -28,6 +29,8 @@ struct HostCommandLine {
   std::optional<std::filesystem::path> selection;
   std::optional<int> cancelAfter;
   std::optional<std::filesystem::path> windowScript;
+  // Window scripts of single modules, by menu name (`--window-script-for NAME FILE`).
+  std::vector<std::pair<std::string, std::filesystem::path>> moduleWindowScripts;
   std::optional<std::filesystem::path> input;
   std::optional<std::filesystem::path> save;
 };

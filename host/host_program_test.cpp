@@ -41,6 +41,12 @@ std::string Portrait() {
   return (testing::TestDataFile("portrait.png")).string();
 }
 
+std::string WindowScript() {
+  const auto script = ProgramOutput("window.txt");
+  std::ofstream(script) << "10 key enter\n";
+  return script.string();
+}
+
 TEST(HostProgramTest, ListsTheModulesOfAFolder) {
   const ProgramRun run = RunProgram({"--list"});
   EXPECT_EQ(run.status, 0) << run.err;
@@ -114,6 +120,9 @@ TEST(HostProgramTest, ErrorsNameTheModuleOrFile) {
       {{"--depth", "12", Portrait()}, 2, "--depth is 8 or 16"},
       {{"--preset", "p.xml", Portrait()}, 2, "--preset goes with --filter"},
       {{"--filter"}, 2, "--filter needs a value"},
+      {{"--window-script-for", "Tiny Invert"}, 2, "--window-script-for needs a value"},
+      {{"--window-script-for", "Nothing", WindowScript(), Portrait()}, 1, "no module named \"Nothing\""},
+      {{"--window-script-for", "Tiny Invert", "missing.txt", Portrait()}, 1, "missing.txt: cannot be read"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.expected);
@@ -126,6 +135,9 @@ TEST(HostProgramTest, ErrorsNameTheModuleOrFile) {
     const ProgramRun run = RunProgram({"--filter", "Tiny Invert", Portrait()});
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.err.find("no display for the modules' dialogs"), std::string::npos) << run.err;
+    const ProgramRun scripted = RunProgram({"--filter", "Tiny Invert", "--window-script-for", "Tiny Invert",
+                                            WindowScript(), Portrait()});
+    EXPECT_EQ(scripted.status, 0) << scripted.err;
   }
 }
 

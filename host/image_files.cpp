@@ -3,6 +3,7 @@
 #include "host/image_files.h"
 
 #include <FreeImage.h>
+#include <tiffio.h>
 
 #include <algorithm>
 #include <cstring>
@@ -25,6 +26,17 @@ struct MemoryDeleter {
   void operator()(FIMEMORY* memory) const { FreeImage_CloseMemory(memory); }
 };
 
+// libtiff writes every oddity of a file (tags it does not know) on the terminal; a file it cannot read fails the
+// load all the same.
+void QuietenLibraries() {
+  static const bool quiet = [] {
+    TIFFSetWarningHandler(nullptr);
+    TIFFSetErrorHandler(nullptr);
+    return true;
+  }();
+  (void)quiet;
+}
+
 // FreeImage keeps rows bottom first.
 std::uint8_t* Scanline(FIBITMAP* bitmap, int y) {
   return FreeImage_GetScanLine(bitmap, static_cast<int>(FreeImage_GetHeight(bitmap)) - 1 - y);
@@ -38,7 +50,13 @@ struct Pixels {
   bool grey = false;
   bool alpha = false;
   std::vector<std::uint16_t> rgba;
+  std::vector<std::uint8_t> profile;
 };
+
+// The colour space an ICC profile describes (bytes 16 to 19 of its header), e.g. "RGB " or "GRAY".
+std::string ProfileSpace(const std::vector<std::uint8_t>& profile) {
+  return profile.size() >= 20 ? std::string(profile.begin() + 16, profile.begin() + 20) : std::string();
+}
 
 std::optional<Pixels> ReadPixels(const std::filesystem::path& file, std::string& error) {
   std::error_code failure;
@@ -46,6 +64,7 @@ std::optional<Pixels> ReadPixels(const std::filesystem::path& file, std::string&
     error = std::filesystem::exists(file, failure) ? "is not a file" : "does not exist";
     return std::nullopt;
   }
+  QuietenLibraries();
   FREE_IMAGE_FORMAT format = FreeImage_GetFileType(file.c_str(), 0);
   if (format == FIF_UNKNOWN) {
     format = FreeImage_GetFIFFromFilename(file.c_str());
@@ -71,6 +90,10 @@ std::optional<Pixels> ReadPixels(const std::filesystem::path& file, std::string&
   pixels.sixteenBit = type == FIT_UINT16 || type == FIT_RGB16 || type == FIT_RGBA16;
   pixels.grey = type == FIT_UINT16 || (type == FIT_BITMAP && FreeImage_GetColorType(bitmap.get()) == FIC_MINISBLACK);
   pixels.alpha = type == FIT_RGBA16 || (type == FIT_BITMAP && FreeImage_IsTransparent(bitmap.get()));
+  if (const FIICCPROFILE* profile = FreeImage_GetICCProfile(bitmap.get()); profile != nullptr && profile->size > 0) {
+    const auto* bytes = static_cast<const std::uint8_t*>(profile->data);
+    pixels.profile.assign(bytes, bytes + profile->size);
+  }
   Bitmap converted(pixels.sixteenBit ? FreeImage_ConvertToRGBA16(bitmap.get()) : FreeImage_ConvertTo32Bits(bitmap.get()));
   if (!converted) {
     error = "has a pixel format this host does not read";
@@ -148,6 +171,7 @@ std::optional<Document> LoadDocument(const std::filesystem::path& file, const Lo
     }
   }
   document.AddLayer(std::move(layer));
+  document.SetColorProfile(std::move(pixels->profile));
   return document;
 }
 
@@ -173,66 +197,137 @@ std::optional<Plane> LoadSelection(const std::filesystem::path& file, int width,
   return selection;
 }
 
+namespace {
+
+// How each format is written: photographs lose nothing a format can keep (JPEG at quality 95 without chroma
+// subsampling; WebP and JPEG 2000 lossless; TIFF LZW), where FreeImage's defaults would write lossy files.
+int SaveFlags(FREE_IMAGE_FORMAT format) {
+  switch (format) {
+    case FIF_JPEG: return 95 | JPEG_SUBSAMPLING_444;
+    case FIF_WEBP: return WEBP_LOSSLESS;
+    case FIF_JP2:
+    case FIF_J2K: return 1;
+    case FIF_TIFF: return TIFF_LZW;
+    default: return 0;
+  }
+}
+
+// The bitmap a layer is written from: grey (8 or 16 bits) for a grey layer without transparency where the format
+// takes it, else RGB or RGBA; 16-bit samples where the format holds them.
+struct BitmapForm {
+  bool grey = false;
+  bool alpha = false;
+  bool sixteenBit = false;
+};
+
+BitmapForm FormFor(const Document& document, const Layer& layer, FREE_IMAGE_FORMAT format) {
+  BitmapForm form;
+  form.alpha = layer.transparency.has_value();
+  const bool sixteen = document.Depth() == 16;
+  if (document.Mode() == ColorMode::kGrey && !form.alpha &&
+      (sixteen ? FreeImage_FIFSupportsExportType(format, FIT_UINT16) || FreeImage_FIFSupportsExportBPP(format, 8)
+               : FreeImage_FIFSupportsExportBPP(format, 8))) {
+    form.grey = true;
+    form.sixteenBit = sixteen && FreeImage_FIFSupportsExportType(format, FIT_UINT16);
+    return form;
+  }
+  form.sixteenBit = sixteen && FreeImage_FIFSupportsExportType(format, form.alpha ? FIT_RGBA16 : FIT_RGB16);
+  return form;
+}
+
+Bitmap AllocateBitmap(const BitmapForm& form, int width, int height) {
+  if (form.grey) {
+    if (form.sixteenBit) {
+      return Bitmap(FreeImage_AllocateT(FIT_UINT16, width, height));
+    }
+    Bitmap bitmap(FreeImage_Allocate(width, height, 8));
+    if (RGBQUAD* palette = bitmap ? FreeImage_GetPalette(bitmap.get()) : nullptr) {
+      for (int level = 0; level < 256; ++level) {
+        palette[level].rgbRed = palette[level].rgbGreen = palette[level].rgbBlue = static_cast<BYTE>(level);
+      }
+    }
+    return bitmap;
+  }
+  if (form.sixteenBit) {
+    return Bitmap(FreeImage_AllocateT(form.alpha ? FIT_RGBA16 : FIT_RGB16, width, height));
+  }
+  return Bitmap(FreeImage_Allocate(width, height, form.alpha ? 32 : 24));
+}
+
+void FillBitmap(const Document& document, const Layer& layer, const BitmapForm& form, FIBITMAP* bitmap) {
+  const int width = document.Width();
+  const std::uint32_t documentMax = document.MaxSample();
+  const std::uint32_t fileMax = form.sixteenBit ? 65535 : 255;
+  const auto toFile = [&](std::uint32_t value) {
+    return (std::min(value, documentMax) * fileMax + documentMax / 2) / documentMax;
+  };
+  const int channels = form.grey ? 1 : 3;
+  const int step = channels + (form.alpha ? 1 : 0);
+  std::vector<std::uint16_t> samples(static_cast<std::size_t>(width) * 3);
+  for (int y = 0; y < document.Height(); ++y) {
+    for (int x = 0; x < width; ++x) {
+      for (int channel = 0; channel < channels; ++channel) {
+        const Plane& plane = layer.channels[document.Mode() == ColorMode::kGrey ? 0 : channel];
+        samples[static_cast<std::size_t>(x) * channels + channel] = static_cast<std::uint16_t>(plane.At(x, y));
+      }
+    }
+    if (document.Mode() == ColorMode::kLab) {
+      LabConversion::Get().LabToRgb(samples.data(), static_cast<std::size_t>(width), document.Depth());
+    }
+    std::uint8_t* row = Scanline(bitmap, y);
+    for (int x = 0; x < width; ++x) {
+      const std::uint16_t* sample = &samples[static_cast<std::size_t>(x) * channels];
+      const std::uint32_t opacity = form.alpha ? toFile(layer.transparency->At(x, y)) : fileMax;
+      if (form.sixteenBit) {
+        auto* out = reinterpret_cast<std::uint16_t*>(row) + static_cast<std::size_t>(x) * step;
+        for (int channel = 0; channel < channels; ++channel) {
+          out[channel] = static_cast<std::uint16_t>(toFile(sample[channel]));
+        }
+        if (form.alpha) out[3] = static_cast<std::uint16_t>(opacity);
+      } else if (form.grey) {
+        row[x] = static_cast<std::uint8_t>(toFile(sample[0]));
+      } else {
+        std::uint8_t* out = row + static_cast<std::size_t>(x) * step;
+        out[FI_RGBA_RED] = static_cast<std::uint8_t>(toFile(sample[0]));
+        out[FI_RGBA_GREEN] = static_cast<std::uint8_t>(toFile(sample[1]));
+        out[FI_RGBA_BLUE] = static_cast<std::uint8_t>(toFile(sample[2]));
+        if (form.alpha) out[FI_RGBA_ALPHA] = static_cast<std::uint8_t>(opacity);
+      }
+    }
+  }
+}
+
+}  // namespace
+
 bool SaveLayer(const Document& document, const Layer& layer, const std::filesystem::path& file, std::string& error) {
+  QuietenLibraries();
   const FREE_IMAGE_FORMAT format = FreeImage_GetFIFFromFilename(file.c_str());
   if (format == FIF_UNKNOWN || !FreeImage_FIFSupportsWriting(format)) {
     error = "has an extension that names no image format this host writes";
     return false;
   }
-  const bool alpha = layer.transparency.has_value();
-  const FREE_IMAGE_TYPE sixteenBitType = alpha ? FIT_RGBA16 : FIT_RGB16;
-  const bool sixteenBit = document.Depth() == 16 && FreeImage_FIFSupportsExportType(format, sixteenBitType);
   // Formats whose files keep an alpha channel (FreeImage also takes 32 bits for JPEG, as CMYK).
   const bool keepsAlpha = format == FIF_PNG || format == FIF_TIFF || format == FIF_TARGA || format == FIF_WEBP;
-  if (alpha && !keepsAlpha) {
+  if (layer.transparency && !keepsAlpha) {
     error = "names a format without transparency, and the layer has transparency (save it as PNG or TIFF)";
     return false;
   }
-  const int width = document.Width();
-  const int height = document.Height();
-  Bitmap bitmap(sixteenBit ? FreeImage_AllocateT(sixteenBitType, width, height)
-                           : FreeImage_Allocate(width, height, alpha ? 32 : 24));
+  const BitmapForm form = FormFor(document, layer, format);
+  Bitmap bitmap = AllocateBitmap(form, document.Width(), document.Height());
   if (!bitmap) {
     error = "cannot be made: out of memory";
     return false;
   }
-  std::vector<std::uint16_t> rgb(static_cast<std::size_t>(width) * 3);
-  for (int y = 0; y < height; ++y) {
-    for (int x = 0; x < width; ++x) {
-      for (int channel = 0; channel < 3; ++channel) {
-        const Plane& plane = layer.channels[document.Mode() == ColorMode::kGrey ? 0 : channel];
-        rgb[static_cast<std::size_t>(x) * 3 + channel] = static_cast<std::uint16_t>(plane.At(x, y));
-      }
-    }
-    if (document.Mode() == ColorMode::kLab) {
-      LabConversion::Get().LabToRgb(rgb.data(), static_cast<std::size_t>(width), document.Depth());
-    }
-    const std::uint32_t documentMax = document.MaxSample();
-    const std::uint32_t fileMax = sixteenBit ? 65535 : 255;
-    const auto toFile = [&](std::uint32_t value) {
-      return (std::min(value, documentMax) * fileMax + documentMax / 2) / documentMax;
-    };
-    std::uint8_t* row = Scanline(bitmap.get(), y);
-    for (int x = 0; x < width; ++x) {
-      const std::uint16_t* sample = &rgb[static_cast<std::size_t>(x) * 3];
-      const std::uint32_t opacity = alpha ? toFile(layer.transparency->At(x, y)) : fileMax;
-      if (sixteenBit) {
-        auto* out = reinterpret_cast<std::uint16_t*>(row) + static_cast<std::size_t>(x) * (alpha ? 4 : 3);
-        for (int channel = 0; channel < 3; ++channel) out[channel] = static_cast<std::uint16_t>(toFile(sample[channel]));
-        if (alpha) out[3] = static_cast<std::uint16_t>(opacity);
-      } else {
-        std::uint8_t* out = row + static_cast<std::size_t>(x) * (alpha ? 4 : 3);
-        out[FI_RGBA_RED] = static_cast<std::uint8_t>(toFile(sample[0]));
-        out[FI_RGBA_GREEN] = static_cast<std::uint8_t>(toFile(sample[1]));
-        out[FI_RGBA_BLUE] = static_cast<std::uint8_t>(toFile(sample[2]));
-        if (alpha) out[FI_RGBA_ALPHA] = static_cast<std::uint8_t>(opacity);
-      }
-    }
+  FillBitmap(document, layer, form, bitmap.get());
+  // The profile goes with the pixels it describes: a grey file takes a grey profile, an RGB file an RGB one.
+  std::vector<std::uint8_t> profile = document.ColorProfile();
+  if (!profile.empty() && ProfileSpace(profile) == (form.grey ? "GRAY" : "RGB ")) {
+    FreeImage_CreateICCProfile(bitmap.get(), profile.data(), static_cast<long>(profile.size()));
   }
   std::unique_ptr<FIMEMORY, MemoryDeleter> memory(FreeImage_OpenMemory());
   BYTE* data = nullptr;
   DWORD size = 0;
-  if (!memory || !FreeImage_SaveToMemory(format, bitmap.get(), memory.get(), 0) ||
+  if (!memory || !FreeImage_SaveToMemory(format, bitmap.get(), memory.get(), SaveFlags(format)) ||
       !FreeImage_AcquireMemory(memory.get(), &data, &size)) {
     error = "cannot be encoded in its format";
     return false;

@@ -1,7 +1,7 @@
 // Image files in and out of the host's documents, through FreeImage: a file becomes a document of one layer (with
 // the file's transparency when it has one), in the colour mode and depth asked for or the file's own; a grey file
-// becomes a selection; a layer is written as an RGB (or RGBA) file in the format its name's extension names,
-// through a temporary file beside it.
+// becomes a selection; a layer is written as a grey, RGB or RGBA file in the format its name's extension names,
+// through a temporary file beside it, with the document's colour profile.
 #pragma once
 
 #include <filesystem>
@@ -21,8 +21,8 @@ std::optional<Document> LoadDocument(const std::filesystem::path& file, const Lo
                                      std::string& error);
 // A selection from a grey (or colour: its luminance) file of exactly the document's size.
 std::optional<Plane> LoadSelection(const std::filesystem::path& file, int width, int height, std::string& error);
-// Writes the layer; 16-bit samples when the format holds them, else 8-bit. A layer with transparency needs a
-// format with an alpha channel.
+// Writes the layer; 16-bit samples when the format holds them, else 8-bit; a grey layer as a grey file where the
+// format has one (with transparency, as RGBA). A layer with transparency needs a format with an alpha channel.
 bool SaveLayer(const Document& document, const Layer& layer, const std::filesystem::path& file, std::string& error);
 
 }  // namespace vl::host
