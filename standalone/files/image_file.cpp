@@ -359,6 +359,8 @@ std::optional<std::u16string> SaveProblem(const CImageFileMetadata& metadata, co
   // Only the first page would be written back: the others would be lost.
   if (metadata.GetFormat() == FIF_TIFF && metadata.GetTiffTags().HasMoreDirectories())
     return u"the file holds several pages";
+  if (metadata.GetFormat() == FIF_PNG && metadata.GetPngChunks().HasMoreFrames())
+    return u"the file holds several frames";
   return std::nullopt;
 }
 

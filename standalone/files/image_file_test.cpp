@@ -229,7 +229,7 @@ TEST_F(ImageFileTest, LosslessWebpAndJpeg2000StayLossless) {
 }
 
 TEST_F(ImageFileTest, SavesThatCannotSucceedAreKnownBeforeTheRenderAndLeaveTheFileAsItWas) {
-  // A GIF holds no 24-bit image; a TIFF with a second page would lose it.
+  // A GIF holds no 24-bit image; a TIFF with a second page and an animated PNG would lose what follows the first.
   const std::u16string gif = Path("anim.gif");
   FIBITMAP* palette = FreeImage_Allocate(8, 8, 8);
   SaveBitmap(palette, FIF_GIF, gif);
@@ -241,8 +241,35 @@ TEST_F(ImageFileTest, SavesThatCannotSucceedAreKnownBeforeTheRenderAndLeaveTheFi
     FreeImage_Unload(bitmap);
   }
   FreeImage_CloseMultiBitmap(multi, 0);
+  // An animated PNG: the decoders read its first frame; the second is in fdAT chunks.
+  const std::u16string frames = Path("frames.png");
+  SaveBitmap(MakeBitmap(FIT_BITMAP, 8, 8, 24, [](int, int, int) { return 50; }), FIF_PNG, frames);
+  {
+    auto chunk = [](const char* type, const std::string& data) {
+      std::string out;
+      for (const int shift : {24, 16, 8, 0}) out.push_back(static_cast<char>((data.size() >> shift) & 0xFF));
+      const std::string body = type + data;
+      const uint32_t crc =
+          PngCrc(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(body.data()), body.size()));
+      out += body;
+      for (const int shift : {24, 16, 8, 0}) out.push_back(static_cast<char>((crc >> shift) & 0xFF));
+      return out;
+    };
+    auto frameControl = [&](char sequence) {
+      return chunk("fcTL", std::string("\0\0\0", 3) + sequence + std::string("\0\0\0\x08\0\0\0\x08", 8) +
+                               std::string(8, '\0') + std::string("\0\x01\0\x02\0\0", 6));
+    };
+    std::string png = Read(frames);
+    const size_t idat = png.find("IDAT") - 4;
+    const size_t length = (size_t(uint8_t(png[idat + 2])) << 8) | uint8_t(png[idat + 3]);
+    const std::string pixels = png.substr(idat + 8, length);
+    png.insert(png.size() - 12, frameControl(1) + chunk("fdAT", std::string("\0\0\0\x02", 4) + pixels));
+    png.insert(idat, frameControl(0));
+    png.insert(33, chunk("acTL", std::string("\0\0\0\x02\0\0\0\0", 8)));
+    Write(frames, png);
+  }
 
-  for (const std::u16string& path : {gif, pages}) {
+  for (const std::u16string& path : {gif, pages, frames}) {
     const std::string name = vl::text::Utf16ToUtf8(path);
     CImageFileMetadata metadata;
     CSharedPixelBuffer full;

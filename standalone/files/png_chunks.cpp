@@ -141,6 +141,7 @@ void CPngChunks::Reset() {
   chunks_.clear();
   profile_.clear();
   greySource_ = false;
+  moreFrames_ = false;
 }
 
 bool CPngChunks::Read(std::FILE* file, CExifBlock& exif, bool headersOnly) {
@@ -159,6 +160,7 @@ bool CPngChunks::Read(std::FILE* file, CExifBlock& exif, bool headersOnly) {
   greySource_ = IsGreyHeader(header);
   bool exifFound = false;
   for (const ChunkView& chunk : *chunks) {
+    moreFrames_ = moreFrames_ || chunk.type == "fdAT";
     const bool exifChunk = chunk.type == "eXIf" && !exifFound;
     const bool profileChunk = chunk.type == "iCCP" && profile_.empty();
     if (!IsCarried(chunk.type) || (headersOnly && !exifChunk && !profileChunk)) continue;

@@ -23,6 +23,9 @@ class CPngChunks {
 
   // The colour profile of the file's iCCP chunk, uncompressed; empty when it has none or it cannot be inflated.
   const std::vector<uint8_t>& GetProfile() const { return profile_; }
+  // True for an animated PNG with frames beyond the one the decoders read (fdAT chunks): written back as one
+  // picture, they would be lost.
+  bool HasMoreFrames() const { return moreFrames_; }
 
   // The encoder's file with the kept chunks behind its header in place of its own metadata chunks, the eXIf chunk
   // holding `exif`'s payload and the time chunk renewed. A colour profile goes only where it fits the written
@@ -37,6 +40,7 @@ class CPngChunks {
   std::vector<Chunk> chunks_;
   std::vector<uint8_t> profile_;
   bool greySource_ = false;
+  bool moreFrames_ = false;
 };
 
 // The CRC-32 of PNG chunks (and zlib), over the bytes.
