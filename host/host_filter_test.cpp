@@ -151,7 +151,7 @@ TEST(HostFilterTest, WrittenPlanesComeBackWhenCommittedAndAreServedInRange) {
   for (int planes : {1, 3}) {
     SCOPED_TRACE(planes);
     auto host = MakeHost();
-    const Document original = PatternDocument(ColorMode::kRgb, 16, 6, 4, false);
+    const Document original = PatternDocument(ColorMode::kRgb, 16, 40, 4, false);
     Document& document = host->AddDocument(original);
     FilterRecord record{};
     TileTransfer transfer(document, record, false);
@@ -170,13 +170,17 @@ TEST(HostFilterTest, WrittenPlanesComeBackWhenCommittedAndAreServedInRange) {
     const Plane& result = document.CurrentLayer().channels[0];
     EXPECT_EQ(result.At(3, 2), 7u);
     EXPECT_EQ(result.At(4, 2), original.CurrentLayer().channels[0].At(4, 2));
-    // The sample above the range is served as the range's maximum.
+    // The sample above the range is served as the range's maximum, in a request long enough to be searched in
+    // blocks and a rest; the others as they are.
     FilterRecord next{};
     TileTransfer reader(document, next, false);
     reader.DescribeDocument();
-    next.inRect = HostRect16{1, 2, 2, 3};
+    next.inRect = HostRect16{1, 0, 3, 40};
     ASSERT_EQ(reader.Serve(), kHostNoError);
-    EXPECT_EQ(*static_cast<const std::uint16_t*>(next.inData), kMax16);
+    const auto* in = static_cast<const std::uint16_t*>(next.inData);
+    EXPECT_EQ(in[2], kMax16);
+    EXPECT_EQ(in[3], result.At(3, 1));
+    EXPECT_EQ(in[40 + 39], result.At(39, 2));
   }
 }
 

@@ -253,13 +253,23 @@ void TileTransfer::ServeRows(const HostRect16& rect, int lo, int hi, int padding
 void TileTransfer::LimitSixteenBitSamples(std::vector<std::uint8_t>& buffer, std::size_t size) {
   auto* samples = reinterpret_cast<std::uint16_t*>(buffer.data());
   const std::size_t count = size / 2;
-  // Read once while the tile is still in the cache; written only in the rare case that it needs it.
+  // Read once while the tile is still in the cache; written only in the rare case that it needs it. Blocks of a
+  // fixed length, so that the compiler makes vector code of the search at every optimisation level.
+  constexpr std::size_t kBlock = 64;
   std::uint16_t highest = 0;
-  for (std::size_t index = 0; index < count; ++index) {
+  std::size_t index = 0;
+  for (; index + kBlock <= count; index += kBlock) {
+    std::uint16_t blockHighest = 0;
+    for (std::size_t at = 0; at < kBlock; ++at) {
+      blockHighest = std::max(blockHighest, samples[index + at]);
+    }
+    highest = std::max(highest, blockHighest);
+  }
+  for (; index < count; ++index) {
     highest = std::max(highest, samples[index]);
   }
   if (highest > kMax16) {
-    for (std::size_t index = 0; index < count; ++index) {
+    for (index = 0; index < count; ++index) {
       samples[index] = std::min(samples[index], kMax16);
     }
   }
