@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "bench/enlarged_portrait.h"
 #include "image/block_image.h"
-#include "platform/gfx/image_decode.h"
 #include "platform/os/thread.h"
 #include "processing/scale_down_bilinear_processor.h"
 #include "retouch/engine/testing/memory_application.h"
@@ -42,35 +42,14 @@ std::filesystem::path PortraitPath() {
 const MemoryPicture& Portrait24MP() {
   static const MemoryPicture picture = [] {
     MemoryPicture enlarged;
-    std::ifstream file(PortraitPath(), std::ios::binary);
-    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    const vl::gfx::Surface surface = vl::gfx::DecodePng(bytes);
-    if (!surface.IsValid()) return enlarged;
     enlarged.width = kWidth;
     enlarged.height = kHeight;
     enlarged.pixels.resize(static_cast<size_t>(kWidth) * kHeight * 3);
-    const double sx = static_cast<double>(surface.Width() - 1) / (kWidth - 1);
-    const double sy = static_cast<double>(surface.Height() - 1) / (kHeight - 1);
-    for (int32_t y = 0; y < kHeight; ++y) {
-      const double fy = y * sy;
-      const int32_t y0 = static_cast<int32_t>(fy), y1 = std::min(y0 + 1, surface.Height() - 1);
-      const double wy = fy - y0;
-      for (int32_t x = 0; x < kWidth; ++x) {
-        const double fx = x * sx;
-        const int32_t x0 = static_cast<int32_t>(fx), x1 = std::min(x0 + 1, surface.Width() - 1);
-        const double wx = fx - x0;
-        uint8_t* out = enlarged.At(x, y);
-        for (int c = 0; c < 3; ++c) {
-          // Surface pixels are B, G, R, A bytes.
-          auto at = [&](int32_t px, int32_t py) {
-            return static_cast<double>(surface.Data()[int64_t{py} * surface.Stride() + int64_t{px} * 4 + (2 - c)]);
-          };
-          const double value = (at(x0, y0) * (1 - wx) + at(x1, y0) * wx) * (1 - wy) +
-                               (at(x0, y1) * (1 - wx) + at(x1, y1) * wx) * wy;
-          out[c] = static_cast<uint8_t>(value + 0.5);
-        }
-      }
-    }
+    const bool decoded = vl::bench::EnlargePortraitBilinearly(
+        PortraitPath(), kWidth, kHeight, [&](int32_t x, int32_t y, int c, double value) {
+          enlarged.At(x, y)[c] = static_cast<uint8_t>(value + 0.5);
+        });
+    if (!decoded) enlarged = MemoryPicture{};
     return enlarged;
   }();
   return picture;

@@ -9,7 +9,6 @@
 #include <cstdint>
 #include <fstream>
 #include <functional>
-#include <iterator>
 #include <map>
 #include <memory>
 #include <optional>
@@ -17,10 +16,9 @@
 #include <vector>
 
 #include "app/testing/settings_root.h"
+#include "bench/enlarged_portrait.h"
 #include "host/host.h"
 #include "host/module_info.h"
-#include "platform/gfx/image_decode.h"
-#include "platform/gfx/surface.h"
 #include "retouch/engine/testing/memory_application.h"
 
 namespace {
@@ -32,32 +30,12 @@ constexpr int kHeight = 4000;
 vl::host::Document PortraitDocument(int depth) {
   vl::host::Document document("portrait", vl::host::ColorMode::kRgb, depth, kWidth, kHeight);
   vl::host::Layer layer = document.MakeLayer("Background", 0, false);
-  std::ifstream file(VL_BENCH_PORTRAIT, std::ios::binary);
-  const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-  const vl::gfx::Surface surface = vl::gfx::DecodePng(bytes);
-  if (!surface.IsValid()) return document;
-  const double sx = static_cast<double>(surface.Width() - 1) / (kWidth - 1);
-  const double sy = static_cast<double>(surface.Height() - 1) / (kHeight - 1);
-  for (int y = 0; y < kHeight; ++y) {
-    const double fy = y * sy;
-    const int y0 = static_cast<int>(fy), y1 = std::min(y0 + 1, surface.Height() - 1);
-    const double wy = fy - y0;
-    for (int x = 0; x < kWidth; ++x) {
-      const double fx = x * sx;
-      const int x0 = static_cast<int>(fx), x1 = std::min(x0 + 1, surface.Width() - 1);
-      const double wx = fx - x0;
-      for (int c = 0; c < 3; ++c) {
-        // Surface pixels are B, G, R, A bytes.
-        const auto at = [&](int px, int py) {
-          return static_cast<double>(surface.Data()[int64_t{py} * surface.Stride() + int64_t{px} * 4 + (2 - c)]);
-        };
-        const double value = (at(x0, y0) * (1 - wx) + at(x1, y0) * wx) * (1 - wy) +
-                             (at(x0, y1) * (1 - wx) + at(x1, y1) * wx) * wy;
+  const bool decoded = vl::bench::EnlargePortraitBilinearly(
+      VL_BENCH_PORTRAIT, kWidth, kHeight, [&](int32_t x, int32_t y, int c, double value) {
         const double scaled = depth == 16 ? value * vl::host::kMax16 / 255.0 : value;
         layer.channels[static_cast<size_t>(c)].Set(x, y, static_cast<uint32_t>(scaled + 0.5));
-      }
-    }
-  }
+      });
+  if (!decoded) return document;
   document.AddLayer(std::move(layer));
   return document;
 }

@@ -312,6 +312,29 @@ TEST_F(FilterModuleTest, PlayedValuesAreReadEnumeratedAndClampedAndANewLayerIsLe
   EXPECT_EQ(LargestDifference(document.CurrentLayer(), original.CurrentLayer()), 0);
 }
 
+// A played preset document that is cut short, or no preset document at all, is refused whole, with or without
+// the window: the photo is not retouched with part of it and the settings last used for the rest.
+TEST_F(FilterModuleTest, ADamagedPlayedPresetDocumentIsRefusedAndTheLayerStaysAsItWas) {
+  const std::vector<uint8_t> whole = testing::PresetDocument({{"stnS", 0}, {"vlEe", 0}});
+  const std::string cut(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(whole.size() / 2));
+  const std::string foreign = "not a preset \xFF";
+  for (const std::string& bytes : {cut, foreign}) {
+    for (const int16_t playInfo : {kPlayDialogSilent, kPlayDialogDisplay}) {
+      SCOPED_TRACE(::testing::Message() << bytes.substr(0, 12) << ", play mode " << playInfo);
+      vl::host::HostOptions options;
+      options.windowScript = "2000 key escape\n";
+      MakeHost(options);
+      const Document original = Load(testing::TestDataFile("portrait.png"));
+      Document& document = Add(original);
+      Descriptor played;
+      played.Put(Key("pdRw"), vl::host::RawData{std::vector<uint8_t>(bytes.begin(), bytes.end())});
+      played.Put(Key("cnRn"), int32_t{1});
+      EXPECT_EQ(Run(playInfo, &played), kHostBadParameters) << host_->Error();
+      EXPECT_EQ(LargestDifference(document.CurrentLayer(), original.CurrentLayer()), 0);
+    }
+  }
+}
+
 // The window's last output choice (a new layer with the skin mask as its transparency) is kept for the window,
 // but a run without the window and without a played output option retouches the current layer: it is not left
 // alone (nobody makes a new layer for it), and the photo's own transparency is not cut by the mask.

@@ -90,8 +90,15 @@ void CPSPluginApplication::SaveLastUsed() {
 
 bool CPSPluginApplication::ReadScriptParametersSlot() {
   bool display = true;
-  const int16_t result = ReadScriptParameters(*this, &display, &outputPlayed_);
+  PlayedParameters played;
+  const int16_t result = ReadScriptParameters(*this, &display, &played);
   SetSilent(!display);
+  outputPlayed_ = played.outputPlayed;
+  if (played.damagedDocument) {
+    // Nothing runs on settings that did not arrive whole; the host is told why.
+    SetHostFailure(kHostBadParameters);
+    SetCancelled(true);
+  }
   return result == 0;
 }
 

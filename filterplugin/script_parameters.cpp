@@ -7,6 +7,7 @@
 #include "app/preset.h"
 #include "app/unique_counter.h"
 #include "app/values/four_char_code.h"
+#include "app/values/xml_document.h"
 #include "filterplugin/host_suite_holder.h"
 #include "filterplugin/plugin_call_state.h"
 #include "hostapi/action_suites.h"
@@ -129,12 +130,12 @@ int32_t ValueOr(CApplication& application, FourCharCode code, int32_t fallback) 
 
 }  // namespace
 
-int16_t ReadScriptParameters(CApplication& application, bool* display, bool* outputPlayed) {
+int16_t ReadScriptParameters(CApplication& application, bool* display, PlayedParameters* playedReport) {
   if (display == nullptr) return kHostParameterMissing;
   *display = true;
-  bool outputIgnored = false;
-  bool& output = outputPlayed != nullptr ? *outputPlayed : outputIgnored;
-  output = false;
+  PlayedParameters ignored;
+  PlayedParameters& report = playedReport != nullptr ? *playedReport : ignored;
+  report = PlayedParameters{};
   FilterRecord* record = CurrentFilterRecord;
   if (record == nullptr || record->descriptorParameters == nullptr) return kHostNoError;
   DescriptorParameters& parameters = *record->descriptorParameters;
@@ -161,7 +162,17 @@ int16_t ReadScriptParameters(CApplication& application, bool* display, bool* out
     result = static_cast<int16_t>(suite->HasKey(descriptor.Get(), kConsoleKey, &has));
     if (result == kHostNoError && has != 0) suite->GetInteger(descriptor.Get(), kConsoleKey, &console);
   }
-  if (!document.empty()) output = ApplyDocument(application, WidenDocument(document));
+  if (!document.empty()) {
+    const std::u16string text = WidenDocument(document);
+    // A cut or foreign document is refused whole: a run with some of its values and the rest from elsewhere
+    // would retouch the photo with settings nobody chose.
+    if (IsDamagedDocument(text)) {
+      report.damagedDocument = true;
+      *display = parameters.playInfo == kPlayDialogDisplay;
+      return kHostBadParameters;
+    }
+    report.outputPlayed = ApplyDocument(application, text);
+  }
   if (console == 1) {
     if (CSDKValue* fromConsole = application.FindParameter(FourCC("cnRn"))) fromConsole->SetValue(1);
   }
@@ -188,7 +199,7 @@ int16_t ReadScriptParameters(CApplication& application, bool* display, bool* out
       break;
     }
     result = ReadKeyValue(*record, token, *parameter, suite, descriptor.Get(), key);
-    if (key == kOutputKey) output = true;
+    if (key == kOutputKey) report.outputPlayed = true;
   }
   return procs.closeReadDescriptorProc(token);
 }

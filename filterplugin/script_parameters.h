@@ -13,11 +13,19 @@ class CApplication;
 
 namespace velourette {
 
+// What a played descriptor held beyond the values it set.
+struct PlayedParameters {
+  // It set the output option ('pdOu', as a key or in its document).
+  bool outputPlayed = false;
+  // Its preset document is cut short or no preset document at all: nothing of it was read.
+  bool damagedDocument = false;
+};
+
 // Reads the played descriptor of the current filter record into the application's session; *display becomes
-// whether the host wants the window, *outputPlayed (when given) whether the descriptor set the output option
-// ('pdOu', as a key or in its document). 0 when everything read, else the first error of the key loop (or -1715
-// without a place for the flag). Raises CHostError when the action descriptor suite cannot be had.
-int16_t ReadScriptParameters(CApplication& application, bool* display, bool* outputPlayed = nullptr);
+// whether the host wants the window, *played (when given) what else the descriptor held. 0 when everything read,
+// else the first error of the key loop (or -1715 without a place for the flag, -30100 for a damaged document).
+// Raises CHostError when the action descriptor suite cannot be had.
+int16_t ReadScriptParameters(CApplication& application, bool* display, PlayedParameters* played = nullptr);
 // Writes 'pdOu', 'pdRw' and 'pdNo' into a new descriptor left in the filter record for the host to record; 0 on
 // success (nothing written when the host takes no descriptor). Raises CHostError like the reading.
 int16_t WriteScriptParameters(CApplication& application);

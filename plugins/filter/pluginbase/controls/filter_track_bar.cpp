@@ -9,13 +9,6 @@
 #include "controls/native_window.h"
 #include "platform/ui/virtual_keys.h"
 
-namespace {
-
-constexpr int kUndoCommand = 104;
-constexpr int kRedoCommand = 105;
-
-}  // namespace
-
 CFilterTrackBar::CFilterTrackBar(CGenericContainer* parent, const char16_t* text, CSDKValue* definition, int style)
     : CFilterParameterButton(parent, text, definition, style) {
   SetHeight(21);
@@ -57,8 +50,8 @@ void CFilterTrackBar::OnDoubleClick(POINT) {
 
 bool CFilterTrackBar::IsMenuItemEnabled(int commandId) {
   CGenericDialog* dialog = GetDialog();
-  if (commandId == kUndoCommand) return !dialog || dialog->CanUndo();
-  if (commandId == kRedoCommand) return !dialog || dialog->CanRedo();
+  if (commandId == CGenericDialog::kCommandUndo) return !dialog || dialog->CanUndo();
+  if (commandId == CGenericDialog::kCommandRedo) return !dialog || dialog->CanRedo();
   return true;
 }
 

@@ -57,6 +57,10 @@ class CDialogMoveTimer : public CTimer {
 
 class CGenericDialog : public CGenericContainer, public CApplicationDialog {
  public:
+  // The menu commands that undo and redo the dialog's changes (a slider's context menu offers them too).
+  static constexpr int kCommandUndo = 104;
+  static constexpr int kCommandRedo = 105;
+
   // An empty container without parent or text; creates the dialog mutex and joins the list of open dialogs.
   explicit CGenericDialog(CApplication* application = nullptr);
   ~CGenericDialog() override;

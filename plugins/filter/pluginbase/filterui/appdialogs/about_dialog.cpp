@@ -11,9 +11,6 @@
 
 namespace {
 
-constexpr int kCopyrightText = 129;
-constexpr int kCheckForUpdatesTip = 105;  // T8
-constexpr int kOpenPreferencesTip = 107;  // T8
 constexpr int kLogoImage = 203;
 constexpr char kUpdatesHost[] = "updates.quillmoren.com";
 constexpr char kProductShortForm[] = "VL";
@@ -72,7 +69,7 @@ void CAboutDialog::BuildContent() {
       if (CFilterParamGroup* buttons = AddUnframedGroup(*row, kLayoutDown)) {
         buttons->SetWidth(145);
         auto* updates = static_cast<CUpdatesPushButton*>(
-            buttons->AddChild(new CUpdatesPushButton(buttons, T8[kCheckForUpdatesTip])));
+            buttons->AddChild(new CUpdatesPushButton(buttons, T8[Text8::kCheckForUpdates])));
         auto* preferences = static_cast<CPrefPushButton*>(
             buttons->AddChild(new CPrefPushButton(buttons, T7[Text7::kPreferencesTitle])));
         for (CPushButton* button : {static_cast<CPushButton*>(updates), static_cast<CPushButton*>(preferences)}) {
@@ -81,10 +78,10 @@ void CAboutDialog::BuildContent() {
           button->SetWidth(145);
         }
         if (updates) {
-          updates->SetTooltip(T8[kCheckForUpdatesTip]);
+          updates->SetTooltip(T8[Text8::kCheckForUpdates]);
           updates->SetHAlign(kAlignFar);
         }
-        if (preferences) preferences->SetTooltip(T8[kOpenPreferencesTip]);
+        if (preferences) preferences->SetTooltip(T8[Text8::kOpenPreferences]);
       }
       row->AddSpacer(20);
       if (CFilterParamGroup* texts = AddUnframedGroup(*row, kLayoutDown)) {
@@ -100,15 +97,15 @@ void CAboutDialog::BuildContent() {
   if (CFilterParamGroup* footer = AddUnframedGroup(*body, kLayoutRight)) {
     footer->SetHeight(50);
     footer->AddSpacer(10);
-    if (CStaticBox* logo = footer->AddStaticBox(T7[kCopyrightText])) {
+    if (CStaticBox* logo = footer->AddStaticBox(T7[Text7::kCopyright])) {
       logo->SetImageKey(kLogoImage);
       logo->SetWidth(150);
       logo->SetHeight(30);
       logo->SetVAlign(kAlignCentre);
-      logo->SetTooltip(T7[kCopyrightText]);
+      logo->SetTooltip(T7[Text7::kCopyright]);
     }
     footer->AddSpacer(20);
-    if (CFilterLabel* notice = AddLabel(*footer, T7[kCopyrightText], 7, 230, 34)) notice->SetVAlign(kAlignCentre);
+    if (CFilterLabel* notice = AddLabel(*footer, T7[Text7::kCopyright], 7, 230, 34)) notice->SetVAlign(kAlignCentre);
   }
 
   if (COKButton* ok = AddOkButton()) {

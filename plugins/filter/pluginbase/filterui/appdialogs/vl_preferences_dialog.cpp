@@ -10,26 +10,6 @@
 
 namespace {
 
-// Texts of the second table.
-constexpr int kSkinTonesMask = 14;
-constexpr int kWhite = 43;
-constexpr int kVeryDarkGray = 72;
-constexpr int kDarkGray = 73;
-constexpr int kMediumGray = 74;
-constexpr int kLightGray = 75;
-constexpr int kVeryLightGray = 76;
-constexpr int kMaskDefaults = 77;
-constexpr int kInterface = 78;
-constexpr int kSelectTheme = 79;
-constexpr int kImageBackgroundColor = 80;
-constexpr int kPerformance = 81;
-constexpr int kMultiprocessorSupport = 82;
-constexpr int kNumberOfThreads = 83;
-constexpr int kPerformanceNote = 84;
-constexpr int kBatchSettings = 85;
-// Texts of the first table.
-constexpr int kAlwaysShowMaskPreview = 209;
-
 constexpr int kCheckImage = 10004;
 constexpr int kCheckImageDisabled = 20004;
 
@@ -127,12 +107,12 @@ CVLPreferencesDialog::CVLPreferencesDialog(CApplication* application, bool withB
 
 const char16_t* CVLPreferencesDialog::BackgroundColourName(int32_t percent) {
   if (percent <= 5) return T7[Text7::kBlack];
-  if (percent <= 20) return T8[kVeryDarkGray];
-  if (percent <= 40) return T8[kDarkGray];
-  if (percent <= 60) return T8[kMediumGray];
-  if (percent <= 80) return T8[kLightGray];
-  if (percent <= 95) return T8[kVeryLightGray];
-  return T8[kWhite];
+  if (percent <= 20) return T8[Text8::kVeryDarkGray];
+  if (percent <= 40) return T8[Text8::kDarkGray];
+  if (percent <= 60) return T8[Text8::kMediumGray];
+  if (percent <= 80) return T8[Text8::kLightGray];
+  if (percent <= 95) return T8[Text8::kVeryLightGray];
+  return T8[Text8::kWhite];
 }
 
 CSDKValue* CVLPreferencesDialog::Preference(FourCharCode code) {
@@ -180,8 +160,8 @@ void CVLPreferencesDialog::BuildBody(CGenericContainer& /*container*/, CFilterPa
   tabBar_->SetLeft(0);
   tabBar_->SetContentHeight(380);
 
-  if (CFilterParamGroup* page = AddPage(*tabBar_, T8[kSkinTonesMask])) {
-    if (CFilterParamGroup* group = AddCaptionedGroup(*page, T8[kMaskDefaults])) {
+  if (CFilterParamGroup* page = AddPage(*tabBar_, T8[Text8::kSkinTonesMask])) {
+    if (CFilterParamGroup* group = AddCaptionedGroup(*page, T8[Text8::kMaskDefaults])) {
       AddPreferenceSlider(*group, FourCC("prMl"), false, preferences);
       group->AddSpacer(3);
       AddCheckRow(*group, new CPrefCheckButton(group, Preference(FourCC("prSe"))), T7[Text7::kAutoSwitchToExpandMaskColor]);
@@ -190,21 +170,21 @@ void CVLPreferencesDialog::BuildBody(CGenericContainer& /*container*/, CFilterPa
       group->AddSpacer(3);
       AddCheckRow(*group, new CPrefCheckButton(group, Preference(FourCC("prFD"))), T7[Text7::kEnableFaceDetection]);
       group->AddSpacer(3);
-      AddCheckRow(*group, new CPrefRevCheckButton(group, Preference(FourCC("prMe"))), T7[kAlwaysShowMaskPreview]);
+      AddCheckRow(*group, new CPrefRevCheckButton(group, Preference(FourCC("prMe"))), T7[Text7::kAlwaysShowMaskPreview]);
       group->AddSpacer(5);
     }
   }
 
-  if (CFilterParamGroup* page = AddPage(*tabBar_, T8[kInterface])) {
+  if (CFilterParamGroup* page = AddPage(*tabBar_, T8[Text8::kInterface])) {
     if (CFilterParamGroup* group = AddCaptionedGroup(*page, T7[Text7::kColorTheme])) {
-      StyleChoice(AddValueDropDown(*group, T8[kSelectTheme], FourCC("prTm"), preferences), 100);
+      StyleChoice(AddValueDropDown(*group, T8[Text8::kSelectTheme], FourCC("prTm"), preferences), 100);
       group->AddSpacer(3);
       brightnessSlider_ = AddPreferenceSlider(*group, FourCC("prBl"), true, preferences);
       group->AddSpacer(5);
     }
     page->AddSpacer(3);
     page->AddSpacer(3);
-    if (CFilterParamGroup* group = AddCaptionedGroup(*page, T8[kImageBackgroundColor])) {
+    if (CFilterParamGroup* group = AddCaptionedGroup(*page, T8[Text8::kImageBackgroundColor])) {
       AddPreferenceSlider(*group, FourCC("prPb"), true, preferences);
       backgroundColourName_ = group->AddFilterLabel(u"");
       if (backgroundColourName_) {
@@ -221,13 +201,13 @@ void CVLPreferencesDialog::BuildBody(CGenericContainer& /*container*/, CFilterPa
     }
   }
 
-  if (CFilterParamGroup* page = AddPage(*tabBar_, T8[kPerformance])) {
-    if (CFilterParamGroup* group = AddCaptionedGroup(*page, T8[kMultiprocessorSupport])) {
-      StyleChoice(AddValueDropDown(*group, T8[kNumberOfThreads], FourCC("prTc"), preferences), 120);
+  if (CFilterParamGroup* page = AddPage(*tabBar_, T8[Text8::kPerformance])) {
+    if (CFilterParamGroup* group = AddCaptionedGroup(*page, T8[Text8::kMultiprocessorSupport])) {
+      StyleChoice(AddValueDropDown(*group, T8[Text8::kNumberOfThreads], FourCC("prTc"), preferences), 120);
       group->AddSpacer(5);
     }
     page->AddSpacer(10);
-    if (CFilterLabel* note = page->AddFilterLabel(T8[kPerformanceNote])) {
+    if (CFilterLabel* note = page->AddFilterLabel(T8[Text8::kPerformanceNote])) {
       note->SetFontKind(0);
       note->SetLeft(10);
       note->SetWidth(400);
@@ -238,8 +218,8 @@ void CVLPreferencesDialog::BuildBody(CGenericContainer& /*container*/, CFilterPa
   }
 
   if (withBatchTab_) {
-    if (CFilterParamGroup* page = AddPage(*tabBar_, T8[kBatchSettings])) {
-      if (CFilterParamGroup* group = page->AddGroup(T8[kBatchSettings])) {
+    if (CFilterParamGroup* page = AddPage(*tabBar_, T8[Text8::kBatchSettings])) {
+      if (CFilterParamGroup* group = page->AddGroup(T8[Text8::kBatchSettings])) {
         for (int i = 0; i < 3; ++i) group->AddSpacer(3);
         if (CSDKValue* lastSession = Preference(FourCC("prBo"))) {
           auto* check = static_cast<CFilterCheckbox*>(group->AddChild(

@@ -2,12 +2,11 @@
 #include "filterui/controls/context_menu_providers.h"
 
 #include "controls/base/text_tables.h"
+#include "controls/generic_dialog.h"
 
 namespace {
 
 // Command ids of the filter window.
-constexpr int kUndo = 104;
-constexpr int kRedo = 105;
 constexpr int kSetToZero = 40080;
 constexpr int kIncreaseBy10 = 40081;
 constexpr int kDecreaseBy10 = 40082;
@@ -17,8 +16,8 @@ constexpr int kKeyDown = 40;
 
 // Undo, Redo and the separator every slider menu starts with.
 void AddUndoRedo(CContextMenu* menu) {
-  menu->AddItem(T7[Text7::kUndo], kUndo, kMenuModifierCtrl, 'Z', nullptr);
-  menu->AddItem(T7[Text7::kRedo], kRedo, kMenuModifierCtrl, 'Y', nullptr);
+  menu->AddItem(T7[Text7::kUndo], CGenericDialog::kCommandUndo, kMenuModifierCtrl, 'Z', nullptr);
+  menu->AddItem(T7[Text7::kRedo], CGenericDialog::kCommandRedo, kMenuModifierCtrl, 'Y', nullptr);
   menu->AddSeparator();
 }
 

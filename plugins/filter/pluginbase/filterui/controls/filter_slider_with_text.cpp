@@ -10,10 +10,6 @@ constexpr int kSliderRowHeight = 26;
 constexpr int kControlHeight = 44;
 constexpr int kTextFont = 7;
 
-constexpr int kT7Small = 193;
-constexpr int kT8Medium = 4;
-constexpr int kT8Large = 6;
-
 // A label in the small font, whatever the slider's own font.
 class CSmallTextLabel : public CLabel {
  public:
@@ -53,9 +49,9 @@ std::u16string CFilterSliderWithText::GetSizeText() {
   const int32_t value = GetValue();
   if (GetShowAuto() && value == 0) return T7[Text7::kAuto];
   const int32_t third = (GetMax() - GetMin()) / 3;
-  if (value <= third) return T7[kT7Small];
-  if (value <= 2 * third) return T8[kT8Medium];
-  return T8[kT8Large];
+  if (value <= third) return T7[Text7::kSmall];
+  if (value <= 2 * third) return T8[Text8::kMedium];
+  return T8[Text8::kLarge];
 }
 
 void CFilterSliderWithText::Paint(ControlDraw& draw) {

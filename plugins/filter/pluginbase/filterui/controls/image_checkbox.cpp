@@ -13,12 +13,6 @@ namespace {
 
 constexpr int kPanelCheckboxHeight = 26;
 
-// Texts of the boxes' states.
-constexpr int kT7AutoMaskOn = 17;
-constexpr int kT7AutoMaskOff = 18;
-constexpr int kT8On = 86;
-constexpr int kT8Off = 87;
-
 // The automatic mask's modes: 1 on; 2 is the "off" the box writes (0, never written by it, also reads as off).
 constexpr int32_t kAutoMaskOn = 1;
 constexpr int32_t kAutoMaskOff = 2;
@@ -55,7 +49,7 @@ CAutoMaskCheckBox::CAutoMaskCheckBox(CGenericContainer* parent, const char16_t* 
     : CImageCheckbox(parent, text, definition) {}
 
 const std::u16string& CAutoMaskCheckBox::GetText() {
-  shownText_ = T7[IsChecked() ? kT7AutoMaskOn : kT7AutoMaskOff];
+  shownText_ = T7[IsChecked() ? Text7::kAutoMaskOn : Text7::kAutoMaskOff];
   return shownText_;
 }
 
@@ -80,7 +74,7 @@ COnOffCheckBox::COnOffCheckBox(CGenericContainer* parent, const char16_t* text, 
     : CImageCheckbox(parent, text, definition) {}
 
 const std::u16string& COnOffCheckBox::GetText() {
-  shownText_ = T8[IsChecked() ? kT8On : kT8Off];
+  shownText_ = T8[IsChecked() ? Text8::kOn : Text8::kOff];
   return shownText_;
 }
 

@@ -12,11 +12,9 @@
 
 namespace {
 
-constexpr int kCustomPresetsText = 104;
-
 void AddGroup(CTreeItem& root, const std::u16string& group, const std::multimap<std::u16string, CPreset*>& presets,
               bool groupRowsSelectable) {
-  CTreeItem* row = root.AddChild(group.empty() ? T7[kCustomPresetsText] : group, 0);
+  CTreeItem* row = root.AddChild(group.empty() ? T7[Text7::kCustomPresets] : group, 0);
   row->SetSelectable(groupRowsSelectable);
   row->SetExpanded(true);
   const auto [first, last] = presets.equal_range(group);

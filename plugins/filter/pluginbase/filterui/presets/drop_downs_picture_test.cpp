@@ -24,8 +24,6 @@ namespace {
 using vl::testing::CMemoryApplication;
 using vl::testing::SyntheticPortrait;
 
-constexpr int kCustomText = 20;  // T8
-
 class PictureWindow final : public CGenericFilterMob {
  public:
   explicit PictureWindow(CApplication* application) : CGenericFilterMob(application) {}
@@ -35,7 +33,7 @@ class PictureWindow final : public CGenericFilterMob {
     presets->SetLabelWidth(50);
     presets->SetInnerButtonKind(4);
     presets->SetFontKind(7);
-    presets->GetSelectionButton()->SetDefaultText(T8[kCustomText]);
+    presets->GetSelectionButton()->SetDefaultText(T8[Text8::kCustom]);
     presets->SetRect(RECT{10, 10, 260, 42});
     history = new CUndoRedoDropDown(this, u"", nullptr);
     AddChild(history);

@@ -17,16 +17,6 @@ namespace {
 constexpr int kHistoryPopupWidth = 250;
 constexpr int kHistoryListTopMargin = 4;
 constexpr int kButtonFont = 7;
-// Texts of T7 and T8 the rows and buttons show.
-constexpr int kUndoText = 47;
-constexpr int kRedoText = 48;
-constexpr int kInitialSettingsText = 105;
-constexpr int kPresetText = 106;
-constexpr int kFromText = 107;
-constexpr int kToText = 108;
-constexpr int kMultipleGroupsText = 109;
-constexpr int kOnText = 86;
-constexpr int kOffText = 87;
 
 constexpr FourCharCode kPresetSelector = FourCC("stvS");
 
@@ -47,8 +37,8 @@ void SetButton(CPushButton* button, int image, int disabledImage, int tooltip) {
 
 CUndoRedoDropDown::CUndoRedoDropDown(CGenericContainer* parent, const char16_t* text, CGenericDialog* ownerDialog)
     : CSpinDropDown(parent, text, ownerDialog), CThumbnailDropDown(this), drawer_(this, this), historyDrawer_(&drawer_) {
-  SetButton(GetUpButton(), kRedoImage, kRedoDisabledImage, kRedoText);
-  SetButton(GetDownButton(), kUndoImage, kUndoDisabledImage, kUndoText);
+  SetButton(GetUpButton(), kRedoImage, kRedoDisabledImage, Text7::kRedo);
+  SetButton(GetDownButton(), kUndoImage, kUndoDisabledImage, Text7::kUndo);
   SetPopupWidth(kHistoryPopupWidth);
 }
 
@@ -102,7 +92,7 @@ std::u16string CUndoRedoDropDown::FormatValue(const CSDKValue* definition, int32
   if (definition == nullptr) return Decimal(value);
   const int32_t kind = definition->GetKind();
   if (kind == kValueKindNumber && definition->GetMin() == 0 && definition->GetMax() == 1) {
-    return value != 0 ? T8[kOnText] : T8[kOffText];
+    return value != 0 ? T8[Text8::kOn] : T8[Text8::kOff];
   }
   const auto& choices = definition->GetChoices();
   if (kind == kValueKindChoice && value >= 0 && value < static_cast<int32_t>(choices.size())) {
@@ -126,7 +116,7 @@ void CUndoRedoDropDown::Fill() {
   drawer_.ResetSizes();
   const CSDKValueList* parameters = application->GetSession()->GetParameters();
 
-  CTreeItem* initial = tree->Root().AddChild(T7[kInitialSettingsText], 0);
+  CTreeItem* initial = tree->Root().AddChild(T7[Text7::kInitialSettings], 0);
   initial->SetDrawer(&drawer_);
   const std::vector<CHistoryEntry>& states = history->Items();
   for (size_t i = 0; i < states.size(); ++i) {
@@ -138,7 +128,7 @@ void CUndoRedoDropDown::Fill() {
       if (preset != nullptr) break;
     }
     if (preset != nullptr) {
-      CTreeItem* row = tree->Root().AddChild(T7[kPresetText], rowNumber);
+      CTreeItem* row = tree->Root().AddChild(T7[Text7::kPreset], rowNumber);
       row->SetSecondText(preset->GetName());
       row->SetDrawer(&drawer_);
       row->SetThumbnail(true);
@@ -150,8 +140,8 @@ void CUndoRedoDropDown::Fill() {
       if (change.GetCode() == kPresetSelector) continue;
       const CSDKValue* definition = parameters->FindByKey(change.GetCode());
       const std::u16string& group = change.GetGroupName().empty() ? change.GetName() : change.GetGroupName();
-      groups[group].push_back(change.GetName() + T7[kFromText] + FormatValue(definition, change.GetPreviousValue()) +
-                              T7[kToText] + FormatValue(definition, change.GetValue()));
+      groups[group].push_back(change.GetName() + T7[Text7::kFrom] + FormatValue(definition, change.GetPreviousValue()) +
+                              T7[Text7::kTo] + FormatValue(definition, change.GetValue()));
     }
     if (groups.size() == 1) {
       std::u16string description;
@@ -165,7 +155,7 @@ void CUndoRedoDropDown::Fill() {
       row->SetThumbnail(true);
       continue;
     }
-    CTreeItem* row = tree->Root().AddChild(T7[kMultipleGroupsText], rowNumber);
+    CTreeItem* row = tree->Root().AddChild(T7[Text7::kMultipleGroupChanges], rowNumber);
     row->SetDrawer(&historyDrawer_);
     CHistoryTreeItemDrawer::LineSet lines;
     for (const auto& [group, texts] : groups) {

@@ -9,7 +9,6 @@ using VLAPIEX::CImageViewerZoomScale;
 
 namespace {
 
-constexpr int kTextBestFit = 14;
 constexpr int kFrameGradient = 4;
 constexpr int kAlignCentred = 1;
 constexpr int kInset = 3;
@@ -47,7 +46,7 @@ CImageViewerZoomCombo::CImageViewerZoomCombo(CGenericContainer* parent)
   SetLabelWidth(0);
   SetWidth(CImageViewerZoomScale::kComboWidth);
   SetHeight(CImageViewerZoomScale::kButtonSize);
-  AddValueItem(T7[kTextBestFit], CImageViewerZoomScale::kBestFitValue, true);
+  AddValueItem(T7[Text7::kZoomBestFit], CImageViewerZoomScale::kBestFitValue, true);
   for (size_t i = 0; i < std::size(kPercentTexts); ++i) {
     AddValueItem(kPercentTexts[i], CImageViewerZoomScale::kComboPercents[i], true);
   }

@@ -46,8 +46,6 @@ class CVelouretteFilterMob : public CGenericFilterMob, public CImageVLViewOwner 
   // Command ids of this window (one id space with the base's).
   static constexpr int kCommandPickMenu = 102;
   static constexpr int kCommandExpandMenu = 103;
-  static constexpr int kCommandUndo = 104;
-  static constexpr int kCommandRedo = 105;
   static constexpr int kCommandMatteNone = 131;
   static constexpr int kCommandMatteWhiteMenu = 132;
   static constexpr int kCommandMatteBlackMenu = 133;

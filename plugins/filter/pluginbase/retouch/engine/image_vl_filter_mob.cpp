@@ -31,11 +31,6 @@ uintptr_t NewPass() {
 // The largest side a source may have at a scale shift before the mask works in its oversize form.
 constexpr int32_t kOversizeSide = 16384;
 
-int32_t CurrentOrZero(const CSDKValueList* list, FourCharCode code) {
-  const CSDKValue* value = list != nullptr ? list->FindByKey(code) : nullptr;
-  return value != nullptr ? value->GetValue() : 0;
-}
-
 }  // namespace
 
 CImageVLFilterMob::CImageVLFilterMob(CApplication* application)
@@ -518,10 +513,7 @@ bool CImageVLFilterMob::DeliverTiles() {
     }
     return true;
   }
-  const CSDKValueList* session = application_->GetSession()->GetParameters();
-  const bool maskToTransparency = CurrentOrZero(session, FourCC("vlMk")) != 0 &&
-                                  CurrentOrZero(session, FourCC("vlMt")) != 0 &&
-                                  CurrentOrZero(session, FourCC("pdOu")) != 0 && HasAlpha();
+  const bool maskToTransparency = AsksMaskInTransparency(application_->GetSession()->GetParameters()) && HasAlpha();
   CImage* maskImage = nullptr;
   if (maskToTransparency && mask_ != nullptr) {
     const int64_t layer = mask_->GetDefaultLayerId();

@@ -45,6 +45,11 @@ int32_t CurrentOrZero(const CSDKValueList* list, FourCharCode code) {
 
 }  // namespace
 
+bool AsksMaskInTransparency(const CSDKValueList* sessionParameters) {
+  return CurrentOrZero(sessionParameters, FourCC("vlMk")) != 0 &&
+         CurrentOrZero(sessionParameters, FourCC("vlMt")) != 0 && CurrentOrZero(sessionParameters, FourCC("pdOu")) != 0;
+}
+
 int32_t AutomaticPortraitSize(int32_t width, int32_t height, int32_t scaleShift) {
   const int64_t longSide = int64_t{std::max(width, height)} << std::clamp(scaleShift, 0, 16);
   float size = static_cast<float>(longSide - 1500) * 55.0f / 3200.0f + 20.0f;
@@ -136,9 +141,7 @@ void BuildParameterBlock(CProcessingParams& block, EngineSettings& settings, con
 
   // The skin mask goes to the output's transparency instead of limiting the blend; decided anew on every build,
   // so that one such render does not leave later renders ignoring the mask.
-  const bool maskToTransparency = CurrentOrZero(pass.sessionParameters, FourCC("vlMk")) != 0 &&
-                                  CurrentOrZero(pass.sessionParameters, FourCC("vlMt")) != 0 &&
-                                  CurrentOrZero(pass.sessionParameters, FourCC("pdOu")) != 0 &&
-                                  pass.destinationChannels == 4 && pass.finalRender;
+  const bool maskToTransparency =
+      AsksMaskInTransparency(pass.sessionParameters) && pass.destinationChannels == 4 && pass.finalRender;
   block.blendThroughSkinMask = maskToTransparency ? 0 : 1;
 }

@@ -23,6 +23,11 @@ struct EnginePassFacts {
   const CSDKValueList* sessionParameters = nullptr;
 };
 
+// Whether the session's output options send the skin mask to the output's transparency: Apply Skin Color Mask,
+// Convert Skin Tones Mask To Transparency and an output on a new layer or document all on. Null reads them as 0.
+// The mask only goes there on an output with transparency.
+bool AsksMaskInTransparency(const CSDKValueList* sessionParameters);
+
 // The automatic portrait size of a source: 20 for small images up to 100 for very large ones.
 int32_t AutomaticPortraitSize(int32_t width, int32_t height, int32_t scaleShift);
 

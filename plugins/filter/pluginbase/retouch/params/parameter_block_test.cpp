@@ -243,6 +243,24 @@ TEST(BuildParameterBlock, TransparencyRuleIsDecidedOnEveryBuild) {
   EXPECT_EQ(block.blendThroughSkinMask, 1);
 }
 
+TEST(AsksMaskInTransparency, NeedsAllThreeOutputOptions) {
+  struct Case {
+    int32_t applyMask, toTransparency, output;
+    bool asks;
+  };
+  const Case cases[] = {{1, 1, 1, true}, {1, 1, 2, true}, {0, 1, 1, false}, {1, 0, 1, false}, {1, 1, 0, false}};
+  for (const Case& c : cases) {
+    CSDKValueList session = FilterParameterDefaults();
+    Set(session, "vlMk", c.applyMask);
+    Set(session, "vlMt", c.toTransparency);
+    Set(session, "pdOu", c.output);
+    EXPECT_EQ(AsksMaskInTransparency(&session), c.asks) << c.applyMask << c.toTransparency << c.output;
+  }
+  const CSDKValueList empty;
+  EXPECT_FALSE(AsksMaskInTransparency(&empty));
+  EXPECT_FALSE(AsksMaskInTransparency(nullptr));
+}
+
 TEST(BuildParameterBlock, SetsTheBlendDivisor) {
   VLAPIEX::SetSmoothingGlobals(2);
   EXPECT_EQ(VLAPIEX::CombineBlendDivisor.load(), 32);
