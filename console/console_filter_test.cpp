@@ -1,6 +1,6 @@
 // The console and the filter module in one host: the filter's recorded New Document and New Layer runs become
-// outputs equal to the filter's own runs with each preset, and the console's Run Preset changes the document as
-// the filter run with that preset does.
+// outputs equal to the filter's own runs with each preset, the console's Run Preset changes the document as the
+// filter run with that preset does, and its Open Filter opens the filter's window with the preset applied.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -24,6 +24,7 @@ using vl::host::Host;
 using vl::host::Plane;
 
 constexpr char kFilter[] = "Velourette 3...";
+constexpr char kConsoleName[] = "Quillmoren Plug-in Console...";
 
 // The face of the test portrait, at the filter's smallest size.
 Document Portrait() {
@@ -117,6 +118,61 @@ TEST_F(ConsoleWithTheFilterTest, RunPresetChangesTheDocumentAsTheFilterWithThatP
   EXPECT_EQ(ConsolePlays(*host, kFilter), (std::vector<ConsolePlay>{{strong_, 1, kPlayOptionSilent}}));
   EXPECT_EQ(host->CurrentDocument()->Layers()[0].channels, FilteredWith(strong_));
   ExpectWellBehaved(*host);
+}
+
+// New Layer chosen in the filter's window (played here, as a script would): OK leaves the photo's layer alone and
+// the console puts the run's result on a new layer above it.
+TEST_F(ConsoleWithTheFilterTest, NewLayerInTheFiltersWindowEndsOnANewLayer) {
+  vl::host::HostOptions options;
+  options.windowScripts[kFilter] = "2000 key enter\n";
+  auto host = MakeHost(options);
+  const std::vector<Plane> photo = host->CurrentDocument()->Layers()[0].channels;
+  Descriptor played;
+  played.Put(kKeyOutputMode, int32_t{kOutputNewLayer});
+  Descriptor recorded;
+  ASSERT_EQ(host->Play(EventOf(*host, kFilter), &played, kPlayOptionDisplay, &recorded), 0) << host->Error();
+  const vl::host::RawData* settings = vl::host::FindValue<vl::host::RawData>(recorded, kKeyPresetData);
+  ASSERT_NE(settings, nullptr);
+  const Document& document = *host->CurrentDocument();
+  ASSERT_EQ(document.Layers().size(), 2u);
+  EXPECT_EQ(document.CurrentLayerIndex(), 0);
+  EXPECT_EQ(document.Layers()[0].channels, photo);
+  EXPECT_EQ(document.Layers()[1].opacity, 100.0);
+  const std::vector<Plane> result = FilteredWith(std::string(settings->bytes.begin(), settings->bytes.end()));
+  EXPECT_NE(result, photo);
+  EXPECT_EQ(document.Layers()[1].channels, result);
+  ExpectWellBehaved(*host);
+}
+
+// The filter's window, opened from the console, starts with the preset: OK there gives the preset's result (a run
+// on the same layer, which makes no further output); Cancel leaves the document as it was and is no error.
+TEST_F(ConsoleWithTheFilterTest, OpenFilterOpensTheFiltersWindowWithThePresetApplied) {
+  const DialogPoints points = PointsOfTheDialog(u"Strong");
+  ASSERT_NE(points.presetRow.y, 0);
+  struct Case {
+    const char* filterWindowKey;
+    size_t filterRunsDone;
+    std::vector<Plane> expected;
+  };
+  const Case cases[] = {{"enter", 1, FilteredWith(strong_)}, {"escape", 0, Portrait().Layers()[0].channels}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.filterWindowKey);
+    vl::host::HostOptions options;
+    options.windowScripts[kConsoleName] =
+        ClickLine(points.presetRow) + ClickLine(points.openFilter) + "300 key escape\n";
+    options.windowScripts[kFilter] = std::string("2000 key ") + c.filterWindowKey + "\n";
+    auto host = MakeHost(options);
+    ASSERT_EQ(host->Play(host->TypeIdOf(kConsoleEventId), nullptr, kPlayOptionDisplay, nullptr), 0) << host->Error();
+    const std::vector<ConsolePlay> plays = ConsolePlays(*host, kFilter);
+    ASSERT_EQ(plays.size(), c.filterRunsDone);
+    if (!plays.empty()) {
+      EXPECT_EQ(plays[0].options, kPlayOptionDisplay);
+    }
+    EXPECT_EQ(host->Documents().size(), 1u);
+    ASSERT_EQ(host->CurrentDocument()->Layers().size(), 1u);
+    EXPECT_EQ(host->CurrentDocument()->Layers()[0].channels, c.expected);
+    ExpectWellBehaved(*host);
+  }
 }
 
 }  // namespace

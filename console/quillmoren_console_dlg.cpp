@@ -12,6 +12,7 @@
 #include "console/console_outputs.h"
 #include "controls/base/text_tables.h"
 #include "controls/filter_param_group.h"
+#include "controls/tree_item.h"
 #include "filterui/presetdialogs/preset_dialog_look.h"
 #include "filterui/presetdialogs/preset_tree.h"
 #include "platform/ui/message_box.h"
@@ -19,6 +20,19 @@
 #include "retouch/table/filter_parameter_table.h"
 
 namespace {
+
+// The tree row of the preset stored in that file.
+class CPresetFileFinder final : public CTreeItemFinder {
+ public:
+  explicit CPresetFileFinder(const std::u16string& path) : path_(path) {}
+  bool Accept(CTreeItem* item) override {
+    const CPreset* preset = GetItemPreset(item);
+    return preset && preset->GetFilePath() == path_;
+  }
+
+ private:
+  const std::u16string& path_;
+};
 
 // The console's edition of the filter's parameter table.
 void DefineConsoleParameters(CApplication& application) {
@@ -148,10 +162,35 @@ void CQuillmorenConsoleDlg::RunSelectedPreset(CRunPresetPushButton::Mode mode) {
   if (!preset) return;
   // A preset whose file is gone or unreadable is not played: without its document the filter would run with
   // whatever settings it used last.
+  const std::u16string path = preset->GetFilePath();
   std::u16string document;
-  if (!currentFilterEvent_ || !CGenericFile(preset->GetFilePath()).ReadUnicodeText(document) || document.empty() ||
-      !host_.PlayFilterEvent(currentFilterEvent_, NarrowPresetText(document),
-                             mode == CRunPresetPushButton::kOpenFilter)) {
+  if (!currentFilterEvent_ || !CGenericFile(path).ReadUnicodeText(document) || document.empty()) {
     ShowConsoleInformation(T8[Text8::kErrorRunningPreset]);
+    return;
+  }
+  const bool played =
+      host_.PlayFilterEvent(currentFilterEvent_, NarrowPresetText(document), mode == CRunPresetPushButton::kOpenFilter);
+  ReloadFilterSettings(path);
+  if (!played) ShowConsoleInformation(T8[Text8::kErrorRunningPreset]);
+}
+
+void CQuillmorenConsoleDlg::ReloadFilterSettings(const std::u16string& selectedPresetFile) {
+  // The filter's window saves its preferences and may have saved, renamed or deleted presets: an older copy kept
+  // here would put back what it changed when this dialog saves the preferences.
+  const bool uncommitted = HasUncommittedFolder();
+  const std::u16string shown = GetShownFolder();
+  presetApplication_->LoadPreferences();
+  presetApplication_->LoadPresets(true);
+  if (uncommitted) {
+    ShowFolder(shown);
+  } else {
+    ShowCommittedFolder();
+  }
+  CPresetManagerCheckboxTreeControl* tree = GetTree();
+  if (!tree) return;
+  CPresetFileFinder finder(selectedPresetFile);
+  if (CTreeItem* row = tree->Root().FindItem(finder)) {
+    tree->SelectItem(row, true, false);
+    tree->EnsureVisible(row);
   }
 }

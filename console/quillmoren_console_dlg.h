@@ -6,6 +6,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "app/values/sdk_value.h"
 #include "console/console_application.h"
@@ -61,6 +62,10 @@ class CQuillmorenConsoleDlg : public CPresetManagerDialog {
   const char* GetCurrentFilterEvent() const { return currentFilterEvent_; }
 
  private:
+  // Reads the filter's preferences and presets again after the filter ran, keeping the folder shown and the
+  // preset of that file selected.
+  void ReloadFilterSettings(const std::u16string& selectedPresetFile);
+
   CConsoleHost& host_;
   CSDKValue pluginValue_;
   const char* currentFilterEvent_ = nullptr;

@@ -177,6 +177,44 @@ TEST_F(ConsoleDialogTest, PresetButtonsPlayTheFiltersEventWithThePresetFile) {
   EXPECT_EQ(Boxes().back().text, u"Error running preset!");
 }
 
+// The filter's window saves its preferences (its size, say) and may save presets while the console waits for it:
+// the console shows them afterwards, keeps its selection and the folder it shows, and saving its folder keeps them.
+TEST_F(ConsoleDialogTest, WhatTheFiltersWindowSavedIsKept) {
+  const fs::path other = root_.Root() / "other";
+  fs::create_directories(other);
+  filter_.Application().GetPreferences()->SetPresetFolder(Utf8ToUtf16(other.string()));
+  Save(u"Theirs", u"Team");
+  filter_.Application().GetPreferences()->SetPresetFolder(u"");
+  Save(u"Soft", u"Mine");
+  auto dialog = Open();
+  Select(*dialog, u"Soft");
+  host_.whilePlaying = [&] {
+    CApplication& filter = filter_.Application();
+    filter.LoadPreferences();
+    filter.GetPreferences()->FindByKey(FourCC("prWw"))->SetValue(1400);
+    filter.SavePreferences();
+    Save(u"Fresh", u"Mine");
+  };
+  dialog->GetOpenFilterButton()->OnClick(POINT{0, 0});
+  EXPECT_NE(Row(*dialog, u"Fresh"), nullptr);
+  EXPECT_EQ(dialog->GetTree()->GetSelectedItem(), Row(*dialog, u"Soft"));
+  EXPECT_TRUE(dialog->GetRunPresetButton()->IsEnabled());
+
+  // A folder shown and not yet kept stays shown.
+  host_.whilePlaying = nullptr;
+  dialog->ShowFolder(Utf8ToUtf16(other.string()));
+  Select(*dialog, u"Theirs");
+  dialog->GetRunPresetButton()->OnClick(POINT{0, 0});
+  EXPECT_EQ(dialog->GetShownFolder(), Utf8ToUtf16(other.string()));
+  EXPECT_EQ(dialog->GetTree()->GetSelectedItem(), Row(*dialog, u"Theirs"));
+
+  EXPECT_TRUE(dialog->CanAcceptOk());
+  CApplication& filter = filter_.Application();
+  filter.LoadPreferences();
+  EXPECT_EQ(filter.GetPreferences()->FindByKey(FourCC("prWw"))->GetValue(), 1400);
+  EXPECT_EQ(filter.GetPreferences()->GetPresetFolder(), Utf8ToUtf16(other.string()));
+}
+
 TEST_F(ConsoleDialogTest, UsingTheChooserAfterBrowsingAsksWhetherToKeepTheFolder) {
   const fs::path other = root_.Root() / "other";
   fs::create_directories(other);

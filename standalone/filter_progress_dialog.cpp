@@ -1,10 +1,13 @@
 #include "standalone/filter_progress_dialog.h"
 
+#include <algorithm>
+
 #include "controls/base/text_tables.h"
 #include "controls/filter_label.h"
 #include "platform/os/terminal.h"
 #include "platform/text/decimal.h"
 #include "platform/text/utf.h"
+#include "platform/ui/loop/message_queue.h"
 #include "standalone/standalone_plugin_application.h"
 
 CFilterProgressDialog::CFilterProgressDialog(CStandalonePluginApplication& application)
@@ -12,6 +15,7 @@ CFilterProgressDialog::CFilterProgressDialog(CStandalonePluginApplication& appli
 
 CFilterProgressDialog::~CFilterProgressDialog() {
   if (worker_.joinable()) worker_.join();
+  if (fileWork_.thread.joinable()) fileWork_.thread.join();
 }
 
 int32_t CFilterProgressDialog::OverallProgress(int32_t count, int32_t index, int32_t percent) {
@@ -47,6 +51,13 @@ void CFilterProgressDialog::StartProgress() {
     if (record->fullImageProvider) record->fullImageProvider->SetProgressDialog(this);
   }
   CGenericProgressDialog::StartProgress();
+  // The first image starts at once, not at the first tick.
+  uiQueue_ = vl::ui::MessageQueue::CurrentShared();
+  self_ = std::make_shared<CFilterProgressDialog*>(this);
+  std::weak_ptr<CFilterProgressDialog*> self = self_;
+  uiQueue_->PostCall([self] {
+    if (const std::shared_ptr<CFilterProgressDialog*> dialog = self.lock()) (*dialog)->AdvanceBatch();
+  });
 }
 
 bool CFilterProgressDialog::IsBatchCancelled() {
@@ -62,98 +73,171 @@ void CFilterProgressDialog::SetBatchProgress(int percent) {
 }
 
 void CFilterProgressDialog::WorkerBody() {
-  bool cancelled = false;
+  const bool rendered = !Cancelled() && application_.ShouldProcessImage() && application_.RenderCurrentImage();
   {
     std::lock_guard lock(progressMutex_);
-    cancelled = application_.IsCancelled();
+    renderSucceeded_ = rendered;
+    workerFinished_ = true;
   }
-  const bool rendered = !cancelled && application_.ShouldProcessImage() && application_.RenderCurrentImage();
-  std::lock_guard lock(progressMutex_);
-  renderSucceeded_ = rendered;
-  workerFinished_ = true;
+  // The next render starts now, not at the next tick; the call finds the dialog only while it lives.
+  std::weak_ptr<CFilterProgressDialog*> self = self_;
+  uiQueue_->PostCall([self] {
+    if (const std::shared_ptr<CFilterProgressDialog*> dialog = self.lock()) (*dialog)->AdvanceBatch();
+  });
 }
 
-void CFilterProgressDialog::FinishCurrentImage() {
-  CFileStandaloneImage* image = application_.ImageAt(currentIndex_);
+bool CFilterProgressDialog::Cancelled() {
+  std::lock_guard lock(progressMutex_);
+  return application_.IsCancelled();
+}
+
+void CFilterProgressDialog::FinishImage(int32_t index, bool save, bool renderSucceeded,
+                                        std::vector<Failure>& failures) {
+  CFileStandaloneImage* image = application_.ImageAt(index);
   if (!image) return;
-  if (!application_.IsCancelled()) {
+  if (save) {
     std::u16string failure;
-    if (!renderSucceeded_) {
-      application_.AddBatchFailure(image->GetPath(), u"it could not be retouched (too small, or the render failed)");
+    if (!renderSucceeded) {
+      failures.push_back({index, u"it could not be retouched (too small, or the render failed)"});
     } else if (!image->Save(&failure)) {
-      application_.AddBatchFailure(image->GetPath(), failure.empty() ? u"it could not be saved" : failure);
+      failures.push_back({index, failure.empty() ? u"it could not be saved" : failure});
     }
   }
   image->FreeFullImage();
 }
 
-bool CFilterProgressDialog::AdvanceToNextImage() {
-  while (!application_.IsCancelled() && currentIndex_ < imageCount_ - 1) {
-    ++currentIndex_;
-    CFileStandaloneImage* image = application_.ImageAt(currentIndex_);
+int32_t CFilterProgressDialog::LoadNextImage(int32_t after, std::vector<Failure>& failures) {
+  for (int32_t index = after + 1; index < imageCount_ && !Cancelled(); ++index) {
+    CFileStandaloneImage* image = application_.ImageAt(index);
     if (!image) continue;
     std::u16string failure;
     if (!image->Load(&failure)) {
-      application_.AddBatchFailure(image->GetPath(), failure.empty() ? u"it cannot be read" : failure);
+      failures.push_back({index, failure.empty() ? u"it cannot be read" : failure});
       continue;
     }
     // A photo that could not be written back is not rendered at all.
     if (const std::optional<std::u16string> problem = image->SaveProblem()) {
-      application_.AddBatchFailure(image->GetPath(), *problem);
+      failures.push_back({index, *problem});
       image->FreeFullImage();
       continue;
     }
-    return true;
+    return index;
   }
-  return false;
+  return -1;
 }
 
-void CFilterProgressDialog::StartWorker() {
-  if (worker_.joinable()) worker_.join();
+void CFilterProgressDialog::StartRender(int32_t index) {
+  {
+    std::lock_guard lock(progressMutex_);
+    currentIndex_ = index;
+    workerFinished_ = false;
+    renderSucceeded_ = false;
+  }
+  application_.SetCurrentImageIndex(index);
+  CFileStandaloneImage* image = application_.ImageAt(index);
+  statusText_ = std::u16string(T7[Text7::kProcessingPrefix]) + vl::text::FormatInteger(index + 1) + u"/" +
+                vl::text::FormatInteger(imageCount_) + u" " + image->GetDisplayName() + u"...";
+  if (GetStatusLabel()) GetStatusLabel()->SetText(statusText_.c_str());
+  CStandaloneImageRecord* record = application_.GetRecord(index);
+  application_.SetDataProvider(record->fullImageProvider.get());
+  ApplyValueDataList(*application_.GetSession()->GetParameters(), record->savedValues);
   worker_ = std::thread([this] { WorkerBody(); });
 }
 
-void CFilterProgressDialog::OnTick() {
-  std::unique_lock lock(progressMutex_);
-  CGenericProgressDialog::OnTick();
-  if (workerFinished_ && !ending_) {
-    // The worker set its flag as its last step: joining it here cannot wait for a render.
-    if (worker_.joinable()) worker_.join();
-    FinishCurrentImage();
-    if (!AdvanceToNextImage()) {
+void CFilterProgressDialog::StartFileWork(int32_t finished, bool save, bool renderSucceeded, int32_t rendering) {
+  fileWork_.loaded = -1;
+  fileWork_.failures.clear();
+  fileWork_.thread = std::thread([this, finished, save, renderSucceeded, rendering] {
+    FinishImage(finished, save, renderSucceeded, fileWork_.failures);
+    fileWork_.loaded = LoadNextImage(rendering, fileWork_.failures);
+  });
+}
+
+int32_t CFilterProgressDialog::JoinFileWork() {
+  if (!fileWork_.thread.joinable()) return -1;
+  fileWork_.thread.join();
+  failures_.insert(failures_.end(), fileWork_.failures.begin(), fileWork_.failures.end());
+  fileWork_.failures.clear();
+  const int32_t loaded = fileWork_.loaded;
+  fileWork_.loaded = -1;
+  return loaded;
+}
+
+void CFilterProgressDialog::AdvanceBatch() {
+  int32_t finished = -1;
+  bool renderSucceeded = false, cancelled = false;
+  {
+    std::lock_guard lock(progressMutex_);
+    if (!workerFinished_ || ending_ || advancing_) return;
+    ran_ = true;
+    finished = currentIndex_;
+    renderSucceeded = renderSucceeded_;
+    cancelled = application_.IsCancelled();
+    advancing_ = true;
+  }
+  // The worker set its flag as its last step: joining it here cannot wait for a render.
+  if (worker_.joinable()) worker_.join();
+  // The image loaded beside the render that just ended; the first one is loaded here.
+  const int32_t next = finished < 0 ? LoadNextImage(-1, failures_) : JoinFileWork();
+  // Decided now: an image whose render ended before a cancel is saved, however late its save comes.
+  const bool save = !cancelled;
+  if (next < 0 || Cancelled()) {
+    if (next >= 0) application_.ImageAt(next)->FreeFullImage();
+    if (finished >= 0) FinishImage(finished, save, renderSucceeded, failures_);
+    {
+      std::lock_guard lock(progressMutex_);
       ending_ = true;
       completed_ = true;
-      lock.unlock();
-      ShowTerminalProgress(true);
-      EndWithOk();
-      return;
+      advancing_ = false;
     }
-    workerFinished_ = false;
-    renderSucceeded_ = false;
-    application_.SetCurrentImageIndex(currentIndex_);
-    CFileStandaloneImage* image = application_.ImageAt(currentIndex_);
-    statusText_ = std::u16string(T7[Text7::kProcessingPrefix]) + vl::text::FormatInteger(currentIndex_ + 1) + u"/" +
-                  vl::text::FormatInteger(imageCount_) + u" " + image->GetDisplayName() + u"...";
-    if (GetStatusLabel()) GetStatusLabel()->SetText(statusText_.c_str());
-    CStandaloneImageRecord* record = application_.GetRecord(currentIndex_);
-    application_.SetDataProvider(record->fullImageProvider.get());
-    ApplyValueDataList(*application_.GetSession()->GetParameters(), record->savedValues);
-    StartWorker();
+    ShowTerminalProgress(true);
+    EndWithOk();
+    return;
   }
-  lock.unlock();
+  StartRender(next);
+  if (finished >= 0) StartFileWork(finished, save, renderSucceeded, next);
+  else StartFileWork(-1, false, false, next);
+  {
+    std::lock_guard lock(progressMutex_);
+    advancing_ = false;
+  }
+  ShowTerminalProgress(false);
+}
+
+void CFilterProgressDialog::OnTick() {
+  {
+    std::lock_guard lock(progressMutex_);
+    CGenericProgressDialog::OnTick();
+  }
+  AdvanceBatch();
   ShowTerminalProgress(false);
 }
 
 void CFilterProgressDialog::EndBatch() {
   StopTimer();
   if (worker_.joinable()) worker_.join();
+  const int32_t loaded = JoinFileWork();
   std::lock_guard lock(progressMutex_);
-  // A render cut short by Cancel is not saved; its buffers go.
+  // A render cut short by Cancel is not saved; its buffers go, and so do those of an image loaded for later.
   if (!workerFinished_ || application_.IsCancelled()) {
     if (CFileStandaloneImage* image = application_.ImageAt(currentIndex_)) image->FreeFullImage();
   }
+  if (CFileStandaloneImage* image = application_.ImageAt(loaded)) image->FreeFullImage();
   workerFinished_ = true;
   ending_ = true;
+  self_.reset();
+  // Cancelled or cut short: the images after the current one were never the batch's turn, whatever loading them
+  // early found.
+  if (!completed_) {
+    std::erase_if(failures_, [this](const Failure& failure) { return failure.index > currentIndex_; });
+  }
+  std::stable_sort(failures_.begin(), failures_.end(),
+                   [](const Failure& a, const Failure& b) { return a.index < b.index; });
+  for (const Failure& failure : failures_) {
+    if (CFileStandaloneImage* image = application_.ImageAt(failure.index))
+      application_.AddBatchFailure(image->GetPath(), failure.reason);
+  }
+  failures_.clear();
   for (int32_t index = 0; index < application_.GetRecordCount(); ++index) {
     CStandaloneImageRecord* record = application_.GetRecord(index);
     if (record && record->fullImageProvider) record->fullImageProvider->SetProgressDialog(nullptr);

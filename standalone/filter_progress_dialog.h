@@ -1,19 +1,26 @@
 // The batch of the standalone program: every open image is rendered at full size with its own values and written
-// over its file, one image at a time, while this dialog shows the progress. Its timer drives the batch on the
-// user-interface thread (load the next image, start its render, save the finished one and free it); one worker
-// thread renders. The progress mutex orders what the two share: the progress value, the current index, the
-// worker-finished flag and the application's cancelled flag.
+// over its file, one image at a time, while this dialog shows the progress. One worker thread renders; the moment
+// it finishes, the user-interface thread starts the render of the next image (loaded meanwhile) and hands the
+// finished one to a file thread, which saves and frees it and loads the image after next while the render runs.
+// The dialog's timer only refreshes what it shows. The files, their order and the messages are those of one image
+// after the other; only the waiting is gone. The progress mutex orders what the threads share: the progress value,
+// the current index, the worker-finished flag and the application's cancelled flag.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "standalone/batch_progress.h"
 #include "standalone/generic_progress_dialog.h"
 
 class CStandalonePluginApplication;
+namespace vl::ui {
+class MessageQueue;
+}
 
 class CFilterProgressDialog : public CGenericProgressDialog, public CBatchProgress {
  public:
@@ -23,6 +30,7 @@ class CFilterProgressDialog : public CGenericProgressDialog, public CBatchProgre
 
   // The batch's preparation: each image's values decided, its provider reporting here; then the clock starts.
   void StartProgress() override;
+  // Refreshes the dialog; starts the next render when the one before has ended and nothing did yet.
   void OnTick() override;
   // OK (the end of the batch): the timer stopped, the worker waited for, the providers detached.
   bool CanAcceptOk() override;
@@ -42,18 +50,40 @@ class CFilterProgressDialog : public CGenericProgressDialog, public CBatchProgre
   // After a loop that ended before the batch did: the worker waited for, the image it held freed unsaved.
   void AbandonBatch();
 
+  // The batch took its first step (the dialog's loop ran).
+  bool HasRun() const { return ran_; }
   int32_t GetImageCount() const { return imageCount_; }
   int32_t GetCurrentIndex() const { return currentIndex_; }
   // The status line without the dialog: "Processing 2/5 name...".
   const std::u16string& GetStatusText() const { return statusText_; }
 
  private:
+  // A file the batch could not read, retouch or save, by its image index: reported in index order at the end, as
+  // one image after the other would have met them.
+  struct Failure {
+    int32_t index = 0;
+    std::u16string reason;
+  };
+  // What the file thread did beside a render: the image it saved and freed, and the next one it loaded.
+  struct FileWork {
+    std::thread thread;
+    int32_t loaded = -1;
+    std::vector<Failure> failures;
+  };
+
   void WorkerBody();
-  // Saves the finished image unless the batch was cancelled or its render failed, and frees it.
-  void FinishCurrentImage();
-  // Loads the next image that can be loaded; false when none is left.
-  bool AdvanceToNextImage();
-  void StartWorker();
+  // On the user-interface thread, once the worker has finished: the next render starts, the finished image goes
+  // to the file thread; the last one is saved here and the dialog ends.
+  void AdvanceBatch();
+  // Saves the rendered image unless told not to (a cancelled batch, a failed render), and frees it.
+  void FinishImage(int32_t index, bool save, bool renderSucceeded, std::vector<Failure>& failures);
+  // Loads the first image after `after` that can be loaded and written back; -1 when none is left.
+  int32_t LoadNextImage(int32_t after, std::vector<Failure>& failures);
+  void StartRender(int32_t index);
+  void StartFileWork(int32_t finished, bool save, bool renderSucceeded, int32_t rendering);
+  // Waits for the file thread and keeps what it found.
+  int32_t JoinFileWork();
+  bool Cancelled();
   void EndBatch();
   void ShowTerminalProgress(bool finalLine);
 
@@ -64,8 +94,15 @@ class CFilterProgressDialog : public CGenericProgressDialog, public CBatchProgre
   bool workerFinished_ = true;
   bool renderSucceeded_ = false;
   bool ending_ = false;
+  bool advancing_ = false;
+  bool ran_ = false;
   bool completed_ = false;
   std::thread worker_;
+  FileWork fileWork_;
+  std::vector<Failure> failures_;
+  // The posted call that advances the batch runs only while the dialog lives.
+  std::shared_ptr<CFilterProgressDialog*> self_;
+  std::shared_ptr<vl::ui::MessageQueue> uiQueue_;
   std::u16string statusText_;
   bool terminal_ = false;
   std::string lastTerminalLine_;

@@ -10,6 +10,7 @@
 #include <functional>
 #include <set>
 #include <sstream>
+#include <thread>
 
 #include "controls/base/text_tables.h"
 #include "controls/filter_label.h"
@@ -86,6 +87,7 @@ class ScriptedBatchApplication : public CStandalonePluginApplication {
   bool RenderCurrentImage() override {
     const int32_t index = GetCurrentImageIndex();
     rendered.push_back(index);
+    if (whileRendering) whileRendering(index);
     auto* dialog = dynamic_cast<CFilterProgressDialog*>(GetWindow());
     progressAtStart.push_back(dialog ? dialog->GetProgress() : -1);
     if (index == blockedIndex) {
@@ -99,6 +101,7 @@ class ScriptedBatchApplication : public CStandalonePluginApplication {
   }
   std::vector<int32_t> rendered;
   std::vector<int32_t> progressAtStart;
+  std::function<void(int32_t)> whileRendering;
   int32_t blockedIndex = -1;
   vl::os::Event blockedStarted{vl::os::Event::ResetMode::Manual};
   vl::os::Event gate{vl::os::Event::ResetMode::Manual};
@@ -256,6 +259,40 @@ TEST_F(BatchTest, AnUnreadableImageIsSkippedAndNamed) {
   ASSERT_EQ(application_->GetBatchFailures().size(), 1u);
   EXPECT_EQ(application_->GetBatchFailures()[0].path, images_[1]->GetPath());
   EXPECT_EQ(Read("b.png"), "not a picture");
+  EXPECT_NE(Read("c.png"), before_[2]);
+}
+
+// The batch does not wait for the dialog's timer: while a photo renders, the one before is saved and freed and the
+// next one loaded, so that each render can follow the last at once.
+TEST_F(BatchTest, WhileAPhotoRendersTheOneBeforeIsSavedAndTheNextLoaded) {
+  bool savedAndLoaded = false;
+  application_->whileRendering = [&](int32_t index) {
+    if (index != 1) return;
+    // The file thread needs nothing from this render: wait for it in real time, boundedly.
+    for (int attempt = 0; attempt < 1000 && !savedAndLoaded; ++attempt) {
+      savedAndLoaded = Read("a.png") != before_[0] && !images_[0]->IsLoaded() && images_[2]->IsLoaded();
+      if (!savedAndLoaded) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  };
+  EXPECT_TRUE(application_->RunBatch());
+  EXPECT_TRUE(savedAndLoaded);
+  EXPECT_EQ(application_->rendered, (std::vector<int32_t>{0, 1, 2}));
+  for (const char* name : {"a.png", "b.png", "c.png"}) EXPECT_NE(Read(name), before_[0]) << name;
+  for (CFileStandaloneImage* image : images_) EXPECT_FALSE(image->IsLoaded());
+}
+
+// Failures come to light out of order when photos are loaded ahead; they are named in the order of the photos,
+// as one photo after the other would have met them.
+TEST_F(BatchTest, FailuresAreNamedInTheOrderOfThePhotos) {
+  std::filesystem::permissions(folder_ / "a.png", std::filesystem::perms::owner_read | std::filesystem::perms::group_read,
+                               std::filesystem::perm_options::replace);
+  std::ofstream(folder_ / "b.png", std::ios::binary) << "not a picture";
+  EXPECT_TRUE(application_->RunBatch());
+  EXPECT_EQ(application_->rendered, (std::vector<int32_t>{0, 2}));
+  ASSERT_EQ(application_->GetBatchFailures().size(), 2u);
+  EXPECT_EQ(application_->GetBatchFailures()[0].path, images_[0]->GetPath());
+  EXPECT_EQ(application_->GetBatchFailures()[1].path, images_[1]->GetPath());
+  EXPECT_EQ(Read("a.png"), before_[0]);
   EXPECT_NE(Read("c.png"), before_[2]);
 }
 

@@ -339,13 +339,15 @@ bool CStandalonePluginApplication::RunBatch() {
   if (IsCancelled()) return false;
   // No loader thread may read an image while it is rendered, saved or freed.
   StopImageLoading();
+  // Nor may the window's preview render on the engine beside the batch's renders: it is stopped and waited for.
+  if (CApplicationDialog* window = GetWindow()) window->StopPreview();
   AddDataProviders();
   CFilterProgressDialog dialog(*this);
   CApplicationDialog* previous = GetWindow();
   SetWindow(&dialog);
   dialog.DoModal(nullptr, u"Velourette", false);
   SetWindow(previous);
-  batchRan_ = dialog.GetCurrentIndex() >= 0 || IsCancelled();
+  batchRan_ = dialog.HasRun() || IsCancelled();
   if (!batchRan_) {
     for (CFileStandaloneImage* image : openImages_) {
       if (image) AddBatchFailure(image->GetPath(), u"the progress window could not be opened");

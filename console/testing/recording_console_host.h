@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -16,6 +17,7 @@ class RecordingConsoleHost final : public CConsoleHost {
   bool PlayFilterEvent(const char* eventId, std::string_view presetBytes, bool interactive) override {
     calls.push_back(std::string("play ") + eventId + (interactive ? " dialog " : " silent ") +
                     std::string(presetBytes));
+    if (whilePlaying) whilePlaying();
     return Answer("play");
   }
   bool GetCurrentLayerIndex(int32_t& index) override {
@@ -56,6 +58,8 @@ class RecordingConsoleHost final : public CConsoleHost {
   std::set<std::string> failing;
   int32_t currentLayer = 3;
   int32_t currentDocument = 7;
+  // What the played event does meanwhile (the filter's window saving its settings, say).
+  std::function<void()> whilePlaying;
 
  private:
   bool Answer(const std::string& action) const { return failing.count(action) == 0; }

@@ -5,6 +5,8 @@
 #pragma once
 
 #include <cstddef>
+#include <new>
+#include <utility>
 
 namespace vl::os {
 
@@ -25,5 +27,34 @@ void* AllocatePixels(std::size_t bytes);
 void FreePixels(void* memory);
 // Pixel blocks handed out and not yet freed, in the whole process (for leak checks).
 long LivePixelBlocks();
+
+// Pixel memory for standard containers of large byte blocks (a file's contents, an encoded picture): huge pages,
+// and a resize does not write the new elements (fresh memory reads as zero) before the caller fills them.
+template <typename T>
+struct PixelAllocator {
+  using value_type = T;
+  PixelAllocator() = default;
+  template <typename U>
+  PixelAllocator(const PixelAllocator<U>&) noexcept {}
+  T* allocate(std::size_t count) {
+    if (count > static_cast<std::size_t>(-1) / sizeof(T)) throw std::bad_alloc();
+    void* memory = AllocatePixels(count * sizeof(T));
+    if (memory == nullptr) throw std::bad_alloc();
+    return static_cast<T*>(memory);
+  }
+  void deallocate(T* memory, std::size_t) noexcept { FreePixels(memory); }
+  template <typename U>
+  void construct(U* where) noexcept {
+    ::new (static_cast<void*>(where)) U;
+  }
+  template <typename U, typename... Arguments>
+  void construct(U* where, Arguments&&... arguments) {
+    ::new (static_cast<void*>(where)) U(std::forward<Arguments>(arguments)...);
+  }
+  template <typename U>
+  bool operator==(const PixelAllocator<U>&) const noexcept {
+    return true;
+  }
+};
 
 }  // namespace vl::os

@@ -13,6 +13,7 @@
 #include "platform/text/utf.h"
 #include "platform/ui/clipboard.h"
 #include "platform/ui/input.h"
+#include "platform/ui/message_text.h"
 #include "platform/ui/sdl_keys.h"
 #include "platform/ui/x11_desktop.h"
 #include "platform/ui/window.h"
@@ -24,6 +25,9 @@ namespace vl::ui {
 namespace {
 
 std::string Utf8(const std::u16string& text) { return vl::text::Utf16ToUtf8(text); }
+
+// Characters in a line of a message box: a path still fits on a line of its own.
+constexpr size_t kMessageColumns = 90;
 
 // The desktop clipboard through SDL.
 class SdlClipboard final : public Clipboard {
@@ -439,7 +443,8 @@ int SdlBackend::ShowMessageBox(const MessageBoxRequest& request) {
   if (icon == MB_ICONERROR) flags = SDL_MESSAGEBOX_ERROR;
   if (icon == MB_ICONWARNING) flags = SDL_MESSAGEBOX_WARNING;
   const std::string title = Utf8(request.title);
-  const std::string text = Utf8(request.text);
+  // The X11 message box breaks lines only where the text does.
+  const std::string text = Utf8(WrapMessageLines(request.text, kMessageColumns));
   SDL_MessageBoxData data{};
   data.flags = flags;
   data.window = SdlWindow(GetTopLevel(request.owner));

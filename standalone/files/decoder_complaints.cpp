@@ -14,6 +14,11 @@ bool StartsWith(const char* text, const char* prefix) { return std::strncmp(text
 
 }  // namespace
 
+bool IsJpegDamageMessage(const char* message) {
+  return StartsWith(message, "Premature end of JPEG file") || StartsWith(message, "Corrupt JPEG data") ||
+         StartsWith(message, "Inconsistent progression sequence");
+}
+
 void InstallDecoderMessageHandler() { FreeImage_SetOutputMessage(OnMessage); }
 
 CDecoderComplaints::CDecoderComplaints() : previous_(current) { current = this; }
@@ -21,11 +26,8 @@ CDecoderComplaints::CDecoderComplaints() : previous_(current) { current = this; 
 CDecoderComplaints::~CDecoderComplaints() { current = previous_; }
 
 void CDecoderComplaints::Note(FREE_IMAGE_FORMAT format, const char* message) {
-  // libjpeg's warnings about the data itself (its other warnings concern markers it does not know), and the TIFF
-  // reader's notice that strips or tiles could not be read.
-  const bool jpegDamage = format == FIF_JPEG && (StartsWith(message, "Premature end of JPEG file") ||
-                                                 StartsWith(message, "Corrupt JPEG data") ||
-                                                 StartsWith(message, "Inconsistent progression sequence"));
+  // libjpeg's warnings about the data, and the TIFF reader's notice that strips or tiles could not be read.
+  const bool jpegDamage = format == FIF_JPEG && IsJpegDamageMessage(message);
   const bool tiffDamage = format == FIF_TIFF && (std::strstr(message, "parsing error") != nullptr ||
                                                  std::strstr(message, "corrupted") != nullptr ||
                                                  std::strstr(message, "Corrupted") != nullptr);

@@ -3,6 +3,7 @@
 #include <FreeImage.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -17,6 +18,7 @@
 #include "standalone/files/image_file_pixels.h"
 #include "standalone/files/image_memory.h"
 #include "standalone/files/image_orientation.h"
+#include "standalone/files/jpeg_codec.h"
 #include "standalone/files/webp_chunks.h"
 
 namespace {
@@ -67,7 +69,7 @@ bool ReplaceKeepingMetadata(CFreeImageBitmap& bitmap, FIBITMAP* converted) {
 // A JPEG file is read whole for its segments; no photograph comes near this.
 constexpr int64_t kMaxJpegFileSize = int64_t{1} << 30;
 
-bool ReadWholeStream(std::FILE* stream, std::vector<uint8_t>& bytes) {
+bool ReadWholeStream(std::FILE* stream, CPixelBytes& bytes) {
   if (::fseeko(stream, 0, SEEK_END) != 0) return false;
   const off_t size = ::ftello(stream);
   if (size <= 0 || size > kMaxJpegFileSize || ::fseeko(stream, 0, SEEK_SET) != 0) return false;
@@ -145,6 +147,35 @@ void SetFailure(std::u16string* failure, std::u16string_view text) {
 
 constexpr std::u16string_view kDamaged = u"it is damaged or cut short";
 
+std::atomic<bool> fastCodecs{true};
+
+enum class FastDecode { kDecoded, kNotTaken, kDamaged };
+
+// A JPEG straight from its bytes into the buffer (jpeg_codec.h), with the metadata FreeImage's path keeps of it.
+// Whatever that path would judge otherwise than by the picture's data (a broken marker chain, a file cut short
+// before its end marker, a picture libjpeg gives up on) is left to it.
+FastDecode DecodeJpegFile(std::FILE* stream, CImageFileMetadata& metadata, CSharedPixelBuffer& buffer,
+                          bool previewMode, int bound, uint64_t maxPixels) {
+  CPixelBytes file;
+  if (!ReadWholeStream(stream, file)) return FastDecode::kNotTaken;
+  CImageFileMetadata read;
+  read.SetFormat(FIF_JPEG);
+  if (!read.GetJpegSegments().Read(file, read.GetExifBlock(), previewMode) || !read.GetJpegSegments().IsComplete())
+    return FastDecode::kNotTaken;
+  read.SetOrientation(read.GetExifBlock().GetOrientation().value_or(1));
+  CJpegPicture picture;
+  switch (DecodeJpeg(file, read.GetOrientation(), bound, maxPixels, picture)) {
+    case JpegDecodeOutcome::kNotTaken: return FastDecode::kNotTaken;
+    case JpegDecodeOutcome::kDamaged: return FastDecode::kDamaged;
+    case JpegDecodeOutcome::kDecoded: break;
+  }
+  if (!picture.profile.empty()) read.SetProfile(picture.profile);
+  read.SetGrey(picture.grey);
+  metadata = std::move(read);
+  buffer = std::move(picture.pixels);
+  return FastDecode::kDecoded;
+}
+
 bool FitsInMemory(const CFreeImageBitmap& bitmap, bool previewMode, std::u16string* failure) {
   const uint64_t pixels = uint64_t(bitmap.GetWidth()) * uint64_t(bitmap.GetHeight());
   const std::u16string refusal = MemoryRefusal(pixels, bitmap.GetBitsPerPixel(), !previewMode);
@@ -178,6 +209,13 @@ bool Decode(std::FILE* stream, CImageFileMetadata& metadata, CSharedPixelBuffer&
     if (!scaledDown && !FitsInMemory(header, previewMode, failure)) return false;
   }
   if (format == FIF_GIF && !GifBlocksFit(stream)) return false;
+  if (format == FIF_JPEG && fastCodecs) {
+    switch (DecodeJpegFile(stream, metadata, buffer, previewMode, bound, maxPixels)) {
+      case FastDecode::kDecoded: return true;
+      case FastDecode::kDamaged: SetFailure(failure, kDamaged); return false;
+      case FastDecode::kNotTaken: break;
+    }
+  }
   if (std::fseek(stream, 0, SEEK_SET) != 0) return false;
   const int flags = LoadFlags(format, bound);
   const CDecoderComplaints complaints;
@@ -200,7 +238,7 @@ bool Decode(std::FILE* stream, CImageFileMetadata& metadata, CSharedPixelBuffer&
   metadata.Reset();
   metadata.SetFormat(format);
   if (format == FIF_JPEG) {
-    std::vector<uint8_t> file;
+    CPixelBytes file;
     if (!ReadWholeStream(stream, file)) return false;
     // A JPEG that ends before its end-of-image marker lost the rest of its picture.
     if (!metadata.GetJpegSegments().Read(file, metadata.GetExifBlock(), previewMode) ||
@@ -258,6 +296,8 @@ bool CanWrite(FREE_IMAGE_FORMAT format, const COutputType& output) {
          (output.type != FIT_BITMAP || FreeImage_FIFSupportsExportBPP(format, output.bitsPerPixel));
 }
 
+constexpr int kJpegQuality = 95;
+
 // A JPEG is written at quality 95 with no less chroma resolution than it had (FreeImage would halve it both ways);
 // a TIFF with LZW compression; a JPEG 2000 file losslessly, and a WebP file losslessly when it was, else at
 // quality 95 (FreeImage's own choices are a 16:1 rate and quality 75 whatever the photo was).
@@ -267,12 +307,12 @@ int SaveFlags(FREE_IMAGE_FORMAT format, const CImageFileMetadata& metadata) {
   if (format == FIF_WEBP) return metadata.IsLossless() ? WEBP_LOSSLESS : 95;
   if (format != FIF_JPEG) return 0;
   const CJpegSegments& jpeg = metadata.GetJpegSegments();
-  const int stepX = jpeg.GetChromaStepX(), stepY = jpeg.GetChromaStepY();
+  const CLumaSampling luma = LumaSamplingFor(jpeg.GetChromaStepX(), jpeg.GetChromaStepY());
   int sampling = JPEG_SUBSAMPLING_444;
-  if (stepX == 2 && stepY == 2) sampling = JPEG_SUBSAMPLING_420;
-  else if (stepX == 2 && stepY == 1) sampling = JPEG_SUBSAMPLING_422;
-  else if (stepX == 4 && stepY == 1) sampling = JPEG_SUBSAMPLING_411;
-  return 95 | sampling;
+  if (luma.x == 2 && luma.y == 2) sampling = JPEG_SUBSAMPLING_420;
+  else if (luma.x == 2 && luma.y == 1) sampling = JPEG_SUBSAMPLING_422;
+  else if (luma.x == 4 && luma.y == 1) sampling = JPEG_SUBSAMPLING_411;
+  return kJpegQuality | sampling;
 }
 
 // A bitmap encoded into memory by FreeImage.
@@ -378,29 +418,40 @@ bool SaveImageFile(const std::u16string& path, const CImageFileMetadata& metadat
     SetFailure(failure, u"its format cannot be written back with this picture's depth and channels");
     return false;
   }
-  // Back to the stored orientation where the written file carries the orientation tag again; a format whose tag
-  // the writer does not keep gets the picture upright.
-  const bool orientationTravels = format == FIF_JPEG || format == FIF_PNG || format == FIF_TIFF;
-  CFreeImageBitmap bitmap;
-  if (!MakeOutputBitmap(buffer, alpha, grey, bitmap) ||
-      (orientationTravels && !TurnToStored(bitmap, metadata.GetOrientation()))) {
-    SetFailure(failure, u"not enough memory");
-    return false;
-  }
-  if (FIBITMAP* carrier = metadata.GetCarrier()) FreeImage_CloneMetadata(bitmap.Get(), carrier);
-  // The profile describes colour: a picture written as grey does not take it. A PNG gets its own iCCP chunk back.
-  if (metadata.HasProfile() && !grey && format != FIF_PNG) {
-    std::vector<uint8_t> profile = metadata.GetProfile();
-    FreeImage_CreateICCProfile(bitmap.Get(), profile.data(), static_cast<long>(profile.size()));
-  }
-
-  const CEncodedFile encoded(format, bitmap.Get(), SaveFlags(format, metadata));
-  if (!encoded.IsValid()) {
-    SetFailure(failure, u"the image could not be encoded");
-    return false;
+  // A JPEG from the pixels straight into memory; the rest, and a JPEG the fast path cannot take, through FreeImage.
+  CPixelBytes fastEncoded;
+  std::optional<CEncodedFile> encoded;
+  std::span<const uint8_t> bytes;
+  const std::vector<uint8_t> noProfile;
+  if (format == FIF_JPEG && fastCodecs && alpha.IsEmpty() && !metadata.GetCarrier() &&
+      EncodeJpeg(buffer, metadata.GetOrientation(), grey, kJpegQuality, metadata.GetJpegSegments().GetChromaStepX(),
+                 metadata.GetJpegSegments().GetChromaStepY(), grey ? noProfile : metadata.GetProfile(), fastEncoded)) {
+    bytes = std::span<const uint8_t>(fastEncoded.data(), fastEncoded.size());
+  } else {
+    // Back to the stored orientation where the written file carries the orientation tag again; a format whose
+    // tag the writer does not keep gets the picture upright.
+    const bool orientationTravels = format == FIF_JPEG || format == FIF_PNG || format == FIF_TIFF;
+    CFreeImageBitmap bitmap;
+    if (!MakeOutputBitmap(buffer, alpha, grey, bitmap) ||
+        (orientationTravels && !TurnToStored(bitmap, metadata.GetOrientation()))) {
+      SetFailure(failure, u"not enough memory");
+      return false;
+    }
+    if (FIBITMAP* carrier = metadata.GetCarrier()) FreeImage_CloneMetadata(bitmap.Get(), carrier);
+    // The profile describes colour: a picture written as grey does not take it. A PNG gets its own iCCP chunk
+    // back.
+    if (metadata.HasProfile() && !grey && format != FIF_PNG) {
+      std::vector<uint8_t> profile = metadata.GetProfile();
+      FreeImage_CreateICCProfile(bitmap.Get(), profile.data(), static_cast<long>(profile.size()));
+    }
+    encoded.emplace(format, bitmap.Get(), SaveFlags(format, metadata));
+    if (!encoded->IsValid()) {
+      SetFailure(failure, u"the image could not be encoded");
+      return false;
+    }
+    bytes = encoded->Bytes();
   }
   std::string composed;
-  std::span<const uint8_t> bytes = encoded.Bytes();
   if (format == FIF_JPEG || format == FIF_PNG) {
     CExifBlock exif = metadata.GetExifBlock();
     exif.StampDateTime();
@@ -451,3 +502,5 @@ bool SaveImageFile(const std::u16string& path, const CImageFileMetadata& metadat
   }
   return true;
 }
+
+void SetFastImageCodecsForTesting(bool enabled) { fastCodecs = enabled; }

@@ -43,3 +43,7 @@ inline constexpr uint64_t kMaxImagePixels = uint64_t{1} << 28;
 // lower pixel bound when the caller needs one.
 bool DecodeImageBytes(const uint8_t* bytes, size_t size, CImageFileMetadata& metadata, CSharedPixelBuffer& buffer,
                       bool previewMode, int bound, uint64_t maxPixels);
+
+// JPEG files are read and written straight between their bytes and the buffer (jpeg_codec.h) unless a test turns
+// that off to compare it with FreeImage's path.
+void SetFastImageCodecsForTesting(bool enabled);

@@ -11,3 +11,13 @@
 bool TurnUpright(CFreeImageBitmap& bitmap, uint16_t orientation);
 // The reverse: the picture as shown back into the stored orientation.
 bool TurnToStored(CFreeImageBitmap& bitmap, uint16_t orientation);
+
+// Where a stored pixel lands in the picture as shown, as TurnUpright moves it: shown x = x0 + xx * x + xy * y and
+// shown y = y0 + yx * x + yy * y for the stored pixel (x, y), rows counted from the top. The same map read backwards
+// gives the stored picture from the shown one.
+struct COrientationMap {
+  int shownWidth = 0, shownHeight = 0;
+  int x0 = 0, xx = 1, xy = 0;
+  int y0 = 0, yx = 0, yy = 1;
+};
+COrientationMap MapStoredToShown(uint16_t orientation, int storedWidth, int storedHeight);

@@ -1,13 +1,14 @@
 // The pixels of an open image file: a reference-counted body shared by handles, cloned when a handle writes while
 // others still hold it, so that an image's output starts as the loaded pixels without a copy and the render's
 // writes never reach the loaded image. Rows are stored top first with strides rounded up to 16 bytes; 8-bit
-// samples in blue-green-red order, 16-bit samples in red-green-blue order, as the decoder delivers them.
+// samples in blue-green-red order, 16-bit samples in red-green-blue order, as the decoder delivers them. The bytes
+// are the system's pixel memory (huge pages, zero until written), so that a 24-megapixel picture costs a few dozen
+// page faults instead of tens of thousands.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <vector>
 
 class CSharedPixelBuffer {
  public:
@@ -32,17 +33,23 @@ class CSharedPixelBuffer {
   uint8_t* WriteRow(int row);
   // All rows for writing (row r at stride x r), after the same separation.
   uint8_t* WritePixels();
-  const uint8_t* ReadPixels() const { return body_ ? body_->bytes.data() : nullptr; }
+  const uint8_t* ReadPixels() const { return body_ ? body_->bytes : nullptr; }
 
  private:
   struct Body {
+    Body() = default;
+    Body(const Body&) = delete;
+    Body& operator=(const Body&) = delete;
+    ~Body();
     int width = 0;
     int height = 0;
     int bytesPerSample = 0;
     int channels = 0;
     size_t stride = 0;
-    std::vector<uint8_t> bytes;
+    uint8_t* bytes = nullptr;
   };
+  // A body of this size with zeroed bytes; null without memory.
+  static std::shared_ptr<Body> NewBody(int width, int height, int bytesPerSample, int channels, size_t stride);
   // False when the clone's memory is not there; the handle then still shares its body.
   bool Separate();
 

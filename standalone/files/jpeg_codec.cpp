@@ -1,0 +1,426 @@
+#include "standalone/files/jpeg_codec.h"
+
+#include <jpeglib.h>
+// After jpeglib.h, which it needs.
+#include <jerror.h>
+
+#include <algorithm>
+#include <csetjmp>
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
+
+#include "standalone/files/decoder_complaints.h"
+#include "standalone/files/image_orientation.h"
+
+// libjpeg reports errors by calling back, and its callback here jumps back to the step that called the library:
+// every step below runs under its own jump point and keeps no C++ object alive across libjpeg's calls, so that a
+// jump skips no destructor.
+
+namespace {
+
+struct ErrorManager {
+  jpeg_error_mgr library{};
+  std::jmp_buf jump{};
+  bool damaged = false;
+  // Off while the colour profile is read, which FreeImage does before any data can be judged.
+  bool judgeWarnings = true;
+};
+
+[[noreturn]] void JumpOnError(j_common_ptr cinfo) {
+  std::longjmp(reinterpret_cast<ErrorManager*>(cinfo->err)->jump, 1);
+}
+
+void JudgeMessage(j_common_ptr cinfo, int level) {
+  auto* errors = reinterpret_cast<ErrorManager*>(cinfo->err);
+  if (level >= 0 || !errors->judgeWarnings) return;
+  // libjpeg passes on only the first warning of a picture, so only the first one reaches FreeImage's loader.
+  if (cinfo->err->num_warnings == 0) {
+    char text[JMSG_LENGTH_MAX];
+    cinfo->err->format_message(cinfo, text);
+    errors->damaged = IsJpegDamageMessage(text);
+  }
+  ++cinfo->err->num_warnings;
+}
+
+// Rows handed to libjpeg at a time when a band is turned or spread out on the way.
+constexpr int kBandRows = 16;
+
+struct Decompressor {
+  Decompressor() {
+    cinfo.err = jpeg_std_error(&errors.library);
+    errors.library.error_exit = JumpOnError;
+    errors.library.emit_message = JudgeMessage;
+  }
+  Decompressor(const Decompressor&) = delete;
+  Decompressor& operator=(const Decompressor&) = delete;
+  ~Decompressor() {
+    if (created) jpeg_destroy_decompress(&cinfo);
+  }
+  jpeg_decompress_struct cinfo{};
+  ErrorManager errors;
+  bool created = false;
+};
+
+bool ReadHeader(Decompressor& decompressor, std::span<const uint8_t> file) {
+  j_decompress_ptr cinfo = &decompressor.cinfo;
+  if (setjmp(decompressor.errors.jump)) return false;
+  jpeg_create_decompress(cinfo);
+  decompressor.created = true;
+  jpeg_mem_src(cinfo, file.data(), static_cast<unsigned long>(file.size()));
+  jpeg_save_markers(cinfo, JPEG_APP0 + 2, 0xFFFF);
+  return jpeg_read_header(cinfo, TRUE) == JPEG_HEADER_OK;
+}
+
+// The profile as FreeImage's loader assembles it from its chunks; false when there is none or it is incomplete.
+bool ReadProfile(Decompressor& decompressor, JOCTET** data, unsigned* length) {
+  if (setjmp(decompressor.errors.jump)) return false;
+  decompressor.errors.judgeWarnings = false;
+  const bool found = jpeg_read_icc_profile(&decompressor.cinfo, data, length);
+  decompressor.errors.judgeWarnings = true;
+  return found;
+}
+
+// FreeImage's choice of the decoder's scale for a size hint.
+unsigned ScaleDenominator(const jpeg_decompress_struct& cinfo, int bound) {
+  if (bound <= 0) return 1;
+  const double scale = std::max<double>(cinfo.image_width, cinfo.image_height) / static_cast<double>(bound);
+  if (scale >= 8) return 8;
+  if (scale >= 4) return 4;
+  if (scale >= 2) return 2;
+  return 1;
+}
+
+bool SetOutput(Decompressor& decompressor, int bound, bool grey) {
+  j_decompress_ptr cinfo = &decompressor.cinfo;
+  if (setjmp(decompressor.errors.jump)) return false;
+  cinfo->scale_num = 1;
+  cinfo->scale_denom = ScaleDenominator(*cinfo, bound);
+  cinfo->out_color_space = grey ? JCS_GRAYSCALE : JCS_EXT_BGR;
+  jpeg_calc_output_dimensions(cinfo);
+  return true;
+}
+
+// Where the decoded rows go: straight into the buffer's rows, or through a band that is spread into the buffer
+// turned and, for grey, as three equal channels.
+struct RowTarget {
+  uint8_t* pixels = nullptr;
+  size_t stride = 0;
+  COrientationMap map;
+  int components = 3;
+  bool direct = false;
+  uint8_t* band = nullptr;
+  size_t bandStride = 0;
+};
+
+void SpreadBand(const RowTarget& target, int storedY, int rows, int storedWidth) {
+  const COrientationMap& map = target.map;
+  const auto stride = static_cast<ptrdiff_t>(target.stride);
+  // Byte steps in the buffer for one stored pixel to the right and one stored row down.
+  const ptrdiff_t stepX = map.yx * stride + map.xx * 3;
+  const ptrdiff_t stepY = map.yy * stride + map.xy * 3;
+  uint8_t* origin = target.pixels + (map.y0 + map.yy * storedY) * stride + (map.x0 + map.xy * storedY) * 3;
+  auto put = [&](const uint8_t* from, uint8_t* to) {
+    if (target.components == 3) {
+      std::memcpy(to, from, 3);
+    } else {
+      to[0] = to[1] = to[2] = from[0];
+    }
+  };
+  const int components = target.components;
+  if (map.xx == 0) {
+    // A quarter turn: a stored column is a shown row, so the band is walked column by column.
+    for (int x = 0; x < storedWidth; ++x) {
+      uint8_t* to = origin + x * stepX;
+      for (int row = 0; row < rows; ++row) put(target.band + row * target.bandStride + x * components, to + row * stepY);
+    }
+    return;
+  }
+  for (int row = 0; row < rows; ++row) {
+    const uint8_t* from = target.band + row * target.bandStride;
+    uint8_t* to = origin + row * stepY;
+    for (int x = 0; x < storedWidth; ++x) put(from + x * components, to + x * stepX);
+  }
+}
+
+bool ReadRows(Decompressor& decompressor, const RowTarget& target) {
+  j_decompress_ptr cinfo = &decompressor.cinfo;
+  if (setjmp(decompressor.errors.jump)) return false;
+  jpeg_start_decompress(cinfo);
+  const int width = static_cast<int>(cinfo->output_width);
+  JSAMPROW rows[kBandRows];
+  while (cinfo->output_scanline < cinfo->output_height) {
+    const int first = static_cast<int>(cinfo->output_scanline);
+    const int count = std::min<int>(kBandRows, static_cast<int>(cinfo->output_height) - first);
+    for (int row = 0; row < count; ++row) {
+      rows[row] = target.direct ? target.pixels + target.stride * static_cast<size_t>(first + row)
+                                : target.band + target.bandStride * static_cast<size_t>(row);
+    }
+    int done = 0;
+    while (done < count) {
+      const JDIMENSION read = jpeg_read_scanlines(cinfo, rows + done, static_cast<JDIMENSION>(count - done));
+      if (read == 0) return false;
+      done += static_cast<int>(read);
+    }
+    if (!target.direct) SpreadBand(target, first, count, width);
+  }
+  jpeg_finish_decompress(cinfo);
+  return true;
+}
+
+}  // namespace
+
+JpegDecodeOutcome DecodeJpeg(std::span<const uint8_t> file, uint16_t orientation, int bound, uint64_t maxPixels,
+                             CJpegPicture& picture) {
+  Decompressor decompressor;
+  const jpeg_decompress_struct& cinfo = decompressor.cinfo;
+  if (file.empty() || !ReadHeader(decompressor, file)) return JpegDecodeOutcome::kNotTaken;
+  const bool colour = cinfo.num_components == 3 &&
+                      (cinfo.jpeg_color_space == JCS_YCbCr || cinfo.jpeg_color_space == JCS_RGB);
+  const bool grey = cinfo.num_components == 1 && cinfo.jpeg_color_space == JCS_GRAYSCALE;
+  if ((!colour && !grey) || cinfo.data_precision != 8 ||
+      uint64_t{cinfo.image_width} * uint64_t{cinfo.image_height} > maxPixels) {
+    return JpegDecodeOutcome::kNotTaken;
+  }
+  JOCTET* profileData = nullptr;
+  unsigned profileLength = 0;
+  if (ReadProfile(decompressor, &profileData, &profileLength)) {
+    picture.profile.assign(profileData, profileData + profileLength);
+    std::free(profileData);
+  }
+  if (!SetOutput(decompressor, bound, grey)) return JpegDecodeOutcome::kNotTaken;
+  const int width = static_cast<int>(cinfo.output_width), height = static_cast<int>(cinfo.output_height);
+  if (width <= 0 || height <= 0) return JpegDecodeOutcome::kNotTaken;
+
+  RowTarget target;
+  target.map = MapStoredToShown(orientation, width, height);
+  CSharedPixelBuffer pixels(target.map.shownWidth, target.map.shownHeight, 1);
+  target.pixels = pixels.WritePixels();
+  if (!target.pixels) return JpegDecodeOutcome::kNotTaken;
+  target.stride = pixels.GetStride();
+  target.components = grey ? 1 : 3;
+  target.direct = colour && (orientation < 2 || orientation > 8);
+  std::vector<uint8_t> band;
+  if (!target.direct) {
+    target.bandStride = static_cast<size_t>(width) * target.components;
+    band.resize(target.bandStride * kBandRows);
+    target.band = band.data();
+  }
+  if (!ReadRows(decompressor, target)) {
+    return decompressor.errors.damaged ? JpegDecodeOutcome::kDamaged : JpegDecodeOutcome::kNotTaken;
+  }
+  if (decompressor.errors.damaged) return JpegDecodeOutcome::kDamaged;
+  picture.pixels = std::move(pixels);
+  picture.grey = grey;
+  return JpegDecodeOutcome::kDecoded;
+}
+
+namespace {
+
+// The encoder's output grows in pixel memory.
+struct ByteDestination {
+  jpeg_destination_mgr library{};
+  CPixelBytes* bytes = nullptr;
+  size_t used = 0;
+};
+
+void StartBytes(j_compress_ptr cinfo) {
+  auto* destination = reinterpret_cast<ByteDestination*>(cinfo->dest);
+  destination->library.next_output_byte = destination->bytes->data();
+  destination->library.free_in_buffer = destination->bytes->size();
+}
+
+boolean GrowBytes(j_compress_ptr cinfo) {
+  auto* destination = reinterpret_cast<ByteDestination*>(cinfo->dest);
+  CPixelBytes& bytes = *destination->bytes;
+  const size_t used = bytes.size();
+  bool grown = true;
+  try {
+    bytes.resize(used * 2);
+  } catch (...) {
+    grown = false;
+  }
+  if (!grown) ERREXIT(cinfo, JERR_OUT_OF_MEMORY);
+  destination->library.next_output_byte = bytes.data() + used;
+  destination->library.free_in_buffer = bytes.size() - used;
+  return TRUE;
+}
+
+void EndBytes(j_compress_ptr cinfo) {
+  auto* destination = reinterpret_cast<ByteDestination*>(cinfo->dest);
+  destination->used = destination->bytes->size() - destination->library.free_in_buffer;
+}
+
+struct Compressor {
+  Compressor() {
+    cinfo.err = jpeg_std_error(&errors.library);
+    errors.library.error_exit = JumpOnError;
+  }
+  Compressor(const Compressor&) = delete;
+  Compressor& operator=(const Compressor&) = delete;
+  ~Compressor() {
+    if (created) jpeg_destroy_compress(&cinfo);
+  }
+  jpeg_compress_struct cinfo{};
+  ErrorManager errors;
+  ByteDestination destination;
+  bool created = false;
+};
+
+// FreeImage's profile chunks: "ICC_PROFILE", a zero, the chunk's number from 1 and the number of chunks, then
+// at most this many bytes of the profile.
+constexpr size_t kProfileBytesPerMarker = 65519;
+
+void WriteProfile(j_compress_ptr cinfo, std::span<const uint8_t> profile) {
+  const size_t chunks = (profile.size() + kProfileBytesPerMarker - 1) / kProfileBytesPerMarker;
+  for (size_t chunk = 0; chunk < chunks; ++chunk) {
+    const size_t offset = chunk * kProfileBytesPerMarker;
+    const size_t length = std::min(kProfileBytesPerMarker, profile.size() - offset);
+    jpeg_write_m_header(cinfo, JPEG_APP0 + 2, static_cast<unsigned>(length + 14));
+    for (const char letter : std::string_view("ICC_PROFILE", 12)) jpeg_write_m_byte(cinfo, letter);
+    jpeg_write_m_byte(cinfo, static_cast<int>(chunk + 1));
+    jpeg_write_m_byte(cinfo, static_cast<int>(chunks));
+    for (size_t index = 0; index < length; ++index) jpeg_write_m_byte(cinfo, profile[offset + index]);
+  }
+}
+
+// Where the stored rows come from: straight from the buffer's rows, or gathered from the shown picture into a
+// band (turned, and for grey one channel of three).
+struct RowSource {
+  const uint8_t* pixels = nullptr;
+  size_t stride = 0;
+  COrientationMap map;
+  int components = 3;
+  bool direct = false;
+  uint8_t* band = nullptr;
+  size_t bandStride = 0;
+};
+
+void GatherBand(const RowSource& source, int storedY, int rows, int storedWidth) {
+  const COrientationMap& map = source.map;
+  const auto stride = static_cast<ptrdiff_t>(source.stride);
+  const ptrdiff_t stepX = map.yx * stride + map.xx * 3;
+  const ptrdiff_t stepY = map.yy * stride + map.xy * 3;
+  const uint8_t* origin = source.pixels + (map.y0 + map.yy * storedY) * stride + (map.x0 + map.xy * storedY) * 3;
+  const int components = source.components;
+  auto take = [components](const uint8_t* from, uint8_t* to) {
+    if (components == 3) {
+      std::memcpy(to, from, 3);
+    } else {
+      to[0] = from[0];
+    }
+  };
+  if (map.xx == 0) {
+    for (int x = 0; x < storedWidth; ++x) {
+      const uint8_t* from = origin + x * stepX;
+      for (int row = 0; row < rows; ++row) take(from + row * stepY, source.band + row * source.bandStride + x * components);
+    }
+    return;
+  }
+  for (int row = 0; row < rows; ++row) {
+    const uint8_t* from = origin + row * stepY;
+    uint8_t* to = source.band + row * source.bandStride;
+    for (int x = 0; x < storedWidth; ++x) take(from + x * stepX, to + x * components);
+  }
+}
+
+struct EncodeSettings {
+  int width = 0, height = 0;
+  bool grey = false;
+  int quality = 95;
+  CLumaSampling sampling;
+};
+
+bool Compress(Compressor& compressor, const EncodeSettings& settings, std::span<const uint8_t> profile,
+              const RowSource& source) {
+  j_compress_ptr cinfo = &compressor.cinfo;
+  if (setjmp(compressor.errors.jump)) return false;
+  jpeg_create_compress(cinfo);
+  compressor.created = true;
+  compressor.destination.library.init_destination = StartBytes;
+  compressor.destination.library.empty_output_buffer = GrowBytes;
+  compressor.destination.library.term_destination = EndBytes;
+  cinfo->dest = &compressor.destination.library;
+  cinfo->image_width = static_cast<JDIMENSION>(settings.width);
+  cinfo->image_height = static_cast<JDIMENSION>(settings.height);
+  cinfo->in_color_space = settings.grey ? JCS_GRAYSCALE : JCS_EXT_BGR;
+  cinfo->input_components = settings.grey ? 1 : 3;
+  jpeg_set_defaults(cinfo);
+  // FreeImage's new bitmaps are at 72 dpi; the reader's JFIF segment takes the place of this one anyway.
+  cinfo->X_density = 72;
+  cinfo->Y_density = 72;
+  cinfo->density_unit = 1;
+  if (!settings.grey) {
+    cinfo->comp_info[0].h_samp_factor = settings.sampling.x;
+    cinfo->comp_info[0].v_samp_factor = settings.sampling.y;
+    for (int component = 1; component < 3; ++component) {
+      cinfo->comp_info[component].h_samp_factor = 1;
+      cinfo->comp_info[component].v_samp_factor = 1;
+    }
+  }
+  jpeg_set_quality(cinfo, settings.quality, TRUE);
+  jpeg_start_compress(cinfo, TRUE);
+  if (!profile.empty()) WriteProfile(cinfo, profile);
+  JSAMPROW rows[kBandRows];
+  while (cinfo->next_scanline < cinfo->image_height) {
+    const int first = static_cast<int>(cinfo->next_scanline);
+    const int count = std::min<int>(kBandRows, settings.height - first);
+    if (!source.direct) GatherBand(source, first, count, settings.width);
+    for (int row = 0; row < count; ++row) {
+      rows[row] = source.direct ? const_cast<uint8_t*>(source.pixels) + source.stride * static_cast<size_t>(first + row)
+                                : source.band + source.bandStride * static_cast<size_t>(row);
+    }
+    int done = 0;
+    while (done < count) {
+      const JDIMENSION written = jpeg_write_scanlines(cinfo, rows + done, static_cast<JDIMENSION>(count - done));
+      if (written == 0) return false;
+      done += static_cast<int>(written);
+    }
+  }
+  jpeg_finish_compress(cinfo);
+  return true;
+}
+
+}  // namespace
+
+CLumaSampling LumaSamplingFor(int chromaStepX, int chromaStepY) {
+  if (chromaStepX == 2 && chromaStepY == 2) return {2, 2};
+  if (chromaStepX == 2 && chromaStepY == 1) return {2, 1};
+  if (chromaStepX == 4 && chromaStepY == 1) return {4, 1};
+  return {1, 1};
+}
+
+bool EncodeJpeg(const CSharedPixelBuffer& pixels, uint16_t orientation, bool grey, int quality, int chromaStepX,
+                int chromaStepY, std::span<const uint8_t> profile, CPixelBytes& encoded) {
+  if (pixels.IsEmpty() || pixels.GetBytesPerSample() != 1 || pixels.GetChannels() != 3) return false;
+  const bool quarter = orientation >= 5 && orientation <= 8;
+  EncodeSettings settings;
+  settings.width = quarter ? pixels.GetHeight() : pixels.GetWidth();
+  settings.height = quarter ? pixels.GetWidth() : pixels.GetHeight();
+  settings.grey = grey;
+  settings.quality = quality;
+  settings.sampling = LumaSamplingFor(chromaStepX, chromaStepY);
+  RowSource source;
+  source.pixels = pixels.ReadPixels();
+  source.stride = pixels.GetStride();
+  source.map = MapStoredToShown(orientation, settings.width, settings.height);
+  source.components = grey ? 1 : 3;
+  source.direct = !grey && (orientation < 2 || orientation > 8);
+  std::vector<uint8_t> band;
+  Compressor compressor;
+  try {
+    if (!source.direct) {
+      source.bandStride = static_cast<size_t>(settings.width) * source.components;
+      band.resize(source.bandStride * kBandRows);
+      source.band = band.data();
+    }
+    // Room for a photo at high quality without growing; pages never written cost nothing.
+    encoded.resize(static_cast<size_t>(settings.width) * settings.height * (grey ? 1 : 3) / 2 + 65536);
+  } catch (...) {
+    return false;
+  }
+  compressor.destination.bytes = &encoded;
+  if (!Compress(compressor, settings, profile, source)) return false;
+  encoded.resize(compressor.destination.used);
+  return true;
+}

@@ -1,0 +1,48 @@
+// JPEG pictures read and written by libjpeg itself, the library under FreeImage's JPEG plugin, with that plugin's
+// settings: the accurate inverse transform and smooth chroma upsampling when reading (as the loader asks for),
+// quality scaling with baseline tables, the given chroma sampling and a JFIF header at 72 dpi when writing. The
+// pixels and bytes are FreeImage's, but they go straight between the file's bytes and the program's buffer, band
+// by band and turned on the way, without FreeImage's whole-picture bitmaps and the copies between them (on a
+// 24-megapixel photo those cost more than the decoding itself).
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "platform/os/zeroed_memory.h"
+#include "standalone/files/shared_pixel_buffer.h"
+
+using CPixelBytes = std::vector<uint8_t, vl::os::PixelAllocator<uint8_t>>;
+
+struct CJpegPicture {
+  // Upright, three channels of 8 bits in blue-green-red order; a grey picture has three equal channels.
+  CSharedPixelBuffer pixels;
+  bool grey = false;
+  // The embedded colour profile; empty when there is none.
+  std::vector<uint8_t> profile;
+};
+
+enum class JpegDecodeOutcome { kDecoded, kNotTaken, kDamaged };
+
+// Decodes a colour (YCbCr or RGB) or greyscale JPEG, turned upright for the Exif orientation and, with a bound,
+// scaled down by the decoder as FreeImage's size hint does. kNotTaken for any other picture (CMYK, ...), one of
+// more than `maxPixels` pixels and one the decoder gives up on: FreeImage then decides. kDamaged when the decoder
+// had to fill in damaged or missing data, as FreeImage's loader reports it.
+JpegDecodeOutcome DecodeJpeg(std::span<const uint8_t> file, uint16_t orientation, int bound, uint64_t maxPixels,
+                             CJpegPicture& picture);
+
+// The luminance's sampling factors (chroma planes at full size, halved across, ...) for chroma planes of
+// 1 / `chromaStepX` by 1 / `chromaStepY` of the picture's size, the subsamplings FreeImage's writer offers:
+// 4:2:0, 4:2:2, 4:1:1, and 4:4:4 for any other.
+struct CLumaSampling {
+  int x = 1;
+  int y = 1;
+};
+CLumaSampling LumaSamplingFor(int chromaStepX, int chromaStepY);
+
+// Encodes upright three-channel 8-bit pixels in the stored orientation, as one grey channel when `grey`, at the
+// quality with chroma planes of 1 / `chromaStepX` by 1 / `chromaStepY` of the size, with the profile. False
+// without memory.
+bool EncodeJpeg(const CSharedPixelBuffer& pixels, uint16_t orientation, bool grey, int quality, int chromaStepX,
+                int chromaStepY, std::span<const uint8_t> profile, CPixelBytes& encoded);
