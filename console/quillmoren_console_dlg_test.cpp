@@ -46,6 +46,15 @@ class ConsoleDialogTest : public ::testing::Test {
   }
 
   CPreset& Save(const std::u16string& name, const std::u16string& group) { return filter_.Save(name, group); }
+  // A preset saved into a folder that is not the filter's preset folder; returns that folder.
+  fs::path SaveInAnotherFolder(const std::u16string& name, const std::u16string& group) {
+    const fs::path other = root_.Root() / "other";
+    fs::create_directories(other);
+    filter_.Application().GetPreferences()->SetPresetFolder(Utf8ToUtf16(other.string()));
+    Save(name, group);
+    filter_.Application().GetPreferences()->SetPresetFolder(u"");
+    return other;
+  }
   std::unique_ptr<CQuillmorenConsoleDlg> Open() {
     auto dialog = std::make_unique<CQuillmorenConsoleDlg>(host_);
     EXPECT_TRUE(dialog->Show(nullptr, u"Quillmoren Plugin Console", false));
@@ -180,11 +189,7 @@ TEST_F(ConsoleDialogTest, PresetButtonsPlayTheFiltersEventWithThePresetFile) {
 // The filter's window saves its preferences (its size, say) and may save presets while the console waits for it:
 // the console shows them afterwards, keeps its selection and the folder it shows, and saving its folder keeps them.
 TEST_F(ConsoleDialogTest, WhatTheFiltersWindowSavedIsKept) {
-  const fs::path other = root_.Root() / "other";
-  fs::create_directories(other);
-  filter_.Application().GetPreferences()->SetPresetFolder(Utf8ToUtf16(other.string()));
-  Save(u"Theirs", u"Team");
-  filter_.Application().GetPreferences()->SetPresetFolder(u"");
+  const fs::path other = SaveInAnotherFolder(u"Theirs", u"Team");
   Save(u"Soft", u"Mine");
   auto dialog = Open();
   Select(*dialog, u"Soft");
@@ -216,11 +221,7 @@ TEST_F(ConsoleDialogTest, WhatTheFiltersWindowSavedIsKept) {
 }
 
 TEST_F(ConsoleDialogTest, UsingTheChooserAfterBrowsingAsksWhetherToKeepTheFolder) {
-  const fs::path other = root_.Root() / "other";
-  fs::create_directories(other);
-  filter_.Application().GetPreferences()->SetPresetFolder(Utf8ToUtf16(other.string()));
-  Save(u"Theirs", u"Team");
-  filter_.Application().GetPreferences()->SetPresetFolder(u"");
+  const fs::path other = SaveInAnotherFolder(u"Theirs", u"Team");
   Save(u"Mine", u"");
   struct Case {
     const char* name;

@@ -24,6 +24,21 @@
 
 namespace {
 
+// A PNG chunk as it stands in a file: length, type, data and CRC.
+std::string PngChunkBytes(const char* type, const std::string& data) {
+  std::string out;
+  for (const int shift : {24, 16, 8, 0}) out.push_back(static_cast<char>((data.size() >> shift) & 0xFF));
+  const std::string body = type + data;
+  const uint32_t crc = PngCrc(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(body.data()), body.size()));
+  out += body;
+  for (const int shift : {24, 16, 8, 0}) out.push_back(static_cast<char>((crc >> shift) & 0xFF));
+  return out;
+}
+
+}  // namespace
+
+namespace {
+
 using vl::testing::ImageFileTest;
 using vl::testing::TiffFixture;
 
@@ -245,16 +260,7 @@ TEST_F(ImageFileTest, SavesThatCannotSucceedAreKnownBeforeTheRenderAndLeaveTheFi
   const std::u16string frames = Path("frames.png");
   SaveBitmap(MakeBitmap(FIT_BITMAP, 8, 8, 24, [](int, int, int) { return 50; }), FIF_PNG, frames);
   {
-    auto chunk = [](const char* type, const std::string& data) {
-      std::string out;
-      for (const int shift : {24, 16, 8, 0}) out.push_back(static_cast<char>((data.size() >> shift) & 0xFF));
-      const std::string body = type + data;
-      const uint32_t crc =
-          PngCrc(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(body.data()), body.size()));
-      out += body;
-      for (const int shift : {24, 16, 8, 0}) out.push_back(static_cast<char>((crc >> shift) & 0xFF));
-      return out;
-    };
+    const auto chunk = PngChunkBytes;
     auto frameControl = [&](char sequence) {
       return chunk("fcTL", std::string("\0\0\0", 3) + sequence + std::string("\0\0\0\x08\0\0\0\x08", 8) +
                                std::string(8, '\0') + std::string("\0\x01\0\x02\0\0", 6));
@@ -458,15 +464,7 @@ TEST_F(ImageFileTest, DamagedOrCutFilesAreRefusedWithTheReason) {
 TEST_F(ImageFileTest, APhotoLargerThanTheMemoryThatCanBeHadIsRefusedFromItsHeader) {
   // 16000 x 16000 pixels (within the pixel bound) in a file of a hundred bytes, its chunks in order.
   const std::u16string path = Path("huge.png");
-  auto chunk = [](const char* type, const std::string& data) {
-    std::string out;
-    for (const int shift : {24, 16, 8, 0}) out.push_back(static_cast<char>((data.size() >> shift) & 0xFF));
-    const std::string body = type + data;
-    const uint32_t crc = PngCrc(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(body.data()), body.size()));
-    out += body;
-    for (const int shift : {24, 16, 8, 0}) out.push_back(static_cast<char>((crc >> shift) & 0xFF));
-    return out;
-  };
+  const auto chunk = PngChunkBytes;
   const std::string header("\0\0\x3E\x80\0\0\x3E\x80\x08\x02\0\0\0", 13);
   Write(path, std::string("\x89PNG\r\n\x1A\n", 8) + chunk("IHDR", header) +
                   chunk("IDAT", std::string("\x78\x9C\x63\x00\x00\x00\x01\x00\x01", 9)) + chunk("IEND", ""));
