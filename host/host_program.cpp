@@ -289,6 +289,12 @@ int RunHostProgram(const HostCommandLine& line, std::ostream& out, std::ostream&
     return status;
   }
 
+  if (line.save) {
+    if (const std::string problem = SavePathProblem(*line.save); !problem.empty()) {
+      fail(line.save->string() + ": " + problem);
+      return status;
+    }
+  }
   LoadOptions load{line.mode, line.depth};
   auto document = LoadDocument(*line.input, load, error);
   if (!document) {

@@ -131,6 +131,9 @@ TEST(HostProgramTest, ErrorsNameTheModuleOrFile) {
       {{"--window-script-for", "Tiny Invert", "missing.txt", Portrait()}, 1, "missing.txt: cannot be read"},
       {{"--window-script", ProgramOutput("").string(), Portrait()}, 1, "is not a file"},
       {{"--window-script", EmptyFile(), Portrait()}, 1, "is empty"},
+      {{"--filter", "Tiny Invert", "--silent", Portrait(), "--save", "out.xyz"}, 1, "out.xyz: has an extension"},
+      {{"--filter", "Tiny Invert", "--silent", Portrait(), "--save", "/no/such/folder/out.png"}, 1,
+       "/no/such/folder/out.png: is in a folder that does not exist"},
       {{"--filter", "Tiny Invert", "--preset", ProgramOutput("").string(), Portrait()}, 1, "is not a file"},
   };
   for (const Case& c : cases) {
