@@ -1,8 +1,6 @@
 // Image files in and out of documents (modes, depths, transparency, selections) and pixel maps drawn for modules.
 #include <gtest/gtest.h>
 
-#include <lcms2.h>
-
 #include <cmath>
 #include <cstdlib>
 #include <vector>
@@ -11,6 +9,7 @@
 #include "host/lab_conversion.h"
 #include "host/pixel_display.h"
 #include "host/testing/host_fixtures.h"
+#include "platform/gfx/test_support.h"
 
 namespace vl::host {
 namespace {
@@ -68,21 +67,10 @@ TEST(HostFilesTest, APhotoSavedAsJpegKeepsItsDetail) {
   EXPECT_LT(difference / (3.0 * portrait->Width() * portrait->Height()), 2.5) << "mean difference per sample";
 }
 
-std::vector<std::uint8_t> ProfileBytes(cmsHPROFILE profile) {
-  cmsUInt32Number size = 0;
-  cmsSaveProfileToMem(profile, nullptr, &size);
-  std::vector<std::uint8_t> bytes(size);
-  cmsSaveProfileToMem(profile, bytes.data(), &size);
-  cmsCloseProfile(profile);
-  return bytes;
-}
-
 // (FreeImage writes a PNG's profile but does not read it back.)
 TEST(HostFilesTest, TheColourProfileGoesWithPixelsOfItsSpace) {
-  const std::vector<std::uint8_t> rgb = ProfileBytes(cmsCreate_sRGBProfile());
-  cmsToneCurve* gamma = cmsBuildGamma(nullptr, 2.2);
-  const std::vector<std::uint8_t> grey = ProfileBytes(cmsCreateGrayProfile(cmsD50_xyY(), gamma));
-  cmsFreeToneCurve(gamma);
+  const std::vector<std::uint8_t> rgb = vl::gfx::testing::WideGamutDisplayProfile();
+  const std::vector<std::uint8_t> grey = vl::gfx::testing::GrayProfile();
   struct Case {
     ColorMode mode;
     const std::vector<std::uint8_t>* profile;

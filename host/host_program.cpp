@@ -29,6 +29,12 @@ bool ParseInteger(const std::string& text, int& value) {
 }
 
 std::optional<std::string> ReadText(const std::filesystem::path& file, std::string& error) {
+  // (A folder opens as a stream of nothing: it would pass for an empty file.)
+  std::error_code failure;
+  if (!std::filesystem::is_regular_file(file, failure)) {
+    error = file.string() + (std::filesystem::exists(file, failure) ? ": is not a file" : ": cannot be read");
+    return std::nullopt;
+  }
   std::ifstream stream(file, std::ios::binary);
   std::ostringstream text;
   text << stream.rdbuf();
@@ -37,6 +43,17 @@ std::optional<std::string> ReadText(const std::filesystem::path& file, std::stri
     return std::nullopt;
   }
   return text.str();
+}
+
+// An empty script would offer the modules no scripted input at all: their windows would wait for a user who is
+// not there.
+std::optional<std::string> ReadWindowScript(const std::filesystem::path& file, std::string& error) {
+  auto script = ReadText(file, error);
+  if (script && script->empty()) {
+    error = file.string() + ": is empty (a window script needs at least one step)";
+    return std::nullopt;
+  }
+  return script;
 }
 
 // A preset file as the automation console hands it over: UTF-16LE text (the form presets are written in) narrowed
@@ -206,7 +223,7 @@ int RunHostProgram(const HostCommandLine& line, std::ostream& out, std::ostream&
   HostOptions options;
   options.cancelAfterRequests = line.cancelAfter;
   if (line.windowScript) {
-    auto script = ReadText(*line.windowScript, error);
+    auto script = ReadWindowScript(*line.windowScript, error);
     if (!script) {
       err << "vl-host: " << error << "\n";
       return 1;
@@ -214,7 +231,7 @@ int RunHostProgram(const HostCommandLine& line, std::ostream& out, std::ostream&
     options.windowScript = *script;
   }
   for (const auto& [name, file] : line.moduleWindowScripts) {
-    auto script = ReadText(file, error);
+    auto script = ReadWindowScript(file, error);
     if (!script) {
       err << "vl-host: " << error << "\n";
       return 1;
@@ -272,6 +289,12 @@ int RunHostProgram(const HostCommandLine& line, std::ostream& out, std::ostream&
     return status;
   }
 
+  if (line.save) {
+    if (const std::string problem = SavePathProblem(*line.save); !problem.empty()) {
+      fail(line.save->string() + ": " + problem);
+      return status;
+    }
+  }
   LoadOptions load{line.mode, line.depth};
   auto document = LoadDocument(*line.input, load, error);
   if (!document) {

@@ -47,6 +47,12 @@ std::string WindowScript() {
   return script.string();
 }
 
+std::string EmptyFile() {
+  const auto file = ProgramOutput("empty.txt");
+  std::ofstream{file};
+  return file.string();
+}
+
 TEST(HostProgramTest, ListsTheModulesOfAFolder) {
   const ProgramRun run = RunProgram({"--list"});
   EXPECT_EQ(run.status, 0) << run.err;
@@ -123,6 +129,12 @@ TEST(HostProgramTest, ErrorsNameTheModuleOrFile) {
       {{"--window-script-for", "Tiny Invert"}, 2, "--window-script-for needs a value"},
       {{"--window-script-for", "Nothing", WindowScript(), Portrait()}, 1, "no module named \"Nothing\""},
       {{"--window-script-for", "Tiny Invert", "missing.txt", Portrait()}, 1, "missing.txt: cannot be read"},
+      {{"--window-script", ProgramOutput("").string(), Portrait()}, 1, "is not a file"},
+      {{"--window-script", EmptyFile(), Portrait()}, 1, "is empty"},
+      {{"--filter", "Tiny Invert", "--silent", Portrait(), "--save", "out.xyz"}, 1, "out.xyz: has an extension"},
+      {{"--filter", "Tiny Invert", "--silent", Portrait(), "--save", "/no/such/folder/out.png"}, 1,
+       "/no/such/folder/out.png: is in a folder that does not exist"},
+      {{"--filter", "Tiny Invert", "--preset", ProgramOutput("").string(), Portrait()}, 1, "is not a file"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.expected);

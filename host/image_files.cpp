@@ -299,13 +299,26 @@ void FillBitmap(const Document& document, const Layer& layer, const BitmapForm& 
 
 }  // namespace
 
-bool SaveLayer(const Document& document, const Layer& layer, const std::filesystem::path& file, std::string& error) {
-  QuietenLibraries();
+std::string SavePathProblem(const std::filesystem::path& file) {
   const FREE_IMAGE_FORMAT format = FreeImage_GetFIFFromFilename(file.c_str());
   if (format == FIF_UNKNOWN || !FreeImage_FIFSupportsWriting(format)) {
-    error = "has an extension that names no image format this host writes";
+    return "has an extension that names no image format this host writes";
+  }
+  std::error_code failure;
+  const std::filesystem::path folder = file.has_parent_path() ? file.parent_path() : std::filesystem::path(".");
+  if (!std::filesystem::is_directory(folder, failure)) {
+    return "is in a folder that does not exist";
+  }
+  return {};
+}
+
+bool SaveLayer(const Document& document, const Layer& layer, const std::filesystem::path& file, std::string& error) {
+  QuietenLibraries();
+  if (std::string problem = SavePathProblem(file); !problem.empty()) {
+    error = std::move(problem);
     return false;
   }
+  const FREE_IMAGE_FORMAT format = FreeImage_GetFIFFromFilename(file.c_str());
   // Formats whose files keep an alpha channel (FreeImage also takes 32 bits for JPEG, as CMYK).
   const bool keepsAlpha = format == FIF_PNG || format == FIF_TIFF || format == FIF_TARGA || format == FIF_WEBP;
   if (layer.transparency && !keepsAlpha) {

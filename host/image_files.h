@@ -24,5 +24,8 @@ std::optional<Plane> LoadSelection(const std::filesystem::path& file, int width,
 // Writes the layer; 16-bit samples when the format holds them, else 8-bit; a grey layer as a grey file where the
 // format has one (with transparency, as RGBA). A layer with transparency needs a format with an alpha channel.
 bool SaveLayer(const Document& document, const Layer& layer, const std::filesystem::path& file, std::string& error);
+// Why layers could not be saved under `file` whatever they hold (its extension names no format this host writes, its
+// folder does not exist); empty when they could. Asked before a run, so that a run is not lost to its file name.
+std::string SavePathProblem(const std::filesystem::path& file);
 
 }  // namespace vl::host

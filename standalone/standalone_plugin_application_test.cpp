@@ -198,10 +198,36 @@ TEST_F(StandaloneApplicationTest, SourceImagesCopyTheFullImageAndTheDestinationW
   destination->GetBuffer()[0] = 0xEE;
   EXPECT_NE(full.ReadRow(0)[0], 0xEE);
 
-  // Narrower than 256 pixels: no source image.
-  application_->SelectImage(3, true);
-  ASSERT_EQ(application_->GetCurrentImageIndex(), 3);
-  EXPECT_EQ(application_->GetSourceImage(false, false, nullptr, false), nullptr);
+}
+
+TEST_F(StandaloneApplicationTest, SourceImagesNeedBothSidesOfAtLeast256Pixels) {
+  struct Case {
+    int width, height;
+    bool source;
+  };
+  const Case cases[] = {{255, 300, false}, {300, 255, false}, {256, 256, true}};
+  std::vector<CFileStandaloneImage*> images;
+  FreeImage_Initialise(FALSE);
+  for (const Case& c : cases) {
+    const std::string name = "side_" + std::to_string(c.width) + "x" + std::to_string(c.height) + ".png";
+    Save(FreeImage_Allocate(c.width, c.height, 24), FIF_PNG, name.c_str());
+    images.push_back(new CFileStandaloneImage());
+    images.back()->SetPath(vl::text::Utf8ToUtf16((folder_ / name).string()));
+  }
+  FreeImage_DeInitialise();
+  {
+    CStandalonePluginApplication application(images, -1, false);
+    ASSERT_TRUE(application.AttachFunction(new FakeFunction(&application)));
+    for (int i = 0; i < static_cast<int>(std::size(cases)); ++i) {
+      SCOPED_TRACE(i);
+      application.SelectImage(i, true);
+      ASSERT_EQ(application.GetCurrentImageIndex(), i);
+      ASSERT_TRUE(images[i]->Load());
+      std::unique_ptr<VLAPIEX::CImage> source(application.GetSourceImage(false, false, nullptr, false));
+      EXPECT_EQ(source != nullptr, cases[i].source);
+    }
+  }
+  for (CFileStandaloneImage* image : images) delete image;
 }
 
 TEST_F(StandaloneApplicationTest, PreviewsLoadInRequestOrderWithRepeatedRequestsMovedForward) {

@@ -12,6 +12,7 @@
 #include "platform/os/file_location.h"
 #include "platform/os/regular_file.h"
 #include "platform/os/replacement_file.h"
+#include "platform/text/decimal.h"
 #include "platform/text/utf.h"
 #include "standalone/files/decoder_complaints.h"
 #include "standalone/files/free_image_bitmap.h"
@@ -189,7 +190,10 @@ bool Decode(std::FILE* stream, CImageFileMetadata& metadata, CSharedPixelBuffer&
   FreeImageIO io = StreamIO();
   if (std::fseek(stream, 0, SEEK_SET) != 0) return false;
   const FREE_IMAGE_FORMAT format = FreeImage_GetFileTypeFromHandle(&io, stream, 0);
-  if (!IsPhotoFormat(format) || !FreeImage_FIFSupportsReading(format)) return false;
+  if (!IsPhotoFormat(format) || !FreeImage_FIFSupportsReading(format)) {
+    SetFailure(failure, u"it is not a photo in a format the program reads");
+    return false;
+  }
   // The PNG decoder allocates what a chunk declares before it reads the chunk, already for the header: a file of a
   // few dozen bytes declaring 2 GB of text cost 2 GB and seconds. Its chunks must fit in the file first.
   if (format == FIF_PNG) {
@@ -205,7 +209,12 @@ bool Decode(std::FILE* stream, CImageFileMetadata& metadata, CSharedPixelBuffer&
   if (FreeImage_FIFSupportsNoPixels(format)) {
     if (std::fseek(stream, 0, SEEK_SET) != 0) return false;
     const CFreeImageBitmap header(FreeImage_LoadFromHandle(format, &io, stream, FIF_LOAD_NOPIXELS));
-    if (!header || uint64_t(header.GetWidth()) * uint64_t(header.GetHeight()) > maxPixels) return false;
+    if (!header) return false;
+    if (uint64_t(header.GetWidth()) * uint64_t(header.GetHeight()) > maxPixels) {
+      SetFailure(failure, u"it has more pixels than the program retouches (" +
+                              vl::text::FormatInteger(static_cast<int64_t>(maxPixels / 1000000)) + u" million)");
+      return false;
+    }
     if (!scaledDown && !FitsInMemory(header, previewMode, failure)) return false;
   }
   if (format == FIF_GIF && !GifBlocksFit(stream)) return false;
@@ -374,6 +383,7 @@ bool LoadImageFile(const std::u16string& path, CImageFileMetadata& metadata, CSh
   const CFreeImageUser user;
   const bool loaded = Decode(stream, metadata, buffer, previewMode, bound, kMaxImagePixels, failure);
   std::fclose(stream);
+  if (!loaded && failure && failure->empty()) *failure = u"it cannot be read as a photo";
   if (loaded) metadata.SetLocation(std::move(location));
   return loaded;
 }

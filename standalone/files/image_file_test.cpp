@@ -348,7 +348,7 @@ TEST_F(ImageFileTest, TheResultGoesOnlyToTheFileThatWasRead) {
   EXPECT_EQ(FileCount(), 5) << "four photos and the other folder: no temporary file";
 }
 
-TEST_F(ImageFileTest, UnreadableFilesAreRefused) {
+TEST_F(ImageFileTest, UnreadableFilesAreRefusedWithTheReason) {
   const std::u16string garbage = Path("garbage.jpg");
   Write(garbage, std::string("\xFF\xD8\xFF\xE0 not really a jpeg"));
   const std::u16string fifo = Path("fifo.png");
@@ -363,11 +363,23 @@ TEST_F(ImageFileTest, UnreadableFilesAreRefused) {
   // A format no camera or editor writes photographs in.
   const std::u16string targa = Path("old.tga");
   SaveBitmap(MakeBitmap(FIT_BITMAP, 8, 8, 24, [](int, int, int) { return 5; }), FIF_TARGA, targa);
-  for (const std::u16string& path : {garbage, fifo, huge, targa, Path("missing.png")}) {
+  const struct {
+    std::u16string path;
+    const char* failure;
+  } cases[] = {
+      {garbage, "it cannot be read as a photo"},
+      {fifo, "it cannot be read"},
+      {huge, "it has more pixels than the program retouches (268 million)"},
+      {targa, "it is not a photo in a format the program reads"},
+      {Path("missing.png"), "there is no such file"},
+  };
+  for (const auto& c : cases) {
     CImageFileMetadata metadata;
     CSharedPixelBuffer buffer;
-    EXPECT_FALSE(LoadImageFile(path, metadata, buffer, false, 0)) << vl::text::Utf16ToUtf8(path);
+    std::u16string failure;
+    EXPECT_FALSE(LoadImageFile(c.path, metadata, buffer, false, 0, &failure)) << vl::text::Utf16ToUtf8(c.path);
     EXPECT_TRUE(buffer.IsEmpty());
+    EXPECT_EQ(vl::text::Utf16ToUtf8(failure), c.failure) << vl::text::Utf16ToUtf8(c.path);
   }
 }
 

@@ -4,12 +4,10 @@
 // cheek the fine texture must drop clearly, around the eye the edges must stay, and away from the face the
 // picture must barely change: a mask that covers everything, or none, or colour channels out of order, break
 // one of these.
-#include <FreeImage.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -36,36 +34,10 @@ constexpr Rect kHelmetEdge = {340, 338, 420, 366};  // the upper rim of the helm
 // The studio backdrop: left of the head, right of it above the model shuttle, and right of the shuttle.
 constexpr Rect kBackdrop[] = {{105, 5, 150, 60}, {300, 5, 370, 60}, {470, 100, 510, 250}};
 
-std::string TestData(const std::string& name) {
-  const char* folder = std::getenv("VL_TESTDATA");
-  return folder ? std::string(folder) + "/" + name : name;
-}
-
-std::filesystem::path TestOutput(const std::string& name) {
-  const char* folder = std::getenv("VL_TEST_OUTPUT");
-  std::filesystem::path path = folder ? folder : ".";
-  path /= "engine";
-  std::filesystem::create_directories(path);
-  return path / name;
-}
-
-MemoryPicture LoadPortrait() { return vl::testing::LoadPicture(TestData("portrait.png")); }
+MemoryPicture LoadPortrait() { return vl::testing::LoadPicture(vl::testing::TestData("portrait.png")); }
 
 void SavePicture(const MemoryPicture& picture, const std::string& name, int32_t zoom = 1, Rect crop = {0, 0, 0, 0}) {
-  if (crop.x1 == 0) crop = {0, 0, picture.width, picture.height};
-  const int32_t width = (crop.x1 - crop.x0) * zoom, height = (crop.y1 - crop.y0) * zoom;
-  FIBITMAP* bitmap = FreeImage_Allocate(width, height, 24);
-  for (int32_t y = 0; y < height; ++y) {
-    BYTE* row = FreeImage_GetScanLine(bitmap, height - 1 - y);
-    for (int32_t x = 0; x < width; ++x) {
-      const uint8_t* p = picture.At(crop.x0 + x / zoom, crop.y0 + y / zoom);
-      row[x * 3 + FI_RGBA_RED] = p[0];
-      row[x * 3 + FI_RGBA_GREEN] = p[1];
-      row[x * 3 + FI_RGBA_BLUE] = p[2];
-    }
-  }
-  FreeImage_Save(FIF_PNG, bitmap, TestOutput(name).string().c_str(), 0);
-  FreeImage_Unload(bitmap);
+  vl::testing::WriteRgbPng(picture, vl::testing::TestOutput("engine", name), zoom, crop);
 }
 
 // Energy of the luminance between box means of radius 1 and 3: the skin's blotches and pores.

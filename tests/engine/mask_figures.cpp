@@ -28,21 +28,6 @@ using vl::testing::CMemoryApplication;
 using vl::testing::MemoryPicture;
 using vl::testing::Rect;
 
-void SaveRgb(const MemoryPicture& picture, const std::string& path) {
-  FIBITMAP* bitmap = FreeImage_Allocate(picture.width, picture.height, 24);
-  for (int32_t y = 0; y < picture.height; ++y) {
-    BYTE* row = FreeImage_GetScanLine(bitmap, picture.height - 1 - y);
-    for (int32_t x = 0; x < picture.width; ++x) {
-      const uint8_t* p = picture.At(x, y);
-      row[x * 3 + FI_RGBA_RED] = p[0];
-      row[x * 3 + FI_RGBA_GREEN] = p[1];
-      row[x * 3 + FI_RGBA_BLUE] = p[2];
-    }
-  }
-  FreeImage_Save(FIF_PNG, bitmap, path.c_str(), 0);
-  FreeImage_Unload(bitmap);
-}
-
 void SaveGrey(const std::vector<double>& values, int32_t width, int32_t height, const std::string& path) {
   FIBITMAP* bitmap = FreeImage_Allocate(width, height, 24);
   for (int32_t y = 0; y < height; ++y) {
@@ -123,7 +108,7 @@ int main(int argc, char** argv) {
   const bool rendered = app.Function()->Run(true);
   const MemoryPicture render =
       rendered ? CMemoryApplication::ReadPicture(*app.Function()->GetDestinationImage()) : photo;
-  SaveRgb(render, prefix + "_render.png");
+  vl::testing::WriteRgbPng(render, prefix + "_render.png");
 
   for (int i = firstRegion; i < argc; ++i) {
     std::string spec = argv[i];

@@ -2,23 +2,17 @@
 // that a preview of the application's current values shows.
 #pragma once
 
-#include <FreeImage.h>
-
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "image/testing/photo_files.h"
 #include "processing/scale_down_bilinear_processor.h"
 #include "retouch/engine/testing/memory_application.h"
 
 namespace vl::testing {
-
-// A box of a picture, right and bottom edges excluded.
-struct Rect {
-  int32_t x0, y0, x1, y1;
-  bool Contains(int32_t x, int32_t y) const { return x >= x0 && x < x1 && y >= y0 && y < y1; }
-};
 
 inline double Luma(const MemoryPicture& picture, int32_t x, int32_t y) {
   const uint8_t* p = picture.At(x, y);
@@ -67,24 +61,11 @@ inline double MeanOver(const std::vector<double>& plane, int32_t width, const st
 
 // The photo as 8-bit RGB; empty (width 0) when FreeImage cannot read it.
 inline MemoryPicture LoadPicture(const std::string& path) {
+  RgbPicture read = ReadRgbPicture(path);
   MemoryPicture picture;
-  FIBITMAP* loaded = FreeImage_Load(FreeImage_GetFileType(path.c_str(), 0), path.c_str(), 0);
-  if (loaded == nullptr) return picture;
-  FIBITMAP* bitmap = FreeImage_ConvertTo24Bits(loaded);
-  FreeImage_Unload(loaded);
-  picture.width = static_cast<int32_t>(FreeImage_GetWidth(bitmap));
-  picture.height = static_cast<int32_t>(FreeImage_GetHeight(bitmap));
-  picture.pixels.resize(static_cast<size_t>(picture.width) * picture.height * 3);
-  for (int32_t y = 0; y < picture.height; ++y) {
-    const BYTE* row = FreeImage_GetScanLine(bitmap, picture.height - 1 - y);
-    for (int32_t x = 0; x < picture.width; ++x) {
-      uint8_t* out = picture.At(x, y);
-      out[0] = row[x * 3 + FI_RGBA_RED];
-      out[1] = row[x * 3 + FI_RGBA_GREEN];
-      out[2] = row[x * 3 + FI_RGBA_BLUE];
-    }
-  }
-  FreeImage_Unload(bitmap);
+  picture.width = read.width;
+  picture.height = read.height;
+  picture.pixels = std::move(read.rgb);
   return picture;
 }
 

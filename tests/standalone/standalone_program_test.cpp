@@ -16,11 +16,13 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/application.h"
 #include "app/testing/settings_root.h"
 #include "controls/generic_dialog.h"
+#include "image/testing/photo_files.h"
 #include "platform/gfx/test_support.h"
 #include "platform/net/local_http_server.h"
 #include "platform/text/utf.h"
@@ -35,18 +37,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string TestData(const std::string& name) {
-  const char* folder = std::getenv("VL_TESTDATA");
-  return folder ? std::string(folder) + "/" + name : name;
-}
+using vl::testing::TestData;
 
-fs::path TestOutput(const std::string& name) {
-  const char* folder = std::getenv("VL_TEST_OUTPUT");
-  fs::path path = folder ? folder : ".";
-  path /= "standalone";
-  fs::create_directories(path);
-  return path / name;
-}
+fs::path TestOutput(const std::string& name) { return vl::testing::TestOutput("standalone", name); }
 
 std::string ReadBytes(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -66,30 +59,8 @@ struct Picture {
 };
 
 Picture Decode(const fs::path& path) {
-  Picture picture;
-  const FREE_IMAGE_FORMAT format = FreeImage_GetFileType(path.c_str(), 0);
-  // The accurate inverse transform: the fast one shifts a JPEG's colours by itself.
-  FIBITMAP* loaded = FreeImage_Load(format, path.c_str(), format == FIF_JPEG ? JPEG_ACCURATE : 0);
-  if (!loaded) return picture;
-  if (FIICCPROFILE* profile = FreeImage_GetICCProfile(loaded); profile && profile->data) {
-    picture.profile.assign(static_cast<uint8_t*>(profile->data), static_cast<uint8_t*>(profile->data) + profile->size);
-  }
-  FIBITMAP* bitmap = FreeImage_ConvertTo24Bits(loaded);
-  FreeImage_Unload(loaded);
-  picture.width = static_cast<int>(FreeImage_GetWidth(bitmap));
-  picture.height = static_cast<int>(FreeImage_GetHeight(bitmap));
-  picture.rgb.resize(static_cast<size_t>(picture.width) * picture.height * 3);
-  for (int y = 0; y < picture.height; ++y) {
-    const BYTE* row = FreeImage_GetScanLine(bitmap, picture.height - 1 - y);
-    for (int x = 0; x < picture.width; ++x) {
-      uint8_t* out = &picture.rgb[(static_cast<size_t>(y) * picture.width + x) * 3];
-      out[0] = row[x * 3 + FI_RGBA_RED];
-      out[1] = row[x * 3 + FI_RGBA_GREEN];
-      out[2] = row[x * 3 + FI_RGBA_BLUE];
-    }
-  }
-  FreeImage_Unload(bitmap);
-  return picture;
+  vl::testing::RgbPicture read = vl::testing::ReadRgbPicture(path.string());
+  return Picture{read.width, read.height, std::move(read.rgb), std::move(read.profile)};
 }
 
 // Energy of the luminance between box means of radius 1 and 3 over the sitter's cheek: the skin's texture.

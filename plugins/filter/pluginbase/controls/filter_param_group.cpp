@@ -92,6 +92,20 @@ CGenericControl* CFilterParamGroup::AddCaptionChild(CGenericControl* control) {
   return caption_->AddChild(control);
 }
 
+CFilterParamGroup* CFilterParamGroup::AddCaptionStrip() {
+  if (!GetCaption()) return nullptr;
+  auto* strip = static_cast<CFilterParamGroup*>(AddCaptionChild(new CFilterParamGroup(GetCaption(), u"")));
+  if (!strip) return nullptr;
+  strip->SetFramed(false);
+  strip->SetLook(4);
+  strip->SetDirection(kLayoutLeft);
+  strip->SetHAlign(kAlignFar);
+  strip->SetVAlign(kAlignFillOffsets);
+  strip->SetMargin(2);
+  strip->SetFrameInset(0);
+  return strip;
+}
+
 void CFilterParamGroup::SetCaptionDirection(int direction) {
   if (caption_) caption_->SetCaptionDirection(direction);
 }

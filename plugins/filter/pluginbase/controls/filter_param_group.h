@@ -89,6 +89,8 @@ class CFilterParamGroup : public CGenericContainer {
   virtual COLORREF GetCaptionBandColour(ControlDraw& draw);
   // Appends any control to the caption; null without a caption or when refused (the control is then deleted).
   virtual CGenericControl* AddCaptionChild(CGenericControl* control);
+  // A plain group in the caption bar whose controls line up from the right; null without a caption bar.
+  CFilterParamGroup* AddCaptionStrip();
   // 0 unless the group is framed and has a caption text; then by look: 26, 22, 26 (32 with caption buttons),
   // 0, 56, 48.
   virtual int GetCaptionHeight();

@@ -147,15 +147,8 @@ TEST(FilterParamGroupTest, APlainRowInACaptionBarIsAsWideAsItsButtonsAndSitsAtTh
   section.SetLook(5);
   section.SetMargin(0);
   section.SetFrameInset(10);
-  auto* strip = new CFilterParamGroup(section.GetCaption(), u"");
-  ASSERT_EQ(section.AddCaptionChild(strip), strip);
-  strip->SetFramed(false);
-  strip->SetLook(4);
-  strip->SetDirection(kLayoutLeft);
-  strip->SetHAlign(kAlignFar);
-  strip->SetVAlign(kAlignFillOffsets);
-  strip->SetMargin(2);
-  strip->SetFrameInset(0);
+  CFilterParamGroup* strip = section.AddCaptionStrip();
+  ASSERT_NE(strip, nullptr);
   std::vector<CPushButton*> buttons;
   for (int i = 0; i < 3; ++i) buttons.push_back(AddButton(strip, 62, 32));
   AddButton(&section, 100, 26);

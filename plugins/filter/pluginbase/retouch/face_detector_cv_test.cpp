@@ -3,7 +3,6 @@
 // not read makes Init fail.
 #include "retouch/face_detector_cv.h"
 
-#include <FreeImage.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -13,17 +12,13 @@
 #include <vector>
 
 #include "image/image.h"
+#include "image/testing/photo_files.h"
 #include "processing/image_copy_processor.h"
 
 namespace fd {
 namespace {
 
 using VLAPIEX::CImage;
-
-std::string TestData(const std::string& name) {
-  const char* folder = std::getenv("VL_TESTDATA");
-  return folder ? std::string(folder) + "/" + name : name;
-}
 
 // An 8-bit RGB image (B, G, R in memory) with view tiles over its buffer, filled by bgr(x, y, bytes).
 template <class Fill>
@@ -39,21 +34,14 @@ std::unique_ptr<CImage> MakeRgb8Image(int32_t width, int32_t height, Fill&& bgr)
 }
 
 std::unique_ptr<CImage> LoadPortrait() {
-  FIBITMAP* loaded = FreeImage_Load(FIF_PNG, TestData("portrait.png").c_str(), 0);
-  if (loaded == nullptr) return nullptr;
-  FIBITMAP* bitmap = FreeImage_ConvertTo24Bits(loaded);
-  FreeImage_Unload(loaded);
-  const auto width = static_cast<int32_t>(FreeImage_GetWidth(bitmap));
-  const auto height = static_cast<int32_t>(FreeImage_GetHeight(bitmap));
-  auto image = MakeRgb8Image(width, height, [&](int32_t x, int32_t y, uint8_t* bgr) {
-    // FreeImage rows run bottom-up.
-    const BYTE* pixel = FreeImage_GetScanLine(bitmap, height - 1 - y) + 3 * x;
-    bgr[0] = pixel[FI_RGBA_BLUE];
-    bgr[1] = pixel[FI_RGBA_GREEN];
-    bgr[2] = pixel[FI_RGBA_RED];
+  const vl::testing::RgbPicture portrait = vl::testing::ReadRgbPicture(vl::testing::TestData("portrait.png"));
+  if (portrait.width == 0) return nullptr;
+  return MakeRgb8Image(portrait.width, portrait.height, [&](int32_t x, int32_t y, uint8_t* bgr) {
+    const uint8_t* rgb = portrait.At(x, y);
+    bgr[0] = rgb[2];
+    bgr[1] = rgb[1];
+    bgr[2] = rgb[0];
   });
-  FreeImage_Unload(bitmap);
-  return image;
 }
 
 // What the filter function does: the picture as one contiguous copy, described for the detector.

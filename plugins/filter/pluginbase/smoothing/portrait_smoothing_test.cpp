@@ -2,16 +2,14 @@
 // defaults and with strong settings, through a skin mask and through a full mask; before and after images (whole,
 // face and helmet enlarged four times) and the mask go under VL_TEST_OUTPUT for a person to look at. The skin of
 // the cheek must come out clearly smoother while the eye and the helmet keep their edges.
-#include <FreeImage.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "image/testing/photo_files.h"
 #include "processing/ycc_conversion.h"
 #include "processing/ycc_image_pyramid.h"
 #include "smoothing/image_smooth_processor.h"
@@ -20,9 +18,7 @@
 namespace VLAPIEX {
 namespace {
 
-struct Rect {
-  int32_t x0, y0, x1, y1;
-};
+using vl::testing::Rect;
 
 // Regions of the 512 x 512 portrait.
 constexpr Rect kCheek = {248, 122, 268, 142};       // the sitter's left cheek, below the eye
@@ -31,67 +27,22 @@ constexpr Rect kHelmetEdge = {340, 338, 420, 366};  // the upper rim of the helm
 constexpr Rect kFaceCrop = {170, 60, 290, 180};
 constexpr Rect kHelmetCrop = {320, 320, 440, 400};
 
-std::string TestData(const std::string& name) {
-  const char* folder = std::getenv("VL_TESTDATA");
-  return folder ? std::string(folder) + "/" + name : name;
-}
-
-std::filesystem::path TestOutput(const std::string& name) {
-  const char* folder = std::getenv("VL_TEST_OUTPUT");
-  std::filesystem::path path = folder ? folder : ".";
-  std::filesystem::create_directories(path);
-  return path / name;
-}
-
-// Luminance of a whole picture, row-major.
-struct Picture {
-  int32_t width = 0, height = 0;
-  std::vector<int32_t> rgb;  // 8-bit R, G, B
+// The portrait as 8-bit R, G, B, with the luminance the smoothing works in.
+struct Picture : vl::testing::RgbPicture {
   int32_t Y(int32_t x, int32_t y) const {
-    const int32_t* p = &rgb[(static_cast<size_t>(y) * width + x) * 3];
+    const uint8_t* p = At(x, y);
     return RgbToYcc16Unclamped(p[0] * 256, p[1] * 256, p[2] * 256).y;
   }
 };
 
 Picture LoadPortrait() {
   Picture picture;
-  FIBITMAP* loaded = FreeImage_Load(FIF_PNG, TestData("portrait.png").c_str(), 0);
-  if (loaded == nullptr) return picture;
-  FIBITMAP* bitmap = FreeImage_ConvertTo24Bits(loaded);
-  FreeImage_Unload(loaded);
-  picture.width = static_cast<int32_t>(FreeImage_GetWidth(bitmap));
-  picture.height = static_cast<int32_t>(FreeImage_GetHeight(bitmap));
-  picture.rgb.resize(static_cast<size_t>(picture.width) * picture.height * 3);
-  for (int32_t y = 0; y < picture.height; ++y) {
-    // FreeImage rows run bottom-up; pixels are B, G, R.
-    const BYTE* row = FreeImage_GetScanLine(bitmap, picture.height - 1 - y);
-    for (int32_t x = 0; x < picture.width; ++x) {
-      int32_t* out = &picture.rgb[(static_cast<size_t>(y) * picture.width + x) * 3];
-      out[0] = row[x * 3 + FI_RGBA_RED];
-      out[1] = row[x * 3 + FI_RGBA_GREEN];
-      out[2] = row[x * 3 + FI_RGBA_BLUE];
-    }
-  }
-  FreeImage_Unload(bitmap);
+  static_cast<vl::testing::RgbPicture&>(picture) = vl::testing::ReadRgbPicture(vl::testing::TestData("portrait.png"));
   return picture;
 }
 
 void SavePicture(const Picture& picture, const std::string& name, int32_t zoom = 1, Rect crop = {0, 0, 0, 0}) {
-  if (crop.x1 == 0) crop = {0, 0, picture.width, picture.height};
-  const int32_t width = (crop.x1 - crop.x0) * zoom, height = (crop.y1 - crop.y0) * zoom;
-  FIBITMAP* bitmap = FreeImage_Allocate(width, height, 24);
-  for (int32_t y = 0; y < height; ++y) {
-    BYTE* row = FreeImage_GetScanLine(bitmap, height - 1 - y);
-    for (int32_t x = 0; x < width; ++x) {
-      const int32_t* p =
-          &picture.rgb[(static_cast<size_t>(crop.y0 + y / zoom) * picture.width + crop.x0 + x / zoom) * 3];
-      row[x * 3 + FI_RGBA_RED] = static_cast<BYTE>(p[0]);
-      row[x * 3 + FI_RGBA_GREEN] = static_cast<BYTE>(p[1]);
-      row[x * 3 + FI_RGBA_BLUE] = static_cast<BYTE>(p[2]);
-    }
-  }
-  FreeImage_Save(FIF_PNG, bitmap, TestOutput(name).string().c_str(), 0);
-  FreeImage_Unload(bitmap);
+  vl::testing::WriteRgbPng(picture, vl::testing::TestOutput("", name), zoom, crop);
 }
 
 // A stand-in for the skin mask at half size (the layout of pyramid level 1): full where the 2 x 2 mean of the
@@ -104,7 +55,7 @@ std::vector<int32_t> SkinMask(const Picture& picture) {
     for (int32_t x = 0; x < w; ++x) {
       int32_t rgb[3] = {0, 0, 0};
       for (int32_t d = 0; d < 4; ++d) {
-        const int32_t* p = &picture.rgb[(static_cast<size_t>(2 * y + d / 2) * picture.width + 2 * x + d % 2) * 3];
+        const uint8_t* p = picture.At(2 * x + d % 2, 2 * y + d / 2);
         for (int c = 0; c < 3; ++c) rgb[c] += p[c];
       }
       const int32_t r = rgb[0] / 4, g = rgb[1] / 4, b = rgb[2] / 4;
@@ -136,7 +87,7 @@ Picture Smooth(const Picture& before, const std::function<void(CSDKValueList&)>&
                const std::vector<int32_t>& skin = {}) {
   auto source =
       testing::MakeRgbImage(kImageTypeRgb8, before.width, before.height, 128, [&](int32_t x, int32_t y, int32_t* rgb) {
-        const int32_t* p = &before.rgb[(static_cast<size_t>(y) * before.width + x) * 3];
+        const uint8_t* p = before.At(x, y);
         rgb[0] = p[0], rgb[1] = p[1], rgb[2] = p[2];
       });
   CYCCImagePyramid pyramid;
@@ -158,7 +109,7 @@ Picture Smooth(const Picture& before, const std::function<void(CSDKValueList&)>&
     for (int32_t x = 0; x < before.width; ++x) {
       const uint16_t* ycc = blocks.GetPixel(x, y);
       const Rgb16Value rgb = Ycc16ToRgb16(ycc[0], static_cast<int16_t>(ycc[1]), static_cast<int16_t>(ycc[2]));
-      int32_t* out = &after.rgb[(static_cast<size_t>(y) * after.width + x) * 3];
+      uint8_t* out = after.At(x, y);
       out[0] = Narrow16To8(rgb.r), out[1] = Narrow16To8(rgb.g), out[2] = Narrow16To8(rgb.b);
     }
   }
@@ -244,8 +195,7 @@ TEST_F(PortraitSmoothing, SkinSmoothedEdgesKept) {
   for (int32_t y = 0; y < before.height; ++y) {
     for (int32_t x = 0; x < before.width; ++x) {
       for (int c = 0; c < 3; ++c) {
-        maskPicture.rgb[(static_cast<size_t>(y) * before.width + x) * 3 + c] =
-            skin[(y / 2) * (before.width / 2) + x / 2];
+        maskPicture.At(x, y)[c] = static_cast<uint8_t>(skin[(y / 2) * (before.width / 2) + x / 2]);
       }
     }
   }

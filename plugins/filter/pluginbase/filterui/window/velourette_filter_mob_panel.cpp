@@ -79,21 +79,6 @@ CFilterParamGroup* AddStyledGroup(CFilterParamGroup* parent, const char16_t* cap
   return group;
 }
 
-// A plain group placed in a section's caption bar: its controls line up from the right.
-CFilterParamGroup* AddCaptionStrip(CFilterParamGroup* section) {
-  if (!section || !section->GetCaption()) return nullptr;
-  auto* strip = new CFilterParamGroup(section->GetCaption(), u"");
-  if (!section->AddCaptionChild(strip)) return nullptr;
-  strip->SetFramed(false);
-  strip->SetLook(4);
-  strip->SetDirection(kLayoutLeft);
-  strip->SetHAlign(kAlignFar);
-  strip->SetVAlign(kAlignFillOffsets);
-  strip->SetMargin(2);
-  strip->SetFrameInset(0);
-  return strip;
-}
-
 CFilterParamGroup* AddSection(CFilterParamGroup* parent, const char16_t* caption) {
   const GroupLook look{.framed = true, .captionStyle = 5, .frameInset = 10};
   CFilterParamGroup* section = AddStyledGroup(parent, caption, look);
@@ -113,6 +98,20 @@ void SizeTo(CGenericControl* control, int width, int height) {
   if (!control) return;
   control->SetWidth(width);
   control->SetHeight(height);
+}
+
+// The About button: the product's image, 38 x 38, with its tooltip.
+void AddAboutButton(CFilterParamGroup* group, int commandId) {
+  CPushButton* about = group->AddPushButton(u"");
+  if (!about) return;
+  SetImageButtonLook(about);
+  about->SetHAlign(kAlignCentre);
+  about->SetVAlign(kAlignCentre);
+  SizeTo(about, 38, 38);
+  about->SetCommandId(commandId);
+  about->SetDrawMode(2);
+  about->SetImageId(10003);
+  about->SetTooltip(T8[Text8::kAbout]);
 }
 
 template <typename Control>
@@ -222,7 +221,7 @@ void CVelouretteFilterMob::BuildSettingsColumn(CFilterParamGroup* panel) {
   settingsGroup_->AddSpacer(3);
   if (CFilterParamGroup* smoothing = AddSection(settingsGroup_, T7[Text7::kSmoothing])) {
     smoothing->SetFarInset(5);
-    if (CFilterParamGroup* strip = AddCaptionStrip(smoothing)) {
+    if (CFilterParamGroup* strip = smoothing->AddCaptionStrip()) {
       static constexpr struct {
         int text;
         FourCharCode preset;
@@ -268,7 +267,7 @@ void CVelouretteFilterMob::BuildSettingsColumn(CFilterParamGroup* panel) {
 
   // 6. Skin Mask.
   if (CFilterParamGroup* mask = AddSection(settingsGroup_, T8[Text8::kSkinMask])) {
-    if (CFilterParamGroup* strip = AddCaptionStrip(mask)) {
+    if (CFilterParamGroup* strip = mask->AddCaptionStrip()) {
       if (CSDKValue* newMask = FindParameter(FourCC("vlMn"))) {
         auto* autoMask = Added(strip, new CAutoMaskCheckBox(strip, T7[Text7::kAutoMaskOn], newMask));
         if (autoMask) {
@@ -319,7 +318,7 @@ void CVelouretteFilterMob::BuildSettingsColumn(CFilterParamGroup* panel) {
   // 7. Enhancements.
   enhancementsGroup_ = AddSection(settingsGroup_, T8[Text8::kEnhancements]);
   if (enhancementsGroup_) {
-    if (CFilterParamGroup* strip = AddCaptionStrip(enhancementsGroup_)) {
+    if (CFilterParamGroup* strip = enhancementsGroup_->AddCaptionStrip()) {
       auto* dropDown = Added(strip, new CFilterEnhPresetDropDown(strip, u"", &enhancementPresetCode_));
       if (dropDown) {
         dropDown->SetFrameKind(4);
@@ -590,18 +589,7 @@ void CVelouretteFilterMob::BuildPreviewArea(CFilterParamGroup* panel) {
       }
     }
     CFilterParamGroup* aboutGroup = HasOutputOptions() ? nullptr : captionGroup(kLayoutLeft, kAlignFar, 48);
-    if (aboutGroup) {
-      if (CPushButton* about = aboutGroup->AddPushButton(u"")) {
-        SetImageButtonLook(about);
-        about->SetHAlign(kAlignCentre);
-        about->SetVAlign(kAlignCentre);
-        SizeTo(about, 38, 38);
-        about->SetCommandId(kCommandAbout);
-        about->SetDrawMode(2);
-        about->SetImageId(10003);
-        about->SetTooltip(T8[Text8::kAbout]);
-      }
-    }
+    if (aboutGroup) AddAboutButton(aboutGroup, kCommandAbout);
   }
   const GroupLook paneLook{
       .direction = kLayoutOverlay, .hAlign = kAlignFillOffsets, .vAlign = kAlignFillOffsets, .separator = false};
@@ -718,16 +706,7 @@ void CVelouretteFilterMob::BuildOutputRow(CFilterParamGroup* previewGroup) {
   CFilterParamGroup* row = AddStyledGroup(previewGroup, u"", rowLook);
   if (!row) return;
   row->SetHeight(kOutputRowHeight);
-  if (CPushButton* about = row->AddPushButton(u"")) {
-    SetImageButtonLook(about);
-    about->SetHAlign(kAlignCentre);
-    about->SetVAlign(kAlignCentre);
-    SizeTo(about, 38, 38);
-    about->SetCommandId(kCommandAbout);
-    about->SetDrawMode(2);
-    about->SetImageId(10003);
-    about->SetTooltip(T8[Text8::kAbout]);
-  }
+  AddAboutButton(row, kCommandAbout);
   row->AddSpacer(10);
   CSDKValueList* values = SessionParameters();
   const auto addOption = [&](FourCharCode code, bool radio, int32_t checkedValue, int labelText) {
