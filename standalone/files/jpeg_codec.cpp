@@ -101,9 +101,9 @@ bool SetOutput(Decompressor& decompressor, int bound, bool grey) {
   return true;
 }
 
-// Where the decoded rows go: straight into the buffer's rows, or through a band that is spread into the buffer
-// turned and, for grey, as three equal channels.
-struct RowTarget {
+// How the stored rows meet the buffer: straight as its own rows, or through a band of rows that is spread into the
+// buffer turned (decoding) or gathered from it (encoding), a grey band holding one channel of three.
+struct BandLayout {
   uint8_t* pixels = nullptr;
   size_t stride = 0;
   COrientationMap map;
@@ -113,37 +113,49 @@ struct RowTarget {
   size_t bandStride = 0;
 };
 
-void SpreadBand(const RowTarget& target, int storedY, int rows, int storedWidth) {
-  const COrientationMap& map = target.map;
-  const auto stride = static_cast<ptrdiff_t>(target.stride);
+// Calls visit(band pixel, buffer pixel) for every pixel of `rows` stored rows from `storedY`, walking the buffer
+// along its rows.
+template <typename Visit>
+void ForEachBandPixel(const BandLayout& layout, int storedY, int rows, int storedWidth, Visit visit) {
+  const COrientationMap& map = layout.map;
+  const auto stride = static_cast<ptrdiff_t>(layout.stride);
   // Byte steps in the buffer for one stored pixel to the right and one stored row down.
   const ptrdiff_t stepX = map.yx * stride + map.xx * 3;
   const ptrdiff_t stepY = map.yy * stride + map.xy * 3;
-  uint8_t* origin = target.pixels + (map.y0 + map.yy * storedY) * stride + (map.x0 + map.xy * storedY) * 3;
-  auto put = [&](const uint8_t* from, uint8_t* to) {
-    if (target.components == 3) {
-      std::memcpy(to, from, 3);
-    } else {
-      to[0] = to[1] = to[2] = from[0];
-    }
-  };
-  const int components = target.components;
+  uint8_t* origin = layout.pixels + (map.y0 + map.yy * storedY) * stride + (map.x0 + map.xy * storedY) * 3;
+  const int components = layout.components;
   if (map.xx == 0) {
     // A quarter turn: a stored column is a shown row, so the band is walked column by column.
     for (int x = 0; x < storedWidth; ++x) {
-      uint8_t* to = origin + x * stepX;
-      for (int row = 0; row < rows; ++row) put(target.band + row * target.bandStride + x * components, to + row * stepY);
+      for (int row = 0; row < rows; ++row)
+        visit(layout.band + row * layout.bandStride + x * components, origin + x * stepX + row * stepY);
     }
     return;
   }
   for (int row = 0; row < rows; ++row) {
-    const uint8_t* from = target.band + row * target.bandStride;
-    uint8_t* to = origin + row * stepY;
-    for (int x = 0; x < storedWidth; ++x) put(from + x * components, to + x * stepX);
+    for (int x = 0; x < storedWidth; ++x)
+      visit(layout.band + row * layout.bandStride + x * components, origin + row * stepY + x * stepX);
   }
 }
 
-bool ReadRows(Decompressor& decompressor, const RowTarget& target) {
+void SpreadBand(const BandLayout& target, int storedY, int rows, int storedWidth) {
+  const bool colour = target.components == 3;
+  ForEachBandPixel(target, storedY, rows, storedWidth, [colour](const uint8_t* from, uint8_t* to) {
+    if (colour) {
+      std::memcpy(to, from, 3);
+    } else {
+      to[0] = to[1] = to[2] = from[0];
+    }
+  });
+}
+
+void GatherBand(const BandLayout& source, int storedY, int rows, int storedWidth) {
+  const size_t bytes = static_cast<size_t>(source.components);
+  ForEachBandPixel(source, storedY, rows, storedWidth,
+                   [bytes](uint8_t* to, const uint8_t* from) { std::memcpy(to, from, bytes); });
+}
+
+bool ReadRows(Decompressor& decompressor, const BandLayout& target) {
   j_decompress_ptr cinfo = &decompressor.cinfo;
   if (setjmp(decompressor.errors.jump)) return false;
   jpeg_start_decompress(cinfo);
@@ -192,7 +204,7 @@ JpegDecodeOutcome DecodeJpeg(std::span<const uint8_t> file, uint16_t orientation
   const int width = static_cast<int>(cinfo.output_width), height = static_cast<int>(cinfo.output_height);
   if (width <= 0 || height <= 0) return JpegDecodeOutcome::kNotTaken;
 
-  RowTarget target;
+  BandLayout target;
   target.map = MapStoredToShown(orientation, width, height);
   CSharedPixelBuffer pixels(target.map.shownWidth, target.map.shownHeight, 1);
   target.pixels = pixels.WritePixels();
@@ -284,46 +296,6 @@ void WriteProfile(j_compress_ptr cinfo, std::span<const uint8_t> profile) {
   }
 }
 
-// Where the stored rows come from: straight from the buffer's rows, or gathered from the shown picture into a
-// band (turned, and for grey one channel of three).
-struct RowSource {
-  const uint8_t* pixels = nullptr;
-  size_t stride = 0;
-  COrientationMap map;
-  int components = 3;
-  bool direct = false;
-  uint8_t* band = nullptr;
-  size_t bandStride = 0;
-};
-
-void GatherBand(const RowSource& source, int storedY, int rows, int storedWidth) {
-  const COrientationMap& map = source.map;
-  const auto stride = static_cast<ptrdiff_t>(source.stride);
-  const ptrdiff_t stepX = map.yx * stride + map.xx * 3;
-  const ptrdiff_t stepY = map.yy * stride + map.xy * 3;
-  const uint8_t* origin = source.pixels + (map.y0 + map.yy * storedY) * stride + (map.x0 + map.xy * storedY) * 3;
-  const int components = source.components;
-  auto take = [components](const uint8_t* from, uint8_t* to) {
-    if (components == 3) {
-      std::memcpy(to, from, 3);
-    } else {
-      to[0] = from[0];
-    }
-  };
-  if (map.xx == 0) {
-    for (int x = 0; x < storedWidth; ++x) {
-      const uint8_t* from = origin + x * stepX;
-      for (int row = 0; row < rows; ++row) take(from + row * stepY, source.band + row * source.bandStride + x * components);
-    }
-    return;
-  }
-  for (int row = 0; row < rows; ++row) {
-    const uint8_t* from = origin + row * stepY;
-    uint8_t* to = source.band + row * source.bandStride;
-    for (int x = 0; x < storedWidth; ++x) take(from + x * stepX, to + x * components);
-  }
-}
-
 struct EncodeSettings {
   int width = 0, height = 0;
   bool grey = false;
@@ -332,7 +304,7 @@ struct EncodeSettings {
 };
 
 bool Compress(Compressor& compressor, const EncodeSettings& settings, std::span<const uint8_t> profile,
-              const RowSource& source) {
+              const BandLayout& source) {
   j_compress_ptr cinfo = &compressor.cinfo;
   if (setjmp(compressor.errors.jump)) return false;
   jpeg_create_compress(cinfo);
@@ -367,7 +339,7 @@ bool Compress(Compressor& compressor, const EncodeSettings& settings, std::span<
     const int count = std::min<int>(kBandRows, settings.height - first);
     if (!source.direct) GatherBand(source, first, count, settings.width);
     for (int row = 0; row < count; ++row) {
-      rows[row] = source.direct ? const_cast<uint8_t*>(source.pixels) + source.stride * static_cast<size_t>(first + row)
+      rows[row] = source.direct ? source.pixels + source.stride * static_cast<size_t>(first + row)
                                 : source.band + source.bandStride * static_cast<size_t>(row);
     }
     int done = 0;
@@ -400,8 +372,9 @@ bool EncodeJpeg(const CSharedPixelBuffer& pixels, uint16_t orientation, bool gre
   settings.grey = grey;
   settings.quality = quality;
   settings.sampling = LumaSamplingFor(chromaStepX, chromaStepY);
-  RowSource source;
-  source.pixels = pixels.ReadPixels();
+  BandLayout source;
+  // Only read: the layout serves both directions.
+  source.pixels = const_cast<uint8_t*>(pixels.ReadPixels());
   source.stride = pixels.GetStride();
   source.map = MapStoredToShown(orientation, settings.width, settings.height);
   source.components = grey ? 1 : 3;

@@ -379,6 +379,27 @@ TEST_F(StandaloneProgramTest, FailingFilesAreReportedAndLeftAloneWhileTheOthersA
   EXPECT_EQ(std::distance(fs::directory_iterator(folder_), {}), 7);
 }
 
+// A batch renders and writes each photo as a run of that photo alone does, whatever it loads and saves beside the
+// render of another.
+TEST_F(StandaloneProgramTest, ABatchWritesWhatOneRunPerPhotoWrites) {
+  // The third photo is the portrait mirrored: a photo rendered or saved with another's pixels or values shows.
+  const fs::path mirrored = folder_ / "c.jpg";
+  FIBITMAP* flipped = FreeImage_Clone(portrait_);
+  FreeImage_FlipHorizontal(flipped);
+  ASSERT_TRUE(FreeImage_Save(FIF_JPEG, flipped, mirrored.c_str(), 90));
+  FreeImage_Unload(flipped);
+  const fs::path together[] = {MakeJpeg("a.jpg"), MakeTiff("b.tif"), mirrored};
+  fs::create_directories(folder_ / "alone");
+  for (const fs::path& photo : together) {
+    const fs::path alone = folder_ / "alone" / photo.filename();
+    fs::copy_file(photo, alone);
+    EXPECT_EQ(Run({alone}), 0) << Problems();
+  }
+  EXPECT_EQ(Run({together[0], together[1], together[2]}), 0) << Problems();
+  for (const fs::path& photo : together)
+    EXPECT_TRUE(ReadBytes(photo) == ReadBytes(folder_ / "alone" / photo.filename())) << photo;
+}
+
 TEST_F(StandaloneProgramTest, AnUnknownPresetIdTouchesNoFile) {
   const fs::path jpeg = MakeJpeg("portrait.jpg");
   const std::string before = ReadBytes(jpeg);
