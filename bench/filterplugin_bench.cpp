@@ -41,7 +41,9 @@ vl::host::Document PortraitDocument(int depth) {
 }
 
 const vl::host::Document& Portrait(int depth) {
-  static std::map<int, vl::host::Document> documents;
+  // Never destroyed: its planes go back to the host's plane memory, which is gone once static destruction reached
+  // it (made after this map, it is destroyed before it).
+  static auto& documents = *new std::map<int, vl::host::Document>;
   auto found = documents.find(depth);
   if (found == documents.end()) found = documents.emplace(depth, PortraitDocument(depth)).first;
   return found->second;
