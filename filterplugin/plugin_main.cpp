@@ -19,7 +19,7 @@
 namespace velourette {
 namespace {
 
-// The host's file specification is a UTF-8 path on this platform.
+// The host names the module's file by a UTF-8 path on this platform.
 void UpdatePluginFilePath() {
   const auto* suite = AcquireHostSuiteAs<SPPluginsSuite>(PluginsSuiteHolder);
   SPPlatformFileSpecification file{};
