@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <functional>
 #include <memory>
 
 #include "platform/os/thread.h"
@@ -36,6 +37,10 @@ tmsize_t WriteMemory(thandle_t handle, void* buffer, tmsize_t count) {
   auto* file = static_cast<MemoryFile*>(handle);
   if (!file->target || count < 0) return 0;
   CPixelBytes& bytes = *file->target;
+  // The strips handed to the whole file's writer may already lie in its own block, further on.
+  const auto* from = static_cast<const uint8_t*>(buffer);
+  const bool inside = std::less_equal<>()(bytes.data(), from) && std::less<>()(from, bytes.data() + bytes.size());
+  const size_t insideAt = inside ? static_cast<size_t>(from - bytes.data()) : 0;
   const uint64_t end = file->position + static_cast<uint64_t>(count);
   if (end > bytes.size()) {
     try {
@@ -43,10 +48,11 @@ tmsize_t WriteMemory(thandle_t handle, void* buffer, tmsize_t count) {
     } catch (...) {
       return 0;
     }
+    if (inside) from = bytes.data() + insideAt;
   }
   // libtiff seeks past the end to start a directory or a value on a word boundary: the byte skipped is zero.
   if (file->position > file->size) std::memset(bytes.data() + file->size, 0, file->position - file->size);
-  std::memcpy(bytes.data() + file->position, buffer, static_cast<size_t>(count));
+  std::memmove(bytes.data() + file->position, from, static_cast<size_t>(count));
   file->position = end;
   file->size = std::max(file->size, end);
   return count;
@@ -373,22 +379,14 @@ bool SetWriterFields(TIFF* tiff, const StoredLayout& layout, std::span<const uin
          TIFFSetField(tiff, TIFFTAG_PREDICTOR, PREDICTOR_HORIZONTAL);
 }
 
-// A run of strips coded apart from the rest: LZW starts afresh with every strip, so the strips that a writer of
-// the run's rows alone produces are the ones the writer of the whole picture would.
-struct EncodedRun {
-  CPixelBytes bytes;
-  std::vector<uint64_t> offsets;
-  std::vector<uint64_t> counts;
-};
-
-bool EncodeRun(const StoredLayout& layout, int firstRow, int rows, CPixelBytes& row, EncodedRun& run) {
-  MemoryFile target{nullptr, &run.bytes, 0, 0};
-  try {
-    // Room for the run with some growth; pages never written cost nothing.
-    run.bytes.resize(layout.RowBytes() * static_cast<size_t>(rows) * 9 / 8 + 4096);
-  } catch (...) {
-    return false;
-  }
+// The strips of a run of rows coded apart from the rest: LZW starts afresh with every strip, so the strips that a
+// writer of the run's rows alone produces are the ones the writer of the whole picture would. The writer's file is
+// the thread's own block, used again for its next run (fresh blocks for every run cost more in page faults than
+// the coding itself); the strips are then copied to `slice`, the run's place in the whole file's block. `sizes`
+// gets each strip's size; false when they do not fit.
+bool EncodeRun(const StoredLayout& layout, int firstRow, int rows, CPixelBytes& row, CPixelBytes& scratch,
+               std::span<uint8_t> slice, uint64_t* sizes) {
+  MemoryFile target{nullptr, &scratch, 0, 0};
   const TiffHandle tiff = OpenMemory(target, "w");
   if (!tiff || !SetWriterFields(tiff.get(), layout, {}, static_cast<uint32_t>(rows), layout.rowsPerStrip))
     return false;
@@ -401,19 +399,22 @@ bool EncodeRun(const StoredLayout& layout, int firstRow, int rows, CPixelBytes& 
     if (TIFFWriteScanline(tiff.get(), row.data(), static_cast<uint32_t>(index), 0) < 0) return false;
   }
   if (!TIFFFlushData(tiff.get())) return false;
-  const uint32_t strips = TIFFNumberOfStrips(tiff.get());
-  try {
-    run.offsets.resize(strips);
-    run.counts.resize(strips);
-  } catch (...) {
-    return false;
-  }
-  for (uint32_t strip = 0; strip < strips; ++strip) {
-    run.offsets[strip] = TIFFGetStrileOffset(tiff.get(), strip);
-    run.counts[strip] = TIFFGetStrileByteCount(tiff.get(), strip);
-    if (run.counts[strip] == 0 || run.offsets[strip] + run.counts[strip] > target.size) return false;
+  size_t used = 0;
+  for (uint32_t strip = 0; strip < TIFFNumberOfStrips(tiff.get()); ++strip) {
+    const uint64_t offset = TIFFGetStrileOffset(tiff.get(), strip), size = TIFFGetStrileByteCount(tiff.get(), strip);
+    if (size == 0 || offset + size > target.size || size > slice.size() - used) return false;
+    std::memcpy(slice.data() + used, scratch.data() + offset, size);
+    used += size;
+    sizes[strip] = size;
   }
   return true;
+}
+
+// LZW gives at most one code of at most 12 bits for every byte, and a clear code now and then: a strip never
+// grows by more than half.
+size_t SliceBytes(const StoredLayout& layout, uint32_t stripsPerRun) {
+  const size_t stripBytes = layout.RowBytes() * layout.rowsPerStrip;
+  return stripsPerRun * (stripBytes + stripBytes / 2 + 64);
 }
 
 }  // namespace
@@ -445,7 +446,7 @@ bool EncodeTiff(const CSharedPixelBuffer& pixels, const CSharedPixelBuffer& alph
   // The whole file's writer first, for its strip size; the strips come from the runs' writers.
   encoded.clear();
   MemoryFile target{nullptr, &encoded, 0, 0};
-  const TiffHandle tiff = OpenMemory(target, "w");
+  TiffHandle tiff = OpenMemory(target, "w");
   if (!tiff || !SetWriterFields(tiff.get(), layout, profile, static_cast<uint32_t>(layout.height), 0) ||
       !TIFFGetField(tiff.get(), TIFFTAG_ROWSPERSTRIP, &layout.rowsPerStrip) || layout.rowsPerStrip == 0)
     return false;
@@ -453,25 +454,32 @@ bool EncodeTiff(const CSharedPixelBuffer& pixels, const CSharedPixelBuffer& alph
   const uint32_t strips = (static_cast<uint32_t>(layout.height) - 1) / layout.rowsPerStrip + 1;
   const uint32_t stripsPerRun = StripsPerRun(layout);
   const uint32_t runCount = (strips - 1) / stripsPerRun + 1;
-  std::vector<EncodedRun> runs;
+  // The whole file's block: its header, each run's strips in a slice of its own (pages never written cost
+  // nothing), then room for the directory. The strips are then moved together by the whole file's writer.
+  const size_t sliceBytes = SliceBytes(layout, stripsPerRun);
+  const size_t firstSlice = static_cast<size_t>(target.size);
+  std::vector<uint64_t> sizes;
   try {
-    runs.resize(runCount);
+    sizes.resize(strips);
+    encoded.resize(firstSlice + sliceBytes * runCount + profile.size() + uint64_t{16} * strips + 4096);
   } catch (...) {
     return false;
   }
   std::atomic<uint32_t> nextRun{0}, encodedRuns{0};
   std::atomic<bool> failed{false};
   vl::os::RunOnThreads(WorkersFor(runCount), [&](int) {
-    CPixelBytes row;
+    CPixelBytes row, scratch;
     try {
       row.resize(layout.RowBytes());
+      scratch.resize(sliceBytes + 4096);
     } catch (...) {
       return;
     }
     for (uint32_t run = nextRun++; run < runCount && !failed; run = nextRun++) {
       const auto firstRow = static_cast<int>(run * stripsPerRun * layout.rowsPerStrip);
       const int rows = std::min(static_cast<int>(stripsPerRun * layout.rowsPerStrip), layout.height - firstRow);
-      if (!EncodeRun(layout, firstRow, rows, row, runs[run])) {
+      const std::span<uint8_t> slice(encoded.data() + firstSlice + sliceBytes * run, sliceBytes);
+      if (!EncodeRun(layout, firstRow, rows, row, scratch, slice, sizes.data() + run * stripsPerRun)) {
         failed = true;
         return;
       }
@@ -480,23 +488,16 @@ bool EncodeTiff(const CSharedPixelBuffer& pixels, const CSharedPixelBuffer& alph
   });
   if (failed || encodedRuns != runCount) return false;
 
-  uint64_t total = target.size + 4096 + profile.size() + uint64_t{16} * strips;
-  for (const EncodedRun& run : runs)
-    for (const uint64_t count : run.counts) total += count;
-  try {
-    if (encoded.size() < total) encoded.resize(total);
-  } catch (...) {
-    return false;
-  }
-  uint32_t strip = 0;
-  for (EncodedRun& run : runs) {
-    for (size_t index = 0; index < run.counts.size(); ++index, ++strip) {
-      const auto count = static_cast<tmsize_t>(run.counts[index]);
-      if (TIFFWriteRawStrip(tiff.get(), strip, run.bytes.data() + run.offsets[index], count) != count) return false;
+  for (uint32_t run = 0; run < runCount; ++run) {
+    size_t at = firstSlice + sliceBytes * run;
+    for (uint32_t strip = run * stripsPerRun; strip < std::min(strips, (run + 1) * stripsPerRun); ++strip) {
+      const auto size = static_cast<tmsize_t>(sizes[strip]);
+      if (TIFFWriteRawStrip(tiff.get(), strip, encoded.data() + at, size) != size) return false;
+      at += static_cast<size_t>(size);
     }
-    CPixelBytes().swap(run.bytes);
   }
-  if (strip != strips || !TIFFFlush(tiff.get())) return false;
+  if (!TIFFFlush(tiff.get())) return false;
+  tiff.reset();
   encoded.resize(target.size);
   return true;
 }
