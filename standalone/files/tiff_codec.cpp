@@ -293,7 +293,8 @@ TiffDecodeOutcome DecodeTiff(std::span<const uint8_t> file, uint16_t orientation
   std::atomic<uint32_t> nextRun{0}, decodedStrips{0};
   std::atomic<bool> damaged{false}, incomplete{false};
   vl::os::RunOnThreads(WorkersFor(runs), [&](int worker) {
-    MemoryFile ownSource = source;
+    // libtiff reads the header from where the file stands.
+    MemoryFile ownSource{file.data(), nullptr, file.size(), 0};
     TiffHandle ownHandle;
     TIFF* reader = tiff.get();
     if (worker > 0) {
