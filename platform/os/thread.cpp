@@ -3,6 +3,7 @@
 #include <atomic>
 #include <system_error>
 #include <thread>
+#include <vector>
 
 namespace vl::os {
 namespace {
@@ -33,6 +34,21 @@ int LogicalProcessorCount() {
   if (const int forced = processorCountOverride.load(); forced > 0) return forced;
   const unsigned reported = std::thread::hardware_concurrency();
   return reported > 0 ? static_cast<int>(reported) : 1;
+}
+
+void RunOnThreads(int workers, const std::function<void(int worker)>& body) {
+  std::vector<std::thread> threads;
+  std::vector<int> refused;
+  for (int worker = 1; worker < workers; ++worker) {
+    std::thread thread = StartThread([&body, worker] { body(worker); });
+    if (thread.joinable())
+      threads.push_back(std::move(thread));
+    else
+      refused.push_back(worker);
+  }
+  body(0);
+  for (const int worker : refused) body(worker);
+  for (std::thread& thread : threads) thread.join();
 }
 
 void FailNextThreadStartsForTesting(int count) { failingStarts.store(count > 0 ? count : 0); }
