@@ -48,6 +48,9 @@ class ReplacementFile {
   std::FILE* Stream() const { return stream_; }
   // Flushes the stream; false when something written did not reach the file (a full disk).
   bool Flush();
+  // Empties the temporary file, to write it again from its start (after a writer gave up half-way); false when
+  // it cannot be emptied.
+  bool Restart();
   // Gives the temporary file the target's owner and group (when this process may), its permission bits
   // (rw-r--r-- for a new file), syncs it and puts it in the target's place, checking that the target is still the
   // file that was read. False leaves the target as it was (GetRefusal says Changed when it had changed).

@@ -352,19 +352,31 @@ int SaveFlags(FREE_IMAGE_FORMAT format, const CImageFileMetadata& metadata) {
   return kJpegQuality | sampling;
 }
 
-// The JPEG and TIFF writers that go straight from the buffer (jpeg_codec.h, tiff_codec.h); false for a file they
-// do not take. The profile describes colour: a picture written as grey does not take it.
+// The profile describes colour: a picture written as grey does not take it.
+std::span<const uint8_t> ProfileToWrite(const CImageFileMetadata& metadata, bool grey) {
+  return grey ? std::span<const uint8_t>() : std::span<const uint8_t>(metadata.GetProfile());
+}
+
+// The JPEG writer that goes straight from the buffer (jpeg_codec.h); false for a file it does not take.
 bool EncodeWithoutFreeImage(const CImageFileMetadata& metadata, const CSharedPixelBuffer& buffer, bool grey,
                             CPixelBytes& encoded) {
-  if (metadata.GetCarrier()) return false;
-  const std::span<const uint8_t> profile =
-      grey ? std::span<const uint8_t>() : std::span<const uint8_t>(metadata.GetProfile());
-  if (metadata.GetFormat() == FIF_TIFF)
-    return EncodeTiff(buffer, metadata.GetAlpha(), metadata.GetOrientation(), grey, profile, encoded);
-  return metadata.GetFormat() == FIF_JPEG && metadata.GetAlpha().IsEmpty() &&
+  return metadata.GetFormat() == FIF_JPEG && !metadata.GetCarrier() && metadata.GetAlpha().IsEmpty() &&
          EncodeJpeg(buffer, metadata.GetOrientation(), grey, kJpegQuality,
                     metadata.GetJpegSegments().GetChromaStepX(), metadata.GetJpegSegments().GetChromaStepY(),
-                    profile, encoded);
+                    ProfileToWrite(metadata, grey), encoded);
+}
+
+enum class StraightWrite { kWritten, kNotTaken, kFailed };
+
+// A TIFF written by libtiff straight from the buffer into the file while its strips are coded (tiff_codec.h). One
+// the writer gives up on, half-way or not, is emptied again for FreeImage's way; kFailed when it cannot be.
+StraightWrite WriteTiffStraight(const CImageFileMetadata& metadata, const CSharedPixelBuffer& buffer, bool grey,
+                                vl::os::ReplacementFile& replacement) {
+  if (metadata.GetFormat() != FIF_TIFF || metadata.GetCarrier()) return StraightWrite::kNotTaken;
+  if (EncodeTiff(buffer, metadata.GetAlpha(), metadata.GetOrientation(), grey, ProfileToWrite(metadata, grey),
+                 replacement.Stream()))
+    return StraightWrite::kWritten;
+  return replacement.Restart() ? StraightWrite::kNotTaken : StraightWrite::kFailed;
 }
 
 // A bitmap encoded into memory by FreeImage.
@@ -471,12 +483,39 @@ bool SaveImageFile(const std::u16string& path, const CImageFileMetadata& metadat
     SetFailure(failure, u"its format cannot be written back with this picture's depth and channels");
     return false;
   }
-  // A JPEG or TIFF from the pixels straight into memory; the rest, and a file the fast paths cannot take, through
-  // FreeImage.
+  // A file that was read goes back exactly where it was read from; a buffer from nowhere makes the file named.
+  std::optional<vl::os::FileLocation> location = metadata.GetLocation();
+  if (!location->IsKnown()) {
+    const std::optional<std::filesystem::path> name = FileSystemPath(path);
+    if (!name) {
+      SetFailure(failure, kNotUtf8Name);
+      return false;
+    }
+    location = vl::os::LocateForWriting(*name);
+  }
+  if (!location) {
+    SetFailure(failure, RefusalText(vl::os::ReplacementFile::Refusal::NotAFile));
+    return false;
+  }
+  vl::os::ReplacementFile replacement(*location);
+  if (!replacement.IsOpen()) {
+    SetFailure(failure, RefusalText(replacement.GetRefusal()));
+    return false;
+  }
+  // A TIFF straight into the file and a JPEG straight into memory; the rest, and a file the fast paths cannot take,
+  // through FreeImage.
+  const StraightWrite straight =
+      fastCodecs ? WriteTiffStraight(metadata, buffer, grey, replacement) : StraightWrite::kNotTaken;
+  if (straight == StraightWrite::kFailed) {
+    SetFailure(failure, u"the image could not be written (is the disk full?)");
+    return false;
+  }
   CPixelBytes fastEncoded;
   std::optional<CEncodedFile> encoded;
   std::span<const uint8_t> bytes;
-  if (fastCodecs && EncodeWithoutFreeImage(metadata, buffer, grey, fastEncoded)) {
+  if (straight == StraightWrite::kWritten) {
+    // Written already.
+  } else if (fastCodecs && EncodeWithoutFreeImage(metadata, buffer, grey, fastEncoded)) {
     bytes = std::span<const uint8_t>(fastEncoded.data(), fastEncoded.size());
   } else {
     // Back to the stored orientation where the written file carries the orientation tag again; a format whose
@@ -516,25 +555,6 @@ bool SaveImageFile(const std::u16string& path, const CImageFileMetadata& metadat
     bytes = std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(composed.data()), composed.size());
   }
 
-  // A file that was read goes back exactly where it was read from; a buffer from nowhere makes the file named.
-  std::optional<vl::os::FileLocation> location = metadata.GetLocation();
-  if (!location->IsKnown()) {
-    const std::optional<std::filesystem::path> name = FileSystemPath(path);
-    if (!name) {
-      SetFailure(failure, kNotUtf8Name);
-      return false;
-    }
-    location = vl::os::LocateForWriting(*name);
-  }
-  if (!location) {
-    SetFailure(failure, RefusalText(vl::os::ReplacementFile::Refusal::NotAFile));
-    return false;
-  }
-  vl::os::ReplacementFile replacement(*location);
-  if (!replacement.IsOpen()) {
-    SetFailure(failure, RefusalText(replacement.GetRefusal()));
-    return false;
-  }
   if (std::fwrite(bytes.data(), 1, bytes.size(), replacement.Stream()) != bytes.size() || !replacement.Flush()) {
     SetFailure(failure, u"the image could not be written (is the disk full?)");
     return false;
