@@ -72,6 +72,11 @@ class ReplacementFile {
   bool committed_ = false;
 };
 
+// Has the system start writing what the stream holds so far to the disk, without waiting for it: a writer that
+// produces a large file piece by piece calls it on the way, so that the sync before the replacement has little left
+// to wait for. Nothing happens where the system cannot (a stream without a file, a file system without it).
+void StartWriteback(std::FILE* stream);
+
 // Removes the temporary files that runs killed while saving left beside the located file (RemoveStaleTemporaryFiles
 // says which), once per folder and process; a replacement file does it in its folder too.
 void RemoveStaleReplacements(const FileLocation& location);

@@ -9,6 +9,7 @@
 #include <memory>
 #include <mutex>
 
+#include "platform/os/replacement_file.h"
 #include "platform/os/thread.h"
 #include "standalone/files/image_orientation.h"
 #include "standalone/files/pixel_bytes.h"
@@ -416,6 +417,9 @@ bool EncodeRun(const StoredLayout& layout, int firstRow, int rows, CPixelBytes& 
   return true;
 }
 
+// A file this far written is handed to the disk on the way (the sync at the end has less to wait for).
+constexpr uint64_t kWritebackBytes = uint64_t{16} << 20;
+
 // libtiff's file: an open file being written.
 tmsize_t ReadStream(thandle_t handle, void* buffer, tmsize_t count) {
   return count <= 0 ? 0
@@ -495,6 +499,8 @@ bool EncodeTiff(const CSharedPixelBuffer& pixels, const CSharedPixelBuffer& alph
   std::vector<CPixelBytes> pool;
   uint32_t writtenRuns = 0;
   bool writing = false;
+  // Bytes written since the system was last asked to start writing them to the disk.
+  uint64_t unsynced = 0;
   // Writes the coded runs that are next in order, while this thread is the one writing.
   auto writeReadyRuns = [&](std::unique_lock<std::mutex>& lock) {
     writing = true;
@@ -506,6 +512,11 @@ bool EncodeTiff(const CSharedPixelBuffer& pixels, const CSharedPixelBuffer& alph
       for (const StripPlace& place : run.places) {
         const auto size = static_cast<tmsize_t>(place.size);
         if (TIFFWriteRawStrip(tiff.get(), strip++, run.bytes.data() + place.offset, size) != size) failed = true;
+        unsynced += place.size;
+      }
+      if (unsynced >= kWritebackBytes) {
+        vl::os::StartWriteback(file);
+        unsynced = 0;
       }
       lock.lock();
       pool.push_back(std::move(run.bytes));
