@@ -68,7 +68,7 @@ bool ReplaceKeepingMetadata(CFreeImageBitmap& bitmap, FIBITMAP* converted) {
   return true;
 }
 
-// A JPEG or TIFF file taken by the fast paths is read whole; no photograph comes near this.
+// A JPEG file taken by the fast path, or TIFF bytes from no file, are read whole; no photograph comes near this.
 constexpr int64_t kMaxWholeFileSize = int64_t{1} << 30;
 
 bool ReadWholeStream(std::FILE* stream, CPixelBytes& bytes) {
@@ -181,14 +181,21 @@ FastDecode DecodeJpegFile(std::FILE* stream, CImageFileMetadata& metadata, CShar
 // A TIFF straight from its bytes into the buffer (tiff_codec.h), with the tags FreeImage's path keeps of it.
 FastDecode DecodeTiffFile(std::FILE* stream, CImageFileMetadata& metadata, CSharedPixelBuffer& buffer,
                           uint64_t maxPixels) {
-  CPixelBytes file;
-  if (!ReadWholeStream(stream, file)) return FastDecode::kNotTaken;
   CImageFileMetadata read;
   read.SetFormat(FIF_TIFF);
   read.GetTiffTags().Read(stream);
   read.SetOrientation(read.GetTiffTags().GetOrientation().value_or(1));
   CTiffPicture picture;
-  switch (DecodeTiff(file, read.GetOrientation(), maxPixels, picture)) {
+  // A file is read strip by strip where the strips lie; bytes from no file are already in memory.
+  TiffDecodeOutcome outcome = TiffDecodeOutcome::kNotTaken;
+  if (::fileno(stream) >= 0) {
+    outcome = DecodeTiff(stream, read.GetOrientation(), maxPixels, picture);
+  } else {
+    CPixelBytes file;
+    if (!ReadWholeStream(stream, file)) return FastDecode::kNotTaken;
+    outcome = DecodeTiff(file, read.GetOrientation(), maxPixels, picture);
+  }
+  switch (outcome) {
     case TiffDecodeOutcome::kNotTaken: return FastDecode::kNotTaken;
     case TiffDecodeOutcome::kDamaged: return FastDecode::kDamaged;
     case TiffDecodeOutcome::kDecoded: break;

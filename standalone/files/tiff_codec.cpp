@@ -9,6 +9,7 @@
 #include <memory>
 #include <mutex>
 
+#include "platform/os/regular_file.h"
 #include "platform/os/replacement_file.h"
 #include "platform/os/thread.h"
 #include "standalone/files/image_orientation.h"
@@ -16,9 +17,11 @@
 
 namespace {
 
-// libtiff's file: bytes in memory, either a file being read or a growing block being written.
+// libtiff's file: a file being read, from its bytes in memory or at positions of an open file, or a growing block
+// being written.
 struct MemoryFile {
   const uint8_t* source = nullptr;
+  std::FILE* positional = nullptr;
   CPixelBytes* target = nullptr;
   uint64_t size = 0;
   uint64_t position = 0;
@@ -29,7 +32,14 @@ constexpr uint64_t kMaxFileOffset = uint64_t{1} << 40;
 
 tmsize_t ReadMemory(thandle_t handle, void* buffer, tmsize_t count) {
   auto* file = static_cast<MemoryFile*>(handle);
-  if (!file->source || count <= 0 || file->position >= file->size) return 0;
+  if (count <= 0 || file->position >= file->size) return 0;
+  if (file->positional) {
+    const int64_t read = vl::os::ReadFileAt(file->positional, file->position, buffer, static_cast<size_t>(count));
+    if (read < 0) return -1;
+    file->position += static_cast<uint64_t>(read);
+    return static_cast<tmsize_t>(read);
+  }
+  if (!file->source) return 0;
   const uint64_t available = std::min<uint64_t>(static_cast<uint64_t>(count), file->size - file->position);
   std::memcpy(buffer, file->source + file->position, available);
   file->position += available;
@@ -267,9 +277,11 @@ bool ReadStoredLayout(TIFF* tiff, uint64_t maxPixels, StoredLayout& layout) {
 
 }  // namespace
 
-TiffDecodeOutcome DecodeTiff(std::span<const uint8_t> file, uint16_t orientation, uint64_t maxPixels,
-                             CTiffPicture& picture) {
-  MemoryFile source{file.data(), nullptr, file.size(), 0};
+namespace {
+
+// Decodes the file that `source` reads (at its start).
+TiffDecodeOutcome Decode(const MemoryFile& file, uint16_t orientation, uint64_t maxPixels, CTiffPicture& picture) {
+  MemoryFile source = file;
   const TiffHandle tiff = OpenMemory(source, "r");
   StoredLayout layout;
   if (!tiff || !ReadStoredLayout(tiff.get(), maxPixels, layout)) return TiffDecodeOutcome::kNotTaken;
@@ -293,7 +305,7 @@ TiffDecodeOutcome DecodeTiff(std::span<const uint8_t> file, uint16_t orientation
   std::atomic<bool> damaged{false}, incomplete{false};
   vl::os::RunOnThreads(WorkersFor(runs), [&](int worker) {
     // libtiff reads the header from where the file stands.
-    MemoryFile ownSource{file.data(), nullptr, file.size(), 0};
+    MemoryFile ownSource = file;
     TiffHandle ownHandle;
     TIFF* reader = tiff.get();
     if (worker > 0) {
@@ -343,6 +355,20 @@ TiffDecodeOutcome DecodeTiff(std::span<const uint8_t> file, uint16_t orientation
   picture.alpha = std::move(alpha);
   picture.grey = layout.samples == 1;
   return TiffDecodeOutcome::kDecoded;
+}
+
+}  // namespace
+
+TiffDecodeOutcome DecodeTiff(std::span<const uint8_t> file, uint16_t orientation, uint64_t maxPixels,
+                             CTiffPicture& picture) {
+  return Decode(MemoryFile{file.data(), nullptr, nullptr, file.size(), 0}, orientation, maxPixels, picture);
+}
+
+TiffDecodeOutcome DecodeTiff(std::FILE* file, uint16_t orientation, uint64_t maxPixels, CTiffPicture& picture) {
+  if (::fseeko(file, 0, SEEK_END) != 0) return TiffDecodeOutcome::kNotTaken;
+  const off_t size = ::ftello(file);
+  if (size <= 0) return TiffDecodeOutcome::kNotTaken;
+  return Decode(MemoryFile{nullptr, file, nullptr, static_cast<uint64_t>(size), 0}, orientation, maxPixels, picture);
 }
 
 namespace {
@@ -395,7 +421,7 @@ struct EncodedRun {
 
 bool EncodeRun(const StoredLayout& layout, int firstRow, int rows, CPixelBytes& row, CPixelBytes& scratch,
                std::vector<StripPlace>& strips) {
-  MemoryFile target{nullptr, &scratch, 0, 0};
+  MemoryFile target{nullptr, nullptr, &scratch, 0, 0};
   const TiffHandle tiff = OpenMemory(target, "w");
   if (!tiff || !SetWriterFields(tiff.get(), layout, {}, static_cast<uint32_t>(rows), layout.rowsPerStrip))
     return false;
