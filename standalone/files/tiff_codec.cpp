@@ -19,7 +19,7 @@ namespace {
 
 // libtiff's file: a file being read, from its bytes in memory or at positions of an open file, or a growing block
 // being written.
-struct MemoryFile {
+struct TiffFile {
   const uint8_t* source = nullptr;
   std::FILE* positional = nullptr;
   CPixelBytes* target = nullptr;
@@ -31,7 +31,7 @@ struct MemoryFile {
 constexpr uint64_t kMaxFileOffset = uint64_t{1} << 40;
 
 tmsize_t ReadMemory(thandle_t handle, void* buffer, tmsize_t count) {
-  auto* file = static_cast<MemoryFile*>(handle);
+  auto* file = static_cast<TiffFile*>(handle);
   if (count <= 0 || file->position >= file->size) return 0;
   if (file->positional) {
     const int64_t read = vl::os::ReadFileAt(file->positional, file->position, buffer, static_cast<size_t>(count));
@@ -47,7 +47,7 @@ tmsize_t ReadMemory(thandle_t handle, void* buffer, tmsize_t count) {
 }
 
 tmsize_t WriteMemory(thandle_t handle, void* buffer, tmsize_t count) {
-  auto* file = static_cast<MemoryFile*>(handle);
+  auto* file = static_cast<TiffFile*>(handle);
   if (!file->target || count < 0) return 0;
   CPixelBytes& bytes = *file->target;
   const uint64_t end = file->position + static_cast<uint64_t>(count);
@@ -67,7 +67,7 @@ tmsize_t WriteMemory(thandle_t handle, void* buffer, tmsize_t count) {
 }
 
 toff_t SeekMemory(thandle_t handle, toff_t offset, int whence) {
-  auto* file = static_cast<MemoryFile*>(handle);
+  auto* file = static_cast<TiffFile*>(handle);
   const uint64_t base = whence == SEEK_CUR ? file->position : whence == SEEK_END ? file->size : 0;
   const uint64_t position = base + offset;
   if (position > kMaxFileOffset) return static_cast<toff_t>(-1);
@@ -78,11 +78,11 @@ toff_t SeekMemory(thandle_t handle, toff_t offset, int whence) {
 // The files are closed by their owners.
 int CloseNothing(thandle_t) { return 0; }
 
-toff_t MemorySize(thandle_t handle) { return static_cast<MemoryFile*>(handle)->size; }
+toff_t FileSize(thandle_t handle) { return static_cast<TiffFile*>(handle)->size; }
 
 // A file being read is already in memory: libtiff takes its strips from there instead of copying them first.
 int MapMemory(thandle_t handle, void** base, toff_t* size) {
-  auto* file = static_cast<MemoryFile*>(handle);
+  auto* file = static_cast<TiffFile*>(handle);
   if (!file->source) return 0;
   *base = const_cast<uint8_t*>(file->source);
   *size = file->size;
@@ -97,8 +97,8 @@ struct CloseTiff {
 using TiffHandle = std::unique_ptr<TIFF, CloseTiff>;
 
 // The file must outlive the handle.
-TiffHandle OpenMemory(MemoryFile& file, const char* mode) {
-  return TiffHandle(TIFFClientOpen("", mode, &file, ReadMemory, WriteMemory, SeekMemory, CloseNothing, MemorySize,
+TiffHandle OpenMemory(TiffFile& file, const char* mode) {
+  return TiffHandle(TIFFClientOpen("", mode, &file, ReadMemory, WriteMemory, SeekMemory, CloseNothing, FileSize,
                                    MapMemory, UnmapNothing));
 }
 
@@ -275,20 +275,17 @@ bool ReadStoredLayout(TIFF* tiff, uint64_t maxPixels, StoredLayout& layout) {
          TIFFNumberOfStrips(tiff) == (height - 1) / layout.rowsPerStrip + 1;
 }
 
-}  // namespace
-
-namespace {
-
-// Decodes the file that `source` reads (at its start).
-TiffDecodeOutcome Decode(const MemoryFile& file, uint16_t orientation, uint64_t maxPixels, CTiffPicture& picture) {
-  MemoryFile source = file;
+// Decodes the file that `file` reads (from its start).
+TiffDecodeOutcome Decode(const TiffFile& file, uint16_t orientation, uint64_t maxPixels, CTiffPicture& picture) {
+  TiffFile source = file;
   const TiffHandle tiff = OpenMemory(source, "r");
   StoredLayout layout;
   if (!tiff || !ReadStoredLayout(tiff.get(), maxPixels, layout)) return TiffDecodeOutcome::kNotTaken;
   layout.map = MapStoredToShown(orientation, layout.width, layout.height);
   CSharedPixelBuffer pixels(layout.map.shownWidth, layout.map.shownHeight, layout.bytesPerSample);
   CSharedPixelBuffer alpha;
-  if (layout.samples == 4) alpha = CSharedPixelBuffer(layout.map.shownWidth, layout.map.shownHeight, layout.bytesPerSample, 1);
+  if (layout.samples == 4)
+    alpha = CSharedPixelBuffer(layout.map.shownWidth, layout.map.shownHeight, layout.bytesPerSample, 1);
   layout.pixels = pixels.WritePixels();
   layout.stride = pixels.GetStride();
   if (layout.samples == 4) {
@@ -305,7 +302,7 @@ TiffDecodeOutcome Decode(const MemoryFile& file, uint16_t orientation, uint64_t 
   std::atomic<bool> damaged{false}, incomplete{false};
   vl::os::RunOnThreads(WorkersFor(runs), [&](int worker) {
     // libtiff reads the header from where the file stands.
-    MemoryFile ownSource = file;
+    TiffFile ownSource = file;
     TiffHandle ownHandle;
     TIFF* reader = tiff.get();
     if (worker > 0) {
@@ -361,14 +358,14 @@ TiffDecodeOutcome Decode(const MemoryFile& file, uint16_t orientation, uint64_t 
 
 TiffDecodeOutcome DecodeTiff(std::span<const uint8_t> file, uint16_t orientation, uint64_t maxPixels,
                              CTiffPicture& picture) {
-  return Decode(MemoryFile{file.data(), nullptr, nullptr, file.size(), 0}, orientation, maxPixels, picture);
+  return Decode(TiffFile{file.data(), nullptr, nullptr, file.size(), 0}, orientation, maxPixels, picture);
 }
 
 TiffDecodeOutcome DecodeTiff(std::FILE* file, uint16_t orientation, uint64_t maxPixels, CTiffPicture& picture) {
   if (::fseeko(file, 0, SEEK_END) != 0) return TiffDecodeOutcome::kNotTaken;
   const off_t size = ::ftello(file);
   if (size <= 0) return TiffDecodeOutcome::kNotTaken;
-  return Decode(MemoryFile{nullptr, file, nullptr, static_cast<uint64_t>(size), 0}, orientation, maxPixels, picture);
+  return Decode(TiffFile{nullptr, file, nullptr, static_cast<uint64_t>(size), 0}, orientation, maxPixels, picture);
 }
 
 namespace {
@@ -421,7 +418,7 @@ struct EncodedRun {
 
 bool EncodeRun(const StoredLayout& layout, int firstRow, int rows, CPixelBytes& row, CPixelBytes& scratch,
                std::vector<StripPlace>& strips) {
-  MemoryFile target{nullptr, nullptr, &scratch, 0, 0};
+  TiffFile target{nullptr, nullptr, &scratch, 0, 0};
   const TiffHandle tiff = OpenMemory(target, "w");
   if (!tiff || !SetWriterFields(tiff.get(), layout, {}, static_cast<uint32_t>(rows), layout.rowsPerStrip))
     return false;

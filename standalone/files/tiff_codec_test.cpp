@@ -210,7 +210,8 @@ TEST_F(FastTiffTest, ADamagedFileGetsFreeImagesVerdict) {
   const std::u16string path = Make({"whole.tif", 16, 3, COMPRESSION_LZW, 1, false, 64, 64, 4});
   const std::string whole = Read(path);
   std::string garbled = whole;
-  for (size_t at = 8 + garbled.size() / 4; at < 8 + garbled.size() / 4 + 40; ++at) garbled[at] = static_cast<char>(0xFF);
+  for (size_t at = 8 + garbled.size() / 4; at < 8 + garbled.size() / 4 + 40; ++at)
+    garbled[at] = static_cast<char>(0xFF);
   const struct {
     const char* name;
     std::string bytes;
