@@ -115,11 +115,7 @@ TEST_F(FastJpegTest, ADamagedFileGetsFreeImagesVerdict) {
       {"header_only.jpg", whole.substr(0, 200)},
   };
   for (const auto& c : cases) {
-    const std::u16string damaged = Path(c.name);
-    Write(damaged, c.bytes);
-    const Loaded fast = Load(damaged, true), plain = Load(damaged, false);
-    EXPECT_EQ(fast.ok, plain.ok) << c.name;
-    EXPECT_EQ(fast.failure, plain.failure) << c.name;
+    const auto [fast, plain] = DamagedLoadedBothWays(c.name, c.bytes);
     if (fast.ok && plain.ok) ExpectSame(fast, plain, c.name);
   }
 }

@@ -199,11 +199,7 @@ TEST_F(FastTiffTest, ADamagedFileGetsFreeImagesVerdict) {
       {"cut.tif", whole.substr(0, whole.size() * 2 / 3), TiffDecodeOutcome::kNotTaken},
   };
   for (const auto& c : cases) {
-    const std::u16string damaged = Path(c.name);
-    Write(damaged, c.bytes);
-    const Loaded fast = Load(damaged, true), plain = Load(damaged, false);
-    EXPECT_EQ(fast.ok, plain.ok) << c.name;
-    EXPECT_EQ(fast.failure, plain.failure) << c.name;
+    const auto [fast, plain] = DamagedLoadedBothWays(c.name, c.bytes);
     EXPECT_EQ(DecodeDirectly(c.bytes, 1), c.fastVerdict) << c.name;
     if (fast.ok && plain.ok) ExpectSame(fast, plain, c.name);
   }

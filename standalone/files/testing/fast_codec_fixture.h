@@ -30,6 +30,16 @@ class FastCodecTest : public ImageFileTest {
     return loaded;
   }
 
+  // A damaged file named `name` with these bytes, loaded both ways: the same verdict and reason.
+  std::pair<Loaded, Loaded> DamagedLoadedBothWays(const char* name, const std::string& bytes) {
+    const std::u16string damaged = Path(name);
+    Write(damaged, bytes);
+    std::pair<Loaded, Loaded> loaded{Load(damaged, true), Load(damaged, false)};
+    EXPECT_EQ(loaded.first.ok, loaded.second.ok) << name;
+    EXPECT_EQ(loaded.first.failure, loaded.second.failure) << name;
+    return loaded;
+  }
+
   // The pixels written by the fast writer and by FreeImage's, each over a copy of the photo named `name`, with the
   // metadata read from it: the two files' bytes.
   std::pair<std::string, std::string> WrittenBothWays(const std::u16string& path, const std::string& name,
