@@ -8,6 +8,7 @@
 #include "retouch/engine/make_view_image.h"
 #include "retouch/engine/vl_function.h"
 #include "standalone/filter_progress_dialog.h"
+#include "standalone/start_stamps.h"
 
 namespace {
 
@@ -141,6 +142,10 @@ void CStandalonePluginApplication::LoadLastUsed() {
   // From here on these are the start values: what a never-shown image gets with "Use Last Params".
   session->GetStoredValues()->AssignFromValues(*session->GetParameters());
 }
+
+void CStandalonePluginApplication::BeforeMainDialog() { WatchForFirstFinishedPreview(); }
+
+void CStandalonePluginApplication::AfterMainDialog() { StampWindowClosed(); }
 
 void CStandalonePluginApplication::ReleaseEngineJobs() {
   if (CGenericImageFilter* engine = GetImageFilter()) engine->Cancel();

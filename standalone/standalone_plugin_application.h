@@ -65,6 +65,8 @@ class CStandalonePluginApplication : public CApplication, public CImgBtnImageSou
   // the engine); the rectangle is taken as the whole image.
   VLAPIEX::CImage* MakeViewImage(VLAPIEX::CImage* blockImage, const ImageRect& rect, int size) override;
   void BeforeRenderImage() override { StartFunctionIfNeeded(); }
+  void BeforeMainDialog() override;
+  void AfterMainDialog() override;
   // The batch after the window (at once without it): every image rendered and written over its file.
   bool Render() override { return RunBatch(); }
 
