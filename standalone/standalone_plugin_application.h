@@ -67,6 +67,9 @@ class CStandalonePluginApplication : public CApplication, public CImgBtnImageSou
   void BeforeRenderImage() override { StartFunctionIfNeeded(); }
   void BeforeMainDialog() override;
   void AfterMainDialog() override;
+  // The images are files read on any thread; meanwhile the window system comes up and the interface font loads.
+  bool StartsFunctionBesideWindow() const override { return true; }
+  void PrepareWindow() override;
   // The batch after the window (at once without it): every image rendered and written over its file.
   bool Render() override { return RunBatch(); }
 

@@ -181,7 +181,8 @@ TEST_F(StandaloneApplicationTest, SourceImagesCopyTheFullImageAndTheDestinationW
   // The source holds current pixels; the render hands that on to the destination's tiles.
   EXPECT_TRUE(source->GetTile(0)->IsValid());
   const CSharedPixelBuffer& full = images_[0]->GetFullImage();
-  EXPECT_EQ(std::memcmp(source->GetBuffer() + source->GetRowStride() * 7, full.ReadRow(7), 300 * 6), 0);
+  for (int row = 0; row < full.GetHeight(); ++row)
+    ASSERT_EQ(std::memcmp(source->GetBuffer() + source->GetRowStride() * row, full.ReadRow(row), 300 * 6), 0) << row;
 
   // Forced to 8 bits: the high bytes, red-green-blue turned into blue-green-red.
   std::unique_ptr<VLAPIEX::CImage> eight(application_->GetSourceImage(false, true, nullptr, false));
@@ -189,6 +190,8 @@ TEST_F(StandaloneApplicationTest, SourceImagesCopyTheFullImageAndTheDestinationW
   const uint16_t* deep = reinterpret_cast<const uint16_t*>(full.ReadRow(0));
   EXPECT_EQ(eight->GetBuffer()[0], deep[2] >> 8);
   EXPECT_EQ(eight->GetBuffer()[2], deep[0] >> 8);
+  const uint16_t* deepLast = reinterpret_cast<const uint16_t*>(full.ReadRow(279));
+  EXPECT_EQ(eight->GetBuffer()[eight->GetRowStride() * 279], deepLast[2] >> 8);
 
   std::unique_ptr<VLAPIEX::CImage> destination(application_->GetSourceImage(true, false, nullptr, false));
   ASSERT_TRUE(destination);
