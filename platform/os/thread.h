@@ -15,6 +15,10 @@ std::thread StartThread(std::function<void()> body);
 // The logical processors the system reports, at least 1.
 int LogicalProcessorCount();
 
+// For background work nobody waits for (thumbnails): the calling thread yields the processors to the process's
+// other threads when they are short, through a nice value 10 above the one it had. Other threads keep theirs.
+void LowerCallingThreadPriority();
+
 // For tests: the next `count` calls of StartThread fail as if the system had refused them.
 void FailNextThreadStartsForTesting(int count);
 
