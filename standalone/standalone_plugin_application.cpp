@@ -12,6 +12,7 @@
 #include "retouch/engine/make_view_image.h"
 #include "retouch/engine/vl_function.h"
 #include "standalone/filter_progress_dialog.h"
+#include "standalone/pixel_buffer_image.h"
 #include "standalone/start_stamps.h"
 
 namespace {
@@ -215,21 +216,24 @@ VLAPIEX::CImage* CStandalonePluginApplication::GetSourceImage(bool destination, 
   const int32_t typeCode = force8Bits ? VLAPIEX::kImageTypeRgb8 : TypeCodeForBitsPerPixel(provider->GetBitsPerPixel());
   if (typeCode == 0) return nullptr;
   CStandaloneImage* image = provider->GetImage();
+  const CSharedPixelBuffer& loaded = provider->GetBuffer();
+  const bool sameForm = !force8Bits && !forceAlpha;
   VLAPIEX::CImage* result = nullptr;
-  if (destination && !force8Bits && !forceAlpha) {
+  if (destination && sameForm) {
     // The render writes straight into the output; taking it for writing parts it from the loaded pixels.
     CSharedPixelBuffer& output = image->GetOutput();
-    uint8_t* pixels = output.WritePixels();
-    if (!pixels) return nullptr;
-    result = new VLAPIEX::CImage(typeCode, width, height, static_cast<int32_t>(output.GetStride()), channels, pixels,
-                                 false);
+    if (!output.WritePixels()) return nullptr;
+    result = new CPixelBufferImage(typeCode, output);
+  } else if (!destination && sameForm) {
+    // The engine reads its source where the photo was loaded.
+    result = new CPixelBufferImage(typeCode, loaded);
   } else {
     result = new VLAPIEX::CImage(typeCode, width, height, channels, false);
     if (!result->GetBuffer()) {
       delete result;
       return nullptr;
     }
-    if (!destination) FillFrom(provider->GetBuffer(), *result);
+    if (!destination) FillFrom(loaded, *result);
   }
   result = LaidOut(result);
   // A source's pixels are current: the render hands each tile's validity on to the destination's, and the result

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <system_error>
 #include <thread>
+#include <vector>
 
 namespace vl::os {
 namespace {
@@ -46,6 +47,21 @@ void LowerCallingThreadPriority() {
   const int current = getpriority(PRIO_PROCESS, thread);
   if (current == -1 && errno != 0) return;
   setpriority(PRIO_PROCESS, thread, current + 10);
+}
+
+void RunOnThreads(int workers, const std::function<void(int worker)>& body) {
+  std::vector<std::thread> threads;
+  std::vector<int> refused;
+  for (int worker = 1; worker < workers; ++worker) {
+    std::thread thread = StartThread([&body, worker] { body(worker); });
+    if (thread.joinable())
+      threads.push_back(std::move(thread));
+    else
+      refused.push_back(worker);
+  }
+  body(0);
+  for (const int worker : refused) body(worker);
+  for (std::thread& thread : threads) thread.join();
 }
 
 void FailNextThreadStartsForTesting(int count) { failingStarts.store(count > 0 ? count : 0); }

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
 
 #include "platform/os/event.h"
@@ -46,6 +47,16 @@ TEST(Thread, ProcessorCountCanBeForcedForAScope) {
     EXPECT_EQ(LogicalProcessorCount(), 1);
   }
   EXPECT_EQ(LogicalProcessorCount(), real);
+}
+
+TEST(Thread, EveryBodyRunsOnceEvenWhenThreadsAreRefused) {
+  for (const int refusals : {0, 2}) {
+    FailNextThreadStartsForTesting(refusals);
+    std::atomic<int> runs[4] = {};
+    RunOnThreads(4, [&runs](int worker) { ++runs[worker]; });
+    for (const std::atomic<int>& count : runs) EXPECT_EQ(count.load(), 1) << refusals;
+  }
+  FailNextThreadStartsForTesting(0);
 }
 
 }  // namespace

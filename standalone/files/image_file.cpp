@@ -20,6 +20,7 @@
 #include "standalone/files/image_memory.h"
 #include "standalone/files/image_orientation.h"
 #include "standalone/files/jpeg_codec.h"
+#include "standalone/files/tiff_codec.h"
 #include "standalone/files/webp_chunks.h"
 
 namespace {
@@ -67,13 +68,13 @@ bool ReplaceKeepingMetadata(CFreeImageBitmap& bitmap, FIBITMAP* converted) {
   return true;
 }
 
-// A JPEG file is read whole for its segments; no photograph comes near this.
-constexpr int64_t kMaxJpegFileSize = int64_t{1} << 30;
+// A JPEG or TIFF file taken by the fast paths is read whole; no photograph comes near this.
+constexpr int64_t kMaxWholeFileSize = int64_t{1} << 30;
 
 bool ReadWholeStream(std::FILE* stream, CPixelBytes& bytes) {
   if (::fseeko(stream, 0, SEEK_END) != 0) return false;
   const off_t size = ::ftello(stream);
-  if (size <= 0 || size > kMaxJpegFileSize || ::fseeko(stream, 0, SEEK_SET) != 0) return false;
+  if (size <= 0 || size > kMaxWholeFileSize || ::fseeko(stream, 0, SEEK_SET) != 0) return false;
   bytes.resize(static_cast<size_t>(size));
   return std::fread(bytes.data(), 1, bytes.size(), stream) == bytes.size();
 }
@@ -177,6 +178,29 @@ FastDecode DecodeJpegFile(std::FILE* stream, CImageFileMetadata& metadata, CShar
   return FastDecode::kDecoded;
 }
 
+// A TIFF straight from its bytes into the buffer (tiff_codec.h), with the tags FreeImage's path keeps of it.
+FastDecode DecodeTiffFile(std::FILE* stream, CImageFileMetadata& metadata, CSharedPixelBuffer& buffer,
+                          uint64_t maxPixels) {
+  CPixelBytes file;
+  if (!ReadWholeStream(stream, file)) return FastDecode::kNotTaken;
+  CImageFileMetadata read;
+  read.SetFormat(FIF_TIFF);
+  read.GetTiffTags().Read(stream);
+  read.SetOrientation(read.GetTiffTags().GetOrientation().value_or(1));
+  CTiffPicture picture;
+  switch (DecodeTiff(file, read.GetOrientation(), maxPixels, picture)) {
+    case TiffDecodeOutcome::kNotTaken: return FastDecode::kNotTaken;
+    case TiffDecodeOutcome::kDamaged: return FastDecode::kDamaged;
+    case TiffDecodeOutcome::kDecoded: break;
+  }
+  if (!picture.profile.empty()) read.SetProfile(picture.profile);
+  if (!picture.alpha.IsEmpty()) read.SetAlpha(std::move(picture.alpha));
+  read.SetGrey(picture.grey);
+  metadata = std::move(read);
+  buffer = std::move(picture.pixels);
+  return FastDecode::kDecoded;
+}
+
 bool FitsInMemory(const CFreeImageBitmap& bitmap, bool previewMode, std::u16string* failure) {
   const uint64_t pixels = uint64_t(bitmap.GetWidth()) * uint64_t(bitmap.GetHeight());
   const std::u16string refusal = MemoryRefusal(pixels, bitmap.GetBitsPerPixel(), !previewMode);
@@ -218,8 +242,12 @@ bool Decode(std::FILE* stream, CImageFileMetadata& metadata, CSharedPixelBuffer&
     if (!scaledDown && !FitsInMemory(header, previewMode, failure)) return false;
   }
   if (format == FIF_GIF && !GifBlocksFit(stream)) return false;
-  if (format == FIF_JPEG && fastCodecs) {
-    switch (DecodeJpegFile(stream, metadata, buffer, previewMode, bound, maxPixels)) {
+  // A TIFF preview is FreeImage's 8-bit conversion, made smaller: FreeImage's path.
+  if ((format == FIF_JPEG || (format == FIF_TIFF && !previewMode && bound <= 0)) && fastCodecs) {
+    const FastDecode decoded = format == FIF_JPEG
+                                   ? DecodeJpegFile(stream, metadata, buffer, previewMode, bound, maxPixels)
+                                   : DecodeTiffFile(stream, metadata, buffer, maxPixels);
+    switch (decoded) {
       case FastDecode::kDecoded: return true;
       case FastDecode::kDamaged: SetFailure(failure, kDamaged); return false;
       case FastDecode::kNotTaken: break;
@@ -322,6 +350,21 @@ int SaveFlags(FREE_IMAGE_FORMAT format, const CImageFileMetadata& metadata) {
   else if (luma.x == 2 && luma.y == 1) sampling = JPEG_SUBSAMPLING_422;
   else if (luma.x == 4 && luma.y == 1) sampling = JPEG_SUBSAMPLING_411;
   return kJpegQuality | sampling;
+}
+
+// The JPEG and TIFF writers that go straight from the buffer (jpeg_codec.h, tiff_codec.h); false for a file they
+// do not take. The profile describes colour: a picture written as grey does not take it.
+bool EncodeWithoutFreeImage(const CImageFileMetadata& metadata, const CSharedPixelBuffer& buffer, bool grey,
+                            CPixelBytes& encoded) {
+  if (metadata.GetCarrier()) return false;
+  const std::span<const uint8_t> profile =
+      grey ? std::span<const uint8_t>() : std::span<const uint8_t>(metadata.GetProfile());
+  if (metadata.GetFormat() == FIF_TIFF)
+    return EncodeTiff(buffer, metadata.GetAlpha(), metadata.GetOrientation(), grey, profile, encoded);
+  return metadata.GetFormat() == FIF_JPEG && metadata.GetAlpha().IsEmpty() &&
+         EncodeJpeg(buffer, metadata.GetOrientation(), grey, kJpegQuality,
+                    metadata.GetJpegSegments().GetChromaStepX(), metadata.GetJpegSegments().GetChromaStepY(),
+                    profile, encoded);
 }
 
 // A bitmap encoded into memory by FreeImage.
@@ -428,14 +471,12 @@ bool SaveImageFile(const std::u16string& path, const CImageFileMetadata& metadat
     SetFailure(failure, u"its format cannot be written back with this picture's depth and channels");
     return false;
   }
-  // A JPEG from the pixels straight into memory; the rest, and a JPEG the fast path cannot take, through FreeImage.
+  // A JPEG or TIFF from the pixels straight into memory; the rest, and a file the fast paths cannot take, through
+  // FreeImage.
   CPixelBytes fastEncoded;
   std::optional<CEncodedFile> encoded;
   std::span<const uint8_t> bytes;
-  const std::vector<uint8_t> noProfile;
-  if (format == FIF_JPEG && fastCodecs && alpha.IsEmpty() && !metadata.GetCarrier() &&
-      EncodeJpeg(buffer, metadata.GetOrientation(), grey, kJpegQuality, metadata.GetJpegSegments().GetChromaStepX(),
-                 metadata.GetJpegSegments().GetChromaStepY(), grey ? noProfile : metadata.GetProfile(), fastEncoded)) {
+  if (fastCodecs && EncodeWithoutFreeImage(metadata, buffer, grey, fastEncoded)) {
     bytes = std::span<const uint8_t>(fastEncoded.data(), fastEncoded.size());
   } else {
     // Back to the stored orientation where the written file carries the orientation tag again; a format whose

@@ -200,8 +200,10 @@ class CImageViewer : public CGenericButton, public CThreadHandler {
   void PaintFirstPane(ControlDraw& draw);
   virtual void PaintSecondPane(ControlDraw& draw);
   virtual void PaintMaskView(ControlDraw& draw);
+  // Draws the view's tiles (useView) or its level's; a tile without a bitmap is drawn from unshownFallback's level
+  // when one is given.
   void DrawViewTiles(ControlDraw& draw, const RECT& pane, VLAPIEX::CImage* view, VLAPIEX::CImagePyramid* pyramid,
-                     bool useView);
+                     bool useView, VLAPIEX::CImagePyramid* unshownFallback = nullptr);
   void DrawProgressBox(ControlDraw& draw);
   void DrawPaneLabels(ControlDraw& draw);
   // The cursor for a point, or for the last one when none is given (a key changed the rule).

@@ -27,8 +27,9 @@ using VLAPIEX::CViewZoom;
 
 namespace {
 
-// How often a drag's end is looked for while newer values wait for a render.
-constexpr uint32_t kRerunPollMilliseconds = 15;
+// How often a drag's end is looked for while newer values wait for a render: as often as the viewer's controller
+// ticks while the render runs, so that the newest values start as soon as the button is let go.
+constexpr uint32_t kRerunPollMilliseconds = 1;
 
 // Values whose change alters the skin mask the quick mask view shows.
 constexpr FourCharCode kMaskCodes[] = {FourCC("vlSh"), FourCC("vlSs"), FourCC("vlSt"), FourCC("vlSr"), FourCC("vlSo"),
