@@ -217,14 +217,15 @@ VLAPIEX::CImage* CStandalonePluginApplication::GetSourceImage(bool destination, 
   if (typeCode == 0) return nullptr;
   CStandaloneImage* image = provider->GetImage();
   const CSharedPixelBuffer& loaded = provider->GetBuffer();
-  const bool sameForm = !force8Bits && !forceAlpha;
+  // The photo's own form: three channels of its own depth (an 8-bit photo asked for in 8 bits included).
+  const bool ownForm = !forceAlpha && typeCode == TypeCodeForBitsPerPixel(provider->GetBitsPerPixel());
   VLAPIEX::CImage* result = nullptr;
-  if (destination && sameForm) {
+  if (destination && ownForm && !force8Bits) {
     // The render writes straight into the output; taking it for writing parts it from the loaded pixels.
     CSharedPixelBuffer& output = image->GetOutput();
     if (!output.WritePixels()) return nullptr;
     result = new CPixelBufferImage(typeCode, output);
-  } else if (!destination && sameForm) {
+  } else if (!destination && ownForm) {
     // The engine reads its source where the photo was loaded.
     result = new CPixelBufferImage(typeCode, loaded);
   } else {

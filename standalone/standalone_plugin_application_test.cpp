@@ -208,6 +208,12 @@ TEST_F(StandaloneApplicationTest, SourceImagesShowTheFullImageAndTheDestinationW
   images_[0]->FreeFullImage();
   EXPECT_EQ(std::memcmp(source->GetBuffer() + source->GetRowStride() * 7, row7.data(), row7.size()), 0);
   EXPECT_EQ(destination->GetBuffer()[0], 0xEE);
+
+  // An 8-bit photo asked for in 8 bits is in its own form too.
+  application_->SelectImage(1, true);
+  std::unique_ptr<VLAPIEX::CImage> narrow(application_->GetSourceImage(false, true, nullptr, false));
+  ASSERT_TRUE(narrow);
+  EXPECT_EQ(narrow->GetBuffer(), images_[1]->GetFullImage().ReadPixels());
 }
 
 TEST_F(StandaloneApplicationTest, SourceImagesNeedBothSidesOfAtLeast256Pixels) {

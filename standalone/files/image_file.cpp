@@ -8,6 +8,10 @@
 #include <cstring>
 #include <filesystem>
 #include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "platform/os/file_location.h"
 #include "platform/os/regular_file.h"
@@ -502,18 +506,30 @@ bool SaveImageFile(const std::u16string& path, const CImageFileMetadata& metadat
     }
     bytes = encoded->Bytes();
   }
-  std::string composed;
+  // What is written, one part after the other.
+  std::vector<std::span<const uint8_t>> parts{bytes};
+  std::optional<CJpegSegments::Parts> jpegParts;
+  std::optional<std::string> pngComposed;
   if (format == FIF_JPEG || format == FIF_PNG) {
     CExifBlock exif = metadata.GetExifBlock();
     exif.StampDateTime();
-    std::optional<std::string> withMetadata = format == FIF_JPEG ? metadata.GetJpegSegments().Compose(bytes, exif)
-                                                                 : metadata.GetPngChunks().Compose(bytes, exif);
-    if (!withMetadata) {
+    if (format == FIF_JPEG) {
+      jpegParts = metadata.GetJpegSegments().ComposeParts(bytes, exif);
+    } else {
+      pngComposed = metadata.GetPngChunks().Compose(bytes, exif);
+    }
+    if (!jpegParts && !pngComposed) {
       SetFailure(failure, u"the photo's metadata could not be written");
       return false;
     }
-    composed = std::move(*withMetadata);
-    bytes = std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(composed.data()), composed.size());
+    const auto asBytes = [](std::string_view text) {
+      return std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size());
+    };
+    if (jpegParts) {
+      parts = {asBytes(jpegParts->head), jpegParts->picture, asBytes(jpegParts->tail)};
+    } else {
+      parts = {asBytes(*pngComposed)};
+    }
   }
 
   // A file that was read goes back exactly where it was read from; a buffer from nowhere makes the file named.
@@ -535,7 +551,10 @@ bool SaveImageFile(const std::u16string& path, const CImageFileMetadata& metadat
     SetFailure(failure, RefusalText(replacement.GetRefusal()));
     return false;
   }
-  if (std::fwrite(bytes.data(), 1, bytes.size(), replacement.Stream()) != bytes.size() || !replacement.Flush()) {
+  bool written = true;
+  for (const std::span<const uint8_t> part : parts)
+    written = written && std::fwrite(part.data(), 1, part.size(), replacement.Stream()) == part.size();
+  if (!written || !replacement.Flush()) {
     SetFailure(failure, u"the image could not be written (is the disk full?)");
     return false;
   }

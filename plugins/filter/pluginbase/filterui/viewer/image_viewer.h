@@ -251,6 +251,9 @@ class CImageViewer : public CGenericButton, public CThreadHandler {
   // (true, 2): a valid level-2 tile over an invalid level-3 tile, halved bilinearly, the level-3 tile then as valid
   // as its source. True when the job was made (with or without pairs to do).
   bool QueueTopLevelUpdate();
+  // Level 3 from level 2 before anything else goes on (the display is scaled from it, or no scaling waits to be
+  // followed by it): on the workers, waited for; on this thread where the job cannot be made.
+  void UpdateTopLevelNow();
   void EndScaleJobs();
   bool IsStageItem(CThreadObject* item) const;
   bool PointInRect(POINT point, const RECT& rect, bool inclusive) const;

@@ -364,6 +364,17 @@ bool CImageViewer::QueueTopLevelUpdate() {
   return true;
 }
 
+void CImageViewer::UpdateTopLevelNow() {
+  if (!QueueTopLevelUpdate()) {
+    afterPyramid_->UpdateLevels(true, 2);
+    return;
+  }
+  const bool before = suppressNotices;
+  suppressNotices = true;
+  controller_.Run(true, CThreadController::kNoKey);
+  suppressNotices = before;
+}
+
 bool CImageViewer::NoteProgress(int progress) {
   const int64_t now = NowMilliseconds();
   bool redraw = false;
@@ -395,10 +406,10 @@ bool CImageViewer::OnThreadFinished(CThreadController* /*controller*/, CThreadOb
     const int progress = currentEngine_ != nullptr ? currentEngine_->GetProgress() : -1;
     if (!IsEngineBusy()) {
       // Level 3 follows level 2: on the workers after the display scaling when RestartPreview waits for them, else
-      // here, first (the display may be scaled from it).
+      // here, first, waited for (the display may be scaled from it).
       topLevelPending_ = engineLevel_ == 2 && afterPyramid_ != nullptr;
       if (topLevelPending_ && (!valuesReceived_ || LevelForZoom() > 2)) {
-        afterPyramid_->UpdateLevels(true, 2);
+        UpdateTopLevelNow();
         topLevelPending_ = false;
       }
       RestartPreview(true, true, valuesReceived_);
