@@ -24,6 +24,7 @@
 #include "standalone/files/image_memory.h"
 #include "standalone/files/image_orientation.h"
 #include "standalone/files/jpeg_codec.h"
+#include "standalone/files/parallel_slices.h"
 #include "standalone/files/tiff_codec.h"
 #include "standalone/files/webp_chunks.h"
 
@@ -74,12 +75,15 @@ bool ReplaceKeepingMetadata(CFreeImageBitmap& bitmap, FIBITMAP* converted) {
 
 // A JPEG file taken by the fast path, or TIFF bytes from no file, are read whole; no photograph comes near this.
 constexpr int64_t kMaxWholeFileSize = int64_t{1} << 30;
+constexpr size_t kFaultInParallelBytes = size_t{8} << 20;
 
 bool ReadWholeStream(std::FILE* stream, CPixelBytes& bytes) {
   if (::fseeko(stream, 0, SEEK_END) != 0) return false;
   const off_t size = ::ftello(stream);
   if (size <= 0 || size > kMaxWholeFileSize || ::fseeko(stream, 0, SEEK_SET) != 0) return false;
   bytes.resize(static_cast<size_t>(size));
+  // A photo's file is megabytes of fresh memory: faulted in side by side, not page by page as it is read.
+  if (bytes.size() >= kFaultInParallelBytes) FaultInParallel(bytes.data(), bytes.size());
   return std::fread(bytes.data(), 1, bytes.size(), stream) == bytes.size();
 }
 

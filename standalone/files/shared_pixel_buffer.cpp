@@ -2,48 +2,21 @@
 
 #include <algorithm>
 #include <cstring>
-#include <functional>
 #include <mutex>
 #include <new>
-#include <thread>
 #include <utility>
 #include <vector>
 
-#include "platform/os/thread.h"
 #include "platform/os/zeroed_memory.h"
+#include "standalone/files/parallel_slices.h"
 
 namespace {
 
-// A photo's worth of pixels. Fresh pages cost the system one to three milliseconds per megabyte to fault in (a
-// 24-megapixel picture: 70 MB, a fifth of a second on the thread that first writes them), clearing pages already
-// faulted in costs a hundredth of that: bodies this large are faulted in by several threads at once, and freed
-// ones are kept for the next body of the same size.
+// A photo's worth of pixels. Faulting in fresh pages costs a hundred times what clearing pages already there does
+// (parallel_slices.h): bodies this large are faulted in by several threads at once, and freed ones are kept for the
+// next body of the same size.
 constexpr size_t kLargeBody = size_t{8} << 20;
-constexpr size_t kSliceBytes = size_t{4} << 20;
-constexpr int kMostThreads = 8;
 constexpr size_t kKeptBodies = 2;
-
-// Runs work(offset, length) over 0 .. bytes in slices, on several threads at once; returns when all are done.
-void InSlices(size_t bytes, const std::function<void(size_t, size_t)>& work) {
-  const int threads = static_cast<int>(std::min<size_t>(
-      {static_cast<size_t>(std::min(vl::os::LogicalProcessorCount(), kMostThreads)), bytes / kSliceBytes + 1}));
-  const size_t part = (bytes / static_cast<size_t>(threads) + 4095) / 4096 * 4096;
-  std::vector<std::thread> helpers;
-  for (int index = 1; index < threads; ++index) {
-    const size_t offset = part * static_cast<size_t>(index);
-    if (offset >= bytes) break;
-    const size_t length = std::min(part, bytes - offset);
-    std::thread helper = vl::os::StartThread([&work, offset, length] { work(offset, length); });
-    // Without a thread the slice is done here.
-    if (helper.joinable()) {
-      helpers.push_back(std::move(helper));
-    } else {
-      work(offset, length);
-    }
-  }
-  work(0, std::min(part, bytes));
-  for (std::thread& helper : helpers) helper.join();
-}
 
 // Large blocks freed by the photos before, for bodies of the same size.
 class CKeptBlocks {
@@ -120,12 +93,9 @@ std::shared_ptr<CSharedPixelBuffer::Body> CSharedPixelBuffer::NewBody(int width,
   body->stride = stride;
   uint8_t* start = body->bytes;
   if (fill == Fill::kZeroes && kept) {
-    InSlices(bytes, [start](size_t offset, size_t length) { std::memset(start + offset, 0, length); });
+    InParallelSlices(bytes, [start](size_t offset, size_t length) { std::memset(start + offset, 0, length); });
   } else if (fill == Fill::kZeroes && bytes >= kLargeBody) {
-    // Fresh memory reads as zero: writing a zero to each page faults it in.
-    InSlices(bytes, [start](size_t offset, size_t length) {
-      for (size_t page = 0; page < length; page += 4096) start[offset + page] = 0;
-    });
+    FaultInParallel(start, bytes);
   }
   return body;
 }
@@ -163,7 +133,7 @@ bool CSharedPixelBuffer::Separate() {
   uint8_t* to = clone->bytes;
   const size_t bytes = body_->stride * static_cast<size_t>(body_->height);
   if (bytes >= kLargeBody) {
-    InSlices(bytes, [from, to](size_t offset, size_t length) { std::memcpy(to + offset, from + offset, length); });
+    InParallelSlices(bytes, [from, to](size_t offset, size_t length) { std::memcpy(to + offset, from + offset, length); });
   } else {
     std::memcpy(to, from, bytes);
   }
