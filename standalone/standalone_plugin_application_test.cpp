@@ -192,6 +192,8 @@ TEST_F(StandaloneApplicationTest, SourceImagesShowTheFullImageAndTheDestinationW
   const uint16_t* deep = reinterpret_cast<const uint16_t*>(full.ReadRow(0));
   EXPECT_EQ(eight->GetBuffer()[0], deep[2] >> 8);
   EXPECT_EQ(eight->GetBuffer()[2], deep[0] >> 8);
+  const uint16_t* deepLast = reinterpret_cast<const uint16_t*>(full.ReadRow(279));
+  EXPECT_EQ(eight->GetBuffer()[eight->GetRowStride() * 279], deepLast[2] >> 8);
 
   std::unique_ptr<VLAPIEX::CImage> destination(application_->GetSourceImage(true, false, nullptr, false));
   ASSERT_TRUE(destination);
