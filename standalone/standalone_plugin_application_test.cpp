@@ -192,6 +192,8 @@ TEST_F(StandaloneApplicationTest, SourceImagesShowTheFullImageAndTheDestinationW
   const uint16_t* deep = reinterpret_cast<const uint16_t*>(full.ReadRow(0));
   EXPECT_EQ(eight->GetBuffer()[0], deep[2] >> 8);
   EXPECT_EQ(eight->GetBuffer()[2], deep[0] >> 8);
+  const uint16_t* deepLast = reinterpret_cast<const uint16_t*>(full.ReadRow(279));
+  EXPECT_EQ(eight->GetBuffer()[eight->GetRowStride() * 279], deepLast[2] >> 8);
 
   std::unique_ptr<VLAPIEX::CImage> destination(application_->GetSourceImage(true, false, nullptr, false));
   ASSERT_TRUE(destination);
@@ -206,6 +208,12 @@ TEST_F(StandaloneApplicationTest, SourceImagesShowTheFullImageAndTheDestinationW
   images_[0]->FreeFullImage();
   EXPECT_EQ(std::memcmp(source->GetBuffer() + source->GetRowStride() * 7, row7.data(), row7.size()), 0);
   EXPECT_EQ(destination->GetBuffer()[0], 0xEE);
+
+  // An 8-bit photo asked for in 8 bits is in its own form too.
+  application_->SelectImage(1, true);
+  std::unique_ptr<VLAPIEX::CImage> narrow(application_->GetSourceImage(false, true, nullptr, false));
+  ASSERT_TRUE(narrow);
+  EXPECT_EQ(narrow->GetBuffer(), images_[1]->GetFullImage().ReadPixels());
 }
 
 TEST_F(StandaloneApplicationTest, SourceImagesNeedBothSidesOfAtLeast256Pixels) {

@@ -8,6 +8,10 @@
 #include <cstring>
 #include <filesystem>
 #include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "platform/os/file_location.h"
 #include "platform/os/regular_file.h"
@@ -68,7 +72,7 @@ bool ReplaceKeepingMetadata(CFreeImageBitmap& bitmap, FIBITMAP* converted) {
   return true;
 }
 
-// A JPEG or TIFF file taken by the fast paths is read whole; no photograph comes near this.
+// A JPEG file taken by the fast path, or TIFF bytes from no file, are read whole; no photograph comes near this.
 constexpr int64_t kMaxWholeFileSize = int64_t{1} << 30;
 
 bool ReadWholeStream(std::FILE* stream, CPixelBytes& bytes) {
@@ -181,14 +185,21 @@ FastDecode DecodeJpegFile(std::FILE* stream, CImageFileMetadata& metadata, CShar
 // A TIFF straight from its bytes into the buffer (tiff_codec.h), with the tags FreeImage's path keeps of it.
 FastDecode DecodeTiffFile(std::FILE* stream, CImageFileMetadata& metadata, CSharedPixelBuffer& buffer,
                           uint64_t maxPixels) {
-  CPixelBytes file;
-  if (!ReadWholeStream(stream, file)) return FastDecode::kNotTaken;
   CImageFileMetadata read;
   read.SetFormat(FIF_TIFF);
   read.GetTiffTags().Read(stream);
   read.SetOrientation(read.GetTiffTags().GetOrientation().value_or(1));
   CTiffPicture picture;
-  switch (DecodeTiff(file, read.GetOrientation(), maxPixels, picture)) {
+  // A file is read strip by strip where the strips lie; bytes from no file are already in memory.
+  TiffDecodeOutcome outcome = TiffDecodeOutcome::kNotTaken;
+  if (::fileno(stream) >= 0) {
+    outcome = DecodeTiff(stream, read.GetOrientation(), maxPixels, picture);
+  } else {
+    CPixelBytes file;
+    if (!ReadWholeStream(stream, file)) return FastDecode::kNotTaken;
+    outcome = DecodeTiff(file, read.GetOrientation(), maxPixels, picture);
+  }
+  switch (outcome) {
     case TiffDecodeOutcome::kNotTaken: return FastDecode::kNotTaken;
     case TiffDecodeOutcome::kDamaged: return FastDecode::kDamaged;
     case TiffDecodeOutcome::kDecoded: break;
@@ -352,19 +363,31 @@ int SaveFlags(FREE_IMAGE_FORMAT format, const CImageFileMetadata& metadata) {
   return kJpegQuality | sampling;
 }
 
-// The JPEG and TIFF writers that go straight from the buffer (jpeg_codec.h, tiff_codec.h); false for a file they
-// do not take. The profile describes colour: a picture written as grey does not take it.
+// The profile describes colour: a picture written as grey does not take it.
+std::span<const uint8_t> ProfileToWrite(const CImageFileMetadata& metadata, bool grey) {
+  return grey ? std::span<const uint8_t>() : std::span<const uint8_t>(metadata.GetProfile());
+}
+
+// The JPEG writer that goes straight from the buffer (jpeg_codec.h); false for a file it does not take.
 bool EncodeWithoutFreeImage(const CImageFileMetadata& metadata, const CSharedPixelBuffer& buffer, bool grey,
                             CPixelBytes& encoded) {
-  if (metadata.GetCarrier()) return false;
-  const std::span<const uint8_t> profile =
-      grey ? std::span<const uint8_t>() : std::span<const uint8_t>(metadata.GetProfile());
-  if (metadata.GetFormat() == FIF_TIFF)
-    return EncodeTiff(buffer, metadata.GetAlpha(), metadata.GetOrientation(), grey, profile, encoded);
-  return metadata.GetFormat() == FIF_JPEG && metadata.GetAlpha().IsEmpty() &&
+  return metadata.GetFormat() == FIF_JPEG && !metadata.GetCarrier() && metadata.GetAlpha().IsEmpty() &&
          EncodeJpeg(buffer, metadata.GetOrientation(), grey, kJpegQuality,
                     metadata.GetJpegSegments().GetChromaStepX(), metadata.GetJpegSegments().GetChromaStepY(),
-                    profile, encoded);
+                    ProfileToWrite(metadata, grey), encoded);
+}
+
+enum class StraightWrite { kWritten, kNotTaken, kFailed };
+
+// A TIFF written by libtiff straight from the buffer into the file while its strips are coded (tiff_codec.h). One
+// the writer gives up on, half-way or not, is emptied again for FreeImage's way; kFailed when it cannot be.
+StraightWrite WriteTiffStraight(const CImageFileMetadata& metadata, const CSharedPixelBuffer& buffer, bool grey,
+                                vl::os::ReplacementFile& replacement) {
+  if (metadata.GetFormat() != FIF_TIFF || metadata.GetCarrier()) return StraightWrite::kNotTaken;
+  if (EncodeTiff(buffer, metadata.GetAlpha(), metadata.GetOrientation(), grey, ProfileToWrite(metadata, grey),
+                 replacement.Stream()))
+    return StraightWrite::kWritten;
+  return replacement.Restart() ? StraightWrite::kNotTaken : StraightWrite::kFailed;
 }
 
 // A bitmap encoded into memory by FreeImage.
@@ -471,12 +494,39 @@ bool SaveImageFile(const std::u16string& path, const CImageFileMetadata& metadat
     SetFailure(failure, u"its format cannot be written back with this picture's depth and channels");
     return false;
   }
-  // A JPEG or TIFF from the pixels straight into memory; the rest, and a file the fast paths cannot take, through
-  // FreeImage.
+  // A file that was read goes back exactly where it was read from; a buffer from nowhere makes the file named.
+  std::optional<vl::os::FileLocation> location = metadata.GetLocation();
+  if (!location->IsKnown()) {
+    const std::optional<std::filesystem::path> name = FileSystemPath(path);
+    if (!name) {
+      SetFailure(failure, kNotUtf8Name);
+      return false;
+    }
+    location = vl::os::LocateForWriting(*name);
+  }
+  if (!location) {
+    SetFailure(failure, RefusalText(vl::os::ReplacementFile::Refusal::NotAFile));
+    return false;
+  }
+  vl::os::ReplacementFile replacement(*location);
+  if (!replacement.IsOpen()) {
+    SetFailure(failure, RefusalText(replacement.GetRefusal()));
+    return false;
+  }
+  // A TIFF straight into the file and a JPEG straight into memory; the rest, and a file the fast paths cannot take,
+  // through FreeImage.
+  const StraightWrite straight =
+      fastCodecs ? WriteTiffStraight(metadata, buffer, grey, replacement) : StraightWrite::kNotTaken;
+  if (straight == StraightWrite::kFailed) {
+    SetFailure(failure, u"the image could not be written (is the disk full?)");
+    return false;
+  }
   CPixelBytes fastEncoded;
   std::optional<CEncodedFile> encoded;
   std::span<const uint8_t> bytes;
-  if (fastCodecs && EncodeWithoutFreeImage(metadata, buffer, grey, fastEncoded)) {
+  if (straight == StraightWrite::kWritten) {
+    // Written already.
+  } else if (fastCodecs && EncodeWithoutFreeImage(metadata, buffer, grey, fastEncoded)) {
     bytes = std::span<const uint8_t>(fastEncoded.data(), fastEncoded.size());
   } else {
     // Back to the stored orientation where the written file carries the orientation tag again; a format whose
@@ -502,40 +552,36 @@ bool SaveImageFile(const std::u16string& path, const CImageFileMetadata& metadat
     }
     bytes = encoded->Bytes();
   }
-  std::string composed;
+  // What is written, one part after the other.
+  std::vector<std::span<const uint8_t>> parts{bytes};
+  std::optional<CJpegSegments::Parts> jpegParts;
+  std::optional<std::string> pngComposed;
   if (format == FIF_JPEG || format == FIF_PNG) {
     CExifBlock exif = metadata.GetExifBlock();
     exif.StampDateTime();
-    std::optional<std::string> withMetadata = format == FIF_JPEG ? metadata.GetJpegSegments().Compose(bytes, exif)
-                                                                 : metadata.GetPngChunks().Compose(bytes, exif);
-    if (!withMetadata) {
+    if (format == FIF_JPEG) {
+      jpegParts = metadata.GetJpegSegments().ComposeParts(bytes, exif);
+    } else {
+      pngComposed = metadata.GetPngChunks().Compose(bytes, exif);
+    }
+    if (!jpegParts && !pngComposed) {
       SetFailure(failure, u"the photo's metadata could not be written");
       return false;
     }
-    composed = std::move(*withMetadata);
-    bytes = std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(composed.data()), composed.size());
+    const auto asBytes = [](std::string_view text) {
+      return std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size());
+    };
+    if (jpegParts) {
+      parts = {asBytes(jpegParts->head), jpegParts->picture, asBytes(jpegParts->tail)};
+    } else {
+      parts = {asBytes(*pngComposed)};
+    }
   }
 
-  // A file that was read goes back exactly where it was read from; a buffer from nowhere makes the file named.
-  std::optional<vl::os::FileLocation> location = metadata.GetLocation();
-  if (!location->IsKnown()) {
-    const std::optional<std::filesystem::path> name = FileSystemPath(path);
-    if (!name) {
-      SetFailure(failure, kNotUtf8Name);
-      return false;
-    }
-    location = vl::os::LocateForWriting(*name);
-  }
-  if (!location) {
-    SetFailure(failure, RefusalText(vl::os::ReplacementFile::Refusal::NotAFile));
-    return false;
-  }
-  vl::os::ReplacementFile replacement(*location);
-  if (!replacement.IsOpen()) {
-    SetFailure(failure, RefusalText(replacement.GetRefusal()));
-    return false;
-  }
-  if (std::fwrite(bytes.data(), 1, bytes.size(), replacement.Stream()) != bytes.size() || !replacement.Flush()) {
+  bool written = true;
+  for (const std::span<const uint8_t> part : parts)
+    written = written && std::fwrite(part.data(), 1, part.size(), replacement.Stream()) == part.size();
+  if (!written || !replacement.Flush()) {
     SetFailure(failure, u"the image could not be written (is the disk full?)");
     return false;
   }

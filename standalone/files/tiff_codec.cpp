@@ -5,17 +5,23 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
-#include <functional>
+#include <map>
 #include <memory>
+#include <mutex>
 
+#include "platform/os/regular_file.h"
+#include "platform/os/replacement_file.h"
 #include "platform/os/thread.h"
 #include "standalone/files/image_orientation.h"
+#include "standalone/files/pixel_bytes.h"
 
 namespace {
 
-// libtiff's file: bytes in memory, either a file being read or a growing block being written.
-struct MemoryFile {
+// libtiff's file: a file being read, from its bytes in memory or at positions of an open file, or a growing block
+// being written.
+struct TiffFile {
   const uint8_t* source = nullptr;
+  std::FILE* positional = nullptr;
   CPixelBytes* target = nullptr;
   uint64_t size = 0;
   uint64_t position = 0;
@@ -25,8 +31,15 @@ struct MemoryFile {
 constexpr uint64_t kMaxFileOffset = uint64_t{1} << 40;
 
 tmsize_t ReadMemory(thandle_t handle, void* buffer, tmsize_t count) {
-  auto* file = static_cast<MemoryFile*>(handle);
-  if (!file->source || count <= 0 || file->position >= file->size) return 0;
+  auto* file = static_cast<TiffFile*>(handle);
+  if (count <= 0 || file->position >= file->size) return 0;
+  if (file->positional) {
+    const int64_t read = vl::os::ReadFileAt(file->positional, file->position, buffer, static_cast<size_t>(count));
+    if (read < 0) return -1;
+    file->position += static_cast<uint64_t>(read);
+    return static_cast<tmsize_t>(read);
+  }
+  if (!file->source) return 0;
   const uint64_t available = std::min<uint64_t>(static_cast<uint64_t>(count), file->size - file->position);
   std::memcpy(buffer, file->source + file->position, available);
   file->position += available;
@@ -34,13 +47,9 @@ tmsize_t ReadMemory(thandle_t handle, void* buffer, tmsize_t count) {
 }
 
 tmsize_t WriteMemory(thandle_t handle, void* buffer, tmsize_t count) {
-  auto* file = static_cast<MemoryFile*>(handle);
+  auto* file = static_cast<TiffFile*>(handle);
   if (!file->target || count < 0) return 0;
   CPixelBytes& bytes = *file->target;
-  // The strips handed to the whole file's writer may already lie in its own block, further on.
-  const auto* from = static_cast<const uint8_t*>(buffer);
-  const bool inside = std::less_equal<>()(bytes.data(), from) && std::less<>()(from, bytes.data() + bytes.size());
-  const size_t insideAt = inside ? static_cast<size_t>(from - bytes.data()) : 0;
   const uint64_t end = file->position + static_cast<uint64_t>(count);
   if (end > bytes.size()) {
     try {
@@ -48,18 +57,17 @@ tmsize_t WriteMemory(thandle_t handle, void* buffer, tmsize_t count) {
     } catch (...) {
       return 0;
     }
-    if (inside) from = bytes.data() + insideAt;
   }
   // libtiff seeks past the end to start a directory or a value on a word boundary: the byte skipped is zero.
   if (file->position > file->size) std::memset(bytes.data() + file->size, 0, file->position - file->size);
-  std::memmove(bytes.data() + file->position, from, static_cast<size_t>(count));
+  std::memcpy(bytes.data() + file->position, buffer, static_cast<size_t>(count));
   file->position = end;
   file->size = std::max(file->size, end);
   return count;
 }
 
 toff_t SeekMemory(thandle_t handle, toff_t offset, int whence) {
-  auto* file = static_cast<MemoryFile*>(handle);
+  auto* file = static_cast<TiffFile*>(handle);
   const uint64_t base = whence == SEEK_CUR ? file->position : whence == SEEK_END ? file->size : 0;
   const uint64_t position = base + offset;
   if (position > kMaxFileOffset) return static_cast<toff_t>(-1);
@@ -67,20 +75,21 @@ toff_t SeekMemory(thandle_t handle, toff_t offset, int whence) {
   return position;
 }
 
-int CloseMemory(thandle_t) { return 0; }
+// The files are closed by their owners.
+int CloseNothing(thandle_t) { return 0; }
 
-toff_t MemorySize(thandle_t handle) { return static_cast<MemoryFile*>(handle)->size; }
+toff_t FileSize(thandle_t handle) { return static_cast<TiffFile*>(handle)->size; }
 
 // A file being read is already in memory: libtiff takes its strips from there instead of copying them first.
 int MapMemory(thandle_t handle, void** base, toff_t* size) {
-  auto* file = static_cast<MemoryFile*>(handle);
+  auto* file = static_cast<TiffFile*>(handle);
   if (!file->source) return 0;
   *base = const_cast<uint8_t*>(file->source);
   *size = file->size;
   return 1;
 }
 
-void UnmapMemory(thandle_t, void*, toff_t) {}
+void UnmapNothing(thandle_t, void*, toff_t) {}
 
 struct CloseTiff {
   void operator()(TIFF* tiff) const { TIFFClose(tiff); }
@@ -88,9 +97,9 @@ struct CloseTiff {
 using TiffHandle = std::unique_ptr<TIFF, CloseTiff>;
 
 // The file must outlive the handle.
-TiffHandle OpenMemory(MemoryFile& file, const char* mode) {
-  return TiffHandle(TIFFClientOpen("", mode, &file, ReadMemory, WriteMemory, SeekMemory, CloseMemory, MemorySize,
-                                   MapMemory, UnmapMemory));
+TiffHandle OpenMemory(TiffFile& file, const char* mode) {
+  return TiffHandle(TIFFClientOpen("", mode, &file, ReadMemory, WriteMemory, SeekMemory, CloseNothing, FileSize,
+                                   MapMemory, UnmapNothing));
 }
 
 // Where a stored row lies in the picture as shown: its first pixel and the byte step from one pixel to the next
@@ -266,18 +275,17 @@ bool ReadStoredLayout(TIFF* tiff, uint64_t maxPixels, StoredLayout& layout) {
          TIFFNumberOfStrips(tiff) == (height - 1) / layout.rowsPerStrip + 1;
 }
 
-}  // namespace
-
-TiffDecodeOutcome DecodeTiff(std::span<const uint8_t> file, uint16_t orientation, uint64_t maxPixels,
-                             CTiffPicture& picture) {
-  MemoryFile source{file.data(), nullptr, file.size(), 0};
+// Decodes the file that `file` reads (from its start).
+TiffDecodeOutcome Decode(const TiffFile& file, uint16_t orientation, uint64_t maxPixels, CTiffPicture& picture) {
+  TiffFile source = file;
   const TiffHandle tiff = OpenMemory(source, "r");
   StoredLayout layout;
   if (!tiff || !ReadStoredLayout(tiff.get(), maxPixels, layout)) return TiffDecodeOutcome::kNotTaken;
   layout.map = MapStoredToShown(orientation, layout.width, layout.height);
   CSharedPixelBuffer pixels(layout.map.shownWidth, layout.map.shownHeight, layout.bytesPerSample);
   CSharedPixelBuffer alpha;
-  if (layout.samples == 4) alpha = CSharedPixelBuffer(layout.map.shownWidth, layout.map.shownHeight, layout.bytesPerSample, 1);
+  if (layout.samples == 4)
+    alpha = CSharedPixelBuffer(layout.map.shownWidth, layout.map.shownHeight, layout.bytesPerSample, 1);
   layout.pixels = pixels.WritePixels();
   layout.stride = pixels.GetStride();
   if (layout.samples == 4) {
@@ -294,7 +302,7 @@ TiffDecodeOutcome DecodeTiff(std::span<const uint8_t> file, uint16_t orientation
   std::atomic<bool> damaged{false}, incomplete{false};
   vl::os::RunOnThreads(WorkersFor(runs), [&](int worker) {
     // libtiff reads the header from where the file stands.
-    MemoryFile ownSource{file.data(), nullptr, file.size(), 0};
+    TiffFile ownSource = file;
     TiffHandle ownHandle;
     TIFF* reader = tiff.get();
     if (worker > 0) {
@@ -346,6 +354,20 @@ TiffDecodeOutcome DecodeTiff(std::span<const uint8_t> file, uint16_t orientation
   return TiffDecodeOutcome::kDecoded;
 }
 
+}  // namespace
+
+TiffDecodeOutcome DecodeTiff(std::span<const uint8_t> file, uint16_t orientation, uint64_t maxPixels,
+                             CTiffPicture& picture) {
+  return Decode(TiffFile{file.data(), nullptr, nullptr, file.size(), 0}, orientation, maxPixels, picture);
+}
+
+TiffDecodeOutcome DecodeTiff(std::FILE* file, uint16_t orientation, uint64_t maxPixels, CTiffPicture& picture) {
+  if (::fseeko(file, 0, SEEK_END) != 0) return TiffDecodeOutcome::kNotTaken;
+  const off_t size = ::ftello(file);
+  if (size <= 0) return TiffDecodeOutcome::kNotTaken;
+  return Decode(TiffFile{nullptr, file, nullptr, static_cast<uint64_t>(size), 0}, orientation, maxPixels, picture);
+}
+
 namespace {
 
 // The fields FreeImage's writer gives a picture, set in its order, with `rowsPerStrip` or, for none, libtiff's
@@ -382,12 +404,21 @@ bool SetWriterFields(TIFF* tiff, const StoredLayout& layout, std::span<const uin
 
 // The strips of a run of rows coded apart from the rest: LZW starts afresh with every strip, so the strips that a
 // writer of the run's rows alone produces are the ones the writer of the whole picture would. The writer's file is
-// the thread's own block, used again for its next run (fresh blocks for every run cost more in page faults than
-// the coding itself); the strips are then copied to `slice`, the run's place in the whole file's block. `sizes`
-// gets each strip's size; false when they do not fit.
+// the thread's own block, used again for its next run (a fresh block for every run costs more in page faults than
+// the coding itself). `strips` gets where each strip lies in it.
+struct StripPlace {
+  uint64_t offset = 0;
+  uint64_t size = 0;
+};
+
+struct EncodedRun {
+  CPixelBytes bytes;
+  std::vector<StripPlace> places;
+};
+
 bool EncodeRun(const StoredLayout& layout, int firstRow, int rows, CPixelBytes& row, CPixelBytes& scratch,
-               std::span<uint8_t> slice, uint64_t* sizes) {
-  MemoryFile target{nullptr, &scratch, 0, 0};
+               std::vector<StripPlace>& strips) {
+  TiffFile target{nullptr, nullptr, &scratch, 0, 0};
   const TiffHandle tiff = OpenMemory(target, "w");
   if (!tiff || !SetWriterFields(tiff.get(), layout, {}, static_cast<uint32_t>(rows), layout.rowsPerStrip))
     return false;
@@ -400,28 +431,53 @@ bool EncodeRun(const StoredLayout& layout, int firstRow, int rows, CPixelBytes& 
     if (TIFFWriteScanline(tiff.get(), row.data(), static_cast<uint32_t>(index), 0) < 0) return false;
   }
   if (!TIFFFlushData(tiff.get())) return false;
-  size_t used = 0;
+  strips.clear();
   for (uint32_t strip = 0; strip < TIFFNumberOfStrips(tiff.get()); ++strip) {
-    const uint64_t offset = TIFFGetStrileOffset(tiff.get(), strip), size = TIFFGetStrileByteCount(tiff.get(), strip);
-    if (size == 0 || offset + size > target.size || size > slice.size() - used) return false;
-    std::memcpy(slice.data() + used, scratch.data() + offset, size);
-    used += size;
-    sizes[strip] = size;
+    const StripPlace place{TIFFGetStrileOffset(tiff.get(), strip), TIFFGetStrileByteCount(tiff.get(), strip)};
+    if (place.size == 0 || place.offset + place.size > target.size) return false;
+    strips.push_back(place);
   }
   return true;
 }
 
-// LZW gives at most one code of at most 12 bits for every byte, and a clear code now and then: a strip never
-// grows by more than half.
-size_t SliceBytes(const StoredLayout& layout, uint32_t stripsPerRun) {
-  const size_t stripBytes = layout.RowBytes() * layout.rowsPerStrip;
-  return stripsPerRun * (stripBytes + stripBytes / 2 + 64);
+// A file this far written is handed to the disk on the way (the sync at the end has less to wait for).
+constexpr uint64_t kWritebackBytes = uint64_t{16} << 20;
+
+// libtiff's file: an open file being written.
+tmsize_t ReadStream(thandle_t handle, void* buffer, tmsize_t count) {
+  return count <= 0 ? 0
+                    : static_cast<tmsize_t>(std::fread(buffer, 1, static_cast<size_t>(count),
+                                                       static_cast<std::FILE*>(handle)));
 }
+
+tmsize_t WriteStream(thandle_t handle, void* buffer, tmsize_t count) {
+  return count <= 0 ? 0
+                    : static_cast<tmsize_t>(std::fwrite(buffer, 1, static_cast<size_t>(count),
+                                                        static_cast<std::FILE*>(handle)));
+}
+
+toff_t SeekStream(thandle_t handle, toff_t offset, int whence) {
+  auto* stream = static_cast<std::FILE*>(handle);
+  if (offset > kMaxFileOffset || ::fseeko(stream, static_cast<off_t>(offset), whence) != 0)
+    return static_cast<toff_t>(-1);
+  return static_cast<toff_t>(::ftello(stream));
+}
+
+toff_t StreamSize(thandle_t handle) {
+  auto* stream = static_cast<std::FILE*>(handle);
+  const off_t here = ::ftello(stream);
+  if (here < 0 || ::fseeko(stream, 0, SEEK_END) != 0) return 0;
+  const off_t size = ::ftello(stream);
+  ::fseeko(stream, here, SEEK_SET);
+  return size < 0 ? 0 : static_cast<toff_t>(size);
+}
+
+int NoMapping(thandle_t, void**, toff_t*) { return 0; }
 
 }  // namespace
 
 bool EncodeTiff(const CSharedPixelBuffer& pixels, const CSharedPixelBuffer& alpha, uint16_t orientation, bool grey,
-                std::span<const uint8_t> profile, CPixelBytes& encoded) {
+                std::span<const uint8_t> profile, std::FILE* file) {
   if (pixels.IsEmpty() || pixels.GetChannels() != 3 ||
       (pixels.GetBytesPerSample() != 1 && pixels.GetBytesPerSample() != 2))
     return false;
@@ -445,9 +501,8 @@ bool EncodeTiff(const CSharedPixelBuffer& pixels, const CSharedPixelBuffer& alph
   }
 
   // The whole file's writer first, for its strip size; the strips come from the runs' writers.
-  encoded.clear();
-  MemoryFile target{nullptr, &encoded, 0, 0};
-  TiffHandle tiff = OpenMemory(target, "w");
+  TiffHandle tiff(TIFFClientOpen("", "w", file, ReadStream, WriteStream, SeekStream, CloseNothing, StreamSize,
+                                 NoMapping, UnmapNothing));
   if (!tiff || !SetWriterFields(tiff.get(), layout, profile, static_cast<uint32_t>(layout.height), 0) ||
       !TIFFGetField(tiff.get(), TIFFTAG_ROWSPERSTRIP, &layout.rowsPerStrip) || layout.rowsPerStrip == 0)
     return false;
@@ -455,50 +510,81 @@ bool EncodeTiff(const CSharedPixelBuffer& pixels, const CSharedPixelBuffer& alph
   const uint32_t strips = (static_cast<uint32_t>(layout.height) - 1) / layout.rowsPerStrip + 1;
   const uint32_t stripsPerRun = StripsPerRun(layout);
   const uint32_t runCount = (strips - 1) / stripsPerRun + 1;
-  // The whole file's block: its header, each run's strips in a slice of its own (pages never written cost
-  // nothing), then room for the directory. The strips are then moved together by the whole file's writer.
-  const size_t sliceBytes = SliceBytes(layout, stripsPerRun);
-  const size_t firstSlice = static_cast<size_t>(target.size);
-  std::vector<uint64_t> sizes;
-  try {
-    sizes.resize(strips);
-    encoded.resize(firstSlice + sliceBytes * runCount + profile.size() + uint64_t{16} * strips + 4096);
-  } catch (...) {
-    return false;
-  }
-  std::atomic<uint32_t> nextRun{0}, encodedRuns{0};
+  // Each thread codes the next run into a block of its own and leaves it with the runs coded before; whichever
+  // thread finds the next run in the file's order there writes it, and the ones after it that are ready, while the
+  // others go on coding: the file grows while the picture is coded, in the order of its strips. Blocks go back to
+  // a pool once written (fresh ones for every run would cost more in page faults than the coding).
+  const size_t runBytes = layout.RowBytes() * layout.rowsPerStrip * stripsPerRun;
+  std::atomic<uint32_t> nextRun{0};
   std::atomic<bool> failed{false};
+  std::mutex mutex;
+  std::map<uint32_t, EncodedRun> coded;
+  std::vector<CPixelBytes> pool;
+  uint32_t writtenRuns = 0;
+  bool writing = false;
+  // Bytes written since the system was last asked to start writing them to the disk.
+  uint64_t unsynced = 0;
+  // Writes the coded runs that are next in order, while this thread is the one writing.
+  auto writeReadyRuns = [&](std::unique_lock<std::mutex>& lock) {
+    writing = true;
+    for (auto next = coded.find(writtenRuns); next != coded.end() && !failed; next = coded.find(writtenRuns)) {
+      EncodedRun run = std::move(next->second);
+      coded.erase(next);
+      uint32_t strip = writtenRuns * stripsPerRun;
+      lock.unlock();
+      for (const StripPlace& place : run.places) {
+        const auto size = static_cast<tmsize_t>(place.size);
+        if (TIFFWriteRawStrip(tiff.get(), strip++, run.bytes.data() + place.offset, size) != size) failed = true;
+        unsynced += place.size;
+      }
+      if (unsynced >= kWritebackBytes) {
+        vl::os::StartWriteback(file);
+        unsynced = 0;
+      }
+      lock.lock();
+      pool.push_back(std::move(run.bytes));
+      ++writtenRuns;
+    }
+    writing = false;
+  };
   vl::os::RunOnThreads(WorkersFor(runCount), [&](int) {
-    CPixelBytes row, scratch;
+    CPixelBytes row;
     try {
       row.resize(layout.RowBytes());
-      scratch.resize(sliceBytes + 4096);
     } catch (...) {
       return;
     }
-    for (uint32_t run = nextRun++; run < runCount && !failed; run = nextRun++) {
-      const auto firstRow = static_cast<int>(run * stripsPerRun * layout.rowsPerStrip);
+    for (uint32_t index = nextRun++; index < runCount && !failed; index = nextRun++) {
+      EncodedRun run;
+      {
+        const std::lock_guard<std::mutex> lock(mutex);
+        if (!pool.empty()) {
+          run.bytes = std::move(pool.back());
+          pool.pop_back();
+        }
+      }
+      const auto firstRow = static_cast<int>(index * stripsPerRun * layout.rowsPerStrip);
       const int rows = std::min(static_cast<int>(stripsPerRun * layout.rowsPerStrip), layout.height - firstRow);
-      const std::span<uint8_t> slice(encoded.data() + firstSlice + sliceBytes * run, sliceBytes);
-      if (!EncodeRun(layout, firstRow, rows, row, scratch, slice, sizes.data() + run * stripsPerRun)) {
+      bool encoded = false;
+      try {
+        // LZW gives at most one code of at most 12 bits for every byte, and a clear code now and then: a strip
+        // rarely grows by more than half.
+        if (run.bytes.size() < runBytes * 3 / 2 + 4096) run.bytes.resize(runBytes * 3 / 2 + 4096);
+        run.places.reserve(stripsPerRun);
+        encoded = EncodeRun(layout, firstRow, rows, row, run.bytes, run.places);
+      } catch (...) {
+      }
+      std::unique_lock<std::mutex> lock(mutex);
+      if (!encoded) {
         failed = true;
         return;
       }
-      ++encodedRuns;
+      coded.emplace(index, std::move(run));
+      if (!writing) writeReadyRuns(lock);
     }
   });
-  if (failed || encodedRuns != runCount) return false;
-
-  for (uint32_t run = 0; run < runCount; ++run) {
-    size_t at = firstSlice + sliceBytes * run;
-    for (uint32_t strip = run * stripsPerRun; strip < std::min(strips, (run + 1) * stripsPerRun); ++strip) {
-      const auto size = static_cast<tmsize_t>(sizes[strip]);
-      if (TIFFWriteRawStrip(tiff.get(), strip, encoded.data() + at, size) != size) return false;
-      at += static_cast<size_t>(size);
-    }
-  }
-  if (!TIFFFlush(tiff.get())) return false;
+  // A thread that could not have its memory left its runs to the others; none may be missing.
+  if (failed || writtenRuns != runCount || !TIFFFlush(tiff.get())) return false;
   tiff.reset();
-  encoded.resize(target.size);
   return true;
 }

@@ -8,10 +8,10 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <span>
 #include <vector>
 
-#include "standalone/files/pixel_bytes.h"
 #include "standalone/files/shared_pixel_buffer.h"
 
 struct CTiffPicture {
@@ -33,9 +33,14 @@ enum class TiffDecodeOutcome { kDecoded, kNotTaken, kDamaged };
 // FreeImage's loader reports as a parsing error.
 TiffDecodeOutcome DecodeTiff(std::span<const uint8_t> file, uint16_t orientation, uint64_t maxPixels,
                              CTiffPicture& picture);
+// The same from an open file, read strip by strip at their positions by all threads at once instead of whole
+// first; kNotTaken for a stream without a file behind it.
+TiffDecodeOutcome DecodeTiff(std::FILE* file, uint16_t orientation, uint64_t maxPixels, CTiffPicture& picture);
 
-// Encodes upright three-channel pixels of 8 or 16 bits in the stored orientation, joined with the alpha channel
+// Writes upright three-channel pixels of 8 or 16 bits in the stored orientation, joined with the alpha channel
 // (one channel of the same size and depth; empty for none), or as one grey channel when `grey` and there is no
-// alpha, with the profile. False without memory or when the alpha channel does not fit the pixels.
+// alpha, with the profile, into the empty file, whose bytes are written while the strips are coded. False without
+// memory, when the alpha channel does not fit the pixels or when the file cannot be written; the file then holds
+// part of the picture.
 bool EncodeTiff(const CSharedPixelBuffer& pixels, const CSharedPixelBuffer& alpha, uint16_t orientation, bool grey,
-                std::span<const uint8_t> profile, CPixelBytes& encoded);
+                std::span<const uint8_t> profile, std::FILE* file);

@@ -12,11 +12,11 @@
 #include "platform/text/utf.h"
 #include "standalone/files/byte_order.h"
 #include "standalone/files/image_file.h"
-#include "standalone/files/testing/image_file_fixture.h"
+#include "standalone/files/testing/fast_codec_fixture.h"
 
 namespace tiff_codec_test {
 
-using vl::testing::ImageFileTest;
+using vl::testing::FastCodecTest;
 
 // Smooth shading with a grain and a few sharp bars: the predictor and LZW have work, and a turn or mirror shows.
 int Sample(int x, int y, int c, int bits) {
@@ -51,13 +51,8 @@ bool SameButForPadding(const std::string& fast, const std::string& plain) {
   return true;
 }
 
-class FastTiffTest : public ImageFileTest {
+class FastTiffTest : public FastCodecTest {
  protected:
-  void TearDown() override {
-    SetFastImageCodecsForTesting(true);
-    ImageFileTest::TearDown();
-  }
-
   std::u16string Make(const Photo& photo) {
     const std::u16string path = Path(photo.name);
     TIFF* tiff = TIFFOpen(vl::text::Utf16ToUtf8(path).c_str(), photo.bigEndian ? "wb" : "wl");
@@ -104,19 +99,6 @@ class FastTiffTest : public ImageFileTest {
     }
     TIFFClose(tiff);
     return path;
-  }
-
-  struct Loaded {
-    bool ok = false;
-    CImageFileMetadata metadata;
-    CSharedPixelBuffer pixels;
-    std::u16string failure;
-  };
-  static Loaded Load(const std::u16string& path, bool fast) {
-    SetFastImageCodecsForTesting(fast);
-    Loaded loaded;
-    loaded.ok = LoadImageFile(path, loaded.metadata, loaded.pixels, false, 0, &loaded.failure);
-    return loaded;
   }
 
   static void ExpectSameBuffers(const CSharedPixelBuffer& fast, const CSharedPixelBuffer& plain,
@@ -179,18 +161,10 @@ TEST_F(FastTiffTest, ReadsAndWritesWhatFreeImageDoes) {
         << photo.name;
 
     // Both writers from the same pixels, each over a copy of the file: the same bytes, which read back as written.
-    std::string written[2];
-    for (const bool fastWrite : {true, false}) {
-      const std::u16string copy = Path((std::string(fastWrite ? "fast_" : "plain_") + photo.name).c_str());
-      Write(copy, Read(path));
-      const Loaded source = Load(copy, true);
-      SetFastImageCodecsForTesting(fastWrite);
-      std::u16string failure;
-      ASSERT_TRUE(SaveImageFile(copy, source.metadata, fast.pixels, &failure)) << photo.name;
-      written[fastWrite ? 0 : 1] = Read(copy);
-      if (fastWrite) ExpectSame(Load(copy, true), Load(path, false), std::string(photo.name) + " written");
-    }
-    EXPECT_TRUE(SameButForPadding(written[0], written[1])) << photo.name;
+    const auto [fastBytes, plainBytes] = WrittenBothWays(path, photo.name, fast.pixels);
+    EXPECT_TRUE(SameButForPadding(fastBytes, plainBytes)) << photo.name;
+    ExpectSame(Load(Path((std::string("fast_") + photo.name).c_str()), true), Load(path, false),
+               std::string(photo.name) + " written");
   }
 }
 
@@ -210,7 +184,8 @@ TEST_F(FastTiffTest, ADamagedFileGetsFreeImagesVerdict) {
   const std::u16string path = Make({"whole.tif", 16, 3, COMPRESSION_LZW, 1, false, 64, 64, 4});
   const std::string whole = Read(path);
   std::string garbled = whole;
-  for (size_t at = 8 + garbled.size() / 4; at < 8 + garbled.size() / 4 + 40; ++at) garbled[at] = static_cast<char>(0xFF);
+  for (size_t at = 8 + garbled.size() / 4; at < 8 + garbled.size() / 4 + 40; ++at)
+    garbled[at] = static_cast<char>(0xFF);
   const struct {
     const char* name;
     std::string bytes;
@@ -224,11 +199,7 @@ TEST_F(FastTiffTest, ADamagedFileGetsFreeImagesVerdict) {
       {"cut.tif", whole.substr(0, whole.size() * 2 / 3), TiffDecodeOutcome::kNotTaken},
   };
   for (const auto& c : cases) {
-    const std::u16string damaged = Path(c.name);
-    Write(damaged, c.bytes);
-    const Loaded fast = Load(damaged, true), plain = Load(damaged, false);
-    EXPECT_EQ(fast.ok, plain.ok) << c.name;
-    EXPECT_EQ(fast.failure, plain.failure) << c.name;
+    const auto [fast, plain] = DamagedLoadedBothWays(c.name, c.bytes);
     EXPECT_EQ(DecodeDirectly(c.bytes, 1), c.fastVerdict) << c.name;
     if (fast.ok && plain.ok) ExpectSame(fast, plain, c.name);
   }

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <string>
+#include <utility>
 
 #include "app/application.h"
 #include "app/image_data_provider.h"
@@ -25,6 +26,11 @@ using VLAPIEX::CImage;
 using VLAPIEX::CViewZoom;
 
 namespace {
+
+std::function<void()>& FinishedPaintObserver() {
+  static std::function<void()> observer;
+  return observer;
+}
 
 constexpr uint32_t kSpaceKey = 0x20;
 constexpr int kBoldFont12 = 3;
@@ -425,6 +431,11 @@ void CImageViewer::Paint(ControlDraw& draw) {
   }
   DrawPaneLabels(draw);
   draw.EndBuffer();
+  if (FinishedPaintObserver() && imagesShown_ && !showBefore_ && IsPreviewComplete()) FinishedPaintObserver()();
+}
+
+void CImageViewer::SetFinishedPaintObserver(std::function<void()> observer) {
+  FinishedPaintObserver() = std::move(observer);
 }
 
 void CImageViewer::PaintFirstPane(ControlDraw& draw) {

@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -186,6 +187,8 @@ class CImageViewer : public CGenericButton, public CThreadHandler {
   bool IsRerunPending() const { return rerunPending_; }
   // Finished previews scaled into the after view so far: the frames a person saw.
   int GetFinishedFrameCount() const { return finishedFrames_; }
+  // For measuring what the user waits for: called after each paint that drew a finished preview (none by default).
+  static void SetFinishedPaintObserver(std::function<void()> observer);
   // The progress redraw rule after a finished engine item, on the user-interface thread's clock: at 99 % and
   // above always; below 10 % never (the time is noted); otherwise after a change of at least 10 points once more
   // than 200 ms have passed, while the box shows or below 50 %. True when it redrew.
