@@ -105,7 +105,8 @@ struct Rig {
   }
 };
 
-// Arguments: workers, 16 bits (0/1), tile size, cold (0/1).
+// Arguments: workers, 16 bits (0/1), tile size (0: the layout the program and the filter module give, tiles of
+// 1024 to 1280 pixels, 15 of them here), cold (0/1).
 void BM_EngineRender24MP(benchmark::State& state) {
   const auto workers = static_cast<int32_t>(state.range(0));
   const bool sixteenBit = state.range(1) != 0;
@@ -156,11 +157,11 @@ BENCHMARK(BM_EngineRender24MP)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(2)
-    ->ArgsProduct({{1, 2, 4, 8}, {0, 1}, {512}, {1, 0}});
+    ->ArgsProduct({{1, 2, 4, 8}, {0, 1}, {512, 0}, {1, 0}});
 
-// Where the time of one cold 8-bit render goes, stage by stage: the host's images and the pyramid, the half-size
-// mask source, the pipeline, the mask (colour to mask and feathering), then each queued stage run alone in queue
-// order. Milliseconds per part as counters, wall time and ("...Cpu") the CPU time of all threads (one render per
+// Where the time of one cold 8-bit render in the program's tile layout goes, stage by stage: the host's images and
+// the pyramid, the half-size mask source, the pipeline, the mask (colour to mask and feathering), then each queued
+// stage run alone in queue order. Milliseconds per part as counters, wall time and ("...Cpu") the CPU time of all threads (one render per
 // iteration).
 void BM_EngineStages24MP(benchmark::State& state) {
   const auto workers = static_cast<int32_t>(state.range(0));
@@ -188,7 +189,7 @@ void BM_EngineStages24MP(benchmark::State& state) {
   const char* names[] = {"maskUp", "enhMaskUp", "copy", "smooth", "yCopy", "yBlur", "enhance", "matte"};
   for (auto _ : state) {
     state.PauseTiming();
-    auto rig = std::make_unique<Rig>(false, 512, workers);
+    auto rig = std::make_unique<Rig>(false, 0, workers);
     rig->app.Function()->FreeImages();
     rig->app.Function()->ReadThreadCountPreference();
     state.ResumeTiming();

@@ -94,10 +94,20 @@ void BM_PreviewInputToScreen24MP(benchmark::State& state) {
     }
     CImageViewer* viewer = nullptr;
     HWND slider = HWND::None;
-    int y = 0, moves = 0, framesBefore = 0;
+    int y = 0, moves = 0, framesBefore = 0, releaseX = 0;
     enum class Phase { kOpen, kZoom, kDrag, kRelease, kClick, kDone } phase = Phase::kOpen;
     Clock::time_point since = Clock::now();
     auto finished = [&] { return viewer->IsPreviewComplete() && !viewer->IsRerunPending(); };
+    // After an input: the frame of its values is on screen once a frame has been counted (the viewer counts it
+    // after painting the scaled preview) and nothing newer waits. A frame of older values that ends meanwhile is
+    // counted too, but newer values then wait.
+    int framesSeen = 0;
+    auto frameShown = [&] {
+      const int frames = viewer->GetFinishedFrameCount();
+      const bool newFrame = frames != framesSeen;
+      framesSeen = frames;
+      return newFrame && finished();
+    };
     std::function<void()> tick = [&] {
       const bool late = MillisecondsSince(since) > 60'000;
       switch (phase) {
@@ -126,20 +136,22 @@ void BM_PreviewInputToScreen24MP(benchmark::State& state) {
             break;
           }
           framesPerSecond = (viewer->GetFinishedFrameCount() - framesBefore) / (MillisecondsSince(since) / 1000.0);
-          vl::ui::HeadlessBackend::Release(slider, vl::ui::Point{100 + (moves * 3) % 100, y});
+          framesSeen = viewer->GetFinishedFrameCount();
+          releaseX = 100 + (moves * 3) % 100;
+          vl::ui::HeadlessBackend::Release(slider, vl::ui::Point{releaseX, y});
           since = Clock::now();
           phase = Phase::kRelease;
           break;
         case Phase::kRelease:
-          if (!finished()) break;
+          if (!frameShown()) break;
           releaseToFrame = MillisecondsSince(since);
-          // One click somewhere else on the bar.
-          vl::ui::HeadlessBackend::Click(slider, vl::ui::Point{moves % 2 ? 120 : 170, y});
+          // One click on the bar 60 pixels away from where the thumb was let go: another value.
+          vl::ui::HeadlessBackend::Click(slider, vl::ui::Point{releaseX < 150 ? releaseX + 60 : releaseX - 60, y});
           since = Clock::now();
           phase = Phase::kClick;
           break;
         case Phase::kClick:
-          if (!finished()) break;
+          if (!frameShown()) break;
           clickToFrame = MillisecondsSince(since);
           phase = Phase::kDone;
           live.Window().EndWithCancel();

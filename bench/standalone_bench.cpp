@@ -1,11 +1,15 @@
 // The standalone program's image files on a 24-megapixel photograph (6000 x 4000): a preview load (the JPEG
-// decoder's own downscaling) against a full load, and writing back as JPEG at quality 95 and as LZW TIFF, the
-// temporary file and its rename included.
+// decoder's own downscaling) against a full load, loading a 16-bit LZW TIFF, and writing back as JPEG at quality 95
+// and as 8 and 16-bit LZW TIFF, the temporary file, its sync and its rename included; the TIFF cases through the
+// fast codecs and through FreeImage's path (fast:0).
+#include <FreeImage.h>
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 #include "platform/text/utf.h"
 #include "standalone/files/image_file.h"
@@ -32,28 +36,44 @@ std::filesystem::path Folder() {
   return folder.path;
 }
 
-// Smooth gradients with a fine texture, so that the encoders have real work.
-const CSharedPixelBuffer& Photo() {
-  static const CSharedPixelBuffer photo = [] {
-    CSharedPixelBuffer pixels(kFileWidth, kFileHeight, 1);
-    uint8_t* bytes = pixels.WritePixels();
-    for (int y = 0; y < kFileHeight; ++y) {
-      uint8_t* row = bytes + pixels.GetStride() * static_cast<size_t>(y);
-      for (int x = 0; x < kFileWidth; ++x) {
-        const int texture = ((x * 7 + y * 13) ^ (x * y)) & 15;
-        row[3 * x] = static_cast<uint8_t>(x * 200 / kFileWidth + texture);
-        row[3 * x + 1] = static_cast<uint8_t>(y * 200 / kFileHeight + texture);
-        row[3 * x + 2] = static_cast<uint8_t>((x + y) * 100 / (kFileWidth + kFileHeight) + 100 - texture);
+// Smooth gradients with a fine texture, so that the encoders have real work; 16-bit samples get a finer grain.
+CSharedPixelBuffer MakePhoto(int bytesPerSample) {
+  CSharedPixelBuffer pixels(kFileWidth, kFileHeight, bytesPerSample);
+  uint8_t* bytes = pixels.WritePixels();
+  for (int y = 0; y < kFileHeight; ++y) {
+    uint8_t* row = bytes + pixels.GetStride() * static_cast<size_t>(y);
+    for (int x = 0; x < kFileWidth; ++x) {
+      const int texture = ((x * 7 + y * 13) ^ (x * y)) & 15;
+      const int samples[3] = {x * 200 / kFileWidth + texture, y * 200 / kFileHeight + texture,
+                              (x + y) * 100 / (kFileWidth + kFileHeight) + 100 - texture};
+      for (int c = 0; c < 3; ++c) {
+        if (bytesPerSample == 1) {
+          row[3 * x + c] = static_cast<uint8_t>(samples[c]);
+        } else {
+          const auto sample = static_cast<uint16_t>(samples[c] * 257 + ((x * 31 + y * 17 + c) & 255));
+          std::memcpy(row + 6 * x + 2 * c, &sample, 2);
+        }
       }
     }
-    return pixels;
-  }();
-  return photo;
+  }
+  return pixels;
 }
 
-std::u16string PhotoFile(const char* name) {
+const CSharedPixelBuffer& Photo(int bytesPerSample) {
+  static const CSharedPixelBuffer photo8 = MakePhoto(1), photo16 = MakePhoto(2);
+  return bytesPerSample == 2 ? photo16 : photo8;
+}
+
+// What a photo of this name was read with: its format.
+CImageFileMetadata MetadataFor(const char* name) {
+  CImageFileMetadata metadata;
+  metadata.SetFormat(std::string_view(name).ends_with(".jpg") ? FIF_JPEG : FIF_TIFF);
+  return metadata;
+}
+
+std::u16string PhotoFile(const char* name, int bytesPerSample = 1) {
   const std::u16string path = vl::text::Utf8ToUtf16((Folder() / name).string());
-  if (!std::filesystem::exists(Folder() / name)) SaveImageFile(path, CImageFileMetadata(), Photo());
+  if (!std::filesystem::exists(Folder() / name)) SaveImageFile(path, MetadataFor(name), Photo(bytesPerSample));
   return path;
 }
 
@@ -69,11 +89,28 @@ void BM_LoadJpeg24MP(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadJpeg24MP)->Arg(0)->Arg(1)->ArgName("preview")->Unit(benchmark::kMillisecond);
 
-void BM_Save24MP(benchmark::State& state, const char* name) {
-  const std::u16string path = PhotoFile(name);
-  for (auto _ : state) benchmark::DoNotOptimize(SaveImageFile(path, CImageFileMetadata(), Photo()));
+void BM_LoadTiff16_24MP(benchmark::State& state) {
+  const std::u16string path = PhotoFile("photo16.tif", 2);
+  SetFastImageCodecsForTesting(state.range(0) != 0);
+  for (auto _ : state) {
+    CImageFileMetadata metadata;
+    CSharedPixelBuffer buffer;
+    benchmark::DoNotOptimize(LoadImageFile(path, metadata, buffer, false, 0));
+  }
+  SetFastImageCodecsForTesting(true);
 }
-BENCHMARK_CAPTURE(BM_Save24MP, jpeg95, "photo.jpg")->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Save24MP, tiff_lzw, "photo.tif")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadTiff16_24MP)->Arg(1)->Arg(0)->ArgName("fast")->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_Save24MP(benchmark::State& state, const char* name, int bytesPerSample) {
+  const std::u16string path = PhotoFile(name, bytesPerSample);
+  SetFastImageCodecsForTesting(state.range(0) != 0);
+  for (auto _ : state) benchmark::DoNotOptimize(SaveImageFile(path, MetadataFor(name), Photo(bytesPerSample)));
+  SetFastImageCodecsForTesting(true);
+}
+BENCHMARK_CAPTURE(BM_Save24MP, jpeg95, "photo.jpg", 1)->Arg(1)->ArgName("fast")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Save24MP, tiff_lzw, "photo.tif", 1)
+    ->Arg(1)->Arg(0)->ArgName("fast")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_Save24MP, tiff16_lzw, "photo16.tif", 2)
+    ->Arg(1)->Arg(0)->ArgName("fast")->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -35,8 +35,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (segments.Read(input, block)) {
     (void)block.GetOrientation();
     block.StampDateTime();
-    const auto composed = segments.Compose(kEncoded, block);
-    if (composed && composed->size() < sizeof kEncoded) __builtin_trap();
+    const auto composed = segments.ComposeParts(kEncoded, block);
+    if (composed && composed->head.size() + composed->picture.size() + composed->tail.size() < sizeof kEncoded)
+      __builtin_trap();
   }
   block.Parse(std::vector<uint8_t>(data, data + size));
   (void)block.GetOrientation();

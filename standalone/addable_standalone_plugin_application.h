@@ -17,8 +17,14 @@ class CAddableStandalonePluginApplication : public CStandalonePluginApplication 
                                       bool noDialog, CInstanceHandover& handover, CImageFileOperations& images);
   ~CAddableStandalonePluginApplication() override;
 
-  void BeforeMainDialog() override { StartPipeServer(); }
-  void AfterMainDialog() override { StopPipeServer(); }
+  void BeforeMainDialog() override {
+    CStandalonePluginApplication::BeforeMainDialog();
+    StartPipeServer();
+  }
+  void AfterMainDialog() override {
+    StopPipeServer();
+    CStandalonePluginApplication::AfterMainDialog();
+  }
   bool RunBatch() override;
 
   // User-interface thread, right before the window's loop: the server listens, the mutex is given up, and

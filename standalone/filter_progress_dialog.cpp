@@ -74,6 +74,13 @@ void CFilterProgressDialog::SetBatchProgress(int percent) {
 
 void CFilterProgressDialog::WorkerBody() {
   const bool rendered = !Cancelled() && application_.ShouldProcessImage() && application_.RenderCurrentImage();
+  int32_t index = -1;
+  {
+    std::lock_guard lock(progressMutex_);
+    index = currentIndex_;
+  }
+  // Only the output is saved: the photo as loaded goes now, before the save needs memory of its own.
+  if (CFileStandaloneImage* image = application_.ImageAt(index)) image->FreeLoadedPixels();
   {
     std::lock_guard lock(progressMutex_);
     renderSucceeded_ = rendered;

@@ -5,9 +5,15 @@
 
 #include "filterui/view/view_image.h"
 #include "image/image.h"
+#include "platform/gfx/font.h"
+#include "platform/os/thread.h"
+#include "platform/ui/backend.h"
+#include "processing/worker_pool.h"
 #include "retouch/engine/make_view_image.h"
 #include "retouch/engine/vl_function.h"
 #include "standalone/filter_progress_dialog.h"
+#include "standalone/pixel_buffer_image.h"
+#include "standalone/start_stamps.h"
 
 namespace {
 
@@ -35,33 +41,43 @@ VLAPIEX::CImage* LaidOut(VLAPIEX::CImage* image) {
   return image;
 }
 
-// Fills the image's buffer from three-channel rows. Same depth: the samples as they are; 16-bit rows into an
-// 8-bit image: the high bytes in reversed order (red-green-blue becomes blue-green-red). A fourth channel of the
-// image is opaque.
-void FillFrom(const CSharedPixelBuffer& pixels, VLAPIEX::CImage& image) {
+// Fills one row of the image's buffer from three-channel rows. Same depth: the samples as they are; 16-bit rows
+// into an 8-bit image: the high bytes in reversed order (red-green-blue becomes blue-green-red). A fourth channel
+// of the image is opaque.
+void FillRow(const CSharedPixelBuffer& pixels, VLAPIEX::CImage& image, int row) {
   const int sourceBytes = pixels.GetBytesPerSample();
   const int targetBytes = image.GetTypeCode() == VLAPIEX::kImageTypeRgb16 ? 2 : 1;
   const int channels = image.GetChannelCount();
-  for (int row = 0; row < pixels.GetHeight(); ++row) {
-    const uint8_t* from = pixels.ReadRow(row);
-    uint8_t* to = image.GetBuffer() + static_cast<int64_t>(image.GetRowStride()) * row;
-    if (sourceBytes == targetBytes && channels == 3) {
-      std::memcpy(to, from, static_cast<size_t>(pixels.GetWidth()) * 3 * sourceBytes);
-      continue;
-    }
-    for (int x = 0; x < pixels.GetWidth(); ++x) {
-      const uint8_t* pixel = from + static_cast<size_t>(x) * 3 * sourceBytes;
-      uint8_t* out = to + static_cast<size_t>(x) * channels * targetBytes;
-      if (sourceBytes == 2 && targetBytes == 1) {
-        out[0] = pixel[5];
-        out[1] = pixel[3];
-        out[2] = pixel[1];
-      } else {
-        std::memcpy(out, pixel, 3 * static_cast<size_t>(sourceBytes));
-      }
-      if (channels == 4) std::memset(out + 3 * targetBytes, 0xFF, targetBytes);
-    }
+  const uint8_t* from = pixels.ReadRow(row);
+  uint8_t* to = image.GetBuffer() + static_cast<int64_t>(image.GetRowStride()) * row;
+  if (sourceBytes == targetBytes && channels == 3) {
+    std::memcpy(to, from, static_cast<size_t>(pixels.GetWidth()) * 3 * sourceBytes);
+    return;
   }
+  for (int x = 0; x < pixels.GetWidth(); ++x) {
+    const uint8_t* pixel = from + static_cast<size_t>(x) * 3 * sourceBytes;
+    uint8_t* out = to + static_cast<size_t>(x) * channels * targetBytes;
+    if (sourceBytes == 2 && targetBytes == 1) {
+      out[0] = pixel[5];
+      out[1] = pixel[3];
+      out[2] = pixel[1];
+    } else {
+      std::memcpy(out, pixel, 3 * static_cast<size_t>(sourceBytes));
+    }
+    if (channels == 4) std::memset(out + 3 * targetBytes, 0xFF, targetBytes);
+  }
+}
+
+// Rows are independent; the image's buffer is fresh memory, whose first touch costs more than the copy, so bands
+// of rows are shared out to the workers.
+void FillFrom(const CSharedPixelBuffer& pixels, VLAPIEX::CImage& image) {
+  constexpr int kBandRows = 64;
+  const int bands = (pixels.GetHeight() + kBandRows - 1) / kBandRows;
+  if (bands <= 0) return;
+  CWorkerPool::Common().RunShared(bands, std::min(bands, vl::os::LogicalProcessorCount()), [&](int, int band) {
+    const int end = std::min(pixels.GetHeight(), (band + 1) * kBandRows);
+    for (int row = band * kBandRows; row < end; ++row) FillRow(pixels, image, row);
+  });
 }
 
 }  // namespace
@@ -142,6 +158,17 @@ void CStandalonePluginApplication::LoadLastUsed() {
   session->GetStoredValues()->AssignFromValues(*session->GetParameters());
 }
 
+void CStandalonePluginApplication::BeforeMainDialog() { WatchForFirstFinishedPreview(); }
+
+void CStandalonePluginApplication::PrepareWindow() {
+  vl::ui::CurrentBackend();
+  // The font system is read on first use, and the interface's face found and loaded: a font made and let go
+  // leaves both in place for the window's own.
+  const vl::gfx::Font warmUp("Trebuchet MS", -12, 400);
+}
+
+void CStandalonePluginApplication::AfterMainDialog() { StampWindowClosed(); }
+
 void CStandalonePluginApplication::ReleaseEngineJobs() {
   if (CGenericImageFilter* engine = GetImageFilter()) engine->Cancel();
 }
@@ -189,21 +216,25 @@ VLAPIEX::CImage* CStandalonePluginApplication::GetSourceImage(bool destination, 
   const int32_t typeCode = force8Bits ? VLAPIEX::kImageTypeRgb8 : TypeCodeForBitsPerPixel(provider->GetBitsPerPixel());
   if (typeCode == 0) return nullptr;
   CStandaloneImage* image = provider->GetImage();
+  const CSharedPixelBuffer& loaded = provider->GetBuffer();
+  // The photo's own form: three channels of its own depth (an 8-bit photo asked for in 8 bits included).
+  const bool ownForm = !forceAlpha && typeCode == TypeCodeForBitsPerPixel(provider->GetBitsPerPixel());
   VLAPIEX::CImage* result = nullptr;
-  if (destination && !force8Bits && !forceAlpha) {
+  if (destination && ownForm && !force8Bits) {
     // The render writes straight into the output; taking it for writing parts it from the loaded pixels.
     CSharedPixelBuffer& output = image->GetOutput();
-    uint8_t* pixels = output.WritePixels();
-    if (!pixels) return nullptr;
-    result = new VLAPIEX::CImage(typeCode, width, height, static_cast<int32_t>(output.GetStride()), channels, pixels,
-                                 false);
+    if (!output.WritePixels()) return nullptr;
+    result = new CPixelBufferImage(typeCode, output);
+  } else if (!destination && ownForm) {
+    // The engine reads its source where the photo was loaded.
+    result = new CPixelBufferImage(typeCode, loaded);
   } else {
     result = new VLAPIEX::CImage(typeCode, width, height, channels, false);
     if (!result->GetBuffer()) {
       delete result;
       return nullptr;
     }
-    if (!destination) FillFrom(provider->GetBuffer(), *result);
+    if (!destination) FillFrom(loaded, *result);
   }
   result = LaidOut(result);
   // A source's pixels are current: the render hands each tile's validity on to the destination's, and the result
@@ -290,6 +321,8 @@ void CStandalonePluginApplication::StartLoader(CImageLoadRequest& request) {
   CFileStandaloneImage* image = ImageAt(request.index);
   vl::os::Event* completion = request.completion.get();
   request.loader = std::thread([image, completion] {
+    // Thumbnails come after what the window is working on: with few processors free, the preview's render first.
+    vl::os::LowerCallingThreadPriority();
     if (image) image->LoadPreview();
     completion->Set();
   });

@@ -65,6 +65,11 @@ class CStandalonePluginApplication : public CApplication, public CImgBtnImageSou
   // the engine); the rectangle is taken as the whole image.
   VLAPIEX::CImage* MakeViewImage(VLAPIEX::CImage* blockImage, const ImageRect& rect, int size) override;
   void BeforeRenderImage() override { StartFunctionIfNeeded(); }
+  void BeforeMainDialog() override;
+  void AfterMainDialog() override;
+  // The images are files read on any thread; meanwhile the window system comes up and the interface font loads.
+  bool StartsFunctionBesideWindow() const override { return true; }
+  void PrepareWindow() override;
   // The batch after the window (at once without it): every image rendered and written over its file.
   bool Render() override { return RunBatch(); }
 

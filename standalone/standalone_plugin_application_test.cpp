@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <thread>
+#include <vector>
 
 #include "controls/win_control_dc.h"
 #include "filterui/view/view_image.h"
@@ -170,7 +171,7 @@ TEST_F(StandaloneApplicationTest, UseLastParamsGivesNeverShownImagesTheStartValu
   EXPECT_EQ(Smoothing().GetValue(), 30);
 }
 
-TEST_F(StandaloneApplicationTest, SourceImagesCopyTheFullImageAndTheDestinationWritesTheOutput) {
+TEST_F(StandaloneApplicationTest, SourceImagesShowTheFullImageAndTheDestinationWritesTheOutput) {
   ASSERT_TRUE(images_[0]->Load());
   std::unique_ptr<VLAPIEX::CImage> source(application_->GetSourceImage(false, false, nullptr, false));
   ASSERT_TRUE(source);
@@ -181,7 +182,9 @@ TEST_F(StandaloneApplicationTest, SourceImagesCopyTheFullImageAndTheDestinationW
   // The source holds current pixels; the render hands that on to the destination's tiles.
   EXPECT_TRUE(source->GetTile(0)->IsValid());
   const CSharedPixelBuffer& full = images_[0]->GetFullImage();
-  EXPECT_EQ(std::memcmp(source->GetBuffer() + source->GetRowStride() * 7, full.ReadRow(7), 300 * 6), 0);
+  // The loaded pixels themselves, not a copy.
+  EXPECT_EQ(source->GetBuffer(), full.ReadPixels());
+  EXPECT_EQ(source->GetRowStride(), static_cast<int32_t>(full.GetStride()));
 
   // Forced to 8 bits: the high bytes, red-green-blue turned into blue-green-red.
   std::unique_ptr<VLAPIEX::CImage> eight(application_->GetSourceImage(false, true, nullptr, false));
@@ -189,6 +192,8 @@ TEST_F(StandaloneApplicationTest, SourceImagesCopyTheFullImageAndTheDestinationW
   const uint16_t* deep = reinterpret_cast<const uint16_t*>(full.ReadRow(0));
   EXPECT_EQ(eight->GetBuffer()[0], deep[2] >> 8);
   EXPECT_EQ(eight->GetBuffer()[2], deep[0] >> 8);
+  const uint16_t* deepLast = reinterpret_cast<const uint16_t*>(full.ReadRow(279));
+  EXPECT_EQ(eight->GetBuffer()[eight->GetRowStride() * 279], deepLast[2] >> 8);
 
   std::unique_ptr<VLAPIEX::CImage> destination(application_->GetSourceImage(true, false, nullptr, false));
   ASSERT_TRUE(destination);
@@ -198,6 +203,17 @@ TEST_F(StandaloneApplicationTest, SourceImagesCopyTheFullImageAndTheDestinationW
   destination->GetBuffer()[0] = 0xEE;
   EXPECT_NE(full.ReadRow(0)[0], 0xEE);
 
+  // The images keep their pixels while the engine holds them, even once the open image let its own go.
+  const std::vector<uint8_t> row7(full.ReadRow(7), full.ReadRow(7) + 300 * 6);
+  images_[0]->FreeFullImage();
+  EXPECT_EQ(std::memcmp(source->GetBuffer() + source->GetRowStride() * 7, row7.data(), row7.size()), 0);
+  EXPECT_EQ(destination->GetBuffer()[0], 0xEE);
+
+  // An 8-bit photo asked for in 8 bits is in its own form too.
+  application_->SelectImage(1, true);
+  std::unique_ptr<VLAPIEX::CImage> narrow(application_->GetSourceImage(false, true, nullptr, false));
+  ASSERT_TRUE(narrow);
+  EXPECT_EQ(narrow->GetBuffer(), images_[1]->GetFullImage().ReadPixels());
 }
 
 TEST_F(StandaloneApplicationTest, SourceImagesNeedBothSidesOfAtLeast256Pixels) {

@@ -53,4 +53,19 @@ std::FILE* StreamOfRegularFile(int fd, bool forWriting) {
   return stream;
 }
 
+int64_t ReadFileAt(std::FILE* stream, uint64_t offset, void* buffer, size_t count) {
+  const int fd = stream ? ::fileno(stream) : -1;
+  if (fd < 0) return -1;
+  size_t done = 0;
+  while (done < count) {
+    const ssize_t read =
+        ::pread(fd, static_cast<char*>(buffer) + done, count - done, static_cast<off_t>(offset + done));
+    if (read < 0 && errno == EINTR) continue;
+    if (read < 0) return -1;
+    if (read == 0) break;
+    done += static_cast<size_t>(read);
+  }
+  return static_cast<int64_t>(done);
+}
+
 }  // namespace vl::os

@@ -22,4 +22,9 @@ std::FILE* OpenRegularFile(const std::filesystem::path& path, bool forWriting);
 // regular file or no stream can be made of it.
 std::FILE* StreamOfRegularFile(int fd, bool forWriting);
 
+// Reads up to `count` bytes at `offset` of the stream's file without moving the stream (several threads may read
+// one file at once this way); the bytes read (fewer at the file's end), or -1 when the stream has no file behind
+// it or the read fails.
+int64_t ReadFileAt(std::FILE* stream, uint64_t offset, void* buffer, size_t count);
+
 }  // namespace vl::os

@@ -69,6 +69,22 @@ TEST_F(RegularFileTest, OpensRegularFilesAsBlockingStreams) {
   EXPECT_EQ(bytes, "xbc");
 }
 
+TEST_F(RegularFileTest, ReadsAtAPositionWithoutMovingTheStream) {
+  std::FILE* stream = OpenRegularFile(Write("photo.tif", "0123456789"), false);
+  ASSERT_NE(stream, nullptr);
+  char bytes[8] = {};
+  EXPECT_EQ(ReadFileAt(stream, 6, bytes, 8), 4);
+  EXPECT_STREQ(bytes, "6789");
+  EXPECT_EQ(ReadFileAt(stream, 20, bytes, 8), 0);
+  EXPECT_EQ(std::fgetc(stream), '0');
+  std::fclose(stream);
+  char text[] = "in memory";
+  std::FILE* memory = ::fmemopen(text, sizeof(text), "rb");
+  ASSERT_NE(memory, nullptr);
+  EXPECT_EQ(ReadFileAt(memory, 0, bytes, 2), -1);
+  std::fclose(memory);
+}
+
 // Each of these would block or read without end when opened as a plain stream; none may be read.
 TEST_F(RegularFileTest, RefusesEverythingButRegularFilesWithoutBlocking) {
   const auto fifo = folder_ / "fifo.xml";

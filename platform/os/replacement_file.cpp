@@ -136,6 +136,21 @@ bool ReplacementFile::Refuse(Refusal refusal) {
 
 bool ReplacementFile::Flush() { return stream_ && std::fflush(stream_) == 0 && !std::ferror(stream_); }
 
+void StartWriteback(std::FILE* stream) {
+  if (!stream || std::fflush(stream) != 0) return;
+  const int fd = ::fileno(stream);
+  if (fd >= 0) ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+}
+
+bool ReplacementFile::Restart() {
+  if (!stream_ || committed_) return false;
+  // A write that failed leaves the stream's error set; what it wrote goes with the rest.
+  std::clearerr(stream_);
+  if (std::fflush(stream_) != 0 || ::ftruncate(::fileno(stream_), 0) != 0) return false;
+  std::rewind(stream_);
+  return true;
+}
+
 bool ReplacementFile::Commit() {
   if (!stream_ || committed_ || !Flush()) return false;
   const int fd = ::fileno(stream_);

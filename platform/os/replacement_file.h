@@ -48,6 +48,9 @@ class ReplacementFile {
   std::FILE* Stream() const { return stream_; }
   // Flushes the stream; false when something written did not reach the file (a full disk).
   bool Flush();
+  // Empties the temporary file, to write it again from its start (after a writer gave up half-way); false when
+  // it cannot be emptied.
+  bool Restart();
   // Gives the temporary file the target's owner and group (when this process may), its permission bits
   // (rw-r--r-- for a new file), syncs it and puts it in the target's place, checking that the target is still the
   // file that was read. False leaves the target as it was (GetRefusal says Changed when it had changed).
@@ -68,6 +71,11 @@ class ReplacementFile {
   Refusal refusal_ = Refusal::None;
   bool committed_ = false;
 };
+
+// Has the system start writing what the stream holds so far to the disk, without waiting for it: a writer that
+// produces a large file piece by piece calls it on the way, so that the sync before the replacement has little left
+// to wait for. Nothing happens where the system cannot (a stream without a file, a file system without it).
+void StartWriteback(std::FILE* stream);
 
 // Removes the temporary files that runs killed while saving left beside the located file (RemoveStaleTemporaryFiles
 // says which), once per folder and process; a replacement file does it in its folder too.

@@ -77,6 +77,19 @@ TEST_F(ReplacementFileTest, CommitReplacesTheTargetKeepingItsMode) {
   EXPECT_EQ(FileCount(), 1);
 }
 
+TEST_F(ReplacementFileTest, ARestartedFileHoldsOnlyWhatWasWrittenAfterwards) {
+  const auto target = Write("photo.tif", "old photo");
+  {
+    ReplacementFile file(Opened(target));
+    ASSERT_TRUE(file.IsOpen());
+    std::fputs("half of a longer photo", file.Stream());
+    ASSERT_TRUE(file.Restart());
+    std::fputs("new photo", file.Stream());
+    ASSERT_TRUE(file.Commit());
+  }
+  EXPECT_EQ(Read(target), "new photo");
+}
+
 TEST_F(ReplacementFileTest, AnUncommittedFileLeavesTheTargetAndNoTrace) {
   const auto target = Write("photo.tif", "old photo");
   {

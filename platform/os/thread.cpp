@@ -1,8 +1,13 @@
 #include "platform/os/thread.h"
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <atomic>
+#include <cerrno>
 #include <system_error>
 #include <thread>
+#include <vector>
 
 namespace vl::os {
 namespace {
@@ -33,6 +38,30 @@ int LogicalProcessorCount() {
   if (const int forced = processorCountOverride.load(); forced > 0) return forced;
   const unsigned reported = std::thread::hardware_concurrency();
   return reported > 0 ? static_cast<int>(reported) : 1;
+}
+
+void LowerCallingThreadPriority() {
+  // On Linux a nice value belongs to the thread whose id is given.
+  const auto thread = static_cast<id_t>(gettid());
+  errno = 0;
+  const int current = getpriority(PRIO_PROCESS, thread);
+  if (current == -1 && errno != 0) return;
+  setpriority(PRIO_PROCESS, thread, current + 10);
+}
+
+void RunOnThreads(int workers, const std::function<void(int worker)>& body) {
+  std::vector<std::thread> threads;
+  std::vector<int> refused;
+  for (int worker = 1; worker < workers; ++worker) {
+    std::thread thread = StartThread([&body, worker] { body(worker); });
+    if (thread.joinable())
+      threads.push_back(std::move(thread));
+    else
+      refused.push_back(worker);
+  }
+  body(0);
+  for (const int worker : refused) body(worker);
+  for (std::thread& thread : threads) thread.join();
 }
 
 void FailNextThreadStartsForTesting(int count) { failingStarts.store(count > 0 ? count : 0); }

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
 #include <memory>
 
 #include "platform/os/event.h"
@@ -20,6 +25,20 @@ TEST(Thread, InjectedStartFailuresAreCountedDown) {
   EXPECT_TRUE(ran->Wait(0));
 }
 
+// Only the calling thread steps back: the thread that started it keeps its priority.
+TEST(Thread, ALoweredPriorityIsTheCallingThreadsAlone) {
+  const int before = getpriority(PRIO_PROCESS, static_cast<id_t>(gettid()));
+  int lowered = before;
+  std::thread background = StartThread([&] {
+    LowerCallingThreadPriority();
+    lowered = getpriority(PRIO_PROCESS, static_cast<id_t>(gettid()));
+  });
+  ASSERT_TRUE(background.joinable());
+  background.join();
+  EXPECT_EQ(lowered, std::min(before + 10, 19));
+  EXPECT_EQ(getpriority(PRIO_PROCESS, static_cast<id_t>(gettid())), before);
+}
+
 TEST(Thread, ProcessorCountCanBeForcedForAScope) {
   const int real = LogicalProcessorCount();
   EXPECT_GE(real, 1);
@@ -28,6 +47,16 @@ TEST(Thread, ProcessorCountCanBeForcedForAScope) {
     EXPECT_EQ(LogicalProcessorCount(), 1);
   }
   EXPECT_EQ(LogicalProcessorCount(), real);
+}
+
+TEST(Thread, EveryBodyRunsOnceEvenWhenThreadsAreRefused) {
+  for (const int refusals : {0, 2}) {
+    FailNextThreadStartsForTesting(refusals);
+    std::atomic<int> runs[4] = {};
+    RunOnThreads(4, [&runs](int worker) { ++runs[worker]; });
+    for (const std::atomic<int>& count : runs) EXPECT_EQ(count.load(), 1) << refusals;
+  }
+  FailNextThreadStartsForTesting(0);
 }
 
 }  // namespace

@@ -8,6 +8,10 @@
 #include <cstring>
 #include <filesystem>
 #include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "platform/os/file_location.h"
 #include "platform/os/regular_file.h"
@@ -20,6 +24,7 @@
 #include "standalone/files/image_memory.h"
 #include "standalone/files/image_orientation.h"
 #include "standalone/files/jpeg_codec.h"
+#include "standalone/files/tiff_codec.h"
 #include "standalone/files/webp_chunks.h"
 
 namespace {
@@ -67,13 +72,13 @@ bool ReplaceKeepingMetadata(CFreeImageBitmap& bitmap, FIBITMAP* converted) {
   return true;
 }
 
-// A JPEG file is read whole for its segments; no photograph comes near this.
-constexpr int64_t kMaxJpegFileSize = int64_t{1} << 30;
+// A JPEG file taken by the fast path, or TIFF bytes from no file, are read whole; no photograph comes near this.
+constexpr int64_t kMaxWholeFileSize = int64_t{1} << 30;
 
 bool ReadWholeStream(std::FILE* stream, CPixelBytes& bytes) {
   if (::fseeko(stream, 0, SEEK_END) != 0) return false;
   const off_t size = ::ftello(stream);
-  if (size <= 0 || size > kMaxJpegFileSize || ::fseeko(stream, 0, SEEK_SET) != 0) return false;
+  if (size <= 0 || size > kMaxWholeFileSize || ::fseeko(stream, 0, SEEK_SET) != 0) return false;
   bytes.resize(static_cast<size_t>(size));
   return std::fread(bytes.data(), 1, bytes.size(), stream) == bytes.size();
 }
@@ -177,6 +182,36 @@ FastDecode DecodeJpegFile(std::FILE* stream, CImageFileMetadata& metadata, CShar
   return FastDecode::kDecoded;
 }
 
+// A TIFF straight from its bytes into the buffer (tiff_codec.h), with the tags FreeImage's path keeps of it.
+FastDecode DecodeTiffFile(std::FILE* stream, CImageFileMetadata& metadata, CSharedPixelBuffer& buffer,
+                          uint64_t maxPixels) {
+  CImageFileMetadata read;
+  read.SetFormat(FIF_TIFF);
+  read.GetTiffTags().Read(stream);
+  read.SetOrientation(read.GetTiffTags().GetOrientation().value_or(1));
+  CTiffPicture picture;
+  // A file is read strip by strip where the strips lie; bytes from no file are already in memory.
+  TiffDecodeOutcome outcome = TiffDecodeOutcome::kNotTaken;
+  if (::fileno(stream) >= 0) {
+    outcome = DecodeTiff(stream, read.GetOrientation(), maxPixels, picture);
+  } else {
+    CPixelBytes file;
+    if (!ReadWholeStream(stream, file)) return FastDecode::kNotTaken;
+    outcome = DecodeTiff(file, read.GetOrientation(), maxPixels, picture);
+  }
+  switch (outcome) {
+    case TiffDecodeOutcome::kNotTaken: return FastDecode::kNotTaken;
+    case TiffDecodeOutcome::kDamaged: return FastDecode::kDamaged;
+    case TiffDecodeOutcome::kDecoded: break;
+  }
+  if (!picture.profile.empty()) read.SetProfile(picture.profile);
+  if (!picture.alpha.IsEmpty()) read.SetAlpha(std::move(picture.alpha));
+  read.SetGrey(picture.grey);
+  metadata = std::move(read);
+  buffer = std::move(picture.pixels);
+  return FastDecode::kDecoded;
+}
+
 bool FitsInMemory(const CFreeImageBitmap& bitmap, bool previewMode, std::u16string* failure) {
   const uint64_t pixels = uint64_t(bitmap.GetWidth()) * uint64_t(bitmap.GetHeight());
   const std::u16string refusal = MemoryRefusal(pixels, bitmap.GetBitsPerPixel(), !previewMode);
@@ -218,8 +253,12 @@ bool Decode(std::FILE* stream, CImageFileMetadata& metadata, CSharedPixelBuffer&
     if (!scaledDown && !FitsInMemory(header, previewMode, failure)) return false;
   }
   if (format == FIF_GIF && !GifBlocksFit(stream)) return false;
-  if (format == FIF_JPEG && fastCodecs) {
-    switch (DecodeJpegFile(stream, metadata, buffer, previewMode, bound, maxPixels)) {
+  // A TIFF preview is FreeImage's 8-bit conversion, made smaller: FreeImage's path.
+  if ((format == FIF_JPEG || (format == FIF_TIFF && !previewMode && bound <= 0)) && fastCodecs) {
+    const FastDecode decoded = format == FIF_JPEG
+                                   ? DecodeJpegFile(stream, metadata, buffer, previewMode, bound, maxPixels)
+                                   : DecodeTiffFile(stream, metadata, buffer, maxPixels);
+    switch (decoded) {
       case FastDecode::kDecoded: return true;
       case FastDecode::kDamaged: SetFailure(failure, kDamaged); return false;
       case FastDecode::kNotTaken: break;
@@ -322,6 +361,33 @@ int SaveFlags(FREE_IMAGE_FORMAT format, const CImageFileMetadata& metadata) {
   else if (luma.x == 2 && luma.y == 1) sampling = JPEG_SUBSAMPLING_422;
   else if (luma.x == 4 && luma.y == 1) sampling = JPEG_SUBSAMPLING_411;
   return kJpegQuality | sampling;
+}
+
+// The profile describes colour: a picture written as grey does not take it.
+std::span<const uint8_t> ProfileToWrite(const CImageFileMetadata& metadata, bool grey) {
+  return grey ? std::span<const uint8_t>() : std::span<const uint8_t>(metadata.GetProfile());
+}
+
+// The JPEG writer that goes straight from the buffer (jpeg_codec.h); false for a file it does not take.
+bool EncodeWithoutFreeImage(const CImageFileMetadata& metadata, const CSharedPixelBuffer& buffer, bool grey,
+                            CPixelBytes& encoded) {
+  return metadata.GetFormat() == FIF_JPEG && !metadata.GetCarrier() && metadata.GetAlpha().IsEmpty() &&
+         EncodeJpeg(buffer, metadata.GetOrientation(), grey, kJpegQuality,
+                    metadata.GetJpegSegments().GetChromaStepX(), metadata.GetJpegSegments().GetChromaStepY(),
+                    ProfileToWrite(metadata, grey), encoded);
+}
+
+enum class StraightWrite { kWritten, kNotTaken, kFailed };
+
+// A TIFF written by libtiff straight from the buffer into the file while its strips are coded (tiff_codec.h). One
+// the writer gives up on, half-way or not, is emptied again for FreeImage's way; kFailed when it cannot be.
+StraightWrite WriteTiffStraight(const CImageFileMetadata& metadata, const CSharedPixelBuffer& buffer, bool grey,
+                                vl::os::ReplacementFile& replacement) {
+  if (metadata.GetFormat() != FIF_TIFF || metadata.GetCarrier()) return StraightWrite::kNotTaken;
+  if (EncodeTiff(buffer, metadata.GetAlpha(), metadata.GetOrientation(), grey, ProfileToWrite(metadata, grey),
+                 replacement.Stream()))
+    return StraightWrite::kWritten;
+  return replacement.Restart() ? StraightWrite::kNotTaken : StraightWrite::kFailed;
 }
 
 // A bitmap encoded into memory by FreeImage.
@@ -428,14 +494,39 @@ bool SaveImageFile(const std::u16string& path, const CImageFileMetadata& metadat
     SetFailure(failure, u"its format cannot be written back with this picture's depth and channels");
     return false;
   }
-  // A JPEG from the pixels straight into memory; the rest, and a JPEG the fast path cannot take, through FreeImage.
+  // A file that was read goes back exactly where it was read from; a buffer from nowhere makes the file named.
+  std::optional<vl::os::FileLocation> location = metadata.GetLocation();
+  if (!location->IsKnown()) {
+    const std::optional<std::filesystem::path> name = FileSystemPath(path);
+    if (!name) {
+      SetFailure(failure, kNotUtf8Name);
+      return false;
+    }
+    location = vl::os::LocateForWriting(*name);
+  }
+  if (!location) {
+    SetFailure(failure, RefusalText(vl::os::ReplacementFile::Refusal::NotAFile));
+    return false;
+  }
+  vl::os::ReplacementFile replacement(*location);
+  if (!replacement.IsOpen()) {
+    SetFailure(failure, RefusalText(replacement.GetRefusal()));
+    return false;
+  }
+  // A TIFF straight into the file and a JPEG straight into memory; the rest, and a file the fast paths cannot take,
+  // through FreeImage.
+  const StraightWrite straight =
+      fastCodecs ? WriteTiffStraight(metadata, buffer, grey, replacement) : StraightWrite::kNotTaken;
+  if (straight == StraightWrite::kFailed) {
+    SetFailure(failure, u"the image could not be written (is the disk full?)");
+    return false;
+  }
   CPixelBytes fastEncoded;
   std::optional<CEncodedFile> encoded;
   std::span<const uint8_t> bytes;
-  const std::vector<uint8_t> noProfile;
-  if (format == FIF_JPEG && fastCodecs && alpha.IsEmpty() && !metadata.GetCarrier() &&
-      EncodeJpeg(buffer, metadata.GetOrientation(), grey, kJpegQuality, metadata.GetJpegSegments().GetChromaStepX(),
-                 metadata.GetJpegSegments().GetChromaStepY(), grey ? noProfile : metadata.GetProfile(), fastEncoded)) {
+  if (straight == StraightWrite::kWritten) {
+    // Written already.
+  } else if (fastCodecs && EncodeWithoutFreeImage(metadata, buffer, grey, fastEncoded)) {
     bytes = std::span<const uint8_t>(fastEncoded.data(), fastEncoded.size());
   } else {
     // Back to the stored orientation where the written file carries the orientation tag again; a format whose
@@ -461,40 +552,36 @@ bool SaveImageFile(const std::u16string& path, const CImageFileMetadata& metadat
     }
     bytes = encoded->Bytes();
   }
-  std::string composed;
+  // What is written, one part after the other.
+  std::vector<std::span<const uint8_t>> parts{bytes};
+  std::optional<CJpegSegments::Parts> jpegParts;
+  std::optional<std::string> pngComposed;
   if (format == FIF_JPEG || format == FIF_PNG) {
     CExifBlock exif = metadata.GetExifBlock();
     exif.StampDateTime();
-    std::optional<std::string> withMetadata = format == FIF_JPEG ? metadata.GetJpegSegments().Compose(bytes, exif)
-                                                                 : metadata.GetPngChunks().Compose(bytes, exif);
-    if (!withMetadata) {
+    if (format == FIF_JPEG) {
+      jpegParts = metadata.GetJpegSegments().ComposeParts(bytes, exif);
+    } else {
+      pngComposed = metadata.GetPngChunks().Compose(bytes, exif);
+    }
+    if (!jpegParts && !pngComposed) {
       SetFailure(failure, u"the photo's metadata could not be written");
       return false;
     }
-    composed = std::move(*withMetadata);
-    bytes = std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(composed.data()), composed.size());
+    const auto asBytes = [](std::string_view text) {
+      return std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size());
+    };
+    if (jpegParts) {
+      parts = {asBytes(jpegParts->head), jpegParts->picture, asBytes(jpegParts->tail)};
+    } else {
+      parts = {asBytes(*pngComposed)};
+    }
   }
 
-  // A file that was read goes back exactly where it was read from; a buffer from nowhere makes the file named.
-  std::optional<vl::os::FileLocation> location = metadata.GetLocation();
-  if (!location->IsKnown()) {
-    const std::optional<std::filesystem::path> name = FileSystemPath(path);
-    if (!name) {
-      SetFailure(failure, kNotUtf8Name);
-      return false;
-    }
-    location = vl::os::LocateForWriting(*name);
-  }
-  if (!location) {
-    SetFailure(failure, RefusalText(vl::os::ReplacementFile::Refusal::NotAFile));
-    return false;
-  }
-  vl::os::ReplacementFile replacement(*location);
-  if (!replacement.IsOpen()) {
-    SetFailure(failure, RefusalText(replacement.GetRefusal()));
-    return false;
-  }
-  if (std::fwrite(bytes.data(), 1, bytes.size(), replacement.Stream()) != bytes.size() || !replacement.Flush()) {
+  bool written = true;
+  for (const std::span<const uint8_t> part : parts)
+    written = written && std::fwrite(part.data(), 1, part.size(), replacement.Stream()) == part.size();
+  if (!written || !replacement.Flush()) {
     SetFailure(failure, u"the image could not be written (is the disk full?)");
     return false;
   }

@@ -44,6 +44,6 @@ inline constexpr uint64_t kMaxImagePixels = uint64_t{1} << 28;
 bool DecodeImageBytes(const uint8_t* bytes, size_t size, CImageFileMetadata& metadata, CSharedPixelBuffer& buffer,
                       bool previewMode, int bound, uint64_t maxPixels);
 
-// JPEG files are read and written straight between their bytes and the buffer (jpeg_codec.h) unless a test turns
-// that off to compare it with FreeImage's path.
+// JPEG and TIFF files are read and written straight between their bytes and the buffer (jpeg_codec.h,
+// tiff_codec.h) unless a test turns that off to compare it with FreeImage's path.
 void SetFastImageCodecsForTesting(bool enabled);

@@ -10,10 +10,8 @@
 #include <span>
 #include <vector>
 
-#include "platform/os/zeroed_memory.h"
+#include "standalone/files/pixel_bytes.h"
 #include "standalone/files/shared_pixel_buffer.h"
-
-using CPixelBytes = std::vector<uint8_t, vl::os::PixelAllocator<uint8_t>>;
 
 struct CJpegPicture {
   // Upright, three channels of 8 bits in blue-green-red order; a grey picture has three equal channels.

@@ -8,12 +8,12 @@
 
 #include "platform/gfx/test_support.h"
 #include "standalone/files/image_file.h"
-#include "standalone/files/testing/image_file_fixture.h"
+#include "standalone/files/testing/fast_codec_fixture.h"
 #include "standalone/files/testing/tiff_fixture.h"
 
 namespace jpeg_codec_test {
 
-using vl::testing::ImageFileTest;
+using vl::testing::FastCodecTest;
 
 // Smooth shading with a grain and a few sharp bars: every transform block has work, and a turn or mirror shows.
 int Sample(int x, int y, int c) {
@@ -22,13 +22,8 @@ int Sample(int x, int y, int c) {
   return (x * 3 + y * 2 + c * 60 + grain + bar) & 255;
 }
 
-class FastJpegTest : public ImageFileTest {
+class FastJpegTest : public FastCodecTest {
  protected:
-  void TearDown() override {
-    SetFastImageCodecsForTesting(true);
-    ImageFileTest::TearDown();
-  }
-
   struct Photo {
     const char* name;
     int width, height, flags;
@@ -54,19 +49,6 @@ class FastJpegTest : public ImageFileTest {
                                                tiff.Build({tiff.Short(274, uint16_t(photo.orientation))})));
     }
     return path;
-  }
-
-  struct Loaded {
-    bool ok = false;
-    CImageFileMetadata metadata;
-    CSharedPixelBuffer pixels;
-    std::u16string failure;
-  };
-  static Loaded Load(const std::u16string& path, bool fast, int bound = 0) {
-    SetFastImageCodecsForTesting(fast);
-    Loaded loaded;
-    loaded.ok = LoadImageFile(path, loaded.metadata, loaded.pixels, bound > 0, bound, &loaded.failure);
-    return loaded;
   }
 
   static void ExpectSame(const Loaded& fast, const Loaded& plain, const std::string& name) {
@@ -113,17 +95,8 @@ TEST_F(FastJpegTest, ReadsAndWritesWhatFreeImageDoes) {
     ExpectSame(Load(path, true, 16), Load(path, false, 16), std::string(photo.name) + " preview");
 
     // Both writers from the same pixels, each over a copy of the file: the same bytes.
-    std::string written[2];
-    for (const bool fastWrite : {true, false}) {
-      const std::u16string copy = Path((std::string(fastWrite ? "fast_" : "plain_") + photo.name).c_str());
-      Write(copy, Read(path));
-      const Loaded source = Load(copy, true);
-      SetFastImageCodecsForTesting(fastWrite);
-      std::u16string failure;
-      ASSERT_TRUE(SaveImageFile(copy, source.metadata, fast.pixels, &failure)) << photo.name;
-      written[fastWrite ? 0 : 1] = Read(copy);
-    }
-    EXPECT_EQ(written[0], written[1]) << photo.name;
+    const auto [fastBytes, plainBytes] = WrittenBothWays(path, photo.name, fast.pixels);
+    EXPECT_EQ(fastBytes, plainBytes) << photo.name;
   }
 }
 
@@ -142,11 +115,7 @@ TEST_F(FastJpegTest, ADamagedFileGetsFreeImagesVerdict) {
       {"header_only.jpg", whole.substr(0, 200)},
   };
   for (const auto& c : cases) {
-    const std::u16string damaged = Path(c.name);
-    Write(damaged, c.bytes);
-    const Loaded fast = Load(damaged, true), plain = Load(damaged, false);
-    EXPECT_EQ(fast.ok, plain.ok) << c.name;
-    EXPECT_EQ(fast.failure, plain.failure) << c.name;
+    const auto [fast, plain] = DamagedLoadedBothWays(c.name, c.bytes);
     if (fast.ok && plain.ok) ExpectSame(fast, plain, c.name);
   }
 }

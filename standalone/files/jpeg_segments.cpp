@@ -198,12 +198,13 @@ bool CJpegSegments::Read(std::span<const uint8_t> file, CExifBlock& exif, bool h
   return true;
 }
 
-std::optional<std::string> CJpegSegments::Compose(std::span<const uint8_t> encoded, const CExifBlock& exif) const {
+std::optional<CJpegSegments::Parts> CJpegSegments::ComposeParts(std::span<const uint8_t> encoded,
+                                                                 const CExifBlock& exif) const {
   const std::optional<Layout> layout = ParseLayout(encoded);
   if (!layout || layout->end == 0) return std::nullopt;
   if (exif.Payload().size() > CExifBlock::kMaxPayloadSize) return std::nullopt;
-  std::string out;
-  out.reserve(encoded.size() + trailing_.size() + 65536);
+  Parts parts;
+  std::string& out = parts.head;
   out.append(reinterpret_cast<const char*>(encoded.data()), 2);
   size_t pictureIndexAt = std::string::npos, pictureIndexSourceAt = 0;
   for (const Segment& segment : segments_) {
@@ -227,9 +228,9 @@ std::optional<std::string> CJpegSegments::Compose(std::span<const uint8_t> encod
     if (IsMetadataSegment(segment.marker) && !IsCodingSegment(encoded, segment)) continue;
     out.append(reinterpret_cast<const char*>(encoded.data()) + segment.offset, segment.size);
   }
-  out.append(reinterpret_cast<const char*>(encoded.data()) + layout->firstScan, layout->end - layout->firstScan);
+  parts.picture = encoded.subspan(layout->firstScan, layout->end - layout->firstScan);
   if (pictureIndexAt != std::string::npos)
-    RelocatePictureIndex(out, pictureIndexAt, pictureIndexSourceAt, sourceEnd_, out.size());
-  out += trailing_;
-  return out;
+    RelocatePictureIndex(out, pictureIndexAt, pictureIndexSourceAt, sourceEnd_, out.size() + parts.picture.size());
+  parts.tail = trailing_;
+  return parts;
 }

@@ -10,6 +10,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "standalone/files/exif_block.h"
@@ -32,9 +33,17 @@ class CJpegSegments {
   const std::string& GetTrailingData() const { return trailing_; }
 
   // The encoder's file with the kept segments in place of its own application segments and comments, the Exif
-  // segment holding `exif`'s payload, and the trailing data behind its end. None when the encoded file is no
-  // JPEG or the Exif payload does not fit a segment.
-  std::optional<std::string> Compose(std::span<const uint8_t> encoded, const CExifBlock& exif) const;
+  // segment holding `exif`'s payload, and the trailing data behind its end, in three parts written one after the
+  // other, so that the picture's data (nearly all of a photo's bytes) is written from where the encoder put it
+  // instead of being copied: the segments before it, the encoded data from the first scan to the end-of-image
+  // marker, and what followed the picture. None when the encoded file is no JPEG or the Exif payload does not fit
+  // a segment.
+  struct Parts {
+    std::string head;
+    std::span<const uint8_t> picture;
+    std::string_view tail;
+  };
+  std::optional<Parts> ComposeParts(std::span<const uint8_t> encoded, const CExifBlock& exif) const;
 
  private:
   struct Segment {

@@ -7,6 +7,15 @@
 
 namespace jpeg_segments_test {
 
+// The composed file's parts one after the other, as they are written.
+std::optional<std::string> Composed(const CJpegSegments& segments, std::span<const uint8_t> encoded,
+                                    const CExifBlock& exif) {
+  const std::optional<CJpegSegments::Parts> parts = segments.ComposeParts(encoded, exif);
+  if (!parts) return std::nullopt;
+  return parts->head + std::string(reinterpret_cast<const char*>(parts->picture.data()), parts->picture.size()) +
+         std::string(parts->tail);
+}
+
 using vl::testing::TiffFixture;
 
 std::string Segment(uint8_t marker, const std::string& payload) {
@@ -70,7 +79,7 @@ TEST(JpegSegments, TheWrittenFileCarriesTheSourceSegmentsInOrderWithTheEncodersP
   const std::string encoderProfile = Segment(0xE2, std::string("ICC_PROFILE\0\x01\x01written", 21));
   const std::string encoded = kSoi + jfif72 + encoderProfile + Segment(0xFE, "encoder") + Coded(Frame(1, 1));
   block.StampDateTime();
-  const std::optional<std::string> composed = segments.Compose(Bytes(encoded), block);
+  const std::optional<std::string> composed = Composed(segments, Bytes(encoded), block);
   ASSERT_TRUE(composed);
   const std::string stampedExif = ExifSegment(block.Payload());
   EXPECT_NE(stampedExif, exif);
@@ -138,7 +147,7 @@ TEST(JpegSegments, TheIndexOfFurtherPicturesFollowsThemBehindTheNewMainPicture) 
   CJpegSegments segments;
   ASSERT_TRUE(segments.Read(Bytes(source), block));
   const std::string encoded = kSoi + Segment(0xDB, std::string(130, '\x03')) + Coded(Frame(2, 2));
-  const std::optional<std::string> composed = segments.Compose(Bytes(encoded), block);
+  const std::optional<std::string> composed = Composed(segments, Bytes(encoded), block);
   ASSERT_TRUE(composed);
   const size_t newMainSize = composed->size() - second.size();
   ASSERT_NE(newMainSize, sourceMainSize);
@@ -153,13 +162,13 @@ TEST(JpegSegments, RefusesWhatCannotBeWritten) {
   CJpegSegments segments;
   ASSERT_TRUE(segments.Read(Bytes(kSoi + ExifSegment(CameraPayload(true)) + Coded(Frame(1, 1))), block));
   // An encoder's output that is no whole JPEG.
-  EXPECT_FALSE(segments.Compose(Bytes(std::string("PNG file")), block));
-  EXPECT_FALSE(segments.Compose(Bytes((kSoi + Coded(Frame(1, 1))).substr(0, 100)), block));
+  EXPECT_FALSE(Composed(segments, Bytes(std::string("PNG file")), block));
+  EXPECT_FALSE(Composed(segments, Bytes((kSoi + Coded(Frame(1, 1))).substr(0, 100)), block));
   // An Exif block over the largest segment.
   const TiffFixture tiff(true);
   block.Parse(tiff.Build({TiffFixture::Undefined(37500, std::vector<uint8_t>(CExifBlock::kMaxPayloadSize, 1))}));
   ASSERT_TRUE(block.HasEntries());
-  EXPECT_FALSE(segments.Compose(Bytes(kSoi + Coded(Frame(1, 1))), block));
+  EXPECT_FALSE(Composed(segments, Bytes(kSoi + Coded(Frame(1, 1))), block));
 }
 
 }  // namespace jpeg_segments_test

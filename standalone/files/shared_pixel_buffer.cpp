@@ -1,27 +1,132 @@
 #include "standalone/files/shared_pixel_buffer.h"
 
+#include <algorithm>
 #include <cstring>
+#include <functional>
+#include <mutex>
 #include <new>
+#include <thread>
+#include <utility>
+#include <vector>
 
+#include "platform/os/thread.h"
 #include "platform/os/zeroed_memory.h"
 
-CSharedPixelBuffer::Body::~Body() { vl::os::FreePixels(bytes); }
+namespace {
+
+// A photo's worth of pixels. Fresh pages cost the system one to three milliseconds per megabyte to fault in (a
+// 24-megapixel picture: 70 MB, a fifth of a second on the thread that first writes them), clearing pages already
+// faulted in costs a hundredth of that: bodies this large are faulted in by several threads at once, and freed
+// ones are kept for the next body of the same size.
+constexpr size_t kLargeBody = size_t{8} << 20;
+constexpr size_t kSliceBytes = size_t{4} << 20;
+constexpr int kMostThreads = 8;
+constexpr size_t kKeptBodies = 2;
+
+// Runs work(offset, length) over 0 .. bytes in slices, on several threads at once; returns when all are done.
+void InSlices(size_t bytes, const std::function<void(size_t, size_t)>& work) {
+  const int threads = static_cast<int>(std::min<size_t>(
+      {static_cast<size_t>(std::min(vl::os::LogicalProcessorCount(), kMostThreads)), bytes / kSliceBytes + 1}));
+  const size_t part = (bytes / static_cast<size_t>(threads) + 4095) / 4096 * 4096;
+  std::vector<std::thread> helpers;
+  for (int index = 1; index < threads; ++index) {
+    const size_t offset = part * static_cast<size_t>(index);
+    if (offset >= bytes) break;
+    const size_t length = std::min(part, bytes - offset);
+    std::thread helper = vl::os::StartThread([&work, offset, length] { work(offset, length); });
+    // Without a thread the slice is done here.
+    if (helper.joinable()) {
+      helpers.push_back(std::move(helper));
+    } else {
+      work(offset, length);
+    }
+  }
+  work(0, std::min(part, bytes));
+  for (std::thread& helper : helpers) helper.join();
+}
+
+// Large blocks freed by the photos before, for bodies of the same size.
+class CKeptBlocks {
+ public:
+  // A kept block of exactly `bytes` bytes, or null. Blocks of other sizes go first: a photo of another size would
+  // otherwise hold its memory beside the new one's.
+  uint8_t* Take(size_t bytes) {
+    std::vector<std::pair<size_t, uint8_t*>> others;
+    uint8_t* found = nullptr;
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      for (auto block = blocks_.begin(); block != blocks_.end(); ++block) {
+        if (block->first != bytes) continue;
+        found = block->second;
+        blocks_.erase(block);
+        break;
+      }
+      if (!found) others.swap(blocks_);
+    }
+    for (const auto& block : others) vl::os::FreePixels(block.second);
+    return found;
+  }
+  // Keeps the block, freeing the oldest kept one beyond the few it holds.
+  void Keep(size_t bytes, uint8_t* block) {
+    uint8_t* oldest = nullptr;
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      blocks_.emplace_back(bytes, block);
+      if (blocks_.size() > kKeptBodies) {
+        oldest = blocks_.front().second;
+        blocks_.erase(blocks_.begin());
+      }
+    }
+    vl::os::FreePixels(oldest);
+  }
+ private:
+  std::mutex mutex_;
+  std::vector<std::pair<size_t, uint8_t*>> blocks_;
+};
+
+// Never destroyed: a body freed while the process ends still finds it.
+CKeptBlocks& KeptBlocks() {
+  static auto* blocks = new CKeptBlocks();
+  return *blocks;
+}
+
+}  // namespace
+
+CSharedPixelBuffer::Body::~Body() {
+  const size_t bytes = stride * static_cast<size_t>(height);
+  if (bytes >= kLargeBody) {
+    KeptBlocks().Keep(bytes, this->bytes);
+  } else {
+    vl::os::FreePixels(this->bytes);
+  }
+}
 
 std::shared_ptr<CSharedPixelBuffer::Body> CSharedPixelBuffer::NewBody(int width, int height, int bytesPerSample,
-                                                                      int channels, size_t stride) {
+                                                                      int channels, size_t stride, Fill fill) {
   std::shared_ptr<Body> body;
   try {
     body = std::make_shared<Body>();
   } catch (const std::bad_alloc&) {
     return nullptr;
   }
-  body->bytes = static_cast<uint8_t*>(vl::os::AllocatePixels(stride * static_cast<size_t>(height)));
+  const size_t bytes = stride * static_cast<size_t>(height);
+  uint8_t* kept = bytes >= kLargeBody ? KeptBlocks().Take(bytes) : nullptr;
+  body->bytes = kept ? kept : static_cast<uint8_t*>(vl::os::AllocatePixels(bytes));
   if (!body->bytes) return nullptr;
   body->width = width;
   body->height = height;
   body->bytesPerSample = bytesPerSample;
   body->channels = channels;
   body->stride = stride;
+  uint8_t* start = body->bytes;
+  if (fill == Fill::kZeroes && kept) {
+    InSlices(bytes, [start](size_t offset, size_t length) { std::memset(start + offset, 0, length); });
+  } else if (fill == Fill::kZeroes && bytes >= kLargeBody) {
+    // Fresh memory reads as zero: writing a zero to each page faults it in.
+    InSlices(bytes, [start](size_t offset, size_t length) {
+      for (size_t page = 0; page < length; page += 4096) start[offset + page] = 0;
+    });
+  }
   return body;
 }
 
@@ -29,7 +134,7 @@ CSharedPixelBuffer::CSharedPixelBuffer(int width, int height, int bytesPerSample
   if (width <= 0 || height <= 0 || channels <= 0 || (bytesPerSample != 1 && bytesPerSample != 2)) return;
   const size_t rowBytes = static_cast<size_t>(width) * static_cast<size_t>(channels) * bytesPerSample;
   const size_t stride = (rowBytes + 15) / 16 * 16;
-  body_ = NewBody(width, height, bytesPerSample, channels, stride);
+  body_ = NewBody(width, height, bytesPerSample, channels, stride, Fill::kZeroes);
 }
 
 const uint8_t* CSharedPixelBuffer::ReadRow(int row) const {
@@ -51,10 +156,17 @@ uint8_t* CSharedPixelBuffer::WritePixels() {
 
 bool CSharedPixelBuffer::Separate() {
   if (body_.use_count() <= 1) return true;
-  std::shared_ptr<Body> clone =
-      NewBody(body_->width, body_->height, body_->bytesPerSample, body_->channels, body_->stride);
+  std::shared_ptr<Body> clone = NewBody(body_->width, body_->height, body_->bytesPerSample, body_->channels,
+                                        body_->stride, Fill::kCopy);
   if (!clone) return false;
-  std::memcpy(clone->bytes, body_->bytes, body_->stride * static_cast<size_t>(body_->height));
+  const uint8_t* from = body_->bytes;
+  uint8_t* to = clone->bytes;
+  const size_t bytes = body_->stride * static_cast<size_t>(body_->height);
+  if (bytes >= kLargeBody) {
+    InSlices(bytes, [from, to](size_t offset, size_t length) { std::memcpy(to + offset, from + offset, length); });
+  } else {
+    std::memcpy(to, from, bytes);
+  }
   body_ = std::move(clone);
   return true;
 }

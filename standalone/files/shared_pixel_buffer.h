@@ -2,8 +2,9 @@
 // others still hold it, so that an image's output starts as the loaded pixels without a copy and the render's
 // writes never reach the loaded image. Rows are stored top first with strides rounded up to 16 bytes; 8-bit
 // samples in blue-green-red order, 16-bit samples in red-green-blue order, as the decoder delivers them. The bytes
-// are the system's pixel memory (huge pages, zero until written), so that a 24-megapixel picture costs a few dozen
-// page faults instead of tens of thousands.
+// are the system's pixel memory (huge pages), so that a 24-megapixel picture costs a few dozen page faults instead
+// of tens of thousands; a photo-sized body is faulted in by several threads at once, and the last two freed ones
+// are kept for the next bodies of their size (the photos of a batch), cleared at memory speed instead.
 #pragma once
 
 #include <cstddef>
@@ -48,8 +49,11 @@ class CSharedPixelBuffer {
     size_t stride = 0;
     uint8_t* bytes = nullptr;
   };
-  // A body of this size with zeroed bytes; null without memory.
-  static std::shared_ptr<Body> NewBody(int width, int height, int bytesPerSample, int channels, size_t stride);
+  // What a new body's bytes start as: zeroes, or anything (the caller copies every byte over them).
+  enum class Fill { kZeroes, kCopy };
+  // A body of this size; null without memory.
+  static std::shared_ptr<Body> NewBody(int width, int height, int bytesPerSample, int channels, size_t stride,
+                                       Fill fill);
   // False when the clone's memory is not there; the handle then still shares its body.
   bool Separate();
 

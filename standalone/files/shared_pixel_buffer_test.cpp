@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+
 namespace {
 
 TEST(SharedPixelBuffer, RowsArePaddedTo16BytesAndCheckedForRange) {
@@ -33,6 +36,25 @@ TEST(SharedPixelBuffer, WritingSeparatesOnlyASharedBody) {
   // A sole handle writes in place.
   const uint8_t* before = output.ReadPixels();
   EXPECT_EQ(output.WritePixels(), before);
+}
+
+// Photo-sized bodies are faulted in and copied in slices by several threads, and reuse the memory of freed ones:
+// a new one still reads as zero everywhere and a clone is the original byte for byte.
+TEST(SharedPixelBuffer, PhotoSizedBodiesStartAsZeroesOrAsExactCopiesWhateverMemoryTheyReuse) {
+  const int width = 2001, height = 1500;  // 9 MB of 16-bit samples, rows not a whole number of pages
+  for (int round = 0; round < 3; ++round) {
+    CSharedPixelBuffer fresh(width, height, 2);
+    ASSERT_FALSE(fresh.IsEmpty());
+    const size_t bytes = fresh.GetStride() * height;
+    const uint8_t* pixels = fresh.ReadPixels();
+    EXPECT_TRUE(std::all_of(pixels, pixels + bytes, [](uint8_t value) { return value == 0; })) << round;
+    uint8_t* written = fresh.WritePixels();
+    for (size_t index = 0; index < bytes; ++index) written[index] = static_cast<uint8_t>(index * 7 + round);
+    CSharedPixelBuffer clone = fresh;
+    ASSERT_NE(clone.WriteRow(0), nullptr);
+    EXPECT_FALSE(clone.SharesPixelsWith(fresh));
+    EXPECT_EQ(std::memcmp(clone.ReadPixels(), fresh.ReadPixels(), bytes), 0) << round;
+  }
 }
 
 }  // namespace

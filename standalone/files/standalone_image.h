@@ -30,6 +30,8 @@ class CStandaloneImage {
 
   void FreePreview();
   void FreeFullImage();
+  // The loaded pixels once no render reads them any more; the output and the metadata stay for the save.
+  void FreeLoadedPixels() { fullImage_ = CSharedPixelBuffer(); }
 
   bool IsPreviewLoaded() const { return previewLoaded_; }
   bool IsLoaded() const { return loaded_; }

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/application.h"
@@ -113,7 +114,10 @@ class FakeFunction final : public CVLApplicationMeta {
     return window;
   }
   CGenericImageFilter* CreateImageFilter() override { return new LoggingEngine(log_); }
-  void Start() override { log_.push_back("start"); }
+  void Start() override {
+    startThread = std::this_thread::get_id();
+    log_.push_back("start");
+  }
   std::u16string GetErrorMessage() const override { return errorMessage; }
   void SetErrorMessage(std::u16string_view message) override { errorMessage = message; }
   void ApplyValues(const CSDKValueDataList& values) override {
@@ -121,6 +125,7 @@ class FakeFunction final : public CVLApplicationMeta {
   }
 
   bool acceptWindow = true;
+  std::thread::id startThread;
   std::u16string errorMessage;
   std::function<void()> onModal;
 
@@ -151,9 +156,14 @@ class TestApplication final : public CApplication {
     CApplication::LoadLastUsed();
     SetSilent(silentHost);
   }
+  bool StartsFunctionBesideWindow() const override { return startBesideWindow; }
+  // Not logged: the function's start may log on its own thread meanwhile.
+  void PrepareWindow() override { prepareThread = std::this_thread::get_id(); }
   bool renderResult = true;
   bool cancelDuringRender = false;
   bool silentHost = false;
+  bool startBesideWindow = false;
+  std::thread::id prepareThread;
 
  private:
   EventLog& log_;

@@ -104,6 +104,20 @@ TEST_F(ApplicationRunTest, OkRendersAndSavesEverything) {
   EXPECT_EQ(application_->GetPreferences()->GetPreference(FourCC("prWw")), 1200);
 }
 
+// A host whose images may be read on any thread has the function start beside the window's preparation; any other
+// starts it on its own thread and prepares nothing.
+TEST_F(ApplicationRunTest, TheFunctionStartsBesideTheWindowsPreparationWhereTheHostAllowsIt) {
+  for (const bool beside : {false, true}) {
+    application_->startBesideWindow = beside;
+    EXPECT_TRUE(application_->Run());
+    EXPECT_EQ(function_->startThread == std::this_thread::get_id(), !beside);
+    EXPECT_EQ(application_->prepareThread == std::this_thread::get_id(), beside);
+    EXPECT_LT(IndexOf(log_, "start"), IndexOf(log_, "window modal \"Velourette 3\""));
+    Destroy();
+    Attach();
+  }
+}
+
 // Damaged settings files are set aside rather than written over, and a preset that cannot be read is named: on
 // standard error and, before the window, once in a message.
 TEST_F(ApplicationRunTest, DamagedSettingsAreSetAsideAndToldOnceBeforeTheWindow) {

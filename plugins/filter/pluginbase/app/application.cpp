@@ -1,6 +1,7 @@
 #include "app/application.h"
 
 #include <algorithm>
+#include <thread>
 
 #include "app/generic_file.h"
 #include "app/preferences_file.h"
@@ -93,7 +94,7 @@ bool CApplication::Run() {
       unshownSettingsProblems_.clear();
       ShowInformationMessage(message);
     }
-    if (function_) function_->Start();
+    if (function_) StartFunction();
     const std::u16string message = function_ ? function_->GetErrorMessage() : std::u16string();
     if (!message.empty()) {
       ShowInformationMessage(message);
@@ -114,6 +115,18 @@ bool CApplication::Run() {
   const bool rendered = Render();
   if (!cancelled_) SaveLastUsed();
   return rendered;
+}
+
+void CApplication::StartFunction() {
+  if (!StartsFunctionBesideWindow()) {
+    function_->Start();
+    return;
+  }
+  // The window system and the fonts take about as long to come up as a large photo takes to be read: side by side,
+  // the window shows sooner.
+  std::thread start([this] { function_->Start(); });
+  PrepareWindow();
+  start.join();
 }
 
 bool CApplication::ShowMainDialog() {

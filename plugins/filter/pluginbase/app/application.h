@@ -73,6 +73,8 @@ class CApplication : public CImageFilterValueProvider {
   virtual bool Run();
   // Runs the filter window modally; true on OK. False without a function or a window.
   virtual bool ShowMainDialog();
+  // The function's start before the window, beside the window's preparation where the host allows it.
+  void StartFunction();
   // Renders and delivers the result; the base renders nothing and reports whether the run was not cancelled.
   virtual bool Render() { return !IsCancelled(); }
   // Creates the allocator, the host's data providers, the engine, the parameter and preference definitions and
@@ -117,6 +119,10 @@ class CApplication : public CImageFilterValueProvider {
   virtual VLAPIEX::CImage* MakeViewImage(VLAPIEX::CImage* blockImage, const ImageRect& rect, int size);
   virtual void BeforeMainDialog() {}
   virtual void AfterMainDialog() {}
+  // True when the function may start (read its images, find the faces) on a thread of its own while this thread
+  // prepares the window with PrepareWindow: a host whose images must be read on its calling thread says false.
+  virtual bool StartsFunctionBesideWindow() const { return false; }
+  virtual void PrepareWindow() {}
   virtual bool ShouldProcessImage() { return true; }
   // How a finished render reaches the host: its tiles written through the data provider (and with them the skin
   // mask when it goes to the transparency), or only its progress reported per tile while the host takes the

@@ -143,7 +143,17 @@ class CImagePyramidInfo : public CImagePyramid {
       UpdateLevelsNearest(onlyDirty, fromLevel);
       return;
     }
-    member_->update(*this, onlyDirty, std::max(fromLevel, 0));
+    member_->update(*this, onlyDirty, std::max(fromLevel, 0), false);
+  }
+
+  // The same levels, bit for bit, with levels 1 to 3 shared out to worker threads: for a large picture that a
+  // person waits to see.
+  void UpdateLevelsThreaded(bool onlyDirty, int fromLevel) {
+    if (nearest_) {
+      UpdateLevelsNearest(onlyDirty, fromLevel);
+      return;
+    }
+    member_->update(*this, onlyDirty, std::max(fromLevel, 0), true);
   }
 
   // From level 0 every level k is picked straight from level 0 at the scale 1024 >> k (up to level 10); from a
@@ -156,7 +166,7 @@ class CImagePyramidInfo : public CImagePyramid {
   // The operations that depend on the format of the image a pyramid was made from.
   struct Member {
     void (*buildAverage)(CImagePyramidInfo&, bool threaded, bool onlyDirty);
-    void (*update)(CImagePyramidInfo&, bool onlyDirty, int fromLevel);
+    void (*update)(CImagePyramidInfo&, bool onlyDirty, int fromLevel, bool threaded);
     void (*updateNearest)(CImagePyramidInfo&, bool onlyDirty, int fromLevel);
   };
 
@@ -201,17 +211,18 @@ class CImagePyramidInfo : public CImagePyramid {
       }
     }
 
-    static void Update(CImagePyramidInfo& pyramid, bool onlyDirty, int fromLevel) {
+    static void Update(CImagePyramidInfo& pyramid, bool onlyDirty, int fromLevel, bool threaded) {
       const int count = pyramid.GetLevelCount();
       for (int level = fromLevel + 1; level < count; ++level) {
         CImage* from = pyramid.GetLevel(level - 1);
         CImage* to = pyramid.GetLevel(level);
+        const bool shared = threaded && level < 4;
         if (from == pyramid.base_ && !kSameFormat) {
           CScaleDown2AverageProcessor<SourceTile, MemberLevelTile> converting;
-          Run(converting, from, to, 512, false, onlyDirty);
+          Run(converting, from, to, 512, shared, onlyDirty);
         } else {
           CScaleDownBilinearProcessor<MemberLevelTile, MemberLevelTile> bilinear;
-          Run(bilinear, from, to, 512, false, onlyDirty);
+          Run(bilinear, from, to, 512, shared, onlyDirty);
         }
       }
     }

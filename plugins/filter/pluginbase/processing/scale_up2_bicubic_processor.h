@@ -7,8 +7,8 @@
 // Mask doubling: destination (2x, 2y) is source (x, y); a pixel between two source pixels is the floor of their
 // mean, one between four the floor of the four's mean; the tile's last column and row are repeated past its edge,
 // so a tile never blends with its neighbour. The even rows are kept, times 64, in the context's buffer, from which
-// the odd rows are made. The stop flag is read on entry, between the passes and every eighth source row of the
-// second pass.
+// the odd rows are made as soon as the even row below them is: two rows of scratch per context, however high the
+// tile. The stop flag is read on entry and every eighth source row.
 #pragma once
 
 #include <algorithm>
@@ -23,7 +23,8 @@
 namespace VLAPIEX {
 
 struct ScaleUp2Context {
-  int32_t* buffer = nullptr;  // (widest destination tile + 12) x (highest + 12) elements
+  // Smoothing levels: (widest destination tile + 12) x (highest + 12) elements; masks: two rows of the widest.
+  int32_t* buffer = nullptr;
   uint8_t flag = 0;           // the first byte of the run parameters; read only by the smoothing's cubic kernels
   int32_t width = 0;          // the widest and highest destination tile the buffer was sized for
   int32_t height = 0;
@@ -48,7 +49,7 @@ struct ScaleUp2Kernel<FlagA, 1, Tile, 0> {
     if (width > context.width || height > context.height || context.buffer == nullptr) return false;
     if (sourceWidth <= 0 || sourceHeight <= 0 || width <= 0 || height <= 0) return true;
     // A source larger than half the destination (no layout makes one) is read only as far as the destination
-    // needs, so the buffer rows stay inside the context's buffer.
+    // needs.
     const int32_t rows = std::min(sourceHeight, height / 2 + 1);
     const int32_t columns = std::min(sourceWidth, (width + 1) / 2);
     int32_t* buffer = context.buffer;
@@ -71,13 +72,12 @@ struct ScaleUp2Kernel<FlagA, 1, Tile, 0> {
     };
     const int32_t filled = std::min(width, 2 * columns);
 
-    // Pass 1: even rows, and the buffer; the extra row repeats the last row below it.
-    for (int32_t r = 0; r <= rows; ++r) {
-      const bool extra = r == rows;
-      const int32_t row = extra ? rows - 1 : r;
-      const int32_t u = extra ? 2 * rows : 2 * r;
+    // Even row u = 2r comes from source row r (the row after the last repeats the last); odd row 2r - 1 is the
+    // mean of the even rows above and below it, so two rows of 64-times values are all the scratch there is.
+    const auto evenRow = [&](int32_t r) {
+      const int32_t row = r == rows ? rows - 1 : r;
       const typename Info::Sample* in = source.ChannelRow(row, 0);
-      int32_t* bufferRow = buffer + int64_t{u} * width;
+      int32_t* bufferRow = buffer + int64_t{r & 1} * width;
       for (int32_t c = 0; c < columns; ++c) {
         const int32_t v = 2 * c;
         const int32_t sample = in[c * Tile::kSampleStep];
@@ -86,16 +86,18 @@ struct ScaleUp2Kernel<FlagA, 1, Tile, 0> {
             c + 1 < sourceWidth ? (64 * sample + 64 * int32_t{in[(c + 1) * Tile::kSampleStep]}) / 2 : 64 * sample;
         if (v + 1 < width) bufferRow[v + 1] = between;
       }
-      if (u < height) storeRow(u, bufferRow, filled);
-    }
-    if (IsStopRequested(stop)) return false;
-
-    // Pass 2: odd rows from the even rows above and below them.
+      return bufferRow;
+    };
+    const int32_t* above = nullptr;
     for (int32_t r = 0; r <= rows; ++r) {
-      const int32_t d = r == rows ? 2 * rows + 1 : 2 * r + 1;
-      if (d < height) storeMean(d, buffer + int64_t{d - 1} * width, buffer + int64_t{d + 1} * width, filled);
+      const int32_t* below = evenRow(r);
+      if (2 * r < height) storeRow(2 * r, below, filled);
+      if (above != nullptr && 2 * r - 1 < height) storeMean(2 * r - 1, above, below, filled);
+      above = below;
       if ((r + 1) % 8 == 0 && IsStopRequested(stop)) return false;
     }
+    // A destination more than twice the source's height (no layout makes one) repeats the last row once more.
+    if (2 * rows + 1 < height) storeMean(2 * rows + 1, above, above, filled);
     return true;
   }
 };
@@ -108,7 +110,8 @@ class CScaleUp2BicubicProcessor : public CImageProcessor {
   static constexpr int kElement = Variant == 0 ? 1 : TileInfoOf<SourceTile>::kChannels;
 
   static size_t BufferBytes(int32_t width, int32_t height) {
-    return static_cast<size_t>(int64_t{width + 12} * (height + 12) * kElement) * sizeof(int32_t);
+    const int64_t rows = Variant == 0 ? 2 : height + 12;
+    return static_cast<size_t>(int64_t{width + 12} * rows * kElement) * sizeof(int32_t);
   }
 
   // Sizes the buffer from the destination image's largest tile; the source image is not consulted.

@@ -115,11 +115,13 @@ TEST(ScaleUp2, ContextAndStopFlag) {
   CancelFlag stop{1};
   EXPECT_FALSE(processor.ProcessTile(source->GetTile(0), destination->GetTile(0), context, &stop));
   EXPECT_EQ(Pixel<M16_Info>(*destination, 0, 0, 0), 5);
-  // Found set between the passes: the even rows are written, the odd ones not.
+  // Found set after the first eight source rows: their doubled rows are written, the rest not.
   EXPECT_FALSE((ScaleUp2Kernel<1, 1, CPlainTile<M16_Info>, 0>::Run(
       source->GetTile(0), destination->GetTile(0), *static_cast<ScaleUp2Context*>(context), &stop)));
   EXPECT_EQ(Pixel<M16_Info>(*destination, 4, 2, 0), 3);
-  EXPECT_EQ(Pixel<M16_Info>(*destination, 4, 3, 0), 5);
+  EXPECT_EQ(Pixel<M16_Info>(*destination, 4, 13, 0), 8);
+  EXPECT_EQ(Pixel<M16_Info>(*destination, 4, 14, 0), 9);
+  EXPECT_EQ(Pixel<M16_Info>(*destination, 4, 15, 0), 5);
   processor.FreeContext(context);
   processor.FreeContext(nullptr);
   void* withoutParameters = processor.Prepare(source.get(), destination.get(), nullptr);

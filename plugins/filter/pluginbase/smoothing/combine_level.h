@@ -64,14 +64,15 @@ class CLevelBufferPixels {
 
 // Recombines level L. Destination is the level result (CLevelBufferPixels) or, for kReducedLast, the output block
 // tile (CBlockTilePixels); it holds the leaf's output on entry and is overwritten in place. B and C have the
-// destination's size; (xo, yo) = source origin - destination origin, so destination (i, O) pairs with source, map
-// and mask position (i - xo, O - yo). MaskInfo is M8_Info or M16_Info, or void when no mask tile exists (the mask
-// then counts as full). Returns true when it stopped for the stop flag.
+// destination's width and hold its rows bandBegin .. bandBegin + their height - 1 (all of them by default), which
+// are the rows recombined; (xo, yo) = source origin - destination origin, so destination (i, O) pairs with source,
+// map and mask position (i - xo, O - yo). MaskInfo is M8_Info or M16_Info, or void when no mask tile exists (the
+// mask then counts as full). Returns true when it stopped for the stop flag.
 template <class SourceTile, class LevelInfo, class MaskInfo, class Destination>
 bool CombineLevel(CImageTile* sourceTile, CImageTile* sourceDoubled, const Destination& destination,
                   CImageTile* resultDoubled, CImageTile* maskTile, const SmoothFilterParams& params,
                   const uint8_t* edgeLevelMap, int32_t level, int32_t margin, CombineMode mode, int32_t xo, int32_t yo,
-                  int32_t blendDivisor, const CancelFlag* cancel) {
+                  int32_t blendDivisor, const CancelFlag* cancel, int32_t bandBegin = 0) {
   using Info = typename SourceTile::InfoType;
   constexpr int kLevelChannels = LevelInfo::kChannels;
   constexpr bool kHasT = kLevelChannels == 4;
@@ -90,7 +91,7 @@ bool CombineLevel(CImageTile* sourceTile, CImageTile* sourceDoubled, const Desti
                                   CImageTileBuffer<std::conditional_t<std::is_void_v<MaskInfo>, M8_Info, MaskInfo>>>;
   const CNeighbourhoodPixels<MaskTile> mask(std::is_void_v<MaskInfo> ? nullptr : maskTile, margin);
 
-  for (int32_t O = 0; O < B.Height(); ++O) {
+  for (int32_t O = bandBegin; O < bandBegin + B.Height(); ++O) {
     const int32_t sy = O - yo;
     const auto sourceRow = source.Row(sy);
     for (int32_t i = 0; i < B.Width(); ++i) {
@@ -98,8 +99,8 @@ bool CombineLevel(CImageTile* sourceTile, CImageTile* sourceDoubled, const Desti
       int32_t own[4] = {0, 0, 0, 0};
       ToWorkingSpace<Info>(sourceRow.Get(sx, 0), sourceRow.Get(sx, 1), sourceRow.Get(sx, 2), own);
       if constexpr (kHasT) own[3] = sourceRow.Get(sx, 3);
-      const int32_t* b = B.Pixel(i, O);
-      const int32_t* c = C.Pixel(i, O);
+      const int32_t* b = B.Pixel(i, O - bandBegin);
+      const int32_t* c = C.Pixel(i, O - bandBegin);
       int32_t base[4];
       if (mode == CombineMode::kReducedLast) {
         for (int ch = 0; ch < kLevelChannels; ++ch) base[ch] = own[ch];

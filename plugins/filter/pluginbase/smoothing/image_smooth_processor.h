@@ -274,6 +274,18 @@ class CImageSmoothProcessor : public CImageProcessor, public CImageSmoothFilter 
       LeaveUnsmoothed<LevelSourceTile>(a, S, O, context, cancel);
       return;
     }
+    if (HoldsDoubledBands(a, params)) {
+      SmoothLevel<LevelTile>(a + 1, N1, coarserResult, context, cancel);
+      SmoothLeaf<LevelSourceTile>(a, S, O, 6, context, cancel);
+      if (Aborted(cancel)) return;
+      // With no level below the coarser one its result is not used: the leaf's output stands.
+      if (CoarserTile(N1, a + 1, context) == nullptr || entry.upsampledSource == nullptr) {
+        LeaveUnsmoothed<LevelSourceTile>(a, S, O, context, cancel);
+        return;
+      }
+      CombineInBands<LevelSourceTile>(a, S, N1, O, coarserResult, context, cancel);
+      return;
+    }
     CBufferTile<LevelInfo>* upsampledResult = Attach(entry.upsampledResultView.get(), entry.upsampledResult,
                                                      O->GetWidth(), O->GetHeight(), O->GetOriginX(), O->GetOriginY());
     CBufferTile<LevelInfo>* upsampledSource =
@@ -297,6 +309,34 @@ class CImageSmoothProcessor : public CImageProcessor, public CImageSmoothFilter 
       if (CImage* mask = params.skinMask->GetSmoothingMask(-1)) maskTile = mask->GetTile(S->GetIndex());
     }
     Combine<LevelSourceTile>(a, S, upsampledSource, O, upsampledResult, maskTile, context, cancel);
+  }
+
+  // The doubling and recombination of level a band by band: the coarser result and the coarser source are doubled
+  // a band at a time into the level's one-band buffers and recombined at once, so that a worker touches two bands
+  // instead of two whole doubled tiles. Every value is the one the whole doubling gives.
+  template <class LevelSourceTile>
+  void CombineInBands(int32_t a, CImageTile* S, CImageTile* N1, CImageTile* O, CImageTile* coarserResult,
+                      Context& context, const CancelFlag* cancel) {
+    SmoothLevelBuffers<LevelInfo>& entry = context.levels[a];
+    auto& doubling = *static_cast<ScaleUp2Context*>(entry.upsampleContext);
+    CImageTile* maskTile = nullptr;
+    if (context.params.skinMask != nullptr) {
+      if (CImage* mask = context.params.skinMask->GetSmoothingMask(-1)) maskTile = mask->GetTile(S->GetIndex());
+    }
+    const int32_t width = O->GetWidth(), height = O->GetHeight();
+    for (int32_t rowBegin = 0; rowBegin < height; rowBegin += kLevelOneBandRows) {
+      const int32_t rowEnd = std::min(height, rowBegin + kLevelOneBandRows);
+      CBufferTile<LevelInfo>* resultBand = Attach(entry.upsampledResultView.get(), entry.upsampledResult, width,
+                                                  rowEnd - rowBegin, O->GetOriginX(), O->GetOriginY());
+      CBufferTile<LevelInfo>* sourceBand = Attach(entry.upsampledSourceView.get(), entry.upsampledSource, width,
+                                                  rowEnd - rowBegin, O->GetOriginX(), O->GetOriginY());
+      if (!DoubleLevelRows<LevelInfo, true>(coarserResult, resultBand, height, rowBegin, rowEnd, doubling, cancel) ||
+          !DoubleLevelRows<LevelInfo, true>(N1, sourceBand, height, rowBegin, rowEnd, doubling, cancel)) {
+        return;
+      }
+      Combine<LevelSourceTile>(a, S, sourceBand, O, resultBand, maskTile, context, cancel, rowBegin);
+      if (Aborted(cancel)) return;
+    }
   }
 
   // A level the leaf leaves untouched and no recombination writes (the level chain of a shallow pyramid stops
@@ -359,7 +399,7 @@ class CImageSmoothProcessor : public CImageProcessor, public CImageSmoothFilter 
 
   template <class LevelSourceTile>
   void Combine(int32_t a, CImageTile* S, CImageTile* sourceDoubled, CImageTile* O, CImageTile* resultDoubled,
-               CImageTile* maskTile, Context& context, const CancelFlag* cancel) {
+               CImageTile* maskTile, Context& context, const CancelFlag* cancel, int32_t bandBegin = 0) {
     const SmoothFilterParams& params = context.params;
     const bool reduced = params.recursionScaleShift > 0;
     CombineMode mode;
@@ -378,7 +418,7 @@ class CImageSmoothProcessor : public CImageProcessor, public CImageSmoothFilter 
     auto run = [&](auto maskFormat, const auto& destination) {
       using Mask = typename decltype(maskFormat)::type;
       CombineLevel<LevelSourceTile, LevelInfo, Mask>(S, sourceDoubled, destination, resultDoubled, maskTile, params,
-                                                     map, a, margin, mode, xo, yo, divisor, cancel);
+                                                     map, a, margin, mode, xo, yo, divisor, cancel, bandBegin);
     };
     auto withMask = [&](const auto& destination) {
       // The mask is read as the format its image has; a missing mask counts as full.

@@ -41,11 +41,11 @@ template <bool Cubic, class Info>
 bool DoubleLevelTile(CImageTile* sourceTile, CBufferTile<Info>* destination, ScaleUp2Context& context,
                      const CancelFlag* cancel);
 
-// The rows rowBegin .. rowEnd - 1 of the linear doubling into a destination of fullHeight rows: `band` has the
-// destination's width and origin and holds those rows only (its row 0 is destination row rowBegin). Every value
-// equals the one the whole doubling writes, so a tile can be doubled and consumed band by band through a small
-// buffer.
-template <class Info>
+// The rows rowBegin .. rowEnd - 1 of the linear (or cubic) doubling into a destination of fullHeight rows: `band`
+// has the destination's width and origin and holds those rows only (its row 0 is destination row rowBegin). Every
+// value equals the one the whole doubling writes, so a tile can be doubled and consumed band by band through a
+// small buffer.
+template <class Info, bool Cubic = false>
 bool DoubleLevelRows(CImageTile* sourceTile, CBufferTile<Info>* band, int32_t fullHeight, int32_t rowBegin,
                      int32_t rowEnd, ScaleUp2Context& context, const CancelFlag* cancel);
 
@@ -102,12 +102,12 @@ bool DoubleLevelWindow(CImageTile* sourceTile, CBufferTile<Info>* destination, i
   if (J <= 0 || Wd <= 0 || Hd <= 0) return true;
 
   // Run row j makes scratch row 2j and even destination row 2(rb + j); odd row 2(rb + j) + 1 comes from scratch
-  // rows 2j and 2j + 2. A window needs run rows jBegin .. jLast only (the cubic member is never windowed: its
-  // outer taps reach further).
+  // rows 2j and 2j + 2 (the cubic member's outer taps also from 2j - 2 and 2j + 4). A window needs run rows
+  // jBegin .. jLast only: those of its own rows, one more below and, for the cubic member, one more either way.
   const bool whole = rowBegin <= 0 && rowEnd >= Hd;
-  if (Cubic && !whole) return false;
-  const int32_t jBegin = whole ? 0 : std::clamp(FloorHalf(rowBegin) - rb, 0, J);
-  const int32_t jLast = whole ? J : std::clamp(FloorHalf(rowEnd - 1) - rb + 1, 0, J);
+  constexpr int32_t kReach = Cubic ? 1 : 0;
+  const int32_t jBegin = whole ? 0 : std::clamp(FloorHalf(rowBegin) - rb - kReach, 0, J);
+  const int32_t jLast = whole ? J : std::clamp(FloorHalf(rowEnd - 1) - rb + 1 + kReach, 0, J);
 
   // Scratch rows 2 jBegin .. 2 jLast + 4 of P pixels; the destination is refused when they do not fit.
   const int64_t P = int64_t{Wd} + kPitchExtra;
@@ -200,8 +200,11 @@ bool DoubleLevelWindow(CImageTile* sourceTile, CBufferTile<Info>* destination, i
   const int32_t lowerFarLimit = Hd + 2 * (re - Hs) - 3;
   for (int32_t j = jBegin; j <= jLast; ++j) {
     const int32_t Y = 2 * (rb + j) + 1;
-    // Within a window the last run row's lower neighbour is outside it, and so is its odd row.
-    if (Y >= firstRow && Y < endRow && (j < jLast || jLast == J)) {
+    // Within a window the run rows an odd row's taps reach may lie outside it, and then so does the odd row.
+    // Past the last run row (jLast = J) the scratch repeats it.
+    const bool lowerTapsMade = jLast == J || j + 1 + (Cubic && Y < lowerFarLimit ? 1 : 0) <= jLast;
+    const bool upperTapsMade = !Cubic || Y <= 2 * rb + 2 || j - 1 >= jBegin;
+    if (Y >= firstRow && Y < endRow && lowerTapsMade && upperTapsMade) {
       int32_t* out = destinationPixel(0, Y);
       const int32_t* upNear = scratchPixel(2 * int64_t{j}, 0);
       const int32_t* downNear = scratchPixel(2 * int64_t{j} + 2, 0);
@@ -239,11 +242,11 @@ bool DoubleLevelTile(CImageTile* sourceTile, CBufferTile<Info>* destination, Sca
   return detail::DoubleLevelWindow<Cubic, Info>(sourceTile, destination, height, 0, height, context, cancel);
 }
 
-template <class Info>
+template <class Info, bool Cubic>
 bool DoubleLevelRows(CImageTile* sourceTile, CBufferTile<Info>* band, int32_t fullHeight, int32_t rowBegin,
                      int32_t rowEnd, ScaleUp2Context& context, const CancelFlag* cancel) {
   if (band == nullptr || rowBegin < 0 || rowEnd > fullHeight || rowEnd - rowBegin > band->GetHeight()) return false;
-  return detail::DoubleLevelWindow<false, Info>(sourceTile, band, fullHeight, rowBegin, rowEnd, context, cancel);
+  return detail::DoubleLevelWindow<Cubic, Info>(sourceTile, band, fullHeight, rowBegin, rowEnd, context, cancel);
 }
 
 }  // namespace VLAPIEX

@@ -246,10 +246,11 @@ TEST(LevelDoubling, PyramidTileIntoAMarginBuffer) {
   for (int32_t value : destination.data) EXPECT_NE(value, -7);
 }
 
-// The linear doubling made band by band, each band through its own small buffer, gives every row the whole
-// doubling gives: neighbour-free buffers and a pyramid tile with neighbours, origins inside and outside, bands of
-// one row pair up to more than the tile, starting on even and odd rows.
-TEST(LevelDoubling, BandsEqualTheWholeLinearDoubling) {
+// The doubling made band by band, each band through its own small buffer, gives every row the whole doubling
+// gives, linear and cubic: neighbour-free buffers and a pyramid tile with neighbours, origins inside and outside,
+// bands of one row pair up to more than the tile, starting on even and odd rows.
+template <class Processor, bool IsCubic>
+void ExpectBandsEqualTheWholeDoubling() {
   Grid grid;
   std::mt19937 random(11);
   Buffer<> plain(9, 7);
@@ -264,23 +265,25 @@ TEST(LevelDoubling, BandsEqualTheWholeLinearDoubling) {
     Buffer<> whole(c.width, c.height, -7);
     whole.tile->SetOrigin(c.origin, c.origin);
     Context context(c.width, c.height);
-    ASSERT_TRUE(Double<Linear>(c.source, whole, context.context));
-    for (int32_t rows : {2, 3, 4, 6, 64}) {
+    ASSERT_TRUE(Double<Processor>(c.source, whole, context.context));
+    for (int32_t rows : {1, 2, 3, 4, 6, 64}) {
       for (int32_t first : {0, 1}) {
         for (int32_t begin = first; begin < c.height; begin += rows) {
           const int32_t end = std::min(c.height, begin + rows);
           Buffer<> band(c.width, rows, -9);
           band.tile->SetOrigin(c.origin, c.origin);
           auto& doubling = *static_cast<ScaleUp2Context*>(context.context);
-          ASSERT_TRUE(DoubleLevelRows<YCC16Info>(c.source, band.tile, c.height, begin, end, doubling, nullptr));
+          ASSERT_TRUE((DoubleLevelRows<YCC16Info, IsCubic>(c.source, band.tile, c.height, begin, end, doubling,
+                                                           nullptr)));
           for (int32_t y = begin; y < end; ++y) {
             for (int32_t x = 0; x < c.width; ++x) {
               for (int ch = 0; ch < 3; ++ch) {
                 // A value the whole doubling leaves unwritten (a destination reaching past the source) stays
                 // unwritten in the band too.
                 const int32_t expected = whole.At(x, y, ch) == -7 ? -9 : whole.At(x, y, ch);
-                ASSERT_EQ(band.At(x, y - begin, ch), expected)
-                    << c.width << "x" << c.height << " rows " << rows << " at " << x << "," << y;
+                ASSERT_EQ(band.At(x, y - begin, ch), expected) << (IsCubic ? "cubic " : "linear ") << c.width << "x"
+                                                                << c.height << " rows " << rows << " at " << x << ","
+                                                                << y;
               }
             }
           }
@@ -288,6 +291,11 @@ TEST(LevelDoubling, BandsEqualTheWholeLinearDoubling) {
       }
     }
   }
+}
+
+TEST(LevelDoubling, BandsEqualTheWholeDoubling) {
+  ExpectBandsEqualTheWholeDoubling<Linear, false>();
+  ExpectBandsEqualTheWholeDoubling<Cubic, true>();
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 // processing a tile allocates nothing. Each worker owns its context; nothing here is shared or locked.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -28,7 +29,8 @@ struct SmoothLevelBuffers {
   int32_t* levelResult = nullptr;
   // First the work buffer of the edge and direction passes, then the doubled result of the next coarser level.
   int32_t* upsampledResult = nullptr;
-  // The doubled source tile of the next coarser level (levels 1 and below; level 0 at reduced scale).
+  // The doubled source tile of the next coarser level (levels 1 and below; level 0 at reduced scale). At full size
+  // level 1 holds one band of this and of the doubled result (HoldsDoubledBands).
   int32_t* upsampledSource = nullptr;
   uint8_t* edgeLevelMap = nullptr;  // edge level 0..64 per channel
   uint8_t* directionMap = nullptr;  // direction class 0..8 per channel
@@ -47,6 +49,15 @@ struct SmoothContext {
   SmoothFilterParams params;
   CImageProcessor* upsampler = nullptr;  // frees the level doubling contexts
 };
+
+// At full size level 1 is the last level recombined: its two doubled buffers (the coarser result and source) are
+// made and consumed this many rows at a time (even, so that bands split between row pairs), and hold one band.
+constexpr int32_t kLevelOneBandRows = 128;
+
+// Whether a context's level entry holds its doubled buffers one band high (see kLevelOneBandRows).
+inline bool HoldsDoubledBands(int32_t entry, const SmoothFilterParams& params) {
+  return entry == 1 && params.recursionScaleShift == 0;
+}
 
 // The border added to a level's largest tile: wider for four-channel levels and for deeper levels.
 template <class LevelInfo>
@@ -106,11 +117,15 @@ SmoothContext<LevelInfo>* CreateSmoothContext(CImage* source, const SmoothFilter
     entry.width = LevelBufferSide<LevelInfo>(level->GetMaxTileWidth(), i);
     entry.height = LevelBufferSide<LevelInfo>(level->GetMaxTileHeight(), i);
     const size_t pixels = static_cast<size_t>(int64_t{entry.width} * entry.height);
+    const size_t doubledPixels =
+        HoldsDoubledBands(i, params)
+            ? static_cast<size_t>(int64_t{entry.width} * std::min(entry.height, kLevelOneBandRows))
+            : pixels;
     Layout layout;
-    layout.upsampledResult = reserve(pixels * C * sizeof(int32_t));
+    layout.upsampledResult = reserve(doubledPixels * C * sizeof(int32_t));
     entry.upsampledResultView = std::make_unique<CBufferImage<LevelInfo>>(entry.width, entry.height);
     if (i >= 1 || params.recursionScaleShift > 0) {
-      layout.upsampledSource = reserve(pixels * C * sizeof(int32_t));
+      layout.upsampledSource = reserve(doubledPixels * C * sizeof(int32_t));
       entry.upsampledSourceView = std::make_unique<CBufferImage<LevelInfo>>(entry.width, entry.height);
     }
     layout.edgeLevelMap = reserve(pixels * C);

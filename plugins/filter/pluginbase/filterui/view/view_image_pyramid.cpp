@@ -1,4 +1,5 @@
-// Setting up display pyramids from the source formats a display shows.
+// Setting up display pyramids from the source formats a display shows. A 24-megapixel photo's pyramid is filled
+// on worker threads: the window waits for it before it shows the picture.
 #include "filterui/view/view_image_pyramid.h"
 
 #include <type_traits>
@@ -38,8 +39,14 @@ bool InitViewImagePyramid(CViewImagePyramid<Info>& pyramid, CImage* source, int 
     case kImageTypeRgb8:
       // Display tiles are plain 8-bit tiles too; both are copied through their typed-tile part.
       if (HasTilesOf<CPlainTile<Info>>(*source)) {
-        pyramid.template Init<CPlainTile<Info>>(source, levelCount, true, false, false, source->GetTypeCode(),
+        pyramid.template Init<CPlainTile<Info>>(source, levelCount, false, false, false, source->GetTypeCode(),
                                                 source->GetPixelSize(), kChannels);
+        if (CImage* base = pyramid.GetLevel(0)) {
+          CImageCopyProcessor<CPlainTile<Info>, typename CViewImagePyramid<Info>::LevelTile> copy;
+          const int32_t scale = 1024;
+          copy.RunThreaded(source, base, &scale, false);
+          pyramid.UpdateLevelsThreaded(false, 0);
+        }
         made = true;
       }
       break;
@@ -53,8 +60,8 @@ bool InitViewImagePyramid(CViewImagePyramid<Info>& pyramid, CImage* source, int 
         if (base != nullptr) {
           CImageCopyProcessor<CPlainTile<WideInfo<Info>>, CViewImageTile<Info>> narrowing;
           const int32_t scale = 1024;
-          narrowing.RunSequential(source, base, &scale, false);
-          pyramid.UpdateLevels(false, 0);
+          narrowing.RunThreaded(source, base, &scale, false);
+          pyramid.UpdateLevelsThreaded(false, 0);
         }
         made = true;
       }

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <string>
+#include <utility>
 
 #include "app/application.h"
 #include "app/image_data_provider.h"
@@ -25,6 +26,11 @@ using VLAPIEX::CImage;
 using VLAPIEX::CViewZoom;
 
 namespace {
+
+std::function<void()>& FinishedPaintObserver() {
+  static std::function<void()> observer;
+  return observer;
+}
 
 constexpr uint32_t kSpaceKey = 0x20;
 constexpr int kBoldFont12 = 3;
@@ -425,6 +431,11 @@ void CImageViewer::Paint(ControlDraw& draw) {
   }
   DrawPaneLabels(draw);
   draw.EndBuffer();
+  if (FinishedPaintObserver() && imagesShown_ && !showBefore_ && IsPreviewComplete()) FinishedPaintObserver()();
+}
+
+void CImageViewer::SetFinishedPaintObserver(std::function<void()> observer) {
+  FinishedPaintObserver() = std::move(observer);
 }
 
 void CImageViewer::PaintFirstPane(ControlDraw& draw) {
@@ -452,17 +463,18 @@ void CImageViewer::PaintSecondPane(ControlDraw& draw) {
   }
   const bool complete = IsPreviewComplete();
   bool drawBefore = showBefore_;
-  if (!drawBefore && !complete) {
+  // At 100 % and above the level's own tiles are drawn. While a newer render is under way, each tile shows the
+  // bitmap it was last shown with (the last finished frame: bitmaps are dropped when a render finishes), and a
+  // tile not shown since then shows the unretouched picture, never the half-written pixels of the render.
+  const bool keepLastFrame = !drawBefore && !complete && zoom_ >= 1024;
+  if (!drawBefore && !complete && !keepLastFrame) {
     CImage* level = afterPyramid_ != nullptr ? afterPyramid_->GetLevel(LevelForZoom()) : nullptr;
-    if (level == nullptr) {
-      drawBefore = true;
-    } else if (!AllTilesHaveBitmaps(level)) {
-      CImage* tested = zoom_ >= 1024 ? afterPyramid_->GetLevel(0) : afterView_.get();
-      if (!AllTilesHaveBitmaps(tested)) drawBefore = true;
-    }
+    if (level == nullptr || (!AllTilesHaveBitmaps(level) && !AllTilesHaveBitmaps(afterView_.get()))) drawBefore = true;
   }
   if (drawBefore) {
     DrawViewTiles(draw, pane, beforeView_.get(), beforePyramid_.get(), AllTilesValid(beforeView_.get()));
+  } else if (keepLastFrame) {
+    DrawViewTiles(draw, pane, afterView_.get(), afterPyramid_.get(), false, beforePyramid_.get());
   } else if (afterView_ != nullptr && afterView_->GetTileCount() > 0) {
     const bool useView = AllTilesValid(afterView_.get()) || AllTilesHaveBitmaps(afterView_.get());
     DrawViewTiles(draw, pane, afterView_.get(), afterPyramid_.get(), useView);
@@ -471,13 +483,14 @@ void CImageViewer::PaintSecondPane(ControlDraw& draw) {
 }
 
 void CImageViewer::DrawViewTiles(ControlDraw& draw, const RECT& pane, CImage* view, VLAPIEX::CImagePyramid* pyramid,
-                                 bool useView) {
+                                 bool useView, VLAPIEX::CImagePyramid* unshownFallback) {
   CImageDataProvider* provider = TheApplication != nullptr ? TheApplication->GetDataProvider() : nullptr;
   if (provider == nullptr || beforeView_ == nullptr || beforePyramid_ == nullptr || view == nullptr || pyramid == nullptr) {
     return;
   }
   const int level = LevelForZoom();
   CImage* levelImage = pyramid->GetLevel(level);
+  CImage* fallbackLevel = unshownFallback != nullptr ? unshownFallback->GetLevel(level) : nullptr;
   const int32_t height = view->GetHeight();
   const bool bottomUp = view->IsBottomUp();
   for (int32_t i = 0; i < view->GetTileCount(); ++i) {
@@ -497,6 +510,10 @@ void CImageViewer::DrawViewTiles(ControlDraw& draw, const RECT& pane, CImage* vi
       drawn = levelImage->GetTile(i);
     }
     auto* displayTile = dynamic_cast<VLAPIEX::CViewImageTileBase*>(drawn);
+    if (fallbackLevel != nullptr && (displayTile == nullptr || displayTile->GetBitmap(0) == nullptr) &&
+        i < fallbackLevel->GetTileCount()) {
+      displayTile = dynamic_cast<VLAPIEX::CViewImageTileBase*>(fallbackLevel->GetTile(i));
+    }
     if (displayTile == nullptr) continue;
     const ImageRectF rect{static_cast<float>(target.left), static_cast<float>(target.top),
                           static_cast<float>(target.right), static_cast<float>(target.bottom)};

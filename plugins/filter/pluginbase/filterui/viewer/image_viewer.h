@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -186,6 +187,8 @@ class CImageViewer : public CGenericButton, public CThreadHandler {
   bool IsRerunPending() const { return rerunPending_; }
   // Finished previews scaled into the after view so far: the frames a person saw.
   int GetFinishedFrameCount() const { return finishedFrames_; }
+  // For measuring what the user waits for: called after each paint that drew a finished preview (none by default).
+  static void SetFinishedPaintObserver(std::function<void()> observer);
   // The progress redraw rule after a finished engine item, on the user-interface thread's clock: at 99 % and
   // above always; below 10 % never (the time is noted); otherwise after a change of at least 10 points once more
   // than 200 ms have passed, while the box shows or below 50 %. True when it redrew.
@@ -197,8 +200,10 @@ class CImageViewer : public CGenericButton, public CThreadHandler {
   void PaintFirstPane(ControlDraw& draw);
   virtual void PaintSecondPane(ControlDraw& draw);
   virtual void PaintMaskView(ControlDraw& draw);
+  // Draws the view's tiles (useView) or its level's; a tile without a bitmap is drawn from unshownFallback's level
+  // when one is given.
   void DrawViewTiles(ControlDraw& draw, const RECT& pane, VLAPIEX::CImage* view, VLAPIEX::CImagePyramid* pyramid,
-                     bool useView);
+                     bool useView, VLAPIEX::CImagePyramid* unshownFallback = nullptr);
   void DrawProgressBox(ControlDraw& draw);
   void DrawPaneLabels(ControlDraw& draw);
   // The cursor for a point, or for the last one when none is given (a key changed the rule).
@@ -246,6 +251,9 @@ class CImageViewer : public CGenericButton, public CThreadHandler {
   // (true, 2): a valid level-2 tile over an invalid level-3 tile, halved bilinearly, the level-3 tile then as valid
   // as its source. True when the job was made (with or without pairs to do).
   bool QueueTopLevelUpdate();
+  // Level 3 from level 2 before anything else goes on (the display is scaled from it, or no scaling waits to be
+  // followed by it): on the workers, waited for; on this thread where the job cannot be made.
+  void UpdateTopLevelNow();
   void EndScaleJobs();
   bool IsStageItem(CThreadObject* item) const;
   bool PointInRect(POINT point, const RECT& rect, bool inclusive) const;

@@ -133,6 +133,37 @@ TEST_F(ImageViewerPictureTest, FullWindowShowsTheAfterViewAndTheBeforeViewWhileH
   EXPECT_EQ(released.ColorAt(kViewerRect.left + 330, kViewerRect.top + 250), shot.ColorAt(kViewerRect.left + 330, kViewerRect.top + 250));
 }
 
+// At 100 % and above the pane draws the level's own tiles. While a render of newer values waits or runs, the
+// pane keeps the last finished frame: it never falls back to the unretouched picture until the newer one is done.
+TEST_F(ImageViewerPictureTest, AtFullSizeTheLastFrameStaysUntilTheNewerOneIsDone) {
+  // At 200 % only some of the level's tiles are in view, and only those were shown with the last frame.
+  viewer_->SetZoomPercent(200, nullptr, true);
+  const vl::gfx::Surface unretouched = Repaint();
+  ComputePreview();
+  const vl::gfx::Surface frame = Repaint();
+  // Points of the pane on a grid, clear of the progress box at the bottom.
+  const auto differing = [](const vl::gfx::Surface& a, const vl::gfx::Surface& b) {
+    int count = 0;
+    for (int y = kViewerRect.top + 8; y < kViewerRect.top + 300; y += 16) {
+      for (int x = kViewerRect.left + 8; x < kViewerRect.right - 8; x += 16) count += a.ColorAt(x, y) != b.ColorAt(x, y);
+    }
+    return count;
+  };
+  ASSERT_GT(differing(frame, unretouched), 20);
+  // New values: the paint queues their render, which the workers start only on the controller's next tick.
+  app_.GetSession()->GetParameters()->FindByKey(FourCC("stvM"))->SetValue(0);
+  app_.GetSession()->GetParameters()->FindByKey(FourCC("stnS"))->SetValue(0);
+  vl::testing::DeliverSessionValues(*viewer_, app_);
+  const vl::gfx::Surface pending = Repaint();
+  ASSERT_FALSE(viewer_->IsPreviewComplete());
+  EXPECT_EQ(differing(pending, frame), 0);
+  Save(pending, "full_size_pending.png");
+  // Done: the newer frame.
+  viewer_->GetController()->Run(true, CThreadController::kNoKey);
+  ASSERT_TRUE(viewer_->IsPreviewComplete());
+  EXPECT_GT(differing(Repaint(), frame), 0);
+}
+
 // Both split modes: before in the first pane, after in the second, the divider between them, the labels while
 // the countdown runs and gone once it has run out.
 TEST_F(ImageViewerPictureTest, SplitModesShowBeforeAndAfterWithFadingLabels) {

@@ -27,8 +27,9 @@ using VLAPIEX::CViewZoom;
 
 namespace {
 
-// How often a drag's end is looked for while newer values wait for a render.
-constexpr uint32_t kRerunPollMilliseconds = 15;
+// How often a drag's end is looked for while newer values wait for a render: as often as the viewer's controller
+// ticks while the render runs, so that the newest values start as soon as the button is let go.
+constexpr uint32_t kRerunPollMilliseconds = 1;
 
 // Values whose change alters the skin mask the quick mask view shows.
 constexpr FourCharCode kMaskCodes[] = {FourCC("vlSh"), FourCC("vlSs"), FourCC("vlSt"), FourCC("vlSr"), FourCC("vlSo"),
@@ -363,6 +364,17 @@ bool CImageViewer::QueueTopLevelUpdate() {
   return true;
 }
 
+void CImageViewer::UpdateTopLevelNow() {
+  if (!QueueTopLevelUpdate()) {
+    afterPyramid_->UpdateLevels(true, 2);
+    return;
+  }
+  const bool before = suppressNotices;
+  suppressNotices = true;
+  controller_.Run(true, CThreadController::kNoKey);
+  suppressNotices = before;
+}
+
 bool CImageViewer::NoteProgress(int progress) {
   const int64_t now = NowMilliseconds();
   bool redraw = false;
@@ -394,10 +406,10 @@ bool CImageViewer::OnThreadFinished(CThreadController* /*controller*/, CThreadOb
     const int progress = currentEngine_ != nullptr ? currentEngine_->GetProgress() : -1;
     if (!IsEngineBusy()) {
       // Level 3 follows level 2: on the workers after the display scaling when RestartPreview waits for them, else
-      // here, first (the display may be scaled from it).
+      // here, first, waited for (the display may be scaled from it).
       topLevelPending_ = engineLevel_ == 2 && afterPyramid_ != nullptr;
       if (topLevelPending_ && (!valuesReceived_ || LevelForZoom() > 2)) {
-        afterPyramid_->UpdateLevels(true, 2);
+        UpdateTopLevelNow();
         topLevelPending_ = false;
       }
       RestartPreview(true, true, valuesReceived_);

@@ -5,12 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -25,6 +27,7 @@
 #include "controls/filter_track_bar.h"
 #include "controls/generic_button.h"
 #include "filterui/controls/skin_color_sample_box.h"
+#include "filterui/viewer/image_viewer.h"
 #include "filterui/viewer/image_vl_view.h"
 #include "filterui/viewer/testing/viewer_test_provider.h"
 #include "filterui/window/filter_window_host.h"
@@ -219,6 +222,50 @@ TEST_F(VelouretteFilterMobPanelTest, AThreeSecondSliderDragIsOneUndoStep) {
     EXPECT_EQ(history.Items()[0].changedValues[0].GetPreviousValue(), before);
   });
   RunWith(window);
+}
+
+// A hand on the slider moves the thumb again and again while a render runs: finished previews must still reach
+// the screen while the button is held (a render cancelled by every move would show nothing until the release),
+// and the one after the release shows the value the thumb was let go at.
+TEST_F(VelouretteFilterMobPanelTest, ASliderDragShowsFinishedPreviewsWhileTheButtonIsHeld) {
+  PanelWindow window(&application_);
+  CImageViewer* viewer = nullptr;
+  vl::ui::Point start{};
+  int framesAtPress = 0, framesWhileHeld = 0, moves = 0;
+  const auto began = std::chrono::steady_clock::now();
+  const auto late = [&] { return std::chrono::steady_clock::now() - began > std::chrono::seconds(20); };
+  const auto finished = [&] { return viewer->IsPreviewComplete() && !viewer->IsRerunPending(); };
+  // Steps take no virtual time to come due: each polling step yields a millisecond of real time to the workers.
+  const auto poll = [&](std::function<void()> step) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    Step(16, std::move(step));
+  };
+  std::function<void()> afterRelease = [&] {
+    if (!finished() && !late()) return poll(afterRelease);
+    EXPECT_TRUE(finished());
+    EXPECT_EQ(viewer->GetCurrentEngine()->GetValues().FindByKey(FourCC("stvN"))->GetValue(), Value(FourCC("stvN")));
+    window.EndWithCancel();
+  };
+  std::function<void()> drag = [&] {
+    HeadlessBackend::MoveTo(window.GetDialogHwnd(), vl::ui::Point{start.x + (++moves % 2 ? 40 : 0), start.y});
+    framesWhileHeld = viewer->GetFinishedFrameCount() - framesAtPress;
+    if (framesWhileHeld < 3 && !late()) return poll(drag);
+    HeadlessBackend::Release(window.GetDialogHwnd(), vl::ui::Point{start.x + 20, start.y});
+    poll(afterRelease);
+  };
+  std::function<void()> press = [&] {
+    viewer = dynamic_cast<CImageViewer*>(window.GetViewer());
+    ASSERT_NE(viewer, nullptr);
+    if (!finished() && !late()) return poll(press);
+    const RECT rect = window.SliderOf(FourCC("stvN"))->GetWindowRect();
+    start = vl::ui::ScreenToClient(window.GetDialogHwnd(), vl::ui::Point{rect.left + 90, (rect.top + rect.bottom) / 2});
+    framesAtPress = viewer->GetFinishedFrameCount();
+    HeadlessBackend::Press(window.GetDialogHwnd(), start);
+    poll(drag);
+  };
+  Step(100, press);
+  window.DoModal(nullptr, u"Velourette 3", true);
+  EXPECT_GE(framesWhileHeld, 3) << moves << " moves";
 }
 
 TEST_F(VelouretteFilterMobPanelTest, ControlStatesFollowTheMaskSwitchAndThePickingCommands) {

@@ -270,15 +270,35 @@ bool CImageVLFilterMob::UpdateMask(int64_t layerId) {
   CSDKValueList definitions;
   CSDKValueDataList values;
   BuildParameterBlock(layerId, definitions, values);
-  if (!mask_->UpdateLayer(layerId, maskSource_, maskTarget_, &values, &definitions, params_.useMaskAmount,
-                          settings_.enhancementsOn > 0, ellipse, nullptr)) {
-    return false;
+  // A layer keeps its images and ellipse; a new mask has no layers and renders.
+  const MaskInputs inputs = CurrentMaskInputs(layerId);
+  if (renderedMask_ != inputs || mask_->FindLayer(layerId) == nullptr) {
+    renderedMask_.reset();
+    if (!mask_->UpdateLayer(layerId, maskSource_, maskTarget_, &values, &definitions, params_.useMaskAmount,
+                            settings_.enhancementsOn > 0, ellipse, nullptr)) {
+      return false;
+    }
+    renderedMask_ = inputs;
   }
   if (maskTarget_ != nullptr && maskSource_ != nullptr && maskTarget_->GetWidth() != maskSource_->GetWidth()) {
     if (!QueueSmoothingMaskUpscale(layerId) || !QueueEnhancementMaskUpscale(layerId)) return false;
   }
   maskDirty_ = false;
   return true;
+}
+
+CImageVLFilterMob::MaskInputs CImageVLFilterMob::CurrentMaskInputs(int64_t layerId) const {
+  return MaskInputs{layerId,
+                    settings_.hue,
+                    settings_.saturation,
+                    settings_.luminance,
+                    settings_.latitude,
+                    settings_.fuzziness,
+                    settings_.maskOpacity,
+                    settings_.feathering,
+                    settings_.portraitSize,
+                    params_.useMaskAmount,
+                    settings_.enhancementsOn > 0 ? 1 : 0};
 }
 
 bool CImageVLFilterMob::QueueSmoothingMaskUpscale(int64_t layerId) {

@@ -163,6 +163,18 @@ class CImageVLFilterMob : public CGenericImageFilter, public CThreadHandler {
   uintptr_t pass_ = 0;
   bool queueingRun_ = false;
   bool maskDirty_ = true;
+  // What the skin mask's render reads: its layer, the settings its colour, opacity and feathering come from, the
+  // Use Mask amount and the enhancements switch. A dirty mask whose layer was last rendered from the same inputs is
+  // kept as it is: a preview pass after a change of other values would render the very same mask again.
+  struct MaskInputs {
+    int64_t layerId = 0;
+    int32_t hue = 0, saturation = 0, luminance = 0, latitude = 0, fuzziness = 0;
+    int32_t maskOpacity = 0, feathering = 0, portraitSize = 0, useMaskAmount = 0, enhancementsOn = 0;
+    bool operator==(const MaskInputs&) const = default;
+  };
+  MaskInputs CurrentMaskInputs(int64_t layerId) const;
+  // The inputs of the mask's last finished render; none after a failed one.
+  std::optional<MaskInputs> renderedMask_;
   bool smoothingDirty_ = true;
   int32_t scaleShift_ = 0;
   bool passQueued_ = false;

@@ -95,6 +95,30 @@ TEST_F(EngineTest, DefaultPassQueuesMaskDoublingSmoothingBlursAndEnhancements) {
   EXPECT_EQ(Kinds(Engine()), expected);
 }
 
+// A pass after a cancel renders the skin mask again only when something it reads changed; the doubling of the
+// mask onto the full-size layout is queued either way (the cancelled pass may have cut it short).
+TEST_F(EngineTest, APassKeepsTheSkinMaskUnlessOneOfItsInputsChanged) {
+  Load(384, 256, 128);
+  ASSERT_TRUE(BuildFullScalePreview());
+  auto pass = [&] {
+    Engine().Cancel();
+    ASSERT_TRUE(Engine().Run());
+    Engine().GetOwnController()->Run(true, CThreadController::kNoKey);
+  };
+  pass();
+  // A mark in the rendered mask shows whether the next pass rendered it again.
+  uint8_t* sample = Engine().GetMask()->GetSmoothingMask(-1)->GetTile(0)->GetData();
+  const uint8_t mark = static_cast<uint8_t>(*sample ^ 0x5A);
+  *sample = mark;
+  app_.SetValue(FourCC("stvN"), 12);  // fine detail: the smoothing, not the mask
+  pass();
+  EXPECT_EQ(*sample, mark);
+  EXPECT_EQ(Count(Kinds(Engine()), Kind::kSmoothingMaskUpscale), 1);
+  app_.SetValue(FourCC("vlSh"), 85);  // the skin colour's hue
+  pass();
+  EXPECT_NE(*sample, mark);
+}
+
 TEST_F(EngineTest, QueuedStagesFollowTheValues) {
   struct Case {
     const char* name;
@@ -317,8 +341,8 @@ TEST_F(EngineTest, PreviewLevelsAloneOrTogetherGiveTheSamePictures) {
 }
 
 
-// A preview engine keeps what one pass built (the colour-tone tables) for the next while the values allow: every
-// pass of a slider drag must give what a fresh engine gives for the same values, the tones changed or not.
+// A preview engine keeps what one pass built (the colour-tone tables, the skin mask) for the next while the values
+// allow: every pass of a slider drag must give what a fresh engine gives for the same values, whatever changed.
 TEST_F(EngineTest, PreviewPassesGiveWhatAFreshEngineGivesForTheSameValues) {
   app_.SetPicture(SyntheticPortrait(512, 384), 256);
   ASSERT_TRUE(app_.Function()->AcquireImages(false, true));
@@ -349,8 +373,10 @@ TEST_F(EngineTest, PreviewPassesGiveWhatAFreshEngineGivesForTheSameValues) {
     int32_t value;
   };
   // Warmth, tint, contrast and brightness move the tone tables; sharpness and softness leave them as they were.
+  // Fine detail leaves the skin mask as it was; hue, feathering and Use Mask change what it reads.
   const Step steps[] = {{FourCC("stvM"), 30}, {FourCC("st4V"), 15}, {FourCC("rgBl"), 25}, {FourCC("vlHu"), -10},
-                        {FourCC("st4W"), -12}, {FourCC("st4X"), 9}, {FourCC("st4V"), 0},  {FourCC("stvM"), 10}};
+                        {FourCC("st4W"), -12}, {FourCC("st4X"), 9}, {FourCC("st4V"), 0},  {FourCC("stvN"), 12},
+                        {FourCC("vlSh"), 85},  {FourCC("vlSx"), 40}, {FourCC("stUM"), 60}, {FourCC("stvM"), 10}};
   app_.SetThreadPreference(4);
   const std::unique_ptr<CImageVLFilterMob> dragged = makeEngine();
   MemoryPicture previous = pass(*dragged);

@@ -5,8 +5,10 @@
 #include <memory>
 
 #include "image/generic_image.h"
+#include "platform/os/thread.h"
 #include "processing/scale_down_bilinear_processor.h"
 #include "processing/tile_kinds.h"
+#include "processing/worker_pool.h"
 
 namespace VLAPIEX {
 
@@ -20,12 +22,12 @@ void CopyRegion(CImage* image, CImage* destination, const ImageRect& rect) {
   if (image == nullptr || destination == nullptr || destination->GetTileCount() != 1) return;
   auto* target = dynamic_cast<CPlainTile<Info>*>(destination->GetTile(0));
   if (target == nullptr || target->GetData() == nullptr) return;
-  for (int32_t i = 0; i < image->GetTileCount(); ++i) {
+  const auto copyTile = [&](int32_t i) {
     const auto* tile = dynamic_cast<const CPlainTile<Info>*>(image->GetTile(i));
-    if (tile == nullptr || tile->GetData() == nullptr) continue;
+    if (tile == nullptr || tile->GetData() == nullptr) return;
     const int32_t x0 = std::max(tile->GetX0(), rect.left), x1 = std::min(tile->GetX1(), rect.right);
     const int32_t y0 = std::max(tile->GetY0(), rect.top), y1 = std::min(tile->GetY1(), rect.bottom);
-    if (x0 >= x1 || y0 >= y1) continue;
+    if (x0 >= x1 || y0 >= y1) return;
     // The tiles of one grid row land side by side from the left, the grid rows one below the other.
     const int32_t toX = x0 - rect.left, toY = y0 - rect.top;
     const int32_t width = std::min(x1 - x0, target->GetWidth() - toX);
@@ -35,7 +37,13 @@ void CopyRegion(CImage* image, CImage* destination, const ImageRect& rect) {
       uint8_t* to = target->RowAddress(toY + (y - y0)) + int64_t{toX} * Info::kBytesPerPixel;
       std::memcpy(to, from, static_cast<size_t>(width) * Info::kBytesPerPixel);
     }
-  }
+  };
+  // Tiles land on rows and columns of their own. A whole photo's copy goes into fresh memory, whose first touch
+  // costs more than the copy: the workers share it out.
+  const int32_t tiles = image->GetTileCount();
+  if (tiles <= 0) return;
+  const int workers = std::min(tiles, vl::os::LogicalProcessorCount());
+  CWorkerPool::Common().RunShared(tiles, workers, [&](int, int i) { copyTile(i); });
 }
 
 template <class Info>

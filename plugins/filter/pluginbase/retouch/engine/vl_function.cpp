@@ -70,6 +70,7 @@ int32_t CVLFunction::PreferenceOrZero(FourCharCode code) const {
 
 void CVLFunction::FreeImages() {
   WaitForSourceLevels();
+  startProvider_ = nullptr;
   source_.reset();
   destination_.reset();
   hostMask_.reset();
@@ -102,19 +103,24 @@ bool CVLFunction::AcquireImages(bool fourChannels, bool eightBit, bool fillLevel
   return true;
 }
 
-bool CVLFunction::BuildPyramid(CImage* source, bool fillLevelsLater) {
-  if (source == nullptr || source->GetTileCount() == 0) return false;
-  sourcePyramid_.reset();
+int32_t CVLFunction::PyramidDepthFor(int32_t width, int32_t height) const {
   int32_t depth = kPyramidDepth;
   if (CImageVLFilterMob* engine = Engine()) {
     const int32_t sizeClass = engine->GetSizeSettings()->sizeClass;
     depth = sizeClass == 2 ? kPyramidDepth : sizeClass == 0 ? 7 : 8;
   }
-  const int32_t width = source->GetWidth();
-  const int32_t height = source->GetHeight();
   if (width < 1024 || height < 1024) depth = 7;
   if (width < 512 || height < 512) depth = 6;
-  if (width < 256 || height < 256) return false;
+  if (width < 256 || height < 256) return 0;
+  return depth;
+}
+
+bool CVLFunction::BuildPyramid(CImage* source, bool fillLevelsLater) {
+  if (source == nullptr || source->GetTileCount() == 0) return false;
+  sourcePyramid_.reset();
+  startProvider_ = nullptr;
+  const int32_t depth = PyramidDepthFor(source->GetWidth(), source->GetHeight());
+  if (depth == 0) return false;
   sourcePyramid_ = std::make_unique<CYCCImagePyramid>();
   sourcePyramid_->Lay(source, depth, false);
   // A source the pyramid cannot take (another format or tile class) leaves it without levels.
@@ -164,13 +170,37 @@ void CVLFunction::Start() {
   }
   ApplyNewMaskMode();
   ReadThreadCountPreference();
+  if (source_ != nullptr && GetOwner() != nullptr) startProvider_ = GetOwner()->GetDataProvider();
+}
+
+bool CVLFunction::TakeStartImages() {
+  CImageDataProvider* provider = startProvider_;
+  startProvider_ = nullptr;
+  CApplication* application = GetOwner();
+  if (provider == nullptr || application == nullptr || application->GetDataProvider() != provider) return false;
+  CImagePyramid* levels = sourcePyramid_ != nullptr ? sourcePyramid_->GetPyramid() : nullptr;
+  if (source_ == nullptr || levels == nullptr ||
+      levels->GetLevelCount() != PyramidDepthFor(source_->GetWidth(), source_->GetHeight())) {
+    return false;
+  }
+  std::unique_ptr<CImage> destination(application->GetSourceImage(true, false, nullptr, false));
+  if (destination == nullptr || destination->GetTypeCode() != source_->GetTypeCode() ||
+      destination->GetChannelCount() != source_->GetChannelCount() ||
+      destination->GetTileCount() != source_->GetTileCount()) {
+    return false;
+  }
+  // The render writes into a destination of its own (in the program, the output buffer itself); a full-depth
+  // acquisition builds no pyramid of the host's selection.
+  destination_ = std::move(destination);
+  maskPyramid_.reset();
+  return true;
 }
 
 bool CVLFunction::Run(bool reacquire) {
   if (reacquire) {
     // With one worker allowed the levels are filled before the render goes on, not beside it.
     ReadThreadCountPreference();
-    AcquireImages(false, false, threadCount_ > 1);
+    if (!TakeStartImages()) AcquireImages(false, false, threadCount_ > 1);
   }
   CImageVLFilterMob* engine = Engine();
   const bool rendered = engine != nullptr && engine->Process();

@@ -87,7 +87,9 @@ class CVLFunction : public CVLApplicationMeta {
   void OpenHelp() override;
   void ShowPreferences() override;
 
-  // The final render, after acquiring the images at full depth when asked; the engine's result.
+  // The final render, after acquiring the images at full depth when asked; the engine's result. The 8-bit images
+  // that Start acquired from the current data provider serve as the full-depth ones when the photo is 8-bit: only
+  // the destination is acquired again (see TakeStartImages).
   bool Run(bool reacquire);
   std::u16string GetName() const { return name_; }
   void SetName(std::u16string_view name) { name_ = name; }
@@ -134,6 +136,12 @@ class CVLFunction : public CVLApplicationMeta {
  private:
   CImageVLFilterMob* Engine() const;
   int32_t PreferenceOrZero(FourCharCode code) const;
+  // The number of levels BuildPyramid gives a source of that size; 0 when it makes no pyramid.
+  int32_t PyramidDepthFor(int32_t width, int32_t height) const;
+  // Keeps the source, its pyramid and the host's selection that Start acquired when a full-depth acquisition
+  // would give the same ones (the same provider, a full-depth destination of the source's format, a pyramid of
+  // the depth a new one would have), and acquires a new destination; false, keeping nothing new, otherwise.
+  bool TakeStartImages();
 
   FaceMap faces_;
   std::unique_ptr<CImage> source_;
@@ -143,6 +151,8 @@ class CVLFunction : public CVLApplicationMeta {
   // Set while a render's pyramid levels are being filled on a worker thread; signalled when they are.
   std::shared_ptr<vl::os::Event> levelsFilled_;
   std::unique_ptr<MaskPyramid> maskPyramid_;
+  // The provider Start acquired the current images from; null once they are freed or acquired otherwise.
+  CImageDataProvider* startProvider_ = nullptr;
   std::u16string name_;
   int32_t threadCount_ = 1;
 };

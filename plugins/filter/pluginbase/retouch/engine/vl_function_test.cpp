@@ -202,5 +202,39 @@ TEST(VLFunctionTest, StartEstimatesTheSkinToneAndAppliesTheAutoMask) {
             app.Engine()->autoSkinResults[-1].hue);
 }
 
+// A render right after Start takes Start's 8-bit images when the photo is 8-bit (the host is read once) and
+// renders what a render over freshly read images gives; a 16-bit photo, or another picture put in place since
+// Start, is read again.
+TEST(VLFunctionTest, ARenderAfterStartReadsTheHostAgainOnlyWhenItMust) {
+  struct Case {
+    bool sixteenBit;
+    bool providerChanged;
+    int readsByTheRender;
+  };
+  for (const Case& c : {Case{false, false, 0}, Case{true, false, 1}, Case{false, true, 1}}) {
+    CMemoryApplication app;
+    app.SetPicture(SyntheticPortrait(512, 384), 128);
+    app.SetSixteenBit(c.sixteenBit);
+    app.SetThreadPreference(2);
+    app.GetSession()->GetParameters()->FindByKey(FourCC("vlMn"))->SetValue(1);
+    app.Function()->Start();
+    // The application owns its provider: the one replaced is the test's to free.
+    std::unique_ptr<CImageDataProvider> replaced;
+    if (c.providerChanged) {
+      replaced.reset(app.GetDataProvider());
+      app.SetDataProvider(new vl::testing::CMemoryDataProvider());
+    }
+    const int readsAtStart = app.sourceReads;
+    ASSERT_TRUE(app.Function()->Run(true));
+    EXPECT_EQ(app.sourceReads - readsAtStart, c.readsByTheRender) << c.sixteenBit << c.providerChanged;
+    EXPECT_EQ(app.Function()->GetSourceImage()->GetTypeCode(), c.sixteenBit ? kImageTypeRgb16 : kImageTypeRgb8);
+    const auto rendered = CMemoryApplication::ReadPicture(*app.Function()->GetDestinationImage());
+    app.Function()->FreeImages();
+    ASSERT_TRUE(app.Function()->Run(true));
+    EXPECT_EQ(app.sourceReads - readsAtStart, c.readsByTheRender + 1);
+    EXPECT_EQ(CMemoryApplication::ReadPicture(*app.Function()->GetDestinationImage()).pixels, rendered.pixels);
+  }
+}
+
 }  // namespace
 }  // namespace VLAPIEX

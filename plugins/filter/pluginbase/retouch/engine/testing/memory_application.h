@@ -91,12 +91,15 @@ class CMemoryApplication final : public CApplication {
   void SyncEngineValues() { Engine()->SetValues(*GetSession()->GetParameters()); }
 
   VLAPIEX::CVLFunction* Function() const { return function_; }
+  // How many source images the function has read from the host picture.
+  int sourceReads = 0;
   VLAPIEX::CImageVLFilterMob* Engine() { return static_cast<VLAPIEX::CImageVLFilterMob*>(GetImageFilter()); }
   CMemoryDataProvider* Provider() { return static_cast<CMemoryDataProvider*>(GetDataProvider()); }
 
   VLAPIEX::CImage* GetSourceImage(bool destination, bool force8Bits, VLAPIEX::CImage* auxiliary,
                                   bool forceAlpha) override {
     if (picture_.width < 256 || picture_.height < 256) return nullptr;
+    if (!destination) ++sourceReads;
     const bool alpha = picture_.channels == 4 || forceAlpha;
     const bool wide = sixteenBit_ && !force8Bits;
     std::unique_ptr<VLAPIEX::CImage> image;
@@ -109,7 +112,7 @@ class CMemoryApplication final : public CApplication {
     if (auxiliary != nullptr && !picture_.mask.empty()) {
       auxiliary->SetFormat(VLAPIEX::kImageTypeMask8, 1, 8);
       auxiliary->SetSize(picture_.width, picture_.height);
-      if (auxiliary->BuildTileLayout(tileSize_, tileSize_, false)) {
+      if (LayOut(*auxiliary, false)) {
         for (int32_t i = 0; i < auxiliary->GetTileCount(); ++i) {
           auto* tile = static_cast<VLAPIEX::CPlainTile<VLAPIEX::M8_Info>*>(auxiliary->GetTile(i));
           for (int32_t y = 0; y < tile->GetHeight(); ++y) {
@@ -157,20 +160,26 @@ class CMemoryApplication final : public CApplication {
   }
 
  private:
+  // Square tiles of the set size, or with size 0 the layout the standalone program and the filter module give
+  // (tiles of 1024 to 1280 pixels).
+  bool LayOut(VLAPIEX::CImage& image, bool view) const {
+    return tileSize_ > 0 ? image.BuildTileLayout(tileSize_, tileSize_, view) : image.BuildPresetTileLayout(2, view);
+  }
+
   template <class Info>
   std::unique_ptr<VLAPIEX::CImage> Make(bool destination) {
     std::unique_ptr<VLAPIEX::CImage> image;
     if (wholeImageBuffers_) {
       image = std::make_unique<VLAPIEX::CImage>(Info::kTypeCode, picture_.width, picture_.height, Info::kChannels,
                                                 false);
-      if (!image->HasWholeImageBuffer() || !image->BuildTileLayout(tileSize_, tileSize_, true)) return nullptr;
+      if (!image->HasWholeImageBuffer() || !LayOut(*image, true)) return nullptr;
       // Tiles over a buffer start valid; a destination's pixels are not current until rendered.
       image->SetTilesValid(false);
     } else {
       image = std::make_unique<VLAPIEX::CGenericImage<VLAPIEX::CPlainTile<Info>>>();
       image->SetFormat(Info::kTypeCode, Info::kChannels, Info::kBytesPerPixel * 8);
       image->SetSize(picture_.width, picture_.height);
-      if (!image->BuildTileLayout(tileSize_, tileSize_, false)) return nullptr;
+      if (!LayOut(*image, false)) return nullptr;
     }
     if (destination) return image;
     // Rows are copied pixel by pixel into the format's memory order, as a host's tile reader does; the loop is

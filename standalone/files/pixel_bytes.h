@@ -1,0 +1,10 @@
+// A file's or an encoded picture's bytes in the system's pixel memory: large blocks on huge pages, and a resize
+// that leaves the new bytes for the caller to fill instead of clearing them first.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/os/zeroed_memory.h"
+
+using CPixelBytes = std::vector<uint8_t, vl::os::PixelAllocator<uint8_t>>;

@@ -1,0 +1,46 @@
+// TIFF pictures read and written by libtiff itself, the library under FreeImage's TIFF plugin, with that plugin's
+// settings: strips of 8 or 16-bit RGB, RGB with alpha or grey read as its loader reads them, and written as its
+// writer writes them (LZW with horizontal differencing, its rows per strip, RGB or min-is-black, unassociated
+// alpha, 72 dpi, the colour profile). The pixels and bytes are FreeImage's, but they go straight between the
+// file's bytes and the program's buffer, turned on the way, and the strips, which LZW codes independently, are
+// decoded and encoded on all processors at once: on a 24-megapixel 16-bit photo FreeImage's one thread spends
+// seconds on them.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <span>
+#include <vector>
+
+#include "standalone/files/shared_pixel_buffer.h"
+
+struct CTiffPicture {
+  // Upright, three channels: 8-bit samples in blue-green-red order, 16-bit ones in red-green-blue order; a grey
+  // picture has three equal channels.
+  CSharedPixelBuffer pixels;
+  // The alpha channel at the same size and depth, upright; empty when there is none.
+  CSharedPixelBuffer alpha;
+  bool grey = false;
+  // The embedded colour profile; empty when there is none.
+  std::vector<uint8_t> profile;
+};
+
+enum class TiffDecodeOutcome { kDecoded, kNotTaken, kDamaged };
+
+// Decodes the first picture of a TIFF file stored in strips, turned upright for the orientation. kNotTaken for
+// any other picture (tiles, palettes, CMYK, YCbCr, other depths, separate planes, uncommon compressions, ...) and
+// one of more than `maxPixels` pixels: FreeImage then decides. kDamaged when a strip cannot be decoded, which
+// FreeImage's loader reports as a parsing error.
+TiffDecodeOutcome DecodeTiff(std::span<const uint8_t> file, uint16_t orientation, uint64_t maxPixels,
+                             CTiffPicture& picture);
+// The same from an open file, read strip by strip at their positions by all threads at once instead of whole
+// first; kNotTaken for a stream without a file behind it.
+TiffDecodeOutcome DecodeTiff(std::FILE* file, uint16_t orientation, uint64_t maxPixels, CTiffPicture& picture);
+
+// Writes upright three-channel pixels of 8 or 16 bits in the stored orientation, joined with the alpha channel
+// (one channel of the same size and depth; empty for none), or as one grey channel when `grey` and there is no
+// alpha, with the profile, into the empty file, whose bytes are written while the strips are coded. False without
+// memory, when the alpha channel does not fit the pixels or when the file cannot be written; the file then holds
+// part of the picture.
+bool EncodeTiff(const CSharedPixelBuffer& pixels, const CSharedPixelBuffer& alpha, uint16_t orientation, bool grey,
+                std::span<const uint8_t> profile, std::FILE* file);

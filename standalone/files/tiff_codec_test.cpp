@@ -1,0 +1,208 @@
+// TIFF files read and written straight by libtiff must give what FreeImage's path gives: the same pixels, alpha,
+// grey flag, orientation and profile when read, the same bytes when written, and the same verdict on a damaged file.
+#include "standalone/files/tiff_codec.h"
+
+#include <tiffio.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/gfx/test_support.h"
+#include "platform/text/utf.h"
+#include "standalone/files/byte_order.h"
+#include "standalone/files/image_file.h"
+#include "standalone/files/testing/fast_codec_fixture.h"
+
+namespace tiff_codec_test {
+
+using vl::testing::FastCodecTest;
+
+// Smooth shading with a grain and a few sharp bars: the predictor and LZW have work, and a turn or mirror shows.
+int Sample(int x, int y, int c, int bits) {
+  const int grain = ((x * 7 + y * 13 + c * 5) ^ (x * y)) & 31;
+  const int bar = (x / 9 + y / 5) % 3 == 0 ? 90 : 0;
+  const int value = x * 3 + y * 2 + c * 60 + grain + bar;
+  return bits == 16 ? (value * 197 + c * 4099) & 0xFFFF : value & 255;
+}
+
+struct Photo {
+  const char* name;
+  int bits, samples;
+  uint16_t compression = COMPRESSION_LZW;
+  uint16_t orientation = 1;
+  bool profile = false;
+  int width = 61, height = 37;
+  uint32_t rowsPerStrip = 8;
+  uint16_t predictor = PREDICTOR_HORIZONTAL;
+  bool bigEndian = false;
+  uint16_t planar = PLANARCONFIG_CONTIG;
+  // The fast path reads it (otherwise FreeImage's path does, and the two must still agree).
+  bool taken = true;
+};
+
+// libtiff starts a directory or a value on a word boundary by seeking past one byte. Where that byte is never
+// written, FreeImage's memory stream leaves whatever its heap held there; the fast writer's stream makes it zero.
+// Everything else must be the same byte for byte.
+bool SameButForPadding(const std::string& fast, const std::string& plain) {
+  if (fast.size() != plain.size()) return false;
+  for (size_t at = 0; at < fast.size(); ++at)
+    if (fast[at] != plain[at] && (fast[at] != 0 || at % 2 == 0)) return false;
+  return true;
+}
+
+class FastTiffTest : public FastCodecTest {
+ protected:
+  std::u16string Make(const Photo& photo) {
+    const std::u16string path = Path(photo.name);
+    TIFF* tiff = TIFFOpen(vl::text::Utf16ToUtf8(path).c_str(), photo.bigEndian ? "wb" : "wl");
+    EXPECT_NE(tiff, nullptr);
+    if (!tiff) return path;
+    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, photo.width);
+    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, photo.height);
+    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, photo.bits);
+    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, photo.samples);
+    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, photo.samples == 1 ? PHOTOMETRIC_MINISBLACK : PHOTOMETRIC_RGB);
+    if (photo.samples == 4) {
+      const uint16_t extra[1] = {EXTRASAMPLE_ASSOCALPHA};
+      TIFFSetField(tiff, TIFFTAG_EXTRASAMPLES, 1, extra);
+    }
+    TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, photo.planar);
+    TIFFSetField(tiff, TIFFTAG_ORIENTATION, photo.orientation);
+    TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, photo.rowsPerStrip);
+    TIFFSetField(tiff, TIFFTAG_COMPRESSION, photo.compression);
+    if (photo.compression == COMPRESSION_LZW || photo.compression == COMPRESSION_ADOBE_DEFLATE)
+      TIFFSetField(tiff, TIFFTAG_PREDICTOR, photo.predictor);
+    if (photo.profile) {
+      const std::vector<uint8_t> profile = vl::gfx::testing::WideGamutDisplayProfile();
+      TIFFSetField(tiff, TIFFTAG_ICCPROFILE, static_cast<uint32_t>(profile.size()), profile.data());
+    }
+    const bool separate = photo.planar == PLANARCONFIG_SEPARATE;
+    const int bytes = photo.bits / 8;
+    std::vector<uint8_t> row(static_cast<size_t>(photo.width) * photo.samples * bytes);
+    for (int plane = 0; plane < (separate ? photo.samples : 1); ++plane) {
+      for (int y = 0; y < photo.height; ++y) {
+        const int perPixel = separate ? 1 : photo.samples;
+        for (int x = 0; x < photo.width; ++x)
+          for (int c = 0; c < perPixel; ++c) {
+            const int value = Sample(x, y, separate ? plane : c, photo.bits);
+            const size_t at = (static_cast<size_t>(x) * perPixel + c) * bytes;
+            if (bytes == 2) {
+              const auto sample = static_cast<uint16_t>(value);
+              std::memcpy(&row[at], &sample, 2);
+            } else {
+              row[at] = static_cast<uint8_t>(value);
+            }
+          }
+        EXPECT_EQ(TIFFWriteScanline(tiff, row.data(), static_cast<uint32_t>(y), static_cast<uint16_t>(plane)), 1);
+      }
+    }
+    TIFFClose(tiff);
+    return path;
+  }
+
+  static void ExpectSameBuffers(const CSharedPixelBuffer& fast, const CSharedPixelBuffer& plain,
+                                const std::string& name) {
+    ASSERT_EQ(fast.IsEmpty(), plain.IsEmpty()) << name;
+    ASSERT_EQ(fast.GetWidth(), plain.GetWidth()) << name;
+    ASSERT_EQ(fast.GetHeight(), plain.GetHeight()) << name;
+    ASSERT_EQ(fast.GetBytesPerSample(), plain.GetBytesPerSample()) << name;
+    ASSERT_EQ(fast.GetChannels(), plain.GetChannels()) << name;
+    const size_t rowBytes = static_cast<size_t>(fast.GetWidth()) * fast.GetChannels() * fast.GetBytesPerSample();
+    for (int row = 0; row < fast.GetHeight(); ++row)
+      ASSERT_EQ(std::memcmp(fast.ReadRow(row), plain.ReadRow(row), rowBytes), 0) << name << " row " << row;
+  }
+
+  static void ExpectSame(const Loaded& fast, const Loaded& plain, const std::string& name) {
+    ASSERT_TRUE(fast.ok && plain.ok) << name;
+    ExpectSameBuffers(fast.pixels, plain.pixels, name);
+    ExpectSameBuffers(fast.metadata.GetAlpha(), plain.metadata.GetAlpha(), name + " alpha");
+    EXPECT_EQ(fast.metadata.IsGrey(), plain.metadata.IsGrey()) << name;
+    EXPECT_EQ(fast.metadata.GetOrientation(), plain.metadata.GetOrientation()) << name;
+    EXPECT_EQ(fast.metadata.GetProfile(), plain.metadata.GetProfile()) << name;
+  }
+
+  static TiffDecodeOutcome DecodeDirectly(const std::string& bytes, uint16_t orientation) {
+    CTiffPicture picture;
+    return DecodeTiff({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()}, orientation, kMaxImagePixels,
+                      picture);
+  }
+};
+
+TEST_F(FastTiffTest, ReadsAndWritesWhatFreeImageDoes) {
+  const Photo photos[] = {
+      {"rgb16.tif", 16, 3},
+      {"rgb8.tif", 8, 3},
+      {"rgba16.tif", 16, 4, COMPRESSION_LZW, 1, true},
+      {"rgba8.tif", 8, 4, COMPRESSION_ADOBE_DEFLATE},
+      {"grey16.tif", 16, 1, COMPRESSION_NONE},
+      {"grey8.tif", 8, 1, COMPRESSION_PACKBITS},
+      {"big_endian16.tif", 16, 3, COMPRESSION_LZW, 1, false, 61, 37, 5, PREDICTOR_NONE, true},
+      {"one_strip.tif", 16, 3, COMPRESSION_NONE, 1, true, 61, 37, 37},
+      {"turned2.tif", 16, 3, COMPRESSION_LZW, 2},
+      {"turned3.tif", 8, 4, COMPRESSION_LZW, 3},
+      {"turned4.tif", 16, 1, COMPRESSION_LZW, 4},
+      {"turned5.tif", 8, 3, COMPRESSION_LZW, 5, true},
+      {"turned6.tif", 16, 4, COMPRESSION_LZW, 6},
+      {"turned7.tif", 8, 1, COMPRESSION_LZW, 7},
+      {"turned8.tif", 16, 3, COMPRESSION_LZW, 8},
+      // Several runs of strips, coded on several threads.
+      {"large_turned6.tif", 16, 3, COMPRESSION_LZW, 6, true, 300, 280, 1},
+      {"large_rgba8.tif", 8, 4, COMPRESSION_LZW, 1, false, 320, 240, 3},
+      {"planes.tif", 16, 3, COMPRESSION_LZW, 1, false, 61, 37, 8, PREDICTOR_HORIZONTAL, false,
+       PLANARCONFIG_SEPARATE, false},
+  };
+  for (const Photo& photo : photos) {
+    const std::u16string path = Make(photo);
+    const Loaded fast = Load(path, true), plain = Load(path, false);
+    ExpectSame(fast, plain, photo.name);
+    // The comparison means something only when the fast path took the photo.
+    EXPECT_EQ(DecodeDirectly(Read(path), fast.metadata.GetOrientation()) == TiffDecodeOutcome::kDecoded, photo.taken)
+        << photo.name;
+
+    // Both writers from the same pixels, each over a copy of the file: the same bytes, which read back as written.
+    const auto [fastBytes, plainBytes] = WrittenBothWays(path, photo.name, fast.pixels);
+    EXPECT_TRUE(SameButForPadding(fastBytes, plainBytes)) << photo.name;
+    ExpectSame(Load(Path((std::string("fast_") + photo.name).c_str()), true), Load(path, false),
+               std::string(photo.name) + " written");
+  }
+}
+
+// The file with the `index`th element of a strip table (offsets 273, byte counts 279) of its first directory
+// replaced; the test's files are little-endian with tables of 32-bit numbers.
+std::string WithStripEntry(std::string file, uint16_t tag, uint32_t index, uint32_t value) {
+  auto* bytes = reinterpret_cast<uint8_t*>(file.data());
+  const uint32_t directory = ReadUInt32(bytes + 4, true);
+  for (uint16_t entry = 0; entry < ReadUInt16(bytes + directory, true); ++entry) {
+    uint8_t* field = bytes + directory + 2 + 12 * entry;
+    if (ReadUInt16(field, true) == tag) WriteUInt32(bytes + ReadUInt32(field + 8, true) + 4 * index, value, true);
+  }
+  return file;
+}
+
+TEST_F(FastTiffTest, ADamagedFileGetsFreeImagesVerdict) {
+  const std::u16string path = Make({"whole.tif", 16, 3, COMPRESSION_LZW, 1, false, 64, 64, 4});
+  const std::string whole = Read(path);
+  std::string garbled = whole;
+  for (size_t at = 8 + garbled.size() / 4; at < 8 + garbled.size() / 4 + 40; ++at)
+    garbled[at] = static_cast<char>(0xFF);
+  const struct {
+    const char* name;
+    std::string bytes;
+    TiffDecodeOutcome fastVerdict;
+  } cases[] = {
+      {"short_strip.tif", WithStripEntry(whole, 279, 5, 3), TiffDecodeOutcome::kDamaged},
+      {"strip_past_the_end.tif", WithStripEntry(whole, 273, 9, static_cast<uint32_t>(whole.size()) - 10),
+       TiffDecodeOutcome::kDamaged},
+      {"garbled.tif", garbled, TiffDecodeOutcome::kDamaged},
+      // libtiff writes the directory last: a file cut short loses it.
+      {"cut.tif", whole.substr(0, whole.size() * 2 / 3), TiffDecodeOutcome::kNotTaken},
+  };
+  for (const auto& c : cases) {
+    const auto [fast, plain] = DamagedLoadedBothWays(c.name, c.bytes);
+    EXPECT_EQ(DecodeDirectly(c.bytes, 1), c.fastVerdict) << c.name;
+    if (fast.ok && plain.ok) ExpectSame(fast, plain, c.name);
+  }
+}
+
+}  // namespace tiff_codec_test
