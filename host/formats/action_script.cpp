@@ -8,6 +8,7 @@
 
 #include "host/formats/byte_reader.h"
 #include "host/formats/descriptor_text.h"
+#include "hostapi/action_suites.h"
 #include "platform/os/replacement_file.h"
 
 namespace vl::host {
