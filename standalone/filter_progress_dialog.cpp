@@ -15,7 +15,8 @@ CFilterProgressDialog::CFilterProgressDialog(CStandalonePluginApplication& appli
 
 CFilterProgressDialog::~CFilterProgressDialog() {
   if (worker_.joinable()) worker_.join();
-  if (fileWork_.thread.joinable()) fileWork_.thread.join();
+  if (fileWork_.saver.joinable()) fileWork_.saver.join();
+  if (fileWork_.loader.joinable()) fileWork_.loader.join();
 }
 
 int32_t CFilterProgressDialog::OverallProgress(int32_t count, int32_t index, int32_t percent) {
@@ -153,18 +154,26 @@ void CFilterProgressDialog::StartRender(int32_t index) {
 
 void CFilterProgressDialog::StartFileWork(int32_t finished, bool save, bool renderSucceeded, int32_t rendering) {
   fileWork_.loaded = -1;
-  fileWork_.failures.clear();
-  fileWork_.thread = std::thread([this, finished, save, renderSucceeded, rendering] {
-    FinishImage(finished, save, renderSucceeded, fileWork_.failures);
-    fileWork_.loaded = LoadNextImage(rendering, fileWork_.failures);
-  });
+  fileWork_.saveFailures.clear();
+  fileWork_.loadFailures.clear();
+  // Saving one photo and loading another go side by side: neither waits for the other's codec and disk.
+  if (finished >= 0) {
+    fileWork_.saver = std::thread([this, finished, save, renderSucceeded] {
+      FinishImage(finished, save, renderSucceeded, fileWork_.saveFailures);
+    });
+  }
+  fileWork_.loader =
+      std::thread([this, rendering] { fileWork_.loaded = LoadNextImage(rendering, fileWork_.loadFailures); });
 }
 
 int32_t CFilterProgressDialog::JoinFileWork() {
-  if (!fileWork_.thread.joinable()) return -1;
-  fileWork_.thread.join();
-  failures_.insert(failures_.end(), fileWork_.failures.begin(), fileWork_.failures.end());
-  fileWork_.failures.clear();
+  if (!fileWork_.saver.joinable() && !fileWork_.loader.joinable()) return -1;
+  if (fileWork_.saver.joinable()) fileWork_.saver.join();
+  if (fileWork_.loader.joinable()) fileWork_.loader.join();
+  for (std::vector<Failure>* found : {&fileWork_.saveFailures, &fileWork_.loadFailures}) {
+    failures_.insert(failures_.end(), found->begin(), found->end());
+    found->clear();
+  }
   const int32_t loaded = fileWork_.loaded;
   fileWork_.loaded = -1;
   return loaded;
@@ -202,8 +211,7 @@ void CFilterProgressDialog::AdvanceBatch() {
     return;
   }
   StartRender(next);
-  if (finished >= 0) StartFileWork(finished, save, renderSucceeded, next);
-  else StartFileWork(-1, false, false, next);
+  StartFileWork(finished, save, renderSucceeded, next);
   {
     std::lock_guard lock(progressMutex_);
     advancing_ = false;

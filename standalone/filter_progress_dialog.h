@@ -1,7 +1,8 @@
 // The batch of the standalone program: every open image is rendered at full size with its own values and written
 // over its file, one image at a time, while this dialog shows the progress. One worker thread renders; the moment
 // it finishes, the user-interface thread starts the render of the next image (loaded meanwhile) and hands the
-// finished one to a file thread, which saves and frees it and loads the image after next while the render runs.
+// finished one to a file thread, which saves and frees it while a second one loads the image after next, both
+// while the render runs.
 // The dialog's timer only refreshes what it shows. The files, their order and the messages are those of one image
 // after the other; only the waiting is gone. The progress mutex orders what the threads share: the progress value,
 // the current index, the worker-finished flag and the application's cancelled flag.
@@ -64,11 +65,13 @@ class CFilterProgressDialog : public CGenericProgressDialog, public CBatchProgre
     int32_t index = 0;
     std::u16string reason;
   };
-  // What the file thread did beside a render: the image it saved and freed, and the next one it loaded.
+  // What the file threads did beside a render: the image one saved and freed, and the next one the other loaded.
   struct FileWork {
-    std::thread thread;
+    std::thread saver;
+    std::thread loader;
     int32_t loaded = -1;
-    std::vector<Failure> failures;
+    std::vector<Failure> saveFailures;
+    std::vector<Failure> loadFailures;
   };
 
   void WorkerBody();
@@ -81,7 +84,7 @@ class CFilterProgressDialog : public CGenericProgressDialog, public CBatchProgre
   int32_t LoadNextImage(int32_t after, std::vector<Failure>& failures);
   void StartRender(int32_t index);
   void StartFileWork(int32_t finished, bool save, bool renderSucceeded, int32_t rendering);
-  // Waits for the file thread and keeps what it found.
+  // Waits for the file threads and keeps what they found.
   int32_t JoinFileWork();
   bool Cancelled();
   void EndBatch();
