@@ -281,7 +281,13 @@ bool CImageVLFilterMob::UpdateMask(int64_t layerId) {
     renderedMask_ = inputs;
   }
   if (maskTarget_ != nullptr && maskSource_ != nullptr && maskTarget_->GetWidth() != maskSource_->GetWidth()) {
-    if (!QueueSmoothingMaskUpscale(layerId) || !QueueEnhancementMaskUpscale(layerId)) return false;
+    // In Process's pass nothing reads the doubled smoothing mask (the smoothing reads the half-size one, and the
+    // mask is dropped after the pass) unless it is handed over as the layer's transparency: a full-size mask
+    // would be made and never read.
+    const bool smoothingMaskRead = !queueingProcess_ || DeliversSmoothingMask();
+    if ((smoothingMaskRead && !QueueSmoothingMaskUpscale(layerId)) || !QueueEnhancementMaskUpscale(layerId)) {
+      return false;
+    }
   }
   maskDirty_ = false;
   return true;
@@ -504,7 +510,9 @@ bool CImageVLFilterMob::Process() {
   if (halfSize == nullptr) return false;
   finalRender_ = true;
   mask_.reset();
+  queueingProcess_ = true;
   const bool queued = BuildPipeline(source, destination, halfSize.get(), destination) && CreateMask() && Run();
+  queueingProcess_ = false;
   // UpdateMask rendered the mask from the copy; nothing may keep pointing at it.
   halfSize.reset();
   maskSource_ = nullptr;
@@ -517,6 +525,14 @@ bool CImageVLFilterMob::Process() {
   // The mask's layer keeps the source it was made from, the copy just freed.
   mask_.reset();
   return rendered;
+}
+
+bool CImageVLFilterMob::DeliversMaskAsTransparency() const {
+  return application_ != nullptr && AsksMaskInTransparency(application_->GetSession()->GetParameters()) && HasAlpha();
+}
+
+bool CImageVLFilterMob::DeliversSmoothingMask() const {
+  return DeliversMaskAsTransparency() && settings_.enhancementsOn <= 0;
 }
 
 bool CImageVLFilterMob::DeliverTiles() {
@@ -533,7 +549,7 @@ bool CImageVLFilterMob::DeliverTiles() {
     }
     return true;
   }
-  const bool maskToTransparency = AsksMaskInTransparency(application_->GetSession()->GetParameters()) && HasAlpha();
+  const bool maskToTransparency = DeliversMaskAsTransparency();
   CImage* maskImage = nullptr;
   if (maskToTransparency && mask_ != nullptr) {
     const int64_t layer = mask_->GetDefaultLayerId();

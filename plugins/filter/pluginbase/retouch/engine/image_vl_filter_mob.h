@@ -146,6 +146,10 @@ class CImageVLFilterMob : public CGenericImageFilter, public CThreadHandler {
   CVLFunction* Function() const;
   int32_t FunctionThreadCount() const;
   bool DeliverTiles();
+  // Whether the final render hands the skin mask over as the layer's transparency, and whether that is the
+  // smoothing mask (without enhancements) rather than the enhancement mask.
+  bool DeliversMaskAsTransparency() const;
+  bool DeliversSmoothingMask() const;
   void DeletePipeline();
   // What the parameter tables need to know of this pass: the images, the mask, the scale and the session.
   EnginePassFacts PassFacts() const;
@@ -179,6 +183,8 @@ class CImageVLFilterMob : public CGenericImageFilter, public CThreadHandler {
   int32_t scaleShift_ = 0;
   bool passQueued_ = false;
   bool finalRender_ = false;
+  // Set while Process queues its one pass, after which the mask is dropped.
+  bool queueingProcess_ = false;
   bool oversize_ = false;
   // Which luminance planes were queued for blurring in the current pass: the enhancement stage reads only those.
   bool sharpenPlaneQueued_ = false;
