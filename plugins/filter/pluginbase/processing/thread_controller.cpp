@@ -185,7 +185,7 @@ CThreadObject* CThreadController::GetDoneData(int n, uintptr_t key) const { retu
 void CThreadController::Run(bool wait, uintptr_t key) {
   const auto hasWork = [this, key] { return HasPending(key) || HasRunning(key); };
   if (!wait) {
-    if (hasWork()) Start(kTickMilliseconds);
+    if (hasWork()) StartTicking();
     return;
   }
   const bool timerWasRunning = GetId() != 0;
@@ -199,7 +199,15 @@ void CThreadController::Run(bool wait, uintptr_t key) {
     if (hasWork() && reapedCount_ == reapedBefore) anyFinished_->Wait(kTickMilliseconds);
   }
   --waitingRuns_;
-  if (timerWasRunning) Start(kTickMilliseconds);
+  if (timerWasRunning) StartTicking();
+}
+
+void CThreadController::StartTicking() {
+  Start(kTickMilliseconds);
+  if (GetId() != earlyTickId_) {
+    earlyTick_ = MakeEarlyTick(*this);
+    earlyTickId_ = GetId();
+  }
 }
 
 void CThreadController::StopAll() {
@@ -312,18 +320,22 @@ bool CThreadController::StartNext(uintptr_t key) {
 }
 
 void CThreadController::StartWorker(CThreadEntryStoppable& entry) {
-  // The worker reads nothing of the entry once it runs but the stop flag, and its last act is the signal: after
-  // that the owning thread may delete the entry, so the events travel as shared references of the worker's own.
+  // The worker reads nothing of the entry once it runs but the stop flag, and after the signal it touches only its
+  // own copies: the owning thread may delete the entry then, so the events travel as shared references.
   CThreadController* owner = entry.GetOwner();
   CThreadObject* item = entry.GetData();
   const bool transient = entry.IsTransient();
   std::atomic<uint8_t>* stopFlag = entry.GetStopFlag();
   std::shared_ptr<vl::os::Event> completion = entry.GetEvent();
   std::shared_ptr<vl::os::Event> anyFinished = anyFinished_;
-  auto work = [owner, item, transient, stopFlag, completion, anyFinished] {
+  // Only while the timer ticks: a waiting Run reaps on the finish signal itself.
+  std::function<void()> earlyTick = GetId() != 0 && GetId() == earlyTickId_ ? earlyTick_ : nullptr;
+  auto work = [owner, item, transient, stopFlag, completion, anyFinished, earlyTick] {
     owner->ThreadProc(item, transient, stopFlag);
     completion->Set();
     anyFinished->Set();
+    // After the signal the controller may be gone: the early tick holds nothing of it.
+    if (earlyTick) earlyTick();
   };
   // Without a thread the item still runs, here and now, and is reaped like any other.
   if (!pool_.Run(work)) work();

@@ -143,6 +143,9 @@ class CThreadController : public CTimer {
   std::vector<uintptr_t> KeyOrder() const;
   int EffectiveMaxThreads() const;
   void StartWorker(CThreadEntryStoppable& entry);
+  // Starts the tick timer; its workers then ask for a tick as they finish, so that the owning thread reaps them
+  // and starts the next items at once rather than at the next interval.
+  void StartTicking();
 
   int maxThreads_ = 0;
   std::map<uintptr_t, std::list<CThreadEntry>> pendingByKey_;
@@ -154,6 +157,9 @@ class CThreadController : public CTimer {
   // Signalled by every worker as it ends; shared with the workers so that it outlives the controller if need be.
   std::shared_ptr<vl::os::Event> anyFinished_;
   int waitingRuns_ = 0;
+  // The early tick of the running timer (MakeEarlyTick) and the timer id it was made for.
+  std::function<void()> earlyTick_;
+  uintptr_t earlyTickId_ = 0;
   uint64_t reapedCount_ = 0;  // entries reaped so far, finished or abandoned
   // Last member: destroyed after the destructor has reaped every running item.
   CWorkerPool pool_;

@@ -1,6 +1,7 @@
 #include "controls/base/timer.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "platform/ui/loop/message_queue.h"
 
@@ -53,6 +54,22 @@ CTimer* TimerRegistry::Find(uintptr_t id) {
 size_t TimerRegistry::Count() {
   std::lock_guard lock(mutex_);
   return timers_.size();
+}
+
+std::function<void()> MakeEarlyTick(const CTimer& timer) {
+  const uintptr_t id = timer.GetId();
+  if (id == 0) return {};
+  std::weak_ptr<vl::ui::MessageQueue> queue = vl::ui::MessageQueue::CurrentShared();
+  auto waiting = std::make_shared<std::atomic<bool>>(false);
+  return [id, queue = std::move(queue), waiting] {
+    if (waiting->exchange(true)) return;
+    const std::shared_ptr<vl::ui::MessageQueue> owner = queue.lock();
+    const bool posted = owner != nullptr && owner->PostCall([id, waiting] {
+      waiting->store(false);
+      TimerProc(vl::ui::WindowHandle::None, 0, id, 0);
+    });
+    if (!posted) waiting->store(false);
+  };
 }
 
 void TimerProc(vl::ui::WindowHandle window, uint32_t message, uintptr_t timerId, uint32_t time) {

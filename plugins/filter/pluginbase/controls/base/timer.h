@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <vector>
 
@@ -50,6 +51,11 @@ class TimerRegistry {
   std::mutex mutex_;
   std::vector<CTimer*> timers_;
 };
+
+// Made on a running timer's own thread: a call any thread may make to have the timer tick as soon as that
+// thread's loop looks at its queue, instead of at the end of the interval (a worker that has finished). At most
+// one such tick waits at a time; it is ignored, as any tick, once the timer was stopped. Empty for a stopped timer.
+std::function<void()> MakeEarlyTick(const CTimer& timer);
 
 // The thread-timer callback shared by every CTimer: finds the timer by id under the registry lock, releases the
 // lock, then calls its OnTimer. A tick whose timer was stopped or destroyed after it was queued is ignored.

@@ -56,6 +56,31 @@ TEST(Timer, StopEndsTheTicksAndIsHarmlessOnAStoppedTimer) {
   });
 }
 
+// A worker asks for the next tick: it comes at once, not at the end of the interval, once however often it was
+// asked before it ran, and never for a timer that was stopped meanwhile.
+TEST(Timer, AnEarlyTickComesAtOnceFromAnyThread) {
+  RunOnFreshThread([] {
+    vl::ui::VirtualTimeLoop loop;
+    RecordingTimer timer(loop);
+    EXPECT_FALSE(MakeEarlyTick(timer)) << "a stopped timer has none";
+    timer.Start(60'000);
+    const std::function<void()> early = MakeEarlyTick(timer);
+    ASSERT_TRUE(early);
+    std::thread([&] {
+      early();
+      early();
+    }).join();
+    ASSERT_TRUE(loop.RunUntil([&] { return !timer.tickTimes.empty(); }));
+    EXPECT_EQ(timer.tickTimes, (std::vector<int64_t>{0}));
+    std::thread([&] { early(); }).join();
+    timer.Stop();
+    RecordingTimer pacer(loop);
+    pacer.Start(100);
+    ASSERT_TRUE(loop.RunUntil([&] { return pacer.tickTimes.size() == 1; }));
+    EXPECT_EQ(timer.tickTimes.size(), 1u);
+  });
+}
+
 TEST(Timer, TwoTimersTickOnTheirOwnObjects) {
   RunOnFreshThread([] {
     vl::ui::VirtualTimeLoop loop;
