@@ -17,8 +17,8 @@
 
 #include "app/testing/settings_root.h"
 #include "bench/enlarged_portrait.h"
+#include "host/formats/module_info.h"
 #include "host/host.h"
-#include "host/module_info.h"
 #include "retouch/engine/testing/memory_application.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "host/formats/module_info.h"
 #include "host/host.h"
-#include "host/module_info.h"
 
 namespace {
 

@@ -85,7 +85,7 @@ class LiveWindow {
 // Arg: zoom percent, 0 for best fit.
 void BM_PreviewInputToScreen24MP(benchmark::State& state) {
   const int zoomPercent = static_cast<int>(state.range(0));
-  double framesPerSecond = -1, releaseToFrame = -1, clickToFrame = -1;
+  double framesPerSecond = -1, releaseToFrame = -1, clickToFrame = -1, shownZoom = 0;
   for (auto _ : state) {
     LiveWindow live;
     if (!live.Ready()) {
@@ -118,6 +118,7 @@ void BM_PreviewInputToScreen24MP(benchmark::State& state) {
           y = (live.Slider()->GetRect().bottom - live.Slider()->GetRect().top) / 2;
           viewer->SetZoomPercent(zoomPercent > 0 ? zoomPercent : static_cast<int>(viewer->GetBestFitZoom()), nullptr,
                                  false);
+          shownZoom = viewer->GetZoomPercent();
           phase = Phase::kZoom;
           break;
         case Phase::kZoom:
@@ -172,6 +173,8 @@ void BM_PreviewInputToScreen24MP(benchmark::State& state) {
   state.counters["frames_per_s_while_dragging"] = framesPerSecond;
   state.counters["release_to_frame_ms"] = releaseToFrame;
   state.counters["click_to_frame_ms"] = clickToFrame;
+  // The best fit of the window's pane: below 12.5 % the display is scaled from the after pyramid's level 3.
+  state.counters["zoom%"] = shownZoom;
 }
 BENCHMARK(BM_PreviewInputToScreen24MP)->Arg(0)->Arg(100)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 

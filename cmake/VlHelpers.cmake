@@ -45,8 +45,9 @@ endfunction()
 function(vl_library name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   add_library(${name} STATIC ${ARG_SOURCES})
-  # Sources of a library share most of their headers: compiled eight to a unit, they are parsed once per batch.
-  set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  # Sources of a library share most of their headers: compiled VL_UNITY_BATCH_SIZE to a unit, they are parsed once
+  # per batch.
+  set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${VL_UNITY_BATCH_SIZE})
   target_include_directories(${name} PUBLIC
     ${PROJECT_SOURCE_DIR}
     ${PROJECT_SOURCE_DIR}/plugins/filter/pluginbase)
@@ -103,7 +104,7 @@ function(vl_tests name)
   vl_target_warnings(${name})
   vl_test_flags(${name})
   # Test sources share most of their headers: compiled a few at a time as one unit, CI parses them once per batch.
-  set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${VL_UNITY_BATCH_SIZE})
   set(environment "VL_TESTDATA=${PROJECT_SOURCE_DIR}/testdata" "VL_TEST_OUTPUT=${PROJECT_BINARY_DIR}/test-output")
   if(VL_TEST_EACH_CASE)
     # The discovered tests get their environment through `env` as the test launcher: a list given to

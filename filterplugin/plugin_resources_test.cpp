@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "host/module_info.h"
+#include "host/formats/module_info.h"
 
 namespace velourette {
 namespace {

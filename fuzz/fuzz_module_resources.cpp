@@ -6,9 +6,9 @@
 #include <string>
 
 #include "fuzz/fuzz_input.h"
-#include "host/enabling_expression.h"
-#include "host/property_list.h"
-#include "host/terminology.h"
+#include "host/formats/enabling_expression.h"
+#include "host/formats/property_list.h"
+#include "host/formats/terminology.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
   const std::span<const std::uint8_t> bytes(data, size);

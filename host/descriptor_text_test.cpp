@@ -1,7 +1,7 @@
 // The text form of descriptors: every type round-trips exactly, and what is not the form is refused with its line.
 #include <gtest/gtest.h>
 
-#include "host/descriptor_text.h"
+#include "host/formats/descriptor_text.h"
 #include "hostapi/action_suites.h"
 
 namespace vl::host {

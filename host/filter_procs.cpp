@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "host/call_guard.h"
-#include "host/descriptor_text.h"
+#include "host/formats/descriptor_text.h"
 #include "host/interface_tables.h"
 #include "host/pixel_display.h"
 

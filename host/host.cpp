@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "host/byte_reader.h"
+#include "host/formats/byte_reader.h"
 #include "host/host_internals.h"
 #include "host/interface_tables.h"
 #include "hostapi/automation.h"

@@ -16,9 +16,9 @@
 #include <string>
 #include <vector>
 
-#include "host/descriptor.h"
 #include "host/document.h"
-#include "host/module_info.h"
+#include "host/formats/descriptor.h"
+#include "host/formats/module_info.h"
 #include "host/module_state.h"
 #include "host/object_registry.h"
 #include "host/tile_transfer.h"

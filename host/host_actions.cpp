@@ -1,6 +1,6 @@
 // Playing events: a module's event (a filter run or an automation module's "Do It") or one of the host's own
 // (duplicate, select, set), then recording it and reporting it to the notifiers; and Get of an object's item index.
-#include "host/byte_reader.h"
+#include "host/formats/byte_reader.h"
 #include "host/host.h"
 #include "host/host_internals.h"
 #include "hostapi/automation.h"

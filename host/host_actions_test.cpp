@@ -4,9 +4,10 @@
 
 #include <cstring>
 
-#include "host/action_script.h"
+#include "host/formats/action_script.h"
 #include "host/host.h"
 #include "host/interface_tables.h"
+#include "host/script_replay.h"
 #include "host/testing/host_fixtures.h"
 #include "hostapi/window_script_suite.h"
 

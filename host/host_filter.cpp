@@ -4,7 +4,7 @@
 #include <map>
 #include <string>
 
-#include "host/byte_reader.h"
+#include "host/formats/byte_reader.h"
 #include "host/host.h"
 #include "host/host_internals.h"
 #include "host/interface_tables.h"

@@ -6,12 +6,13 @@
 #include <fstream>
 #include <sstream>
 
-#include "host/action_script.h"
-#include "host/byte_reader.h"
+#include "host/formats/action_script.h"
+#include "host/formats/byte_reader.h"
+#include "host/formats/module_info.h"
 #include "host/host.h"
 #include "host/image_files.h"
-#include "host/module_info.h"
 #include "host/progress_window.h"
+#include "host/script_replay.h"
 #include "hostapi/action_suites.h"
 #include "platform/ui/backend.h"
 

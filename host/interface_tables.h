@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "host/descriptor.h"
+#include "host/formats/descriptor.h"
 #include "hostapi/action_suites.h"
 #include "hostapi/filter_record.h"
 #include "hostapi/sp_suites.h"

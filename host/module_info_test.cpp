@@ -6,11 +6,11 @@
 #include <cstdlib>
 #include <fstream>
 
-#include "host/elf_file.h"
-#include "host/enabling_expression.h"
-#include "host/module_info.h"
-#include "host/property_list.h"
-#include "host/terminology.h"
+#include "host/formats/elf_file.h"
+#include "host/formats/enabling_expression.h"
+#include "host/formats/module_info.h"
+#include "host/formats/property_list.h"
+#include "host/formats/terminology.h"
 #include "host/testing/host_fixtures.h"
 #include "hostapi/filter_record.h"
 #include "hostapi/module_resources.h"

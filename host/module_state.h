@@ -8,7 +8,7 @@
 #include <string>
 #include <utility>
 
-#include "host/module_info.h"
+#include "host/formats/module_info.h"
 
 namespace vl::host {
 

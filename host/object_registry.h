@@ -10,7 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "host/descriptor.h"
+#include "host/formats/descriptor.h"
 
 namespace vl::host {
 

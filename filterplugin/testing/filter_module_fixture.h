@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "app/testing/settings_root.h"
-#include "host/descriptor.h"
 #include "host/document.h"
+#include "host/formats/descriptor.h"
+#include "host/formats/module_info.h"
 #include "host/host.h"
 #include "host/image_files.h"
-#include "host/module_info.h"
 
 namespace velourette::testing {
 

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "host/descriptor.h"
 #include "host/document.h"
+#include "host/formats/descriptor.h"
+#include "host/formats/module_info.h"
 #include "host/host.h"
-#include "host/module_info.h"
 
 namespace vl::host::testing {
 

@@ -291,8 +291,9 @@ bool SdlBackend::CreateTopLevel(WindowHandle window) {
   if ((exStyle & WS_EX_TOOLWINDOW) && (exStyle & WS_EX_NOACTIVATE)) {
     flags |= (exStyle & WS_EX_TRANSPARENT) ? SDL_WINDOW_TOOLTIP : SDL_WINDOW_POPUP_MENU;
   }
-  SDL_Window* sdlWindow = SDL_CreateWindow(Utf8(GetWindowText(window)).c_str(), rect.left, rect.top,
-                                           std::max(1, rect.Width()), std::max(1, rect.Height()), flags);
+  const std::string title = Utf8(GetWindowText(window));
+  SDL_Window* sdlWindow = SDL_CreateWindow(title.c_str(), rect.left, rect.top, std::max(1, rect.Width()),
+                                           std::max(1, rect.Height()), flags);
   if (!sdlWindow) {
     lastError_ = vl::text::Utf8ToUtf16(SDL_GetError());
     return false;
@@ -301,6 +302,7 @@ bool SdlBackend::CreateTopLevel(WindowHandle window) {
   bySdlId_[SDL_GetWindowID(sdlWindow)] = window;
   if (SDL_Window* owner = SdlWindow(GetParent(window))) SDL_SetWindowModalFor(sdlWindow, owner);
   if ((style & WS_CAPTION) == WS_CAPTION) KeepClientAreaWhereMapped(sdlWindow);
+  SetX11WindowTitle(sdlWindow, title);
   return true;
 }
 
@@ -336,7 +338,11 @@ void SdlBackend::MoveTopLevel(WindowHandle window, const Rect& screenRect) {
 }
 
 void SdlBackend::SetTopLevelTitle(WindowHandle window, const std::u16string& title) {
-  if (SDL_Window* sdlWindow = SdlWindow(window)) SDL_SetWindowTitle(sdlWindow, Utf8(title).c_str());
+  SDL_Window* sdlWindow = SdlWindow(window);
+  if (!sdlWindow) return;
+  const std::string utf8Title = Utf8(title);
+  SDL_SetWindowTitle(sdlWindow, utf8Title.c_str());
+  SetX11WindowTitle(sdlWindow, utf8Title);
 }
 
 void SdlBackend::SetTopLevelMinimumSize(WindowHandle window, int width, int height) {

@@ -25,6 +25,9 @@ extern char** environ;
 namespace vl::ui {
 namespace {
 
+// The window's _NET_WM_NAME as the window manager reads it (at the end of the file: Xlib's macros clash with ours).
+std::string NetWmName(SDL_Window* window);
+
 intptr_t FrameProc(WindowHandle window, uint32_t message, uintptr_t wParam, intptr_t lParam) {
   return DefWindowProc(window, message, wParam, lParam);
 }
@@ -164,6 +167,48 @@ TEST_F(SdlWindowManagerTest, AWindowShownMaximisedIsMaximisedByTheManagerAndRest
       << SdlRect(window).left << "," << SdlRect(window).top << " " << SdlRect(window).Width();
   EXPECT_FALSE(IsZoomed(window));
   EXPECT_EQ(LayerRect(window), wanted);
+}
+
+TEST_F(SdlWindowManagerTest, TheTitleReachesTheWindowManagerAsUtf8WhateverTheLocale) {
+  // Tests run in the C locale, where SDL leaves _NET_WM_NAME out for a title it cannot convert to it: the window
+  // manager then showed the dash's UTF-8 bytes from WM_NAME as Latin-1 ("vl-host \u00e2...").
+  const WindowHandle window = NewWindow(WS_VISIBLE);
+  ASSERT_TRUE(PumpUntil([&] { return Framed(window); }));
+  SetWindowText(window, u"vl-host \u2013 Escape cancels");
+  EXPECT_EQ(NetWmName(backend_->SdlWindow(window)), "vl-host \xE2\x80\x93 Escape cancels");
+
+  const WindowHandle named = CreateWindowEx(0, u"SdlFramed", u"Caf\u00e9", WS_POPUP | WS_CAPTION, 10, 10, 100, 80,
+                                            WindowHandle::None, 0, nullptr);
+  EXPECT_EQ(NetWmName(backend_->SdlWindow(named)), "Caf\xC3\xA9");
+}
+
+}  // namespace
+}  // namespace vl::ui
+
+#include <SDL2/SDL_syswm.h>
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+namespace vl::ui {
+namespace {
+
+std::string NetWmName(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return "(not an X11 window)";
+  Display* display = info.info.x11.display;
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* bytes = nullptr;
+  if (XGetWindowProperty(display, info.info.x11.window, XInternAtom(display, "_NET_WM_NAME", False), 0, 1024, False,
+                         XInternAtom(display, "UTF8_STRING", False), &type, &format, &count, &after,
+                         &bytes) != Success || bytes == nullptr) {
+    return "(none)";
+  }
+  std::string name(reinterpret_cast<const char*>(bytes), count);
+  XFree(bytes);
+  return name;
 }
 
 }  // namespace

@@ -91,4 +91,16 @@ void KeepClientAreaWhereMapped(SDL_Window* window) {
   XFree(hints);
 }
 
+void SetX11WindowTitle(SDL_Window* window, const std::string& utf8Title) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
+  Display* display = info.info.x11.display;
+  const Atom name = XInternAtom(display, "_NET_WM_NAME", False);
+  const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
+  XChangeProperty(display, info.info.x11.window, name, utf8, 8, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(utf8Title.data()), static_cast<int>(utf8Title.size()));
+  XFlush(display);
+}
+
 }  // namespace vl::ui

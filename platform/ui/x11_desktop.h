@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 struct SDL_Window;
@@ -18,5 +19,9 @@ bool HasX11WindowManager();
 // Asks the window manager to keep the window's client area where it is placed, the frame around it (static
 // gravity), instead of putting the frame's corner there. Before the window is first shown.
 void KeepClientAreaWhereMapped(SDL_Window* window);
+// Gives the window its title as UTF-8 (_NET_WM_NAME), which window managers show before WM_NAME. SDL sets it only
+// when the whole title converts to the locale's character set, so under the C locale a title with a dash or an
+// accent was shown from WM_NAME's raw bytes read as Latin-1.
+void SetX11WindowTitle(SDL_Window* window, const std::string& utf8Title);
 
 }  // namespace vl::ui

@@ -15,6 +15,8 @@
 
 namespace {
 
+using controls_testing::Place;
+
 class FixedSpin : public CSpinDropDown {
  public:
   FixedSpin(CGenericContainer* parent, const char16_t* text, bool up, bool down)
@@ -28,13 +30,6 @@ class FixedSpin : public CSpinDropDown {
   bool up_;
   bool down_;
 };
-
-template <typename Control>
-Control* Place(CGenericDialog& dialog, Control* control, RECT rect) {
-  dialog.AddChild(control);
-  control->SetRect(rect);
-  return control;
-}
 
 void Pump() {
   vl::ui::Message message;

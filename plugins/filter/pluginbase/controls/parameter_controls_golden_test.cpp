@@ -17,6 +17,8 @@
 
 namespace {
 
+using controls_testing::Place;
+
 struct Definitions {
   CSDKValue& Make(int32_t min, int32_t max, int32_t value, int32_t kind = 0) {
     values.emplace_back(FourCC("vlSa"), u"Amount", u"Amount", u"", min, max, 0, 1, 100, kind, 2, -1, -1, u"", false);
@@ -25,13 +27,6 @@ struct Definitions {
   }
   std::deque<CSDKValue> values;
 };
-
-template <typename Control>
-Control* Place(CGenericDialog& dialog, Control* control, RECT rect) {
-  dialog.AddChild(control);
-  control->SetRect(rect);
-  return control;
-}
 
 TEST(ParameterControlsGoldenTest, EveryFamilyInItsStatesInBothThemes) {
   controls_testing::ExpectGoldenInBothThemes("parameter_controls", [](int theme, int dpi) {

@@ -12,11 +12,6 @@ namespace {
 
 bool Empty(const RECT& rect) { return rect.right <= rect.left || rect.bottom <= rect.top; }
 
-// Left and top edges inside, right and bottom edges outside.
-bool Inside(const RECT& rect, POINT point) {
-  return point.x >= rect.left && point.x < rect.right && point.y >= rect.top && point.y < rect.bottom;
-}
-
 }  // namespace
 
 CScrollBar::CScrollBar(CGenericControl* owner, CValueHolder* holder, bool horizontal)
@@ -70,11 +65,11 @@ void CScrollBar::OnMouseDown(const POINT* point) {
   if (point) {
     RECT first, second, before, after, thumb;
     ComputeParts(first, second, before, after, thumb);
-    if (Inside(first, *point)) firstArrowPressed_ = true;
-    if (Inside(second, *point)) secondArrowPressed_ = true;
-    if (Inside(before, *point)) pageBeforePressed_ = true;
-    if (Inside(after, *point)) pageAfterPressed_ = true;
-    if (Inside(thumb, *point)) thumbPressed_ = true;
+    if (RectContains(first, *point)) firstArrowPressed_ = true;
+    if (RectContains(second, *point)) secondArrowPressed_ = true;
+    if (RectContains(before, *point)) pageBeforePressed_ = true;
+    if (RectContains(after, *point)) pageAfterPressed_ = true;
+    if (RectContains(thumb, *point)) thumbPressed_ = true;
     if (thumbPressed_) {
       grabOffset_ = horizontal_ ? point->x - thumb.left : point->y - thumb.top;
     } else {

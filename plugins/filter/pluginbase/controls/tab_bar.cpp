@@ -17,10 +17,6 @@ namespace {
 constexpr int kCloseButtonWidth = 15;
 constexpr int kTabGap = 3;
 
-bool Inside(const RECT& rect, POINT point) {
-  return point.x >= rect.left && point.x < rect.right && point.y >= rect.top && point.y < rect.bottom;
-}
-
 }  // namespace
 
 CTabCloseButton::CTabCloseButton(CTabBar* bar, CTabStrip* tab) : CPushButton(bar, u""), bar_(bar), tab_(tab) {
@@ -266,14 +262,14 @@ CTabStrip* CTabBar::TabWithCloseButtonAt(POINT point) {
   if (!closable_) return nullptr;
   for (int i = 0; i < GetTabCount(); ++i) {
     CTabStrip* tab = GetTab(i);
-    if (tab->IsCloseShown() && Inside(tab->CloseButton().GetRect(), point)) return tab;
+    if (tab->IsCloseShown() && RectContains(tab->CloseButton().GetRect(), point)) return tab;
   }
   return nullptr;
 }
 
 int CTabBar::TabIndexAt(POINT point) {
   for (int i = 0; i < GetTabCount(); ++i) {
-    if (Inside(GetTab(i)->GetRect(), point)) return i;
+    if (RectContains(GetTab(i)->GetRect(), point)) return i;
   }
   return -1;
 }

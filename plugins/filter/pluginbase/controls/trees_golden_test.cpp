@@ -12,12 +12,7 @@
 
 namespace {
 
-template <typename Control>
-Control* Place(CGenericDialog& dialog, Control* control, RECT rect) {
-  dialog.AddChild(control);
-  control->SetRect(rect);
-  return control;
-}
+using controls_testing::Place;
 
 TEST(TreesGoldenTest, ScrollBarsTreesAndCheckBoxTreesInBothThemes) {
   controls_testing::ExpectGoldenInBothThemes("trees", [](int theme, int dpi) {

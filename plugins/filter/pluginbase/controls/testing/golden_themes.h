@@ -1,15 +1,24 @@
 // The four pictures a control family is reviewed in: both colour themes at 96 and 144 DPI, each compared with its
-// golden image "controls/<stem>_<theme>_<dpi>".
+// golden image "controls/<stem>_<theme>_<dpi>"; and controls placed on the dialog they are drawn in.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "controls/generic_dialog.h"
 #include "platform/gfx/golden_image.h"
 #include "platform/gfx/surface.h"
 
 namespace controls_testing {
+
+// Adds the control to the dialog at the rectangle; gives it back.
+template <typename Control>
+Control* Place(CGenericDialog& dialog, Control* control, RECT rect) {
+  dialog.AddChild(control);
+  control->SetRect(rect);
+  return control;
+}
 
 struct GoldenTheme {
   int theme;

@@ -20,7 +20,7 @@
 #include <string_view>
 #include <vector>
 
-#include "host/descriptor.h"
+#include "host/formats/descriptor.h"
 
 namespace vl::host {
 

@@ -1,14 +1,14 @@
-// Saving, reading and replaying scripts of played events.
-#include "host/action_script.h"
+// Scripts of played events as text, saved and read.
+#include "host/formats/action_script.h"
 
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <sstream>
 
-#include "host/byte_reader.h"
-#include "host/descriptor_text.h"
-#include "host/host.h"
+#include "host/formats/byte_reader.h"
+#include "host/formats/descriptor_text.h"
+#include "hostapi/action_suites.h"
 #include "platform/os/replacement_file.h"
 
 namespace vl::host {
@@ -19,25 +19,6 @@ constexpr const char* kHeader = "vl-host script 1";
 constexpr std::uintmax_t kScriptLimit = 256u << 20;
 
 }  // namespace
-
-std::vector<ScriptEvent> RecordedScript(Host& host) {
-  std::vector<ScriptEvent> events;
-  for (const PlayedEvent& played : host.PlayedEvents()) {
-    if (played.depth != 0) {
-      continue;
-    }
-    ScriptEvent event;
-    if (auto stringId = host.StringIdOf(played.event)) {
-      event.event = *stringId;
-    } else {
-      event.event = played.event;
-    }
-    event.descriptor = played.descriptor;
-    event.options = played.options;
-    events.push_back(std::move(event));
-  }
-  return events;
-}
 
 std::string ScriptText(const std::vector<ScriptEvent>& events) {
   std::string text = std::string(kHeader) + "\n";
@@ -126,22 +107,6 @@ std::optional<std::vector<ScriptEvent>> LoadScript(const std::filesystem::path& 
     return std::nullopt;
   }
   return ParseScript(text.str(), error);
-}
-
-bool ReplayScript(Host& host, const std::vector<ScriptEvent>& events, std::optional<std::int32_t> options,
-                  std::string& error) {
-  for (std::size_t index = 0; index < events.size(); ++index) {
-    const ScriptEvent& event = events[index];
-    const auto* stringId = std::get_if<std::string>(&event.event);
-    const HostCode id = stringId != nullptr ? host.TypeIdOf(*stringId) : std::get<HostCode>(event.event);
-    const std::int32_t result = host.Play(id, &event.descriptor, options.value_or(event.options), nullptr);
-    if (result != kHostNoError) {
-      error = "event " + std::to_string(index + 1) + " of the script: " +
-              (host.Error().empty() ? "the result " + std::to_string(result) : host.Error());
-      return false;
-    }
-  }
-  return true;
 }
 
 }  // namespace vl::host

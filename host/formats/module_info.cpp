@@ -1,13 +1,13 @@
 // Reads a module's description from its file: the resource sections, their cross-checks, and the rule that a
 // module exports its entry and nothing else.
-#include "host/module_info.h"
+#include "host/formats/module_info.h"
 
 #include <algorithm>
 #include <charconv>
 #include <set>
 
-#include "host/byte_reader.h"
-#include "host/elf_file.h"
+#include "host/formats/byte_reader.h"
+#include "host/formats/elf_file.h"
 #include "hostapi/module_resources.h"
 
 namespace vl::host {

@@ -1,5 +1,5 @@
 // Bounds-checked little-endian reads over a module's resource bytes.
-#include "host/byte_reader.h"
+#include "host/formats/byte_reader.h"
 
 #include <cstdio>
 

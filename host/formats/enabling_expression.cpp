@@ -1,6 +1,6 @@
 // Parses the enabling expression by recursive descent into a tree, once per module, and evaluates it against a
 // document's facts. Precedence as in C: ! above comparisons above && above ||.
-#include "host/enabling_expression.h"
+#include "host/formats/enabling_expression.h"
 
 #include <cctype>
 #include <cstdint>

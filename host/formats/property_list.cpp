@@ -1,10 +1,10 @@
 // Strict reading of a property list: every property's length must be its value padded to a multiple of 4, the
 // known properties must have exactly their structure, and the list must end at the last byte of the resource.
-#include "host/property_list.h"
+#include "host/formats/property_list.h"
 
 #include <set>
 
-#include "host/byte_reader.h"
+#include "host/formats/byte_reader.h"
 #include "hostapi/module_resources.h"
 
 namespace vl::host {

@@ -1,8 +1,8 @@
 // Strict reading of a scripting terminology: items follow each other without alignment, every count is followed
 // by exactly that many items, and the last suite ends at the last byte of the resource.
-#include "host/terminology.h"
+#include "host/formats/terminology.h"
 
-#include "host/byte_reader.h"
+#include "host/formats/byte_reader.h"
 
 namespace vl::host {
 

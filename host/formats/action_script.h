@@ -18,11 +18,9 @@
 #include <variant>
 #include <vector>
 
-#include "host/descriptor.h"
+#include "host/formats/descriptor.h"
 
 namespace vl::host {
-
-class Host;
 
 struct ScriptEvent {
   std::variant<HostCode, std::string> event;
@@ -30,17 +28,10 @@ struct ScriptEvent {
   std::int32_t options = 2;
 };
 
-// The events of the host's user played so far, in order.
-std::vector<ScriptEvent> RecordedScript(Host& host);
 std::string ScriptText(const std::vector<ScriptEvent>& events);
 std::optional<std::vector<ScriptEvent>> ParseScript(std::string_view text, std::string& error);
 
 bool SaveScript(const std::vector<ScriptEvent>& events, const std::filesystem::path& file, std::string& error);
 std::optional<std::vector<ScriptEvent>> LoadScript(const std::filesystem::path& file, std::string& error);
-
-// Plays the events in order (with `options` instead of their own when given); stops at the first that fails,
-// with `error` naming it.
-bool ReplayScript(Host& host, const std::vector<ScriptEvent>& events, std::optional<std::int32_t> options,
-                  std::string& error);
 
 }  // namespace vl::host

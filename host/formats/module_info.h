@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "host/enabling_expression.h"
-#include "host/property_list.h"
-#include "host/terminology.h"
+#include "host/formats/enabling_expression.h"
+#include "host/formats/property_list.h"
+#include "host/formats/terminology.h"
 
 namespace vl::host {
 

@@ -1,5 +1,5 @@
 // Descriptor lookups and the type codes of values.
-#include "host/descriptor.h"
+#include "host/formats/descriptor.h"
 
 #include <algorithm>
 

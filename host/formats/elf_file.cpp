@@ -1,5 +1,5 @@
 // ELF sections and exported symbols of a module file, read with positioned reads and checked bounds.
-#include "host/elf_file.h"
+#include "host/formats/elf_file.h"
 
 #include <elf.h>
 #include <fcntl.h>

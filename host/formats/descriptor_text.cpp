@@ -1,10 +1,10 @@
 // Writing and strictly reading the text form of descriptors.
-#include "host/descriptor_text.h"
+#include "host/formats/descriptor_text.h"
 
 #include <charconv>
 #include <cstdio>
 
-#include "host/byte_reader.h"
+#include "host/formats/byte_reader.h"
 #include "hostapi/action_suites.h"
 
 namespace vl::host {

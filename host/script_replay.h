@@ -1,0 +1,23 @@
+// Recording the events the host's user plays as a script, and replaying a script on the host.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "host/formats/action_script.h"
+
+namespace vl::host {
+
+class Host;
+
+// The events of the host's user played so far, in order.
+std::vector<ScriptEvent> RecordedScript(Host& host);
+
+// Plays the events in order (with `options` instead of their own when given); stops at the first that fails,
+// with `error` naming it.
+bool ReplayScript(Host& host, const std::vector<ScriptEvent>& events, std::optional<std::int32_t> options,
+                  std::string& error);
+
+}  // namespace vl::host
