@@ -321,8 +321,6 @@ void CStandalonePluginApplication::StartLoader(CImageLoadRequest& request) {
   CFileStandaloneImage* image = ImageAt(request.index);
   vl::os::Event* completion = request.completion.get();
   request.loader = std::thread([image, completion] {
-    // Thumbnails come after what the window is working on: with few processors free, the preview's render first.
-    vl::os::LowerCallingThreadPriority();
     if (image) image->LoadPreview();
     completion->Set();
   });

@@ -1,10 +1,6 @@
 #include "platform/os/thread.h"
 
-#include <sys/resource.h>
-#include <unistd.h>
-
 #include <atomic>
-#include <cerrno>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -38,15 +34,6 @@ int LogicalProcessorCount() {
   if (const int forced = processorCountOverride.load(); forced > 0) return forced;
   const unsigned reported = std::thread::hardware_concurrency();
   return reported > 0 ? static_cast<int>(reported) : 1;
-}
-
-void LowerCallingThreadPriority() {
-  // On Linux a nice value belongs to the thread whose id is given.
-  const auto thread = static_cast<id_t>(gettid());
-  errno = 0;
-  const int current = getpriority(PRIO_PROCESS, thread);
-  if (current == -1 && errno != 0) return;
-  setpriority(PRIO_PROCESS, thread, current + 10);
 }
 
 void RunOnThreads(int workers, const std::function<void(int worker)>& body) {

@@ -15,10 +15,6 @@ std::thread StartThread(std::function<void()> body);
 // The logical processors the system reports, at least 1.
 int LogicalProcessorCount();
 
-// For background work nobody waits for (thumbnails): the calling thread yields the processors to the process's
-// other threads when they are short, through a nice value 10 above the one it had. Other threads keep theirs.
-void LowerCallingThreadPriority();
-
 // Runs body(0) .. body(workers - 1) at once, body(0) on the calling thread and each other one on a thread of its
 // own, and returns when all have returned. A body whose thread the system refuses runs on the calling thread
 // after body(0): bodies that share out their work through a counter then simply find less of it left.

@@ -2,10 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
-#include <unistd.h>
-
-#include <algorithm>
 #include <atomic>
 #include <memory>
 
@@ -23,20 +19,6 @@ TEST(Thread, InjectedStartFailuresAreCountedDown) {
   ASSERT_TRUE(started.joinable());
   started.join();
   EXPECT_TRUE(ran->Wait(0));
-}
-
-// Only the calling thread steps back: the thread that started it keeps its priority.
-TEST(Thread, ALoweredPriorityIsTheCallingThreadsAlone) {
-  const int before = getpriority(PRIO_PROCESS, static_cast<id_t>(gettid()));
-  int lowered = before;
-  std::thread background = StartThread([&] {
-    LowerCallingThreadPriority();
-    lowered = getpriority(PRIO_PROCESS, static_cast<id_t>(gettid()));
-  });
-  ASSERT_TRUE(background.joinable());
-  background.join();
-  EXPECT_EQ(lowered, std::min(before + 10, 19));
-  EXPECT_EQ(getpriority(PRIO_PROCESS, static_cast<id_t>(gettid())), before);
 }
 
 TEST(Thread, ProcessorCountCanBeForcedForAScope) {

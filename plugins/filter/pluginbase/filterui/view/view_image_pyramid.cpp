@@ -26,6 +26,20 @@ bool IsComplete(CViewImagePyramid<Info>& pyramid, const CImage& source, int leve
   return true;
 }
 
+// A source none of whose tiles is valid holds no pixels yet (a render's destination before the render): there is
+// nothing to copy or scale, only levels to lay out, invalid, for the render to write into.
+bool HoldsPixels(const CImage& source) {
+  for (int32_t i = 0; i < source.GetTileCount(); ++i) {
+    if (source.GetTile(i)->IsValid()) return true;
+  }
+  return false;
+}
+
+template <class Info>
+void LeaveInvalid(CViewImagePyramid<Info>& pyramid) {
+  for (int level = 0; level < pyramid.GetLevelCount(); ++level) pyramid.GetLevel(level)->SetTilesValid(false);
+}
+
 }  // namespace
 
 template <class Info>
@@ -41,7 +55,9 @@ bool InitViewImagePyramid(CViewImagePyramid<Info>& pyramid, CImage* source, int 
       if (HasTilesOf<CPlainTile<Info>>(*source)) {
         pyramid.template Init<CPlainTile<Info>>(source, levelCount, false, false, false, source->GetTypeCode(),
                                                 source->GetPixelSize(), kChannels);
-        if (CImage* base = pyramid.GetLevel(0)) {
+        if (!HoldsPixels(*source)) {
+          LeaveInvalid(pyramid);
+        } else if (CImage* base = pyramid.GetLevel(0)) {
           CImageCopyProcessor<CPlainTile<Info>, typename CViewImagePyramid<Info>::LevelTile> copy;
           const int32_t scale = 1024;
           copy.RunThreaded(source, base, &scale, false);
@@ -57,7 +73,9 @@ bool InitViewImagePyramid(CViewImagePyramid<Info>& pyramid, CImage* source, int 
         pyramid.template Init<CPlainTile<Info>>(source, levelCount, false, false, false, kImageTypeRgb8,
                                                 8 * kChannels, kChannels);
         CImage* base = pyramid.GetLevel(0);
-        if (base != nullptr) {
+        if (!HoldsPixels(*source)) {
+          LeaveInvalid(pyramid);
+        } else if (base != nullptr) {
           CImageCopyProcessor<CPlainTile<WideInfo<Info>>, CViewImageTile<Info>> narrowing;
           const int32_t scale = 1024;
           narrowing.RunThreaded(source, base, &scale, false);

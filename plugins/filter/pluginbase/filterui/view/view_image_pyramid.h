@@ -2,6 +2,8 @@
 // one source image so that every zoom below 100 % is drawn from the nearest larger level. Level 0 is a display copy
 // of the source (tile by tile, same rectangles); UpdateLevels refreshes the levels above a given one by bilinear
 // halving, with the only-dirty rule (a level tile is recomputed when the tile below it is valid and it is not).
+// A source without a valid tile (a render's destination before the render) is only laid out: its levels stay
+// invalid until something is written into them.
 //
 // The pyramid is the shared pyramid template over display images: its levels are CViewImage objects, so the owner
 // can drop their cached bitmaps (AsViewImage(level)->ReleaseTileBitmaps). It belongs to the user-interface thread.

@@ -129,6 +129,22 @@ TEST(ViewImagePyramid, ValidFlagsFollowTheSource) {
   }
 }
 
+// A render's destination before its render: the levels are laid out for the render to write into, and nothing of
+// what its memory holds is copied or shown as valid (a 24-megapixel copy nobody may look at).
+TEST(ViewImagePyramid, ASourceWithoutValidTilesIsLaidOutButNotCopied) {
+  auto source = MakeTiledImage<RRGGBB8Info>(300, 200, 128, 128);
+  FillRandom<RRGGBB8Info>(*source, 9);
+  source->SetTilesValid(false);
+  RgbPyramid pyramid;
+  ASSERT_TRUE(InitViewImagePyramid(pyramid, source.get(), 4));
+  const std::vector<uint8_t> zeros(PixelBytes<RRGGBB8Info>(*pyramid.GetLevel(0)).size(), 0);
+  EXPECT_EQ(PixelBytes<RRGGBB8Info>(*pyramid.GetLevel(0)), zeros);
+  for (int level = 0; level < 4; ++level) {
+    EXPECT_EQ(pyramid.GetLevel(level)->GetTileCount(), source->GetTileCount()) << level;
+    for (int32_t i = 0; i < source->GetTileCount(); ++i) EXPECT_FALSE(pyramid.GetLevel(level)->GetTile(i)->IsValid());
+  }
+}
+
 TEST(ViewImagePyramid, OnlyDirtyUpdatesRecomputeInvalidTilesOverValidOnes) {
   auto source = MakeTiledImage<RRGGBB8Info>(300, 200, 100, 100);  // 3 x 2 tiles
   Fill<RRGGBB8Info>(*source, [](int32_t, int32_t, int) { return 50; });
