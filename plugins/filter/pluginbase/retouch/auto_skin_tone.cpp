@@ -72,26 +72,31 @@ void EstimateSkinToneFromFaces(AutoSkinToneMap& results, CImage* image, bool cen
     if (half == nullptr) return;
     image = half.get();
   }
-  if (image->GetTileCount() == 0) return;
+  EstimateSkinToneOnImage(results, image, centreWeighted, halfSize, faces);
+}
+
+void EstimateSkinToneOnImage(AutoSkinToneMap& results, CImage* image, bool centreWeighted, bool halveFaces,
+                             const FaceMap* faces) {
+  if (image == nullptr || image->GetTileCount() == 0) return;
   results.clear();
   const bool alpha = image->GetChannelCount() == 4;
   switch (image->GetTypeCode()) {
     case kImageTypeRgb8:
       if (alpha) {
         std::unique_ptr<CVirtualImage<RRGGBBAA8Info, 0>> view(image->CreateVirtualRGBA8Image());
-        EstimateSkinToneRGBA8(view.get(), results, centreWeighted, faces, halfSize);
+        EstimateSkinToneRGBA8(view.get(), results, centreWeighted, faces, halveFaces);
       } else {
         std::unique_ptr<CVirtualImage<RRGGBB8Info, 0>> view(image->CreateVirtualRGB8Image());
-        EstimateSkinToneRGB8(view.get(), results, centreWeighted, faces, halfSize);
+        EstimateSkinToneRGB8(view.get(), results, centreWeighted, faces, halveFaces);
       }
       break;
     case kImageTypeRgb16:
       if (alpha) {
         std::unique_ptr<CVirtualImage<RRGGBBAA16Info, 0>> view(image->CreateVirtualRGBA16Image());
-        EstimateSkinToneRGBA16(view.get(), results, centreWeighted, faces, halfSize);
+        EstimateSkinToneRGBA16(view.get(), results, centreWeighted, faces, halveFaces);
       } else {
         std::unique_ptr<CVirtualImage<RRGGBB16Info, 0>> view(image->CreateVirtualRGB16Image());
-        EstimateSkinToneRGB16(view.get(), results, centreWeighted, faces, halfSize);
+        EstimateSkinToneRGB16(view.get(), results, centreWeighted, faces, halveFaces);
       }
       break;
     default:

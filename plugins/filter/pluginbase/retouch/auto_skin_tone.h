@@ -30,6 +30,11 @@ inline constexpr int64_t kAutoSkinToneLayer = -1;
 void EstimateSkinToneFromFaces(AutoSkinToneMap& results, VLAPIEX::CImage* image, bool centreWeighted,
                                bool halfSize, const FaceMap* faces);
 
+// The estimate on an image as it is (the half-size copy, already made, when halveFaces is set): what
+// EstimateSkinToneFromFaces does after making its copy.
+void EstimateSkinToneOnImage(AutoSkinToneMap& results, VLAPIEX::CImage* image, bool centreWeighted, bool halveFaces,
+                             const FaceMap* faces);
+
 // The estimate on one whole-image view: chooses the region, measures and stores the result under -1 (the
 // defaults when the measurement could not run). halveFaces halves the face rectangles first.
 void EstimateSkinToneRGB16(VLAPIEX::CVirtualImage<VLAPIEX::RRGGBB16Info, 0>* view, AutoSkinToneMap& results,

@@ -505,8 +505,9 @@ bool CImageVLFilterMob::Process() {
   CImage* source = function->GetSourceImage();
   CImage* destination = function->GetDestinationImage();
   hostMaskImage_ = function->GetHostMaskImage();
-  // The mask is computed at half size and doubled.
-  std::unique_ptr<CImage> halfSize(CreateHalfSizeImage(source));
+  // The mask is computed at half size and doubled; Start's estimate may have made the copy already.
+  std::unique_ptr<CImage> halfSize(function->TakeHalfSizeSource(source));
+  if (halfSize == nullptr) halfSize.reset(CreateHalfSizeImage(source));
   if (halfSize == nullptr) return false;
   finalRender_ = true;
   mask_.reset();

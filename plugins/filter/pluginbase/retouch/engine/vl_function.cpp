@@ -6,6 +6,7 @@
 #include "controls/base/text_tables.h"
 #include "platform/os/thread.h"
 #include "processing/image_copy_processor.h"
+#include "processing/scale_down_bilinear_processor.h"
 #include "processing/worker_pool.h"
 #include "retouch/auto_skin_tone.h"
 #include "retouch/engine/image_vl_filter_mob.h"
@@ -71,6 +72,7 @@ int32_t CVLFunction::PreferenceOrZero(FourCharCode code) const {
 void CVLFunction::FreeImages() {
   WaitForSourceLevels();
   startProvider_ = nullptr;
+  halfSource_.reset();
   source_.reset();
   destination_.reset();
   hostMask_.reset();
@@ -166,11 +168,18 @@ void CVLFunction::Start() {
   if (CImageVLFilterMob* engine = Engine()) {
     faces_.clear();
     if (faceDetection > 0) RunFaceDetector(faces_, false);
-    EstimateSkinToneFromFaces(engine->autoSkinResults, source_.get(), centreWeighted > 0, true, &faces_);
+    // The estimate's half-size copy is the one a render of the same source makes for its mask: it is kept.
+    halfSource_.reset(source_ != nullptr ? CreateHalfSizeImage(source_.get()) : nullptr);
+    EstimateSkinToneOnImage(engine->autoSkinResults, halfSource_.get(), centreWeighted > 0, true, &faces_);
   }
   ApplyNewMaskMode();
   ReadThreadCountPreference();
   if (source_ != nullptr && GetOwner() != nullptr) startProvider_ = GetOwner()->GetDataProvider();
+}
+
+CImage* CVLFunction::TakeHalfSizeSource(const CImage* source) {
+  if (source == nullptr || source != source_.get()) return nullptr;
+  return halfSource_.release();
 }
 
 bool CVLFunction::TakeStartImages() {

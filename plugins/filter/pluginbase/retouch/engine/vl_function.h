@@ -99,6 +99,9 @@ class CVLFunction : public CVLApplicationMeta {
   bool AcquireImages(bool fourChannels, bool eightBit, bool fillLevelsLater = false);
   bool BuildPyramid(CImage* source, bool fillLevelsLater = false);
   void FreeImages();
+  // The half-size copy of the source that Start's skin-tone estimate made, for a render that needs the same one
+  // for its mask (the caller owns it); null when it was made of another image or is gone.
+  CImage* TakeHalfSizeSource(const CImage* source);
   // Returns once the source pyramid's levels are filled. The final render fills them on a worker thread while the
   // engine makes the skin mask from the source, and the engine waits here before it queues the smoothing, the
   // first reader of the levels; outside a render they are always filled.
@@ -151,6 +154,8 @@ class CVLFunction : public CVLApplicationMeta {
   // Set while a render's pyramid levels are being filled on a worker thread; signalled when they are.
   std::shared_ptr<vl::os::Event> levelsFilled_;
   std::unique_ptr<MaskPyramid> maskPyramid_;
+  // Start's half-size copy of source_, kept for the render's mask.
+  std::unique_ptr<CImage> halfSource_;
   // The provider Start acquired the current images from; null once they are freed or acquired otherwise.
   CImageDataProvider* startProvider_ = nullptr;
   std::u16string name_;
