@@ -28,7 +28,7 @@ bool IsSubDirectoryTag(uint16_t tag) {
 
 // Tags of the source that describe how its pixels are stored, or hold offsets into it: the written file has its
 // own, and the source's would describe pixels that are not there. Predictor and the image resources are left out
-// as well (the written file is LZW-compressed without prediction; the resources describe the source's layers).
+// as well (the written file sets its own predictor for its LZW strips; the resources describe the source's layers).
 bool IsLayoutOrOffsetTag(uint16_t tag) {
   switch (tag) {
     case 254: case 255:                      // subfile type
