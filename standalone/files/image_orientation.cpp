@@ -62,3 +62,10 @@ COrientationMap MapStoredToShown(uint16_t orientation, int storedWidth, int stor
   }
   return map;
 }
+
+CStoredRowPlace PlaceOfStoredRow(uint8_t* pixels, size_t stride, int pixelBytes, const COrientationMap& map,
+                                 int storedY) {
+  const auto rowBytes = static_cast<ptrdiff_t>(stride);
+  return {pixels + (map.y0 + map.yy * storedY) * rowBytes + (map.x0 + map.xy * storedY) * pixelBytes,
+          map.yx * rowBytes + map.xx * pixelBytes};
+}

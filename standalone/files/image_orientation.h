@@ -3,6 +3,7 @@
 // that the file's orientation tag still holds for the result.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "standalone/files/free_image_bitmap.h"
@@ -21,3 +22,12 @@ struct COrientationMap {
   int y0 = 0, yx = 0, yy = 1;
 };
 COrientationMap MapStoredToShown(uint16_t orientation, int storedWidth, int storedHeight);
+
+// Where a stored row lies in a buffer of the picture as shown (rows `stride` bytes apart, `pixelBytes` a pixel): its
+// first pixel and the byte step from one stored pixel to the next (a quarter turn makes the stored row a shown column).
+struct CStoredRowPlace {
+  uint8_t* first = nullptr;
+  ptrdiff_t step = 0;
+};
+CStoredRowPlace PlaceOfStoredRow(uint8_t* pixels, size_t stride, int pixelBytes, const COrientationMap& map,
+                                 int storedY);

@@ -120,9 +120,10 @@ void ForEachBandPixel(const BandLayout& layout, int storedY, int rows, int store
   const COrientationMap& map = layout.map;
   const auto stride = static_cast<ptrdiff_t>(layout.stride);
   // Byte steps in the buffer for one stored pixel to the right and one stored row down.
-  const ptrdiff_t stepX = map.yx * stride + map.xx * 3;
+  const CStoredRowPlace firstRow = PlaceOfStoredRow(layout.pixels, layout.stride, 3, map, storedY);
+  const ptrdiff_t stepX = firstRow.step;
   const ptrdiff_t stepY = map.yy * stride + map.xy * 3;
-  uint8_t* origin = layout.pixels + (map.y0 + map.yy * storedY) * stride + (map.x0 + map.xy * storedY) * 3;
+  uint8_t* origin = firstRow.first;
   const int components = layout.components;
   if (map.xx == 0) {
     // A quarter turn: a stored column is a shown row, so the band is walked column by column.

@@ -1,9 +1,6 @@
 #include "standalone/files/parallel_slices.h"
 
 #include <algorithm>
-#include <thread>
-#include <utility>
-#include <vector>
 
 #include "platform/os/thread.h"
 
@@ -19,21 +16,10 @@ void InParallelSlices(size_t bytes, const std::function<void(size_t, size_t)>& w
   const int threads = static_cast<int>(std::min<size_t>(
       {static_cast<size_t>(std::min(vl::os::LogicalProcessorCount(), kMostThreads)), bytes / kSliceBytes + 1}));
   const size_t part = (bytes / static_cast<size_t>(threads) + kPage - 1) / kPage * kPage;
-  std::vector<std::thread> helpers;
-  for (int index = 1; index < threads; ++index) {
+  vl::os::RunOnThreads(threads, [&work, bytes, part](int index) {
     const size_t offset = part * static_cast<size_t>(index);
-    if (offset >= bytes) break;
-    const size_t length = std::min(part, bytes - offset);
-    std::thread helper = vl::os::StartThread([&work, offset, length] { work(offset, length); });
-    // Without a thread the slice is done here.
-    if (helper.joinable()) {
-      helpers.push_back(std::move(helper));
-    } else {
-      work(offset, length);
-    }
-  }
-  work(0, std::min(part, bytes));
-  for (std::thread& helper : helpers) helper.join();
+    if (offset < bytes) work(offset, std::min(part, bytes - offset));
+  });
 }
 
 void FaultInParallel(uint8_t* block, size_t bytes) {

@@ -102,19 +102,6 @@ TiffHandle OpenMemory(TiffFile& file, const char* mode) {
                                    MapMemory, UnmapNothing));
 }
 
-// Where a stored row lies in the picture as shown: its first pixel and the byte step from one pixel to the next
-// (a quarter turn makes the stored row a shown column).
-struct RowPlace {
-  uint8_t* first = nullptr;
-  ptrdiff_t step = 0;
-};
-
-RowPlace PlaceOfStoredRow(uint8_t* pixels, size_t stride, int pixelBytes, const COrientationMap& map, int storedY) {
-  const auto rowBytes = static_cast<ptrdiff_t>(stride);
-  return {pixels + (map.y0 + map.yy * storedY) * rowBytes + (map.x0 + map.xy * storedY) * pixelBytes,
-          map.yx * rowBytes + map.xx * pixelBytes};
-}
-
 // The buffer keeps 8-bit colour in blue-green-red order, as FreeImage's bitmaps do, and 16-bit colour in the
 // file's red-green-blue order.
 template <typename Sample>
@@ -122,7 +109,7 @@ constexpr bool kBlueFirst = sizeof(Sample) == 1;
 
 // One stored row of `kSamples` samples a pixel (grey, RGB or RGBA) into the buffer and the alpha channel.
 template <typename Sample, int kSamples>
-void SpreadRow(const uint8_t* stored, int width, const RowPlace& colour, const RowPlace& opacity) {
+void SpreadRow(const uint8_t* stored, int width, const CStoredRowPlace& colour, const CStoredRowPlace& opacity) {
   constexpr size_t kPixelBytes = 3 * sizeof(Sample);
   if (kSamples == 3 && !kBlueFirst<Sample> && colour.step == static_cast<ptrdiff_t>(kPixelBytes)) {
     std::memcpy(colour.first, stored, kPixelBytes * static_cast<size_t>(width));
@@ -151,7 +138,7 @@ void SpreadRow(const uint8_t* stored, int width, const RowPlace& colour, const R
 
 // The reverse: one stored row gathered from the buffer and the alpha channel.
 template <typename Sample, int kSamples>
-void GatherRow(uint8_t* stored, int width, const RowPlace& colour, const RowPlace& opacity) {
+void GatherRow(uint8_t* stored, int width, const CStoredRowPlace& colour, const CStoredRowPlace& opacity) {
   constexpr size_t kPixelBytes = 3 * sizeof(Sample);
   if (kSamples == 3 && !kBlueFirst<Sample> && colour.step == static_cast<ptrdiff_t>(kPixelBytes)) {
     std::memcpy(stored, colour.first, kPixelBytes * static_cast<size_t>(width));
@@ -191,17 +178,17 @@ struct StoredLayout {
   size_t alphaStride = 0;
 
   size_t RowBytes() const { return static_cast<size_t>(width) * samples * bytesPerSample; }
-  RowPlace ColourPlace(int storedY) const {
+  CStoredRowPlace ColourPlace(int storedY) const {
     return PlaceOfStoredRow(pixels, stride, 3 * bytesPerSample, map, storedY);
   }
-  RowPlace AlphaPlace(int storedY) const {
-    return alpha ? PlaceOfStoredRow(alpha, alphaStride, bytesPerSample, map, storedY) : RowPlace{};
+  CStoredRowPlace AlphaPlace(int storedY) const {
+    return alpha ? PlaceOfStoredRow(alpha, alphaStride, bytesPerSample, map, storedY) : CStoredRowPlace{};
   }
 };
 
 template <typename Sample>
 void SpreadStoredRow(const StoredLayout& layout, const uint8_t* stored, int storedY) {
-  const RowPlace colour = layout.ColourPlace(storedY), opacity = layout.AlphaPlace(storedY);
+  const CStoredRowPlace colour = layout.ColourPlace(storedY), opacity = layout.AlphaPlace(storedY);
   switch (layout.samples) {
     case 1: SpreadRow<Sample, 1>(stored, layout.width, colour, opacity); break;
     case 3: SpreadRow<Sample, 3>(stored, layout.width, colour, opacity); break;
@@ -211,7 +198,7 @@ void SpreadStoredRow(const StoredLayout& layout, const uint8_t* stored, int stor
 
 template <typename Sample>
 void GatherStoredRow(const StoredLayout& layout, uint8_t* stored, int storedY) {
-  const RowPlace colour = layout.ColourPlace(storedY), opacity = layout.AlphaPlace(storedY);
+  const CStoredRowPlace colour = layout.ColourPlace(storedY), opacity = layout.AlphaPlace(storedY);
   switch (layout.samples) {
     case 1: GatherRow<Sample, 1>(stored, layout.width, colour, opacity); break;
     case 3: GatherRow<Sample, 3>(stored, layout.width, colour, opacity); break;
