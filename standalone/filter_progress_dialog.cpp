@@ -51,6 +51,7 @@ void CFilterProgressDialog::StartProgress() {
     }
     if (record->fullImageProvider) record->fullImageProvider->SetProgressDialog(this);
   }
+  if (imageCount_ > 1) keptMemory_.emplace();
   CGenericProgressDialog::StartProgress();
   // The first image starts at once, not at the first tick.
   uiQueue_ = vl::ui::MessageQueue::CurrentShared();
@@ -253,6 +254,7 @@ void CFilterProgressDialog::EndBatch() {
       application_.AddBatchFailure(image->GetPath(), failure.reason);
   }
   failures_.clear();
+  keptMemory_.reset();
   for (int32_t index = 0; index < application_.GetRecordCount(); ++index) {
     CStandaloneImageRecord* record = application_.GetRecord(index);
     if (record && record->fullImageProvider) record->fullImageProvider->SetProgressDialog(nullptr);

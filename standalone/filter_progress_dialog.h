@@ -11,10 +11,12 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "platform/os/zeroed_memory.h"
 #include "standalone/batch_progress.h"
 #include "standalone/generic_progress_dialog.h"
 
@@ -103,6 +105,8 @@ class CFilterProgressDialog : public CGenericProgressDialog, public CBatchProgre
   std::thread worker_;
   FileWork fileWork_;
   std::vector<Failure> failures_;
+  // Photo after photo the renders ask for images of the same sizes: what one frees serves the next.
+  std::optional<vl::os::PixelBlockKeeper> keptMemory_;
   // The posted call that advances the batch runs only while the dialog lives.
   std::shared_ptr<CFilterProgressDialog*> self_;
   std::shared_ptr<vl::ui::MessageQueue> uiQueue_;
