@@ -85,7 +85,7 @@ void* MapPixels(std::size_t bytes, std::size_t* mappedBytes) {
 std::atomic<long> livePixelBlocks{0};
 
 // More than the memory one 24-megapixel photo's render frees and asks for again.
-constexpr std::size_t kKeptBudget = std::size_t{1536} << 20;
+constexpr std::size_t kKeptBudget = std::size_t{1} << 30;
 // Blocks this large are cleared by several threads.
 constexpr std::size_t kClearInParallel = std::size_t{8} << 20;
 

@@ -67,7 +67,8 @@ CKeptBlocks& KeptBlocks() {
 
 CSharedPixelBuffer::Body::~Body() {
   const size_t bytes = stride * static_cast<size_t>(height);
-  if (bytes >= kLargeBody) {
+  // While the process keeps all its freed pixel blocks (a batch), they are kept there, once.
+  if (bytes >= kLargeBody && !vl::os::PixelBlocksKept()) {
     KeptBlocks().Keep(bytes, this->bytes);
   } else {
     vl::os::FreePixels(this->bytes);
