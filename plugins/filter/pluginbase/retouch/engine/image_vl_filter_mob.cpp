@@ -5,6 +5,7 @@
 
 #include "app/application.h"
 #include "app/values/four_char_code.h"
+#include "platform/os/zeroed_memory.h"
 #include "enhance/enhancements_factory.h"
 #include "image/block_image.h"
 #include "processing/gaussian_blur_processor.h"
@@ -31,8 +32,8 @@ uintptr_t NewPass() {
 // The largest side a source may have at a scale shift before the mask works in its oversize form.
 constexpr int32_t kOversizeSide = 16384;
 
-// Whether the program renders another photo after this one.
-bool AnotherRenderFollows() { return false; }
+// Whether the program renders another photo after this one: a batch keeps the pixel blocks of its renders then.
+bool AnotherRenderFollows() { return vl::os::PixelBlocksKept(); }
 
 }  // namespace
 
