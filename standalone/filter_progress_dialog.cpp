@@ -51,6 +51,7 @@ void CFilterProgressDialog::StartProgress() {
     }
     if (record->fullImageProvider) record->fullImageProvider->SetProgressDialog(this);
   }
+  if (imageCount_ > 1) keptMemory_.emplace();
   CGenericProgressDialog::StartProgress();
   // The first image starts at once, not at the first tick.
   uiQueue_ = vl::ui::MessageQueue::CurrentShared();
@@ -162,8 +163,12 @@ void CFilterProgressDialog::StartFileWork(int32_t finished, bool save, bool rend
       FinishImage(finished, save, renderSucceeded, fileWork_.saveFailures);
     });
   }
-  fileWork_.loader =
-      std::thread([this, rendering] { fileWork_.loaded = LoadNextImage(rendering, fileWork_.loadFailures); });
+  // The next image's start is measured as soon as it is loaded, so that its render begins at once.
+  fileWork_.loader = std::thread([this, rendering, settings = application_.CurrentStartSettings()] {
+    const int32_t loaded = LoadNextImage(rendering, fileWork_.loadFailures);
+    if (loaded >= 0 && settings && !Cancelled()) application_.MeasureStartAhead(loaded, *settings);
+    fileWork_.loaded = loaded;
+  });
 }
 
 int32_t CFilterProgressDialog::JoinFileWork() {
@@ -253,6 +258,8 @@ void CFilterProgressDialog::EndBatch() {
       application_.AddBatchFailure(image->GetPath(), failure.reason);
   }
   failures_.clear();
+  application_.DropStartMeasures();
+  keptMemory_.reset();
   for (int32_t index = 0; index < application_.GetRecordCount(); ++index) {
     CStandaloneImageRecord* record = application_.GetRecord(index);
     if (record && record->fullImageProvider) record->fullImageProvider->SetProgressDialog(nullptr);

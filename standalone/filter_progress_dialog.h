@@ -1,8 +1,8 @@
 // The batch of the standalone program: every open image is rendered at full size with its own values and written
 // over its file, one image at a time, while this dialog shows the progress. One worker thread renders; the moment
-// it finishes, the user-interface thread starts the render of the next image (loaded meanwhile) and hands the
-// finished one to a file thread, which saves and frees it while a second one loads the image after next, both
-// while the render runs.
+// it finishes, the user-interface thread starts the render of the next image (loaded and its start measured
+// meanwhile) and hands the finished one to a file thread, which saves and frees it while a second one loads the
+// image after next and measures its start, both while the render runs.
 // The dialog's timer only refreshes what it shows. The files, their order and the messages are those of one image
 // after the other; only the waiting is gone. The progress mutex orders what the threads share: the progress value,
 // the current index, the worker-finished flag and the application's cancelled flag.
@@ -11,10 +11,12 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "platform/os/zeroed_memory.h"
 #include "standalone/batch_progress.h"
 #include "standalone/generic_progress_dialog.h"
 
@@ -103,6 +105,8 @@ class CFilterProgressDialog : public CGenericProgressDialog, public CBatchProgre
   std::thread worker_;
   FileWork fileWork_;
   std::vector<Failure> failures_;
+  // Photo after photo the renders ask for images of the same sizes: what one frees serves the next.
+  std::optional<vl::os::PixelBlockKeeper> keptMemory_;
   // The posted call that advances the batch runs only while the dialog lives.
   std::shared_ptr<CFilterProgressDialog*> self_;
   std::shared_ptr<vl::ui::MessageQueue> uiQueue_;

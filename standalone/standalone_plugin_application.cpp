@@ -175,7 +175,33 @@ void CStandalonePluginApplication::ReleaseEngineJobs() {
 
 void CStandalonePluginApplication::StartFunctionIfNeeded() {
   CStandaloneImageRecord* record = GetRecord(currentIndex_);
-  if (record && record->restart && GetFunction()) GetFunction()->Start();
+  if (!record || !record->restart || !GetFunction()) return;
+  auto* function = dynamic_cast<VLAPIEX::CVLFunction*>(GetFunction());
+  if (function && record->startMeasure) {
+    function->StartFrom(std::move(record->startMeasure));
+  } else {
+    GetFunction()->Start();
+  }
+}
+
+std::optional<VLAPIEX::CVLFunction::StartSettings> CStandalonePluginApplication::CurrentStartSettings() {
+  auto* function = dynamic_cast<VLAPIEX::CVLFunction*>(GetFunction());
+  if (!function) return std::nullopt;
+  return function->CurrentStartSettings();
+}
+
+void CStandalonePluginApplication::MeasureStartAhead(int32_t index,
+                                                     const VLAPIEX::CVLFunction::StartSettings& settings) {
+  CStandaloneImageRecord* record = GetRecord(index);
+  if (!record || !record->restart || !record->fullImageProvider) return;
+  CImageStandaloneDataProvider* provider = record->fullImageProvider.get();
+  // What Start acquires: the photo in 8 bits, three channels.
+  std::unique_ptr<VLAPIEX::CImage> source(MakeSourceImage(provider, false, true, false));
+  record->startMeasure = VLAPIEX::CVLFunction::MeasureStart(settings, std::move(source));
+}
+
+void CStandalonePluginApplication::DropStartMeasures() {
+  for (auto& record : records_) record->startMeasure.reset();
 }
 
 void CStandalonePluginApplication::SelectImage(int32_t index, bool switchImage) {
@@ -208,7 +234,12 @@ void CStandalonePluginApplication::SelectImage(int32_t index, bool switchImage) 
 
 VLAPIEX::CImage* CStandalonePluginApplication::GetSourceImage(bool destination, bool force8Bits,
                                                               VLAPIEX::CImage* /*auxiliary*/, bool forceAlpha) {
-  auto* provider = dynamic_cast<CImageStandaloneDataProvider*>(GetDataProvider());
+  return MakeSourceImage(dynamic_cast<CImageStandaloneDataProvider*>(GetDataProvider()), destination, force8Bits,
+                         forceAlpha);
+}
+
+VLAPIEX::CImage* CStandalonePluginApplication::MakeSourceImage(CImageStandaloneDataProvider* provider,
+                                                               bool destination, bool force8Bits, bool forceAlpha) {
   if (!provider || !provider->GetImage()) return nullptr;
   const int width = provider->GetWidth(), height = provider->GetHeight();
   if (width < kMinSourceSide || height < kMinSourceSide) return nullptr;
