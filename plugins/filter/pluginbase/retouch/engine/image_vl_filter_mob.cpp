@@ -218,10 +218,11 @@ bool CImageVLFilterMob::QueueStage(StageKind kind, CImageProcessor* processor, C
   if (auto dependencies = StageDependencies(kind, tileStep)) controller->DeclareJob(job, std::move(*dependencies));
   // The priority is in place before the first item can start.
   controller->SetHandlerPriority(static_cast<uintptr_t>(job), ++stageCounter_);
+  int32_t items = 0;
   for (int32_t i = 0; i < tileCount; i += std::max(1, tileStep)) {
-    controller->EnqueueTile(job, input->GetTile(i), output->GetTile(i), false, true);
+    if (controller->EnqueueTile(job, input->GetTile(i), output->GetTile(i), false, true)) ++items;
   }
-  stages_.push_back({kind, stageImage, job, pass_});
+  stages_.push_back({kind, stageImage, job, pass_, items});
   return true;
 }
 
@@ -483,16 +484,19 @@ int CImageVLFilterMob::GetProgress() const {
   const CImageProcessorThreadController* controller = GetControllerInUse();
   if (controller == nullptr) return 0;
   int64_t total = 0;
-  int64_t unfinished = 0;
+  int64_t done = 0;
   for (const Stage& stage : stages_) {
     const int32_t tiles = stage.image != nullptr ? stage.image->GetTileCount() : 0;
+    total += tiles;
+    if (tiles == 0 || stage.items <= 0) continue;
+    // A stage whose items cover several tiles each counts its tiles done in proportion to its items done: an
+    // item still open holds back all of its tiles, so a pass starts at 0.
     const auto key = static_cast<uintptr_t>(stage.job);
     const int32_t open = controller->GetPendingCount(key) + controller->GetRunningCount(key);
-    total += tiles;
-    unfinished += std::min(open, tiles);
+    done += int64_t{tiles} * (stage.items - std::clamp(open, 0, stage.items)) / stage.items;
   }
   if (total == 0) return -1;
-  return static_cast<int>(std::min<int64_t>(100, 100 - unfinished * 100 / total));
+  return static_cast<int>(std::min<int64_t>(100, done * 100 / total));
 }
 
 bool CImageVLFilterMob::Process() {

@@ -171,6 +171,32 @@ TEST_F(EngineTest, ProgressCountsOpenTilesOfEveryStage) {
   EXPECT_EQ(Engine().GetProgress(), 100);
 }
 
+// The mask doublings run several tiles per item: a pass not yet started must read 0, not the share of tiles
+// beyond the items' count, and every item that ends may only raise the figure.
+TEST_F(EngineTest, ProgressStartsAtZeroAndRisesAsItemsOfSeveralTilesEnd) {
+  Load(1536, 1024, 128);  // 96 tiles
+  ASSERT_TRUE(BuildFullScalePreview());
+  ASSERT_TRUE(Engine().Run());
+  CImageProcessorThreadController* controller = Engine().GetControllerInUse();
+  bool grouped = false;
+  for (const auto& stage : Engine().GetStages()) {
+    grouped |= controller->GetPendingCount(static_cast<uintptr_t>(stage.job)) < stage.image->GetTileCount();
+  }
+  ASSERT_TRUE(grouped) << "no stage runs several tiles per item";
+  EXPECT_EQ(Engine().GetProgress(), 0);
+  int last = 0;
+  for (const auto& stage : Engine().GetStages()) {
+    const auto key = static_cast<uintptr_t>(stage.job);
+    while (controller->GetPendingCount(key) > 0) {
+      controller->RemovePending(controller->GetPendingData(0, key));
+      const int progress = Engine().GetProgress();
+      EXPECT_GE(progress, last);
+      last = progress;
+    }
+  }
+  EXPECT_EQ(last, 100);
+}
+
 TEST_F(EngineTest, BuildPipelineRefusesMissingImagesAndLayoutsOffTheBlockGrid) {
   Load(384, 256, 128);
   ASSERT_TRUE(BuildFullScalePreview());
