@@ -98,7 +98,7 @@ class CImageSmoothProcessor : public CImageProcessor, public CImageSmoothFilter 
     const SmoothFilterParams defaults;
     const auto* block = parameters ? static_cast<const SmoothFilterParams*>(parameters) : &defaults;
     if (Context* kept = TakeKeptContext(source, *block)) return kept;
-    return CreateSmoothContext<LevelInfo>(source, *block, &cubicUpsampler);
+    return CreateSmoothContext<LevelInfo>(source, *block);
   }
 
   void* PrepareFromParams(CImage* source, CImage* blockImage, const CSDKValueDataList* values,
@@ -143,10 +143,13 @@ class CImageSmoothProcessor : public CImageProcessor, public CImageSmoothFilter 
     FreeSmoothContext(smoothContext);
   }
 
-  // Between stages and between passes a context keeps its pages: no kernel reads what it has not written for the
-  // tile at hand, so a dirty context gives a fresh one's result, and the next pass of a preview takes no page
-  // faults on its scratch. The memory held is what the smoothing stage needs at its peak anyway.
-  void ReleaseContextMemory(void* /*context*/) override {}
+  // Unless told to release it, a context keeps its pages between stages and between passes: no kernel reads what
+  // it has not written for the tile at hand, so a dirty context gives a fresh one's result, and the next pass of a
+  // preview takes no page faults on its scratch.
+  void ReleaseContextMemory(void* context) override {
+    if (releasesContextMemory_ && context != nullptr) static_cast<Context*>(context)->arena.Discard();
+  }
+  void SetReleasesContextMemory(bool releases) override { releasesContextMemory_ = releases; }
 
   bool ProcessTile(CImageTile* source, CImageTile* destination, void* context, const CancelFlag* cancel) override {
     auto* smoothContext = static_cast<Context*>(context);
@@ -171,21 +174,28 @@ class CImageSmoothProcessor : public CImageProcessor, public CImageSmoothFilter 
   // As many as a run has workers at most.
   static constexpr size_t kKeptContexts = 8;
 
-  // A kept context made for the same level sizes, now carrying a copy of the block; null when none fits.
+  // A kept context made for the same level sizes, now carrying a copy of the block; null when none fits, and then
+  // the kept ones, made for another picture, are freed before a new one is made.
   Context* TakeKeptContext(CImage* source, const SmoothFilterParams& block) {
-    std::lock_guard<std::mutex> lock(keptMutex_);
-    for (auto kept = keptContexts_.begin(); kept != keptContexts_.end(); ++kept) {
-      if (!SmoothContextFits(**kept, source, block)) continue;
-      Context* context = *kept;
-      keptContexts_.erase(kept);
-      context->params = block;
-      return context;
+    std::vector<Context*> unfit;
+    {
+      std::lock_guard<std::mutex> lock(keptMutex_);
+      for (auto kept = keptContexts_.begin(); kept != keptContexts_.end(); ++kept) {
+        if (!SmoothContextFits(**kept, source, block)) continue;
+        Context* context = *kept;
+        keptContexts_.erase(kept);
+        context->params = block;
+        return context;
+      }
+      unfit.swap(keptContexts_);
     }
+    for (Context* context : unfit) FreeSmoothContext(context);
     return nullptr;
   }
 
   std::mutex keptMutex_;
   std::vector<Context*> keptContexts_;
+  std::atomic<bool> releasesContextMemory_{false};
 
   static bool Aborted(const CancelFlag* cancel) {
     return cancel != nullptr && cancel->load(std::memory_order_relaxed) != 0;
@@ -220,9 +230,6 @@ class CImageSmoothProcessor : public CImageProcessor, public CImageSmoothFilter 
     return Attach(entry.levelResultView.get(), entry.levelResult, width, height, offsetX, offsetY);
   }
 
-  // Rows of the level-0 correction doubled and added per step (even, so that bands split between row pairs).
-  static constexpr int32_t kCorrectionBandRows = 128;
-
   // Level 0 of a tile (S: source tile, D: destination block tile).
   template <class EntryTile>
   void SmoothTile(CImageTile* S, CImageTile* D, Context& context, const CancelFlag* cancel) {
@@ -232,27 +239,25 @@ class CImageSmoothProcessor : public CImageProcessor, public CImageSmoothFilter 
     }
     SmoothLevelBuffers<LevelInfo>& entry0 = context.levels[0];
     if (!Fits(entry0, D->GetWidth(), D->GetHeight())) return;
-    CBufferTile<LevelInfo>* correction = Attach(entry0.upsampledResultView.get(), entry0.upsampledResult, D->GetWidth(),
-                                                D->GetHeight(), D->GetOriginX(), D->GetOriginY());
     CImageTile* N1 = CoarserTile(S, 0, context);
     CBufferTile<LevelInfo>* coarserResult = N1 ? AttachCoarserResult(N1, 0, context) : nullptr;
-    if (coarserResult == nullptr) {
+    if (coarserResult != nullptr) {
+      SmoothLevel<LevelTile>(1, N1, coarserResult, context, cancel);
+      if (Aborted(cancel)) return;
+    } else {
       // Without a coarser level nothing is smoothed: the tile is the plain conversion of its source.
-      std::fill_n(entry0.upsampledResult, int64_t{D->GetWidth()} * D->GetHeight() * C, 0);
-      ReconstructTile<EntryTile, LevelInfo, BlockInfo, kBlockSize>(S, correction, D, cancel);
-      return;
+      std::fill_n(entry0.upsampledResult, int64_t{D->GetWidth()} * std::min(D->GetHeight(), kDoubledBandRows) * C, 0);
     }
-    SmoothLevel<LevelTile>(1, N1, coarserResult, context, cancel);
-    if (Aborted(cancel)) return;
     // The doubled correction is consumed band by band as it is made, so a worker touches a band of the level-0
     // buffer and of the doubling scratch instead of the whole tile's: the values are those of the whole doubling.
-    auto& doubling = *static_cast<ScaleUp2Context*>(entry0.upsampleContext);
     const int32_t height = D->GetHeight();
-    for (int32_t rowBegin = 0; rowBegin < height; rowBegin += kCorrectionBandRows) {
-      const int32_t rowEnd = std::min(height, rowBegin + kCorrectionBandRows);
+    for (int32_t rowBegin = 0; rowBegin < height; rowBegin += kDoubledBandRows) {
+      const int32_t rowEnd = std::min(height, rowBegin + kDoubledBandRows);
       CBufferTile<LevelInfo>* band = Attach(entry0.upsampledResultView.get(), entry0.upsampledResult, D->GetWidth(),
                                             rowEnd - rowBegin, D->GetOriginX(), D->GetOriginY());
-      DoubleLevelRows<LevelInfo>(coarserResult, band, height, rowBegin, rowEnd, doubling, cancel);
+      if (coarserResult != nullptr) {
+        DoubleLevelRows<LevelInfo>(coarserResult, band, height, rowBegin, rowEnd, entry0.doubling, cancel);
+      }
       if (Aborted(cancel)) return;
       ReconstructRows<EntryTile, LevelInfo, BlockInfo, kBlockSize>(S, band, D, rowBegin, rowEnd, cancel);
       if (Aborted(cancel)) return;
@@ -318,14 +323,14 @@ class CImageSmoothProcessor : public CImageProcessor, public CImageSmoothFilter 
   void CombineInBands(int32_t a, CImageTile* S, CImageTile* N1, CImageTile* O, CImageTile* coarserResult,
                       Context& context, const CancelFlag* cancel) {
     SmoothLevelBuffers<LevelInfo>& entry = context.levels[a];
-    auto& doubling = *static_cast<ScaleUp2Context*>(entry.upsampleContext);
+    ScaleUp2Context& doubling = entry.doubling;
     CImageTile* maskTile = nullptr;
     if (context.params.skinMask != nullptr) {
       if (CImage* mask = context.params.skinMask->GetSmoothingMask(-1)) maskTile = mask->GetTile(S->GetIndex());
     }
     const int32_t width = O->GetWidth(), height = O->GetHeight();
-    for (int32_t rowBegin = 0; rowBegin < height; rowBegin += kLevelOneBandRows) {
-      const int32_t rowEnd = std::min(height, rowBegin + kLevelOneBandRows);
+    for (int32_t rowBegin = 0; rowBegin < height; rowBegin += kDoubledBandRows) {
+      const int32_t rowEnd = std::min(height, rowBegin + kDoubledBandRows);
       CBufferTile<LevelInfo>* resultBand = Attach(entry.upsampledResultView.get(), entry.upsampledResult, width,
                                                   rowEnd - rowBegin, O->GetOriginX(), O->GetOriginY());
       CBufferTile<LevelInfo>* sourceBand = Attach(entry.upsampledSourceView.get(), entry.upsampledSource, width,
@@ -389,7 +394,7 @@ class CImageSmoothProcessor : public CImageProcessor, public CImageSmoothFilter 
   void UpsampleLevel(CImageTile* source, CBufferTile<LevelInfo>* destination, int32_t a, Context& context,
                      const CancelFlag* cancel) {
     if (Aborted(cancel)) return;
-    void* doubling = context.levels[a].upsampleContext;
+    void* doubling = &context.levels[a].doubling;
     if (context.params.recursionScaleShift == 0 && a == 0) {
       linearUpsampler.ProcessTile(source, destination, doubling, cancel);
     } else {

@@ -5,6 +5,7 @@
 
 #include "app/application.h"
 #include "app/values/four_char_code.h"
+#include "platform/os/zeroed_memory.h"
 #include "enhance/enhancements_factory.h"
 #include "image/block_image.h"
 #include "processing/gaussian_blur_processor.h"
@@ -30,6 +31,9 @@ uintptr_t NewPass() {
 
 // The largest side a source may have at a scale shift before the mask works in its oversize form.
 constexpr int32_t kOversizeSide = 16384;
+
+// Whether the program renders another photo after this one: a batch keeps the pixel blocks of its renders then.
+bool AnotherRenderFollows() { return vl::os::PixelBlocksKept(); }
 
 }  // namespace
 
@@ -97,7 +101,7 @@ void CImageVLFilterMob::BuildParameterBlock(ValueIndex index, CSDKValueList& def
 }
 
 void CImageVLFilterMob::DeletePipeline() {
-  smoothProcessor_.reset();
+  if (!keepsSmoothingScratch_) smoothProcessor_.reset();
   enhancementsProcessor_.reset();
   showMaskProcessor_.reset();
   upscaleGroups_.reset();
@@ -161,7 +165,11 @@ bool CImageVLFilterMob::BuildPipeline(CImage* source, CImage* destination, CImag
   }
   upscaleGroups_ = std::make_unique<CTileGroupProcessor>(upscaleProcessor_.get());
   blurProcessor_.reset(CreateGaussianBlurProcessor(depth, scaleShift_));
-  smoothProcessor_.reset(CreateImageSmoothProcessor(depth, alpha, scaleShift_));
+  const SmoothProcessorKind smoothKind{depth, alpha, scaleShift_};
+  if (smoothProcessor_ == nullptr || smoothKind != smoothKind_) {
+    smoothProcessor_.reset(CreateImageSmoothProcessor(depth, alpha, scaleShift_));
+    smoothKind_ = smoothKind;
+  }
   enhancementsProcessor_.reset(CreateEnhancementsProcessor(depth, alpha, scaleShift_));
   showMaskProcessor_.reset(CreateShowMaskProcessor(depth, alpha));
   copyProcessor_.reset(CreateImageCopyProcessor(depth, alpha, scaleShift_));
@@ -515,12 +523,21 @@ bool CImageVLFilterMob::Process() {
   if (halfSize == nullptr) return false;
   finalRender_ = true;
   mask_.reset();
+  // With another photo to render after this one, the smoothing keeps its contexts, pages and all, for it; else each
+  // context's pages go back to the system as soon as the smoothing has no tile left for it.
+  keepsSmoothingScratch_ = AnotherRenderFollows();
   queueingProcess_ = true;
-  const bool queued = BuildPipeline(source, destination, halfSize.get(), destination) && CreateMask() && Run();
+  bool queued = BuildPipeline(source, destination, halfSize.get(), destination);
+  if (auto* smoothing = dynamic_cast<CImageSmoothFilter*>(smoothProcessor_.get())) {
+    smoothing->SetReleasesContextMemory(!keepsSmoothingScratch_);
+  }
+  queued = queued && CreateMask() && Run();
   queueingProcess_ = false;
-  // UpdateMask rendered the mask from the copy; nothing may keep pointing at it.
+  // UpdateMask rendered the mask from the copy; nothing may keep pointing at it, and the pass reads only the
+  // finished masks.
   halfSize.reset();
   maskSource_ = nullptr;
+  if (mask_ != nullptr) mask_->ReleaseRenderingScratch();
   bool rendered = false;
   if (queued) {
     ownController_->Run(true, CThreadController::kNoKey);
@@ -529,6 +546,9 @@ bool CImageVLFilterMob::Process() {
   Cancel();
   // The mask's layer keeps the source it was made from, the copy just freed.
   mask_.reset();
+  // Nothing reads the working images after the render; the next one builds its own.
+  DeletePipeline();
+  keepsSmoothingScratch_ = false;
   return rendered;
 }
 

@@ -192,6 +192,16 @@ class CImageVLFilterMob : public CGenericImageFilter, public CThreadHandler {
   bool sharpenPlaneQueued_ = false;
   bool softenPlaneQueued_ = false;
   std::unique_ptr<CMultiLayerInterface> mask_;
+  // The smoothing processor outlives the pipeline while keepsSmoothingScratch_ is set (a final render with another
+  // one after it), and serves the next pipeline of the same kind with the contexts it kept.
+  struct SmoothProcessorKind {
+    int32_t depth = 0;
+    bool alpha = false;
+    int32_t scaleShift = 0;
+    bool operator==(const SmoothProcessorKind&) const = default;
+  };
+  SmoothProcessorKind smoothKind_;
+  bool keepsSmoothingScratch_ = false;
   std::unique_ptr<CImageProcessor> smoothProcessor_;
   std::unique_ptr<CImageProcessor> enhancementsProcessor_;
   std::unique_ptr<CImageProcessor> showMaskProcessor_;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "processing/scale_down_bilinear_processor.h"
+#include "platform/os/zeroed_memory.h"
 #include "processing/ycc_image_pyramid.h"
 #include "retouch/engine/testing/memory_application.h"
 #include "retouch/engine/testing/synthetic_portrait.h"
@@ -251,6 +252,41 @@ TEST_F(EngineTest, FinalRenderIsTheSameOnAnyNumberOfWorkers) {
     // The render did something: the skin changed, and not everywhere by the same amount.
     const MemoryPicture before = SyntheticPortrait(layout.width, layout.height, layout.channels);
     EXPECT_NE(results[0].pixels, before.pixels);
+  }
+}
+
+// A batch (pixel blocks kept) renders photo after photo through one engine, which keeps its smoothing scratch from
+// one render to the next: each photo comes out as a fresh engine renders it alone, whatever was rendered before.
+TEST_F(EngineTest, ABatchsRendersGiveWhatFreshEnginesGive) {
+  struct Layout {
+    int32_t width, height, tileSize, channels;
+    bool sixteenBit;
+  };
+  const auto render = [](CMemoryApplication& app, const Layout& layout, uint32_t seed) {
+    app.SetPicture(SyntheticPortrait(layout.width, layout.height, layout.channels, seed), layout.tileSize);
+    app.SetSixteenBit(layout.sixteenBit);
+    app.SetThreadPreference(4);
+    app.Function()->Start();
+    const bool rendered = app.Function()->Run(true);
+    MemoryPicture picture = CMemoryApplication::ReadPicture(*app.Function()->GetDestinationImage());
+    app.Function()->FreeImages();
+    EXPECT_TRUE(rendered);
+    return picture;
+  };
+  const uint32_t seeds[] = {7, 11, 7};
+  for (const Layout& layout : {Layout{384, 256, 128, 3, false}, Layout{384, 256, 128, 4, false},
+                               Layout{384, 256, 128, 3, true}}) {
+    std::vector<MemoryPicture> fresh;
+    for (uint32_t seed : seeds) {
+      CMemoryApplication alone;
+      fresh.push_back(render(alone, layout, seed));
+    }
+    vl::os::PixelBlockKeeper batch;
+    CMemoryApplication app;
+    for (size_t i = 0; i < std::size(seeds); ++i) {
+      EXPECT_EQ(render(app, layout, seeds[i]).pixels, fresh[i].pixels) << layout.channels << " photo " << i;
+    }
+    EXPECT_NE(fresh[0].pixels, fresh[1].pixels);
   }
 }
 
