@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "filterui/view/view_image.h"
+#include "filterui/viewer/image_viewer.h"
 #include "image/image.h"
 #include "platform/gfx/font.h"
 #include "platform/os/thread.h"
@@ -165,6 +166,11 @@ void CStandalonePluginApplication::PrepareWindow() {
   // The font system is read on first use, and the interface's face found and loaded: a font made and let go
   // leaves both in place for the window's own.
   const vl::gfx::Font warmUp("Trebuchet MS", -12, 400);
+  // The window's picture of the photo needs only the photo: it is made while the start goes on to the faces and
+  // the skin tone.
+  if (auto* function = dynamic_cast<VLAPIEX::CVLFunction*>(GetFunction())) {
+    if (VLAPIEX::CImage* source = function->WaitForStartSource()) CImageViewer::PrepareBeforePyramid(source);
+  }
 }
 
 void CStandalonePluginApplication::AfterMainDialog() { StampWindowClosed(); }

@@ -191,10 +191,29 @@ void CVLFunction::ReadThreadCountPreference() {
 }
 
 void CVLFunction::Start() {
+  SetStartState(true, false);
   AcquireImages(false, true);
+  SetStartState(true, true);
   CStartMeasure measure;
   MeasureFacesAndSkinTone(CurrentStartSettings(), source_.get(), sourcePyramid_.get(), measure);
   FinishStart(measure);
+  SetStartState(false, false);
+}
+
+void CVLFunction::SetStartState(bool running, bool sourceAcquired) {
+  {
+    const std::lock_guard lock(startStateMutex_);
+    startRunning_ = running;
+    startSourceAcquired_ = sourceAcquired;
+  }
+  startStateChanged_.notify_all();
+}
+
+CImage* CVLFunction::WaitForStartSource() {
+  std::unique_lock lock(startStateMutex_);
+  startStateChanged_.wait(lock, [this] { return !startRunning_ || startSourceAcquired_; });
+  // The rest of Start reads the source and never replaces it.
+  return startRunning_ ? source_.get() : nullptr;
 }
 
 CVLFunction::StartSettings CVLFunction::CurrentStartSettings() const {

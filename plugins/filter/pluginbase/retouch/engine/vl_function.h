@@ -8,8 +8,10 @@
 // through CFilterFunctionServices, which the deliverable that has those windows installs.
 #pragma once
 
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -116,6 +118,10 @@ class CVLFunction : public CVLApplicationMeta {
   // mask settings and thread count as Start, except that the destination is left for the render (Run(true))
   // to acquire.
   void StartFrom(std::unique_ptr<CStartMeasure> measure);
+  // For work beside a Start running on another thread that needs only the photo (the window's picture of it):
+  // waits until that Start has acquired its source and returns it; null when no Start is under way (it has not
+  // begun or has ended) or it acquired none. The source stays as it is until that Start is joined.
+  CImage* WaitForStartSource();
   void ApplyValues(const CSDKValueDataList& values) override;
   void ShowAbout() override;
   void OpenHelp() override;
@@ -183,6 +189,8 @@ class CVLFunction : public CVLApplicationMeta {
   // would give the same ones (the same provider, a full-depth destination of the source's format, a pyramid of
   // the depth a new one would have), and acquires a new destination; false, keeping nothing new, otherwise.
   bool TakeStartImages();
+  // What WaitForStartSource waits for: whether a Start runs and whether its source is acquired.
+  void SetStartState(bool running, bool sourceAcquired);
 
   FaceMap faces_;
   std::unique_ptr<CImage> source_;
@@ -198,6 +206,10 @@ class CVLFunction : public CVLApplicationMeta {
   CImageDataProvider* startProvider_ = nullptr;
   std::u16string name_;
   int32_t threadCount_ = 1;
+  std::mutex startStateMutex_;
+  std::condition_variable startStateChanged_;
+  bool startRunning_ = false;
+  bool startSourceAcquired_ = false;
 };
 
 }  // namespace VLAPIEX

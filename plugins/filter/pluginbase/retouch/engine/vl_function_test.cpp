@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
 #include <string>
 #include <thread>
@@ -201,6 +202,34 @@ TEST(VLFunctionTest, StartEstimatesTheSkinToneAndAppliesTheAutoMask) {
   ASSERT_EQ(app.Engine()->autoSkinResults.count(-1), 1u);
   EXPECT_EQ(app.GetSession()->GetParameters()->FindByKey(FourCC("vlSh"))->GetValue(),
             app.Engine()->autoSkinResults[-1].hue);
+}
+
+// Work beside a Start on another thread (the window's picture) gets Start's own source, never another, and
+// nothing once no Start runs.
+TEST(VLFunctionTest, WorkBesideAStartGetsItsSourceAndNothingWithoutOne) {
+  CMemoryApplication app;
+  app.SetPicture(SyntheticPortrait(512, 384), 128);
+  app.GetPreferences()->FindByKey(FourCC("prFD"))->SetValue(0);
+  EXPECT_EQ(app.Function()->WaitForStartSource(), nullptr);
+  std::atomic<bool> started{false}, ended{false};
+  std::thread start([&] {
+    started = true;
+    app.Function()->Start();
+    ended = true;
+  });
+  std::vector<CImage*> seen;
+  while (!started) std::this_thread::yield();
+  while (!ended) {
+    CImage* source = app.Function()->WaitForStartSource();
+    if (seen.empty() || seen.back() != source) seen.push_back(source);
+  }
+  start.join();
+  for (CImage* source : seen) {
+    if (source != nullptr) {
+      EXPECT_EQ(source, app.Function()->GetSourceImage());
+    }
+  }
+  EXPECT_EQ(app.Function()->WaitForStartSource(), nullptr);
 }
 
 // A render right after Start takes Start's 8-bit images when the photo is 8-bit (the host is read once) and
