@@ -113,6 +113,30 @@ bool KeepBlock(void* block, std::size_t mappedBytes) {
   return true;
 }
 
+// Zeroes a page-aligned range of a kept block: the pages in memory are cleared in place; the others (never written,
+// or swapped out) are given back, so that they read as zero again and a block whose user wrote only part of it (a
+// byte vector reserved for the worst case) costs no page faults here.
+void ClearKept(unsigned char* start, std::size_t length) {
+  const std::size_t page = PageBytes();
+  std::vector<unsigned char> resident((length + page - 1) / page);
+  if (mincore(start, length, resident.data()) != 0) {
+    std::memset(start, 0, length);
+    return;
+  }
+  for (std::size_t first = 0; first < resident.size();) {
+    const bool inMemory = (resident[first] & 1) != 0;
+    std::size_t end = first + 1;
+    while (end < resident.size() && ((resident[end] & 1) != 0) == inMemory) ++end;
+    const std::size_t runBytes = std::min(end * page, length) - first * page;
+    if (inMemory) {
+      std::memset(start + first * page, 0, runBytes);
+    } else if (madvise(start + first * page, runBytes, MADV_DONTNEED) != 0) {
+      std::memset(start + first * page, 0, runBytes);
+    }
+    first = end;
+  }
+}
+
 // A kept block of exactly `mappedBytes`, cleared, or null.
 void* TakeKeptBlock(std::size_t mappedBytes) {
   KeptBlocks& kept = Kept();
@@ -132,9 +156,9 @@ void* TakeKeptBlock(std::size_t mappedBytes) {
   if (block == nullptr) return nullptr;
   auto* bytes = static_cast<unsigned char*>(block);
   if (mappedBytes >= kClearInParallel) {
-    InParallelSlices(mappedBytes, [bytes](std::size_t offset, std::size_t length) { std::memset(bytes + offset, 0, length); });
+    InParallelSlices(mappedBytes, [bytes](std::size_t offset, std::size_t length) { ClearKept(bytes + offset, length); });
   } else {
-    std::memset(bytes, 0, mappedBytes);
+    ClearKept(bytes, mappedBytes);
   }
   return block;
 }

@@ -52,6 +52,12 @@ TEST(ZeroedMemory, AKeeperHandsFreedPixelBlocksOutAgainClearedAndGivesThemBackWh
     unsigned char* again = static_cast<unsigned char*>(AllocatePixels(kPhoto));
     EXPECT_EQ(again, first);
     EXPECT_TRUE(allZero(again, kPhoto));
+    // A block written only in part (a vector reserved for the worst case) comes back cleared too.
+    std::memset(again, 0x33, std::size_t{1} << 20);
+    again[kPhoto - 1] = 0x33;
+    FreePixels(again);
+    again = static_cast<unsigned char*>(AllocatePixels(kPhoto));
+    EXPECT_TRUE(allZero(again, kPhoto));
     // A small block is never kept.
     FreePixels(written(1000));
     FreePixels(other);
