@@ -26,7 +26,7 @@ struct SmoothLevelBuffers {
   int32_t width = 0;   // W: level pixels per buffer row (largest tile width + border + 7)
   int32_t height = 0;  // H
   // The buffers lie in the context's arena. This level's result over its tile grown by the margin; the finer
-  // level doubles it (levels 1 and below).
+  // level doubles it (levels 1 and below; at full size level 1 holds a window of kLevelOneResultRows rows of it).
   int32_t* levelResult = nullptr;
   // First the work buffer of the edge and direction passes, then the doubled result of the next coarser level.
   int32_t* upsampledResult = nullptr;
@@ -58,6 +58,10 @@ struct SmoothContext {
 // source; level 0: the correction) are made and consumed this many rows at a time (even, so that bands split
 // between row pairs), and hold one band.
 constexpr int32_t kDoubledBandRows = 64;
+
+// At full size level 1's result is made band by band as level 0's doubling reaches it, into a window of this many
+// rows: a band being made and the rows the band of level 0 being doubled still reads.
+constexpr int32_t kLevelOneResultRows = kDoubledBandRows * 3 / 2 + 16;
 
 // Whether a context's level entry holds its doubled buffers one band high (see kDoubledBandRows).
 inline bool HoldsDoubledBands(int32_t entry, const SmoothFilterParams& params) {
@@ -142,7 +146,11 @@ SmoothContext<LevelInfo>* CreateSmoothContext(CImage* source, const SmoothFilter
       layout.directionMap = reserve(pixels * C);
     }
     if (i >= 1) {
-      layout.levelResult = reserve(pixels * C * sizeof(int32_t));
+      const size_t resultPixels =
+          HoldsDoubledBands(i, params)
+              ? static_cast<size_t>(int64_t{entry.width} * std::min(entry.height, kLevelOneResultRows))
+              : pixels;
+      layout.levelResult = reserve(resultPixels * C * sizeof(int32_t));
       entry.levelResultView = std::make_unique<CBufferImage<LevelInfo>>(entry.width, entry.height);
     }
     entry.doubling.flag = params.matte > 0 ? 1 : 0;
