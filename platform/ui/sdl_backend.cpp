@@ -73,6 +73,7 @@ std::unique_ptr<SdlBackend> SdlBackend::Create() {
   // carries this backend, and calls into the unloaded module when the process ends.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return nullptr;
+  EndProcessWhenDisplayLost();
   std::unique_ptr<SdlBackend> backend(new SdlBackend());
   backend->wakeEventType_ = SDL_RegisterEvents(1);
   SDL_StartTextInput();
@@ -86,6 +87,7 @@ SdlBackend::~SdlBackend() {
   for (auto& entry : windows_) SDL_DestroyWindow(entry.second);
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
   SDL_Quit();
+  StopEndingProcessWhenDisplayLost();
 }
 
 SDL_Window* SdlBackend::SdlWindow(WindowHandle window) const {
