@@ -290,14 +290,7 @@ struct Portrait24MP {
 // Bytes of one worker's context over a source: level buffers, maps and doubling scratch.
 double ContextMegabytes(CImageProcessor& processor, CImage* source, const SmoothFilterParams& params) {
   auto* context = static_cast<SmoothContext<YCC16Info>*>(processor.Prepare(source, nullptr, &params));
-  double bytes = 0;
-  for (const auto& entry : context->levels) {
-    const double pixels = static_cast<double>(entry.width) * entry.height;
-    const int buffers = 1 + (entry.upsampledSource ? 1 : 0) + (entry.levelResult ? 1 : 0);
-    bytes += pixels * (12.0 * buffers + 6.0);
-    const auto* doubling = static_cast<const ScaleUp2Context*>(entry.upsampleContext);
-    bytes += (doubling->width + 12.0) * (doubling->height + 12.0) * 12.0;
-  }
+  const double bytes = static_cast<double>(context->arena.Bytes());
   processor.FreeContext(context);
   return bytes / (1024.0 * 1024.0);
 }

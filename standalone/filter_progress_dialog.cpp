@@ -1,6 +1,7 @@
 #include "standalone/filter_progress_dialog.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "controls/base/text_tables.h"
 #include "controls/filter_label.h"
@@ -16,6 +17,7 @@ CFilterProgressDialog::CFilterProgressDialog(CStandalonePluginApplication& appli
 CFilterProgressDialog::~CFilterProgressDialog() {
   if (worker_.joinable()) worker_.join();
   if (fileWork_.saver.joinable()) fileWork_.saver.join();
+  if (fileWork_.measurer.joinable()) fileWork_.measurer.join();
   if (fileWork_.loader.joinable()) fileWork_.loader.join();
 }
 
@@ -51,6 +53,7 @@ void CFilterProgressDialog::StartProgress() {
     }
     if (record->fullImageProvider) record->fullImageProvider->SetProgressDialog(this);
   }
+  if (imageCount_ > 1) keptMemory_.emplace();
   CGenericProgressDialog::StartProgress();
   // The first image starts at once, not at the first tick.
   uiQueue_ = vl::ui::MessageQueue::CurrentShared();
@@ -153,30 +156,66 @@ void CFilterProgressDialog::StartRender(int32_t index) {
 }
 
 void CFilterProgressDialog::StartFileWork(int32_t finished, bool save, bool renderSucceeded, int32_t rendering) {
+  fileWork_.measured = -1;
   fileWork_.loaded = -1;
+  fileWork_.loadsEnded = false;
   fileWork_.saveFailures.clear();
   fileWork_.loadFailures.clear();
-  // Saving one photo and loading another go side by side: neither waits for the other's codec and disk.
+  // Saving one photo, measuring the next and loading the one after go side by side: none waits for another's
+  // codec and disk, and the next render begins at once.
   if (finished >= 0) {
     fileWork_.saver = std::thread([this, finished, save, renderSucceeded] {
       FinishImage(finished, save, renderSucceeded, fileWork_.saveFailures);
     });
   }
-  fileWork_.loader =
-      std::thread([this, rendering] { fileWork_.loaded = LoadNextImage(rendering, fileWork_.loadFailures); });
+  const std::optional<VLAPIEX::CVLFunction::StartSettings> settings = application_.CurrentStartSettings();
+  auto measure = [this, settings](int32_t index) {
+    if (index >= 0 && settings && !Cancelled()) application_.MeasureStartAhead(index, *settings);
+  };
+  const int32_t ahead = loadedAhead_;
+  loadedAhead_ = -1;
+  if (ahead >= 0) {
+    fileWork_.measured = ahead;
+    fileWork_.measurer = std::thread([measure, ahead] { measure(ahead); });
+    if (!loadsEnded_) {
+      fileWork_.loader = std::thread([this, ahead] {
+        fileWork_.loaded = LoadNextImage(ahead, fileWork_.loadFailures);
+        fileWork_.loadsEnded = fileWork_.loaded < 0;
+      });
+    }
+  } else if (!loadsEnded_) {
+    // Nothing loaded ahead (the first round): the next image is loaded and measured, then the one after loaded.
+    fileWork_.loader = std::thread([this, rendering, measure] {
+      const int32_t next = LoadNextImage(rendering, fileWork_.loadFailures);
+      measure(next);
+      fileWork_.measured = next;
+      fileWork_.loaded = next >= 0 ? LoadNextImage(next, fileWork_.loadFailures) : -1;
+      fileWork_.loadsEnded = fileWork_.loaded < 0;
+    });
+  }
 }
 
 int32_t CFilterProgressDialog::JoinFileWork() {
-  if (!fileWork_.saver.joinable() && !fileWork_.loader.joinable()) return -1;
+  if (!fileWork_.saver.joinable() && !fileWork_.measurer.joinable() && !fileWork_.loader.joinable()) return -1;
   if (fileWork_.saver.joinable()) fileWork_.saver.join();
+  if (fileWork_.measurer.joinable()) fileWork_.measurer.join();
   if (fileWork_.loader.joinable()) fileWork_.loader.join();
   for (std::vector<Failure>* found : {&fileWork_.saveFailures, &fileWork_.loadFailures}) {
     failures_.insert(failures_.end(), found->begin(), found->end());
     found->clear();
   }
-  const int32_t loaded = fileWork_.loaded;
+  if (fileWork_.loadsEnded) loadsEnded_ = true;
+  loadedAhead_ = fileWork_.loaded;
+  const int32_t measured = fileWork_.measured;
+  fileWork_.measured = -1;
   fileWork_.loaded = -1;
-  return loaded;
+  fileWork_.loadsEnded = false;
+  return measured;
+}
+
+void CFilterProgressDialog::DropLoadedAhead() {
+  if (CFileStandaloneImage* image = application_.ImageAt(loadedAhead_)) image->FreeFullImage();
+  loadedAhead_ = -1;
 }
 
 void CFilterProgressDialog::AdvanceBatch() {
@@ -193,12 +232,19 @@ void CFilterProgressDialog::AdvanceBatch() {
   }
   // The worker set its flag as its last step: joining it here cannot wait for a render.
   if (worker_.joinable()) worker_.join();
-  // The image loaded beside the render that just ended; the first one is loaded here.
-  const int32_t next = finished < 0 ? LoadNextImage(-1, failures_) : JoinFileWork();
+  // The image loaded and measured beside the render that just ended; the first one is loaded here.
+  int32_t next = -1;
+  if (finished < 0) {
+    next = LoadNextImage(-1, failures_);
+    loadsEnded_ = next < 0;
+  } else {
+    next = JoinFileWork();
+  }
   // Decided now: an image whose render ended before a cancel is saved, however late its save comes.
   const bool save = !cancelled;
   if (next < 0 || Cancelled()) {
     if (next >= 0) application_.ImageAt(next)->FreeFullImage();
+    DropLoadedAhead();
     if (finished >= 0) FinishImage(finished, save, renderSucceeded, failures_);
     {
       std::lock_guard lock(progressMutex_);
@@ -238,6 +284,7 @@ void CFilterProgressDialog::EndBatch() {
     if (CFileStandaloneImage* image = application_.ImageAt(currentIndex_)) image->FreeFullImage();
   }
   if (CFileStandaloneImage* image = application_.ImageAt(loaded)) image->FreeFullImage();
+  DropLoadedAhead();
   workerFinished_ = true;
   ending_ = true;
   self_.reset();
@@ -253,6 +300,8 @@ void CFilterProgressDialog::EndBatch() {
       application_.AddBatchFailure(image->GetPath(), failure.reason);
   }
   failures_.clear();
+  application_.DropStartMeasures();
+  keptMemory_.reset();
   for (int32_t index = 0; index < application_.GetRecordCount(); ++index) {
     CStandaloneImageRecord* record = application_.GetRecord(index);
     if (record && record->fullImageProvider) record->fullImageProvider->SetProgressDialog(nullptr);

@@ -1,8 +1,9 @@
 // The batch of the standalone program: every open image is rendered at full size with its own values and written
 // over its file, one image at a time, while this dialog shows the progress. One worker thread renders; the moment
-// it finishes, the user-interface thread starts the render of the next image (loaded meanwhile) and hands the
-// finished one to a file thread, which saves and frees it while a second one loads the image after next, both
-// while the render runs.
+// it finishes, the user-interface thread starts the render of the next image (loaded and its start measured
+// meanwhile) and hands work to three file threads that run beside the render: one saves and frees the finished
+// image, one measures the start of the image after next (loaded in the round before) and one loads the image after
+// that. The first round, with nothing loaded ahead, loads and measures the second image and loads the third.
 // The dialog's timer only refreshes what it shows. The files, their order and the messages are those of one image
 // after the other; only the waiting is gone. The progress mutex orders what the threads share: the progress value,
 // the current index, the worker-finished flag and the application's cancelled flag.
@@ -11,10 +12,12 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "platform/os/zeroed_memory.h"
 #include "standalone/batch_progress.h"
 #include "standalone/generic_progress_dialog.h"
 
@@ -65,11 +68,17 @@ class CFilterProgressDialog : public CGenericProgressDialog, public CBatchProgre
     int32_t index = 0;
     std::u16string reason;
   };
-  // What the file threads did beside a render: the image one saved and freed, and the next one the other loaded.
+  // What the file threads did beside a render: the image one saved and freed, the next one measured (its start,
+  // for the next render) and the one after that loaded.
   struct FileWork {
     std::thread saver;
+    std::thread measurer;
     std::thread loader;
+    // -1 when none.
+    int32_t measured = -1;
     int32_t loaded = -1;
+    // A loader ran and found no image left.
+    bool loadsEnded = false;
     std::vector<Failure> saveFailures;
     std::vector<Failure> loadFailures;
   };
@@ -84,8 +93,10 @@ class CFilterProgressDialog : public CGenericProgressDialog, public CBatchProgre
   int32_t LoadNextImage(int32_t after, std::vector<Failure>& failures);
   void StartRender(int32_t index);
   void StartFileWork(int32_t finished, bool save, bool renderSucceeded, int32_t rendering);
-  // Waits for the file threads and keeps what they found.
+  // Waits for the file threads and keeps what they found; the image measured for the next render, -1 when none.
   int32_t JoinFileWork();
+  // Frees an image loaded ahead that will not be rendered.
+  void DropLoadedAhead();
   bool Cancelled();
   void EndBatch();
   void ShowTerminalProgress(bool finalLine);
@@ -102,7 +113,13 @@ class CFilterProgressDialog : public CGenericProgressDialog, public CBatchProgre
   bool completed_ = false;
   std::thread worker_;
   FileWork fileWork_;
+  // Loaded in the round before, to be measured in the next; -1 when none.
+  int32_t loadedAhead_ = -1;
+  // Every image after the last one loaded failed or none is left: nothing more is loaded.
+  bool loadsEnded_ = false;
   std::vector<Failure> failures_;
+  // Photo after photo the renders ask for images of the same sizes: what one frees serves the next.
+  std::optional<vl::os::PixelBlockKeeper> keptMemory_;
   // The posted call that advances the batch runs only while the dialog lives.
   std::shared_ptr<CFilterProgressDialog*> self_;
   std::shared_ptr<vl::ui::MessageQueue> uiQueue_;

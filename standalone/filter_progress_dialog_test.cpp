@@ -263,10 +263,14 @@ TEST_F(BatchTest, AnUnreadableImageIsSkippedAndNamed) {
 }
 
 // The batch does not wait for the dialog's timer: while a photo renders, the one before is saved and freed and the
-// next one loaded, so that each render can follow the last at once.
+// next ones loaded (the first render has the two after it loaded), so that each render can follow the last at once.
 TEST_F(BatchTest, WhileAPhotoRendersTheOneBeforeIsSavedAndTheNextLoaded) {
-  bool savedAndLoaded = false;
+  bool savedAndLoaded = false, twoAhead = false;
   application_->whileRendering = [&](int32_t index) {
+    for (int attempt = 0; index == 0 && attempt < 1000 && !twoAhead; ++attempt) {
+      twoAhead = images_[1]->IsLoaded() && images_[2]->IsLoaded();
+      if (!twoAhead) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
     if (index != 1) return;
     // The file thread needs nothing from this render: wait for it in real time, boundedly.
     for (int attempt = 0; attempt < 1000 && !savedAndLoaded; ++attempt) {
@@ -275,6 +279,7 @@ TEST_F(BatchTest, WhileAPhotoRendersTheOneBeforeIsSavedAndTheNextLoaded) {
     }
   };
   EXPECT_TRUE(application_->RunBatch());
+  EXPECT_TRUE(twoAhead);
   EXPECT_TRUE(savedAndLoaded);
   EXPECT_EQ(application_->rendered, (std::vector<int32_t>{0, 1, 2}));
   for (const char* name : {"a.png", "b.png", "c.png"}) EXPECT_NE(Read(name), before_[0]) << name;

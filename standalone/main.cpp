@@ -4,9 +4,12 @@
 #include <vector>
 
 #include "platform/text/utf.h"
+#include "platform/ui/session_bus.h"
 #include "standalone/standalone_program_host.h"
 
 int main(int argc, char** argv) {
+  // Before any thread starts: it may change the environment.
+  vl::ui::SkipSessionBusAutolaunch();
   std::vector<std::u16string> arguments;
   arguments.reserve(static_cast<size_t>(argc));
   // File names are bytes on this system; one that is not UTF-8 keeps its bytes apart from every UTF-8 name, so that

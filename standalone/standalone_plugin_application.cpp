@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "filterui/view/view_image.h"
+#include "filterui/viewer/image_viewer.h"
 #include "image/image.h"
 #include "platform/gfx/font.h"
 #include "platform/os/thread.h"
@@ -165,6 +166,11 @@ void CStandalonePluginApplication::PrepareWindow() {
   // The font system is read on first use, and the interface's face found and loaded: a font made and let go
   // leaves both in place for the window's own.
   const vl::gfx::Font warmUp("Trebuchet MS", -12, 400);
+  // The window's picture of the photo needs only the photo: it is made while the start goes on to the faces and
+  // the skin tone.
+  if (auto* function = dynamic_cast<VLAPIEX::CVLFunction*>(GetFunction())) {
+    if (VLAPIEX::CImage* source = function->WaitForStartSource()) CImageViewer::PrepareBeforePyramid(source);
+  }
 }
 
 void CStandalonePluginApplication::AfterMainDialog() { StampWindowClosed(); }
@@ -175,7 +181,33 @@ void CStandalonePluginApplication::ReleaseEngineJobs() {
 
 void CStandalonePluginApplication::StartFunctionIfNeeded() {
   CStandaloneImageRecord* record = GetRecord(currentIndex_);
-  if (record && record->restart && GetFunction()) GetFunction()->Start();
+  if (!record || !record->restart || !GetFunction()) return;
+  auto* function = dynamic_cast<VLAPIEX::CVLFunction*>(GetFunction());
+  if (function && record->startMeasure) {
+    function->StartFrom(std::move(record->startMeasure));
+  } else {
+    GetFunction()->Start();
+  }
+}
+
+std::optional<VLAPIEX::CVLFunction::StartSettings> CStandalonePluginApplication::CurrentStartSettings() {
+  auto* function = dynamic_cast<VLAPIEX::CVLFunction*>(GetFunction());
+  if (!function) return std::nullopt;
+  return function->CurrentStartSettings();
+}
+
+void CStandalonePluginApplication::MeasureStartAhead(int32_t index,
+                                                     const VLAPIEX::CVLFunction::StartSettings& settings) {
+  CStandaloneImageRecord* record = GetRecord(index);
+  if (!record || !record->restart || !record->fullImageProvider) return;
+  CImageStandaloneDataProvider* provider = record->fullImageProvider.get();
+  // What Start acquires: the photo in 8 bits, three channels.
+  std::unique_ptr<VLAPIEX::CImage> source(MakeSourceImage(provider, false, true, false));
+  record->startMeasure = VLAPIEX::CVLFunction::MeasureStart(settings, std::move(source));
+}
+
+void CStandalonePluginApplication::DropStartMeasures() {
+  for (auto& record : records_) record->startMeasure.reset();
 }
 
 void CStandalonePluginApplication::SelectImage(int32_t index, bool switchImage) {
@@ -208,7 +240,12 @@ void CStandalonePluginApplication::SelectImage(int32_t index, bool switchImage) 
 
 VLAPIEX::CImage* CStandalonePluginApplication::GetSourceImage(bool destination, bool force8Bits,
                                                               VLAPIEX::CImage* /*auxiliary*/, bool forceAlpha) {
-  auto* provider = dynamic_cast<CImageStandaloneDataProvider*>(GetDataProvider());
+  return MakeSourceImage(dynamic_cast<CImageStandaloneDataProvider*>(GetDataProvider()), destination, force8Bits,
+                         forceAlpha);
+}
+
+VLAPIEX::CImage* CStandalonePluginApplication::MakeSourceImage(CImageStandaloneDataProvider* provider,
+                                                               bool destination, bool force8Bits, bool forceAlpha) {
   if (!provider || !provider->GetImage()) return nullptr;
   const int width = provider->GetWidth(), height = provider->GetHeight();
   if (width < kMinSourceSide || height < kMinSourceSide) return nullptr;

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <list>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "platform/os/event.h"
 #include "standalone/files/standalone_image.h"
 #include "standalone/strip/img_btn_image_source.h"
+#include "retouch/engine/vl_function.h"
 #include "standalone/image_standalone_data_provider.h"
 
 struct CStandaloneImageRecord {
@@ -27,6 +29,8 @@ struct CStandaloneImageRecord {
   CSDKValueDataList savedValues;
   // The function's start must run again for this image before it is rendered.
   bool restart = false;
+  // That start measured ahead, while the image before rendered; null when it was not.
+  std::unique_ptr<VLAPIEX::CStartMeasure> startMeasure;
 };
 
 struct CImageLoadRequest {
@@ -49,8 +53,16 @@ class CStandalonePluginApplication : public CApplication, public CImgBtnImageSou
   // The user picks an image: with the switch flag its full image is loaded and becomes the one the filter works
   // on, the values of the old image are kept with it and those of the new one restored.
   void SelectImage(int32_t index, bool switchImage);
-  // The function's start runs again for the current image when its record asks for it.
+  // The function's start runs again for the current image when its record asks for it (from its measure when
+  // one was made ahead).
   void StartFunctionIfNeeded();
+  // For the batch: the function's start measured for an image that will need it, on the calling thread, while
+  // the engine may render another image; the measure waits in the image's record.
+  void MeasureStartAhead(int32_t index, const VLAPIEX::CVLFunction::StartSettings& settings);
+  // The function's start settings, read on the thread that owns it; none without the filter's function.
+  std::optional<VLAPIEX::CVLFunction::StartSettings> CurrentStartSettings();
+  // Drops every measure made ahead that was not used.
+  void DropStartMeasures();
   // Stops the engine and drops its queued work.
   void ReleaseEngineJobs();
 
@@ -60,6 +72,9 @@ class CStandalonePluginApplication : public CApplication, public CImgBtnImageSou
   void ReleaseImages() override;
   VLAPIEX::CImage* GetSourceImage(bool destination, bool force8Bits, VLAPIEX::CImage* auxiliary,
                                   bool forceAlpha) override;
+  // GetSourceImage for the image of a provider that need not be the current one.
+  VLAPIEX::CImage* MakeSourceImage(CImageStandaloneDataProvider* provider, bool destination, bool force8Bits,
+                                   bool forceAlpha);
   VLAPIEX::CImage* GetPreviewImage(int imageIndex) override;
   // A small view image of the current image, made from its loaded preview (the working image's tiles belong to
   // the engine); the rectangle is taken as the whole image.

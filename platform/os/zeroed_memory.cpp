@@ -8,6 +8,11 @@
 #include <atomic>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <vector>
+
+#include "platform/os/parallel_slices.h"
 
 namespace vl::os {
 
@@ -79,7 +84,116 @@ void* MapPixels(std::size_t bytes, std::size_t* mappedBytes) {
 
 std::atomic<long> livePixelBlocks{0};
 
+// More than the memory one 24-megapixel photo's render frees and asks for again.
+constexpr std::size_t kKeptBudget = std::size_t{1} << 30;
+// Blocks this large are cleared by several threads.
+constexpr std::size_t kClearInParallel = std::size_t{8} << 20;
+
+// Freed mapped pixel blocks, by mapped size, while a keeper lives.
+struct KeptBlocks {
+  std::mutex mutex;
+  int keepers = 0;
+  std::size_t bytes = 0;
+  std::vector<std::pair<std::size_t, void*>> blocks;
+};
+
+// Never destroyed: a block freed while the process ends still finds it.
+KeptBlocks& Kept() {
+  static auto* kept = new KeptBlocks();
+  return *kept;
+}
+
+// Keeps a freed block when a keeper lives and the budget allows; false when the caller must unmap it.
+bool KeepBlock(void* block, std::size_t mappedBytes) {
+  KeptBlocks& kept = Kept();
+  const std::lock_guard lock(kept.mutex);
+  if (kept.keepers == 0 || kept.bytes + mappedBytes > kKeptBudget) return false;
+  kept.blocks.emplace_back(mappedBytes, block);
+  kept.bytes += mappedBytes;
+  return true;
+}
+
+// Zeroes a page-aligned range of a kept block: the pages in memory are cleared in place; the others (never written,
+// or swapped out) are given back, so that they read as zero again and a block whose user wrote only part of it (a
+// byte vector reserved for the worst case) costs no page faults here.
+void ClearKept(unsigned char* start, std::size_t length) {
+  const std::size_t page = PageBytes();
+  std::vector<unsigned char> resident((length + page - 1) / page);
+  if (mincore(start, length, resident.data()) != 0) {
+    std::memset(start, 0, length);
+    return;
+  }
+  for (std::size_t first = 0; first < resident.size();) {
+    const bool inMemory = (resident[first] & 1) != 0;
+    std::size_t end = first + 1;
+    while (end < resident.size() && ((resident[end] & 1) != 0) == inMemory) ++end;
+    const std::size_t runBytes = std::min(end * page, length) - first * page;
+    if (inMemory) {
+      std::memset(start + first * page, 0, runBytes);
+    } else if (madvise(start + first * page, runBytes, MADV_DONTNEED) != 0) {
+      std::memset(start + first * page, 0, runBytes);
+    }
+    first = end;
+  }
+}
+
+// A kept block of exactly `mappedBytes`, cleared, or null.
+void* TakeKeptBlock(std::size_t mappedBytes) {
+  KeptBlocks& kept = Kept();
+  void* block = nullptr;
+  {
+    const std::lock_guard lock(kept.mutex);
+    if (kept.blocks.empty()) return nullptr;
+    // The most recently freed block of the size: its pages are the likeliest still in the caches.
+    for (auto entry = kept.blocks.rbegin(); entry != kept.blocks.rend(); ++entry) {
+      if (entry->first != mappedBytes) continue;
+      block = entry->second;
+      kept.blocks.erase(std::next(entry).base());
+      kept.bytes -= mappedBytes;
+      break;
+    }
+  }
+  if (block == nullptr) return nullptr;
+  auto* bytes = static_cast<unsigned char*>(block);
+  if (mappedBytes >= kClearInParallel) {
+    InParallelSlices(mappedBytes, [bytes](std::size_t offset, std::size_t length) { ClearKept(bytes + offset, length); });
+  } else {
+    ClearKept(bytes, mappedBytes);
+  }
+  return block;
+}
+
 }  // namespace
+
+PixelBlockKeeper::PixelBlockKeeper() {
+  KeptBlocks& kept = Kept();
+  const std::lock_guard lock(kept.mutex);
+  ++kept.keepers;
+}
+
+PixelBlockKeeper::~PixelBlockKeeper() {
+  KeptBlocks& kept = Kept();
+  std::vector<std::pair<std::size_t, void*>> released;
+  {
+    const std::lock_guard lock(kept.mutex);
+    if (--kept.keepers > 0) return;
+    released.swap(kept.blocks);
+    kept.bytes = 0;
+  }
+  for (const auto& [mappedBytes, block] : released) munmap(block, mappedBytes);
+}
+
+bool PixelBlocksKept() {
+  KeptBlocks& kept = Kept();
+  const std::lock_guard lock(kept.mutex);
+  return kept.keepers > 0;
+}
+
+std::size_t KeptPixelBytes() {
+  KeptBlocks& kept = Kept();
+  const std::lock_guard lock(kept.mutex);
+  return kept.bytes;
+}
 
 void* AllocatePixels(std::size_t bytes) {
   if (bytes > SIZE_MAX - kHugePage - kPixelHeader) return nullptr;
@@ -87,7 +201,9 @@ void* AllocatePixels(std::size_t bytes) {
   void* block = nullptr;
   std::size_t mappedBytes = 0;
   if (total >= kMappedPixels) {
-    block = MapPixels(total, &mappedBytes);
+    mappedBytes = SmallPageBytes(std::max(total, PageBytes()));
+    block = TakeKeptBlock(mappedBytes);
+    if (block == nullptr) block = MapPixels(total, &mappedBytes);
   } else {
     block = std::calloc(1, total);
   }
@@ -103,7 +219,7 @@ void FreePixels(void* memory) {
   void* block = static_cast<unsigned char*>(memory) - kPixelHeader;
   const std::size_t mappedBytes = static_cast<PixelHeader*>(block)->mappedBytes;
   if (mappedBytes > 0) {
-    munmap(block, mappedBytes);
+    if (!KeepBlock(block, mappedBytes)) munmap(block, mappedBytes);
   } else {
     std::free(block);
   }

@@ -28,6 +28,22 @@ void FreePixels(void* memory);
 // Pixel blocks handed out and not yet freed, in the whole process (for leak checks).
 long LivePixelBlocks();
 
+// While one of these lives (a batch of photos, which sizes its images alike photo after photo), freed mapped pixel
+// blocks are kept, up to a budget, and a block of the same size is handed out again, cleared, instead of a fresh
+// one: on this system the first touch of fresh pages costs tens of times what clearing pages already there does.
+// The last one to go gives the kept blocks back. Any thread may make or end one.
+class PixelBlockKeeper {
+ public:
+  PixelBlockKeeper();
+  ~PixelBlockKeeper();
+  PixelBlockKeeper(const PixelBlockKeeper&) = delete;
+  PixelBlockKeeper& operator=(const PixelBlockKeeper&) = delete;
+};
+// Whether a PixelBlockKeeper lives now.
+bool PixelBlocksKept();
+// Bytes of pixel blocks kept for reuse now (for tests).
+std::size_t KeptPixelBytes();
+
 // Pixel memory for standard containers of large byte blocks (a file's contents, an encoded picture): huge pages,
 // and a resize does not write the new elements (fresh memory reads as zero) before the caller fills them.
 template <typename T>

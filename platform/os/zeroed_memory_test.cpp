@@ -26,5 +26,47 @@ TEST(ZeroedMemory, BlocksOfAnySizeStartZeroAndAreWritable) {
   FreeZeroed(nullptr, 10);
 }
 
+TEST(ZeroedMemory, AKeeperHandsFreedPixelBlocksOutAgainClearedAndGivesThemBackWhenItGoes) {
+  constexpr std::size_t kPhoto = std::size_t{9} << 20;
+  auto written = [](std::size_t bytes) {
+    auto* block = static_cast<unsigned char*>(AllocatePixels(bytes));
+    std::memset(block, 0x5A, bytes);
+    return block;
+  };
+  auto allZero = [](const unsigned char* block, std::size_t bytes) {
+    for (std::size_t i = 0; i < bytes; ++i)
+      if (block[i] != 0) return false;
+    return true;
+  };
+  const long live = LivePixelBlocks();
+  FreePixels(written(kPhoto));
+  EXPECT_EQ(KeptPixelBytes(), 0u) << "nothing is kept without a keeper";
+  {
+    PixelBlockKeeper keeper;
+    EXPECT_TRUE(PixelBlocksKept());
+    unsigned char* first = written(kPhoto);
+    FreePixels(first);
+    EXPECT_GE(KeptPixelBytes(), kPhoto);
+    // Another size maps afresh and leaves the kept block alone.
+    unsigned char* other = written(kPhoto / 2);
+    unsigned char* again = static_cast<unsigned char*>(AllocatePixels(kPhoto));
+    EXPECT_EQ(again, first);
+    EXPECT_TRUE(allZero(again, kPhoto));
+    // A block written only in part (a vector reserved for the worst case) comes back cleared too.
+    std::memset(again, 0x33, std::size_t{1} << 20);
+    again[kPhoto - 1] = 0x33;
+    FreePixels(again);
+    again = static_cast<unsigned char*>(AllocatePixels(kPhoto));
+    EXPECT_TRUE(allZero(again, kPhoto));
+    // A small block is never kept.
+    FreePixels(written(1000));
+    FreePixels(other);
+    FreePixels(again);
+  }
+  EXPECT_FALSE(PixelBlocksKept());
+  EXPECT_EQ(KeptPixelBytes(), 0u);
+  EXPECT_EQ(LivePixelBlocks(), live);
+}
+
 }  // namespace
 }  // namespace vl::os

@@ -13,7 +13,7 @@
 #include <cstdlib>
 #include <mutex>
 
-extern char** environ;
+#include "platform/ui/session_bus.h"
 
 namespace vl::ui {
 namespace {
@@ -49,8 +49,9 @@ bool Spawn(const std::string& argument) {
   if (program.empty() || setsid.empty()) return false;
   std::string fork = "-f";
   std::vector<char*> argv{setsid.data(), fork.data(), program.data(), const_cast<char*>(argument.c_str()), nullptr};
+  std::vector<char*> environment = ChildEnvironment();
   pid_t child = 0;
-  if (posix_spawn(&child, setsid.c_str(), nullptr, nullptr, argv.data(), environ) != 0) return false;
+  if (posix_spawn(&child, setsid.c_str(), nullptr, nullptr, argv.data(), environment.data()) != 0) return false;
   int status = 0;
   while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
   }

@@ -24,7 +24,7 @@
 #include "standalone/files/image_memory.h"
 #include "standalone/files/image_orientation.h"
 #include "standalone/files/jpeg_codec.h"
-#include "standalone/files/parallel_slices.h"
+#include "platform/os/parallel_slices.h"
 #include "standalone/files/tiff_codec.h"
 #include "standalone/files/webp_chunks.h"
 
@@ -83,7 +83,7 @@ bool ReadWholeStream(std::FILE* stream, CPixelBytes& bytes) {
   if (size <= 0 || size > kMaxWholeFileSize || ::fseeko(stream, 0, SEEK_SET) != 0) return false;
   bytes.resize(static_cast<size_t>(size));
   // A photo's file is megabytes of fresh memory: faulted in side by side, not page by page as it is read.
-  if (bytes.size() >= kFaultInParallelBytes) FaultInParallel(bytes.data(), bytes.size());
+  if (bytes.size() >= kFaultInParallelBytes) vl::os::FaultInParallel(bytes.data(), bytes.size());
   return std::fread(bytes.data(), 1, bytes.size(), stream) == bytes.size();
 }
 

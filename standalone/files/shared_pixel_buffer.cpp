@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/os/zeroed_memory.h"
-#include "standalone/files/parallel_slices.h"
+#include "platform/os/parallel_slices.h"
 
 namespace {
 
@@ -67,7 +67,8 @@ CKeptBlocks& KeptBlocks() {
 
 CSharedPixelBuffer::Body::~Body() {
   const size_t bytes = stride * static_cast<size_t>(height);
-  if (bytes >= kLargeBody) {
+  // While the process keeps all its freed pixel blocks (a batch), they are kept there, once.
+  if (bytes >= kLargeBody && !vl::os::PixelBlocksKept()) {
     KeptBlocks().Keep(bytes, this->bytes);
   } else {
     vl::os::FreePixels(this->bytes);
@@ -93,9 +94,9 @@ std::shared_ptr<CSharedPixelBuffer::Body> CSharedPixelBuffer::NewBody(int width,
   body->stride = stride;
   uint8_t* start = body->bytes;
   if (fill == Fill::kZeroes && kept) {
-    InParallelSlices(bytes, [start](size_t offset, size_t length) { std::memset(start + offset, 0, length); });
+    vl::os::InParallelSlices(bytes, [start](size_t offset, size_t length) { std::memset(start + offset, 0, length); });
   } else if (fill == Fill::kZeroes && bytes >= kLargeBody) {
-    FaultInParallel(start, bytes);
+    vl::os::FaultInParallel(start, bytes);
   }
   return body;
 }
@@ -133,7 +134,7 @@ bool CSharedPixelBuffer::Separate() {
   uint8_t* to = clone->bytes;
   const size_t bytes = body_->stride * static_cast<size_t>(body_->height);
   if (bytes >= kLargeBody) {
-    InParallelSlices(bytes, [from, to](size_t offset, size_t length) { std::memcpy(to + offset, from + offset, length); });
+    vl::os::InParallelSlices(bytes, [from, to](size_t offset, size_t length) { std::memcpy(to + offset, from + offset, length); });
   } else {
     std::memcpy(to, from, bytes);
   }

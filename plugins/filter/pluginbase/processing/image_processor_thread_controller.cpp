@@ -219,15 +219,21 @@ bool CImageProcessorThreadController::OnThreadStarting(CThreadObject* item) {
 
 bool CImageProcessorThreadController::OnThreadFinished(CThreadObject* item) {
   auto& object = *static_cast<ThreadObject*>(item);
+  void* const returned = object.hasContext ? object.context : nullptr;
   ReturnContext(object);
-  // The job's last item while later stages wait: its contexts' scratch goes back to the system before they start,
-  // so that the stages of a pass do not hold every stage's scratch at once. A job with nothing after it keeps its
-  // pages for the next run its owner may queue.
+  // While later stages wait, a job's contexts' scratch goes back to the system as soon as the job has no tile left
+  // to lend them for: the idle ones at once, each one still at work when it returns. So the stages of a pass do
+  // not hold every stage's scratch at once, and a stage's last tiles do not hold the scratch of the workers already
+  // done with it. A job with nothing after it keeps its pages for the next run its owner may queue.
   const auto key = static_cast<uintptr_t>(object.jobId);
-  if (object.processor != nullptr && !HasPending(key) && !HasRunning(key) && HasPending(kNoKey)) {
-    const auto contexts = contextsByJob_.find(object.jobId);
-    if (contexts != contextsByJob_.end() && contexts->second.contextsInUse.empty()) {
-      for (void* context : contexts->second.freeContexts) object.processor->ReleaseContextMemory(context);
+  const auto contexts = contextsByJob_.find(object.jobId);
+  if (object.processor != nullptr && contexts != contextsByJob_.end() && !HasPending(key) && HasPending(kNoKey)) {
+    JobContexts& pool = contexts->second;
+    if (!pool.drained) {
+      pool.drained = true;
+      for (void* context : pool.freeContexts) object.processor->ReleaseContextMemory(context);
+    } else if (returned != nullptr) {
+      object.processor->ReleaseContextMemory(returned);
     }
   }
   return CThreadController::OnThreadFinished(item);

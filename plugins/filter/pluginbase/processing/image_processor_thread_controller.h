@@ -65,6 +65,9 @@ class CImageProcessorThreadController : public CThreadController {
   struct JobContexts {
     std::deque<void*> freeContexts;
     std::list<void*> contextsInUse;
+    // Set once the job had no tile left to lend a context for while later stages waited: its contexts' memory
+    // was given back then, and each context still at work gives its own back when it returns.
+    bool drained = false;
   };
 
   // What the items of a job read of other jobs, declared so that they may start before those jobs have ended. The

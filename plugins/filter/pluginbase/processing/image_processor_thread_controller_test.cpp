@@ -168,11 +168,12 @@ TEST(ImageProcessorThreadController, DrainedStagesGiveTheirContextsMemoryBackBef
     controller.EnqueueTile(second, images.Destination(i), images.Source(i), false, true);
   }
   controller.Run(true, CThreadController::kNoKey);
-  // Both contexts of the first stage, once each, after its last tile; the last stage keeps its pages.
+  // Both contexts of the first stage, once each, as soon as it had no tile left for them (the one that ran the
+  // fourth tile may give its pages back while the fifth still runs); the last stage keeps its pages.
   const auto released = earlier.Released();
   ASSERT_EQ(released.size(), 2u);
   EXPECT_NE(released[0].first, released[1].first);
-  for (const auto& [context, runsBefore] : released) EXPECT_EQ(runsBefore, 5);
+  for (const auto& [context, runsBefore] : released) EXPECT_GE(runsBefore, 4);
   EXPECT_TRUE(later.Released().empty());
   EXPECT_EQ(earlier.Snapshot().faults, 0);
   controller.EndJob(first);

@@ -23,12 +23,20 @@
 namespace VLAPIEX {
 
 struct ScaleUp2Context {
-  // Smoothing levels: (widest destination tile + 12) x (highest + 12) elements; masks: two rows of the widest.
+  // Smoothing levels: LevelDoublingScratchElements of the widest and highest destination; masks: two rows of the
+  // widest.
   int32_t* buffer = nullptr;
   uint8_t flag = 0;           // the first byte of the run parameters; read only by the smoothing's cubic kernels
   int32_t width = 0;          // the widest and highest destination tile the buffer was sized for
   int32_t height = 0;
 };
+
+// The scratch of a level doubling into destinations up to width x height: only the even scratch rows are kept,
+// half of the destination's rows, with room for the taps' reach, the margin rows of the source and the repeated last
+// row; each of the widest row plus the taps' overhang.
+inline int64_t LevelDoublingScratchElements(int32_t width, int32_t height, int32_t channels) {
+  return int64_t{width + 12} * (int64_t{height} / 2 + 32) * channels;
+}
 
 // The pixel kernel of a member. Mask members (the last argument 0, linear) are defined here; the smoothing defines
 // those of its level buffers.
@@ -110,8 +118,8 @@ class CScaleUp2BicubicProcessor : public CImageProcessor {
   static constexpr int kElement = Variant == 0 ? 1 : TileInfoOf<SourceTile>::kChannels;
 
   static size_t BufferBytes(int32_t width, int32_t height) {
-    const int64_t rows = Variant == 0 ? 2 : height + 12;
-    return static_cast<size_t>(int64_t{width + 12} * rows * kElement) * sizeof(int32_t);
+    if constexpr (Variant == 0) return static_cast<size_t>(int64_t{width + 12} * 2 * kElement) * sizeof(int32_t);
+    return static_cast<size_t>(LevelDoublingScratchElements(width, height, kElement)) * sizeof(int32_t);
   }
 
   // Sizes the buffer from the destination image's largest tile; the source image is not consulted.

@@ -4,6 +4,7 @@
 #include "retouch/face_detector_cv.h"
 
 #include <opencv2/core.hpp>
+#include <opencv2/core/ocl.hpp>
 #include <opencv2/imgproc.hpp>
 #include <opencv2/objdetect.hpp>
 
@@ -94,6 +95,9 @@ bool xFaceDetectorCV::RunDetection() {
     // Process-wide, and left so after the run.
     cv::setUseOptimized(true);
     cv::setNumThreads(2);
+    // The searches run on the processor (they are given plain matrices, never device ones): without this, OpenCV's
+    // first check for a device would load and probe the OpenCL runtime, tens of milliseconds at the window's start.
+    cv::ocl::setUseOpenCL(false);
 
     const cv::Mat pixels = WrapPixels(image);
     cv::Mat grey(image.height, image.width, CV_8UC1);

@@ -67,29 +67,52 @@ void VoteDirectionClasses(const int32_t* rawClasses, uint8_t* directionMap, int3
   std::memset(directionMap, 0, static_cast<size_t>(int64_t{W} * H * C));
   auto rawAt = [&](int32_t ax, int32_t ay, int c) { return rawClasses[(int64_t{ay} * W + ax) * C + c]; };
   if (W >= 5 && H >= 5) {
+    // The votes of a window are counted in one 64-bit word, six bits per class 0..8 (a window weighs 34 at most).
+    // Sliding along a row, the counts of the 5 x 5 window and of its inner 3 x 3 block change by one column of
+    // five and of three pixels; their sum is the weighted count.
+    constexpr int kBits = 6;
+    constexpr uint64_t kField = (uint64_t{1} << kBits) - 1;
+    auto vote = [&](int32_t ax, int32_t ay, int c) {
+      const int32_t raw = rawAt(ax, ay, c);
+      // Raw classes are 0..8; anything else cannot come from the classifier.
+      return uint64_t{1} << (kBits * (raw >= 0 && raw <= 8 ? raw : 0));
+    };
     for (int32_t ay = 2; ay < H - 2; ++ay) {
-      for (int32_t ax = 2; ax < W - 2; ++ax) {
-        for (int c = 0; c < 3; ++c) {
+      for (int c = 0; c < 3; ++c) {
+        uint64_t columnsOfFive[8], columnsOfThree[8];
+        auto enter = [&](int32_t ax) {
+          const uint64_t three = vote(ax, ay - 1, c) + vote(ax, ay, c) + vote(ax, ay + 1, c);
+          columnsOfThree[ax & 7] = three;
+          columnsOfFive[ax & 7] = three + vote(ax, ay - 2, c) + vote(ax, ay + 2, c);
+        };
+        uint64_t five = 0, three = 0;
+        for (int32_t ax = 0; ax < 4; ++ax) {
+          enter(ax);
+          five += columnsOfFive[ax & 7];
+          if (ax >= 1 && ax <= 2) three += columnsOfThree[ax & 7];
+        }
+        for (int32_t ax = 2; ax < W - 2; ++ax) {
+          enter(ax + 2);
+          five += columnsOfFive[(ax + 2) & 7];
+          three += columnsOfThree[(ax + 1) & 7];
+          if (ax > 2) {
+            five -= columnsOfFive[(ax - 3) & 7];
+            three -= columnsOfThree[(ax - 2) & 7];
+          }
           const int32_t own = rawAt(ax, ay, c);
           int32_t voted = 0;
           if (own > 0 && own <= 8) {
-            int32_t counts[9] = {};
-            for (int32_t wy = -2; wy <= 2; ++wy) {
-              for (int32_t wx = -2; wx <= 2; ++wx) {
-                const bool inner = wx >= -1 && wx <= 1 && wy >= -1 && wy <= 1;
-                const int32_t vote = rawAt(ax + wx, ay + wy, c);
-                // Raw classes are 0..8; anything else cannot come from the classifier.
-                counts[vote >= 0 && vote <= 8 ? vote : 0] += inner ? 2 : 1;
-              }
-            }
-            int32_t most = 0, winner = 0;
+            const uint64_t counts = five + three;
+            uint64_t most = 0;
+            int32_t winner = 0;
             for (int k = 1; k <= 8; ++k) {
-              if (counts[k] > most) {
-                most = counts[k];
+              const uint64_t count = (counts >> (kBits * k)) & kField;
+              if (count > most) {
+                most = count;
                 winner = k;
               }
             }
-            voted = counts[own] < most ? winner : own;
+            voted = ((counts >> (kBits * own)) & kField) < most ? winner : own;
           }
           directionMap[(int64_t{ay} * W + ax) * C + c] = static_cast<uint8_t>(voted);
         }

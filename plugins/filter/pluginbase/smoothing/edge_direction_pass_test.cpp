@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
+#include <random>
 #include <vector>
 
 #include "smoothing/testing/smoothing_fixtures.h"
@@ -222,6 +224,64 @@ TEST(VoteDirectionClasses, MajorityWithTies) {
     EXPECT_EQ(voted[12 * 3], c.voted) << c.what;
     // The border keeps its raw classes.
     EXPECT_EQ(voted[0], c.window[0]) << c.what;
+  }
+}
+
+// The vote as defined, window by window: a 9-class tally of the 25 raw classes per pixel and channel.
+template <int C>
+std::vector<uint8_t> PlainVote(const std::vector<int32_t>& raw, int32_t W, int32_t H) {
+  std::vector<uint8_t> voted(raw.size(), 0);
+  auto at = [&](int32_t x, int32_t y, int c) { return raw[(static_cast<size_t>(y) * W + x) * C + c]; };
+  for (int32_t y = 0; y < H; ++y) {
+    for (int32_t x = 0; x < W; ++x) {
+      for (int c = 0; c < C; ++c) {
+        uint8_t& out = voted[(static_cast<size_t>(y) * W + x) * C + c];
+        // The two outer rows and columns keep their raw classes; a fourth entry is never voted.
+        if (y < 2 || y >= H - 2 || x < 2 || x >= W - 2) {
+          out = static_cast<uint8_t>(at(x, y, c));
+          continue;
+        }
+        if (c == 3) continue;
+        const int32_t own = at(x, y, c);
+        if (own <= 0 || own > 8) continue;
+        int counts[9] = {};
+        for (int32_t dy = -2; dy <= 2; ++dy) {
+          for (int32_t dx = -2; dx <= 2; ++dx) {
+            const int32_t v = at(x + dx, y + dy, c);
+            counts[v >= 0 && v <= 8 ? v : 0] += std::abs(dx) <= 1 && std::abs(dy) <= 1 ? 2 : 1;
+          }
+        }
+        int most = 0, winner = 0;
+        for (int k = 1; k <= 8; ++k) {
+          if (counts[k] > most) most = counts[k], winner = k;
+        }
+        out = static_cast<uint8_t>(counts[own] < most ? winner : own);
+      }
+    }
+  }
+  return voted;
+}
+
+// The vote slides its window along the rows instead of counting each one anew: every map must be the one the
+// counting gives, for few and many classes, values the classifier never gives, and areas of every shape.
+TEST(VoteDirectionClasses, SameClassesAsCountingEveryWindow) {
+  std::mt19937 random(3);
+  for (int trial = 0; trial < 60; ++trial) {
+    const int32_t W = 5 + static_cast<int32_t>(random() % 30), H = 5 + static_cast<int32_t>(random() % 12);
+    const int32_t classes = 1 + trial % 9;
+    std::vector<int32_t> raw(static_cast<size_t>(W) * H * 4);
+    for (int32_t& value : raw) {
+      value = static_cast<int32_t>(random() % classes);
+      if (random() % 50 == 0) value = trial % 2 ? -1 : 9 + static_cast<int32_t>(random() % 100);
+    }
+    std::vector<int32_t> three(raw.begin(), raw.begin() + static_cast<std::ptrdiff_t>(W) * H * 3);
+    std::vector<uint8_t> voted(three.size(), 0xEE);
+    VoteDirectionClasses<3>(three.data(), voted.data(), W, H);
+    std::vector<uint8_t> expected = PlainVote<3>(three, W, H);
+    ASSERT_EQ(voted, expected) << trial;
+    std::vector<uint8_t> votedFour(raw.size(), 0xEE);
+    VoteDirectionClasses<4>(raw.data(), votedFour.data(), W, H);
+    ASSERT_EQ(votedFour, PlainVote<4>(raw, W, H)) << trial;
   }
 }
 

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 #include "image/image_tile.h"
 #include "smoothing/neighbourhood_pixels.h"
@@ -26,7 +27,12 @@ namespace VLAPIEX {
 inline int32_t EdgeLevel(int64_t difference, int64_t threshold) {
   int64_t j;
   if (threshold > 0) {
-    j = 63 * difference / threshold;
+    // Every picture's differences and thresholds fit 32 bits, where the division is several times faster.
+    if (difference >= 0 && difference <= INT32_MAX / 63 && threshold <= INT32_MAX) {
+      j = static_cast<uint32_t>(63 * difference) / static_cast<uint32_t>(threshold);
+    } else {
+      j = 63 * difference / threshold;
+    }
   } else {
     j = difference > threshold ? 64 : 0;
   }
@@ -128,44 +134,64 @@ void EdgeLevelPass(CImageTile* tile, const SmoothFilterParams& params, uint8_t* 
   const bool luminanceForm = L <= 2;
   const int channels = luminanceForm ? 1 : 3;
 
+  // The neighbours measured, as column offsets and rows below: ring one, then ring two.
   struct Offset {
     int32_t dx, dy;
   };
-  static constexpr Offset kRingOne[4] = {{1, 0}, {-1, 1}, {0, 1}, {1, 1}};
-  static constexpr Offset kRingTwo[8] = {{2, 0}, {-2, 1}, {2, 1}, {-2, 2}, {-1, 2}, {0, 2}, {1, 2}, {2, 2}};
+  static constexpr Offset kRings[12] = {{1, 0},  {-1, 1}, {0, 1},  {1, 1},  {2, 0}, {-2, 1},
+                                        {2, 1},  {-2, 2}, {-1, 2}, {0, 2},  {1, 2}, {2, 2}};
+  constexpr int kRingOneCount = 4;
 
-  // Working-space values of the pixels: the luminance form of a working-space tile needs Y alone.
+  // The working-space values of the rows being measured, each pixel converted once (the rings read every value
+  // up to thirteen times), three rows at a time in the work buffer: it has room for C values per pixel and the
+  // dilation needs it only afterwards. A row holds the channels measured one after another, cols values each.
   constexpr bool kRgb = SmoothPixelTraits<Info>::kIsRgb;
   const int readChannels = kRgb ? 3 : channels;
   const int32_t width = pixels.Width(), height = pixels.Height();
   constexpr int64_t kStep = Tile::kSampleStep;
+  auto rowValues = [&](int32_t y) { return work + int64_t{(y - yStart) % 3} * cols * channels; };
+  auto convertRow = [&](int32_t y) {
+    int32_t* values = rowValues(y);
+    const typename CNeighbourhoodPixels<Tile>::RowView view = pixels.Row(y);
+    const bool rowInTile = y >= 0 && y < height;
+    const typename Tile::Sample* direct[3] = {};
+    if (rowInTile) {
+      for (int c = 0; c < readChannels; ++c) direct[c] = pixels.CentreRow(y, c);
+    }
+    for (int32_t x = xStart; x < xEnd; ++x) {
+      int32_t v[3] = {0, 0, 0};
+      if (rowInTile && x >= 0 && x < width) {
+        for (int c = 0; c < readChannels; ++c) v[c] = direct[c][x * kStep];
+      } else {
+        for (int c = 0; c < readChannels; ++c) v[c] = view.Get(x, c);
+      }
+      int32_t out[3];
+      ToWorkingSpace<Info>(v[0], v[1], v[2], out);
+      for (int c = 0; c < channels; ++c) values[int64_t{c} * cols + (x - xStart)] = out[c];
+    }
+  };
 
-  // Measures pixel x of row y; read(dy, column, out) gives the values of (column, y + dy).
-  auto measurePixel = [&](int32_t y, int32_t x, bool useRingOne, bool useRingTwo, const auto& read) {
-    int32_t centre[3];
-    read(0, x, centre);
-    const int32_t bin = LuminanceBin(centre[0]);
+  // Measures column i (x = xStart + i) of row y from the rows at and below it (ringCount neighbours); a neighbour
+  // beyond the columns is left out, which only the two columns at either side need to check.
+  auto measure = [&](int32_t y, int32_t i, const int32_t* const rowsBelow[3], int ringCount, auto checkColumns) {
     int64_t largest[3] = {0, 0, 0};
     bool used = false;
-    auto measure = [&](const Offset& offset) {
-      const int32_t nx = x + offset.dx;
-      if (nx < xStart || nx >= xEnd) return;
-      int32_t neighbour[3];
-      read(offset.dy, nx, neighbour);
+    for (int n = 0; n < ringCount; ++n) {
+      const int32_t column = i + kRings[n].dx;
+      if constexpr (decltype(checkColumns)::value) {
+        if (column < 0 || column >= cols) continue;
+      }
       used = true;
       for (int c = 0; c < channels; ++c) {
-        largest[c] = std::max<int64_t>(largest[c], neighbour[c] > centre[c] ? int64_t{neighbour[c]} - centre[c]
-                                                                            : int64_t{centre[c]} - neighbour[c]);
+        const int32_t centre = rowsBelow[0][int64_t{c} * cols + i];
+        const int32_t neighbour = rowsBelow[kRings[n].dy][int64_t{c} * cols + column];
+        largest[c] = std::max<int64_t>(largest[c], neighbour > centre ? int64_t{neighbour} - centre
+                                                                        : int64_t{centre} - neighbour);
       }
-    };
-    if (useRingOne) {
-      for (const Offset& offset : kRingOne) measure(offset);
-    }
-    if (useRingTwo) {
-      for (const Offset& offset : kRingTwo) measure(offset);
     }
     if (!used) return;
-    uint8_t* entry = map + ((int64_t{y} - yStart) * cols + (x - xStart)) * C;
+    const int32_t bin = LuminanceBin(rowsBelow[0][i]);
+    uint8_t* entry = map + ((int64_t{y} - yStart) * cols + i) * C;
     // The level rises with the difference, so the largest difference gives the largest neighbour level.
     if (luminanceForm) {
       const int32_t level = EdgeLevel(largest[0], params.thresholds[row][bin][0] * k);
@@ -177,37 +203,21 @@ void EdgeLevelPass(CImageTile* tile, const SmoothFilterParams& params, uint8_t* 
     }
   };
 
+  convertRow(yStart);
+  if (yStart + 1 < yEnd) convertRow(yStart + 1);
   for (int32_t y = yStart; y < yEnd; ++y) {
+    if (y + 2 < yEnd) convertRow(y + 2);
     const bool useRingOne = y + 1 < yEnd;
+    if (!useRingOne) break;  // the last row has no neighbours to measure
     const bool useRingTwo = ringTwo && y + 2 < yEnd;
-    const int32_t lastRow = useRingTwo ? y + 2 : (useRingOne ? y + 1 : y);
-    const typename CNeighbourhoodPixels<Tile>::RowView views[3] = {pixels.Row(y), pixels.Row(useRingOne ? y + 1 : y),
-                                                                   pixels.Row(useRingTwo ? y + 2 : y)};
-    auto readView = [&](int32_t dy, int32_t x, int32_t out[3]) {
-      int32_t v[3] = {0, 0, 0};
-      for (int c = 0; c < readChannels; ++c) v[c] = views[dy].Get(x, c);
-      ToWorkingSpace<Info>(v[0], v[1], v[2], out);
-    };
-    // Rows that lie in the tile: the columns two or more inside its edges read straight from its rows.
-    const bool rowsInTile = y >= 0 && lastRow < height;
-    const typename Tile::Sample* direct[3][3] = {};
-    if (rowsInTile) {
-      for (int32_t dy = 0; dy <= lastRow - y; ++dy) {
-        for (int c = 0; c < readChannels; ++c) direct[dy][c] = pixels.CentreRow(y + dy, c);
-      }
-    }
-    auto readDirect = [&](int32_t dy, int32_t x, int32_t out[3]) {
-      int32_t v[3] = {0, 0, 0};
-      for (int c = 0; c < readChannels; ++c) v[c] = direct[dy][c][x * kStep];
-      ToWorkingSpace<Info>(v[0], v[1], v[2], out);
-    };
-    const int32_t fastStart = rowsInTile ? std::max(xStart, 2) : xEnd;
-    const int32_t fastEnd = rowsInTile ? std::min(xEnd, width - 2) : xEnd;
-    for (int32_t x = xStart; x < xEnd; ++x) {
-      if (x >= fastStart && x < fastEnd) {
-        measurePixel(y, x, useRingOne, useRingTwo, readDirect);
+    const int ringCount = useRingTwo ? 12 : kRingOneCount;
+    const int32_t* const rowsBelow[3] = {rowValues(y), rowValues(y + 1), useRingTwo ? rowValues(y + 2) : nullptr};
+    const int32_t insideEnd = std::max(2, cols - 2);
+    for (int32_t i = 0; i < cols; ++i) {
+      if (i >= 2 && i < insideEnd) {
+        measure(y, i, rowsBelow, ringCount, std::false_type{});
       } else {
-        measurePixel(y, x, useRingOne, useRingTwo, readView);
+        measure(y, i, rowsBelow, ringCount, std::true_type{});
       }
     }
   }

@@ -220,6 +220,72 @@ void PlainDilation(std::vector<uint8_t>& map, int32_t cols, int32_t rows, int C,
   }
 }
 
+// The map as defined, pixel by pixel: each neighbour of the rings read through the neighbourhood, then the plain
+// dilation. The pass converts every value once and measures from rows of values; it must give this map exactly,
+// in both forms, with and without ring two, on every tile of a grid and for margins reaching into its neighbours.
+TEST(EdgeLevelPass, SameMapAsMeasuringEveryNeighbourOnItsOwn) {
+  struct Case {
+    int32_t level, scaleShift, margin;
+  };
+  const Case cases[] = {{2, 0, 6}, {2, 2, 8}, {3, 0, 0}, {4, 2, 8}, {7, 0, 3}, {8, 0, 6}};
+  std::mt19937 random(5);
+  for (const Case& c : cases) {
+    // Flat patches with steps and noise, so that every level from 0 to 64 occurs.
+    std::vector<int32_t> noise(41 * 37 * 3);
+    for (int32_t& value : noise) value = static_cast<int32_t>(random() % 4000);
+    auto image = MakeYccImage(41, 37, 16, 14, c.level, [&](int32_t x, int32_t y, int ch) {
+      const int32_t patch = ((x / 5 + y / 7) % 3) * 9000 + (ch == 0 ? 12000 : -6000);
+      return patch + (random() % 3 == 0 ? noise[(static_cast<size_t>(y) * 41 + x) * 3 + ch] : 0);
+    });
+    auto params = UniformThresholds(0, c.scaleShift);
+    for (auto& row : params->thresholds) {
+      for (int bin = 0; bin < SmoothFilterParams::kTableBins; ++bin) {
+        for (int ch = 0; ch < 3; ++ch) row[bin][ch] = 200 + bin * 150 + ch * 400;
+      }
+    }
+    const int32_t row = TableRow(c.level + c.scaleShift);
+    const int64_t k = c.scaleShift > 1 ? 2 : 1;
+    const bool ringTwo = c.level + c.scaleShift <= 7, luminanceForm = c.level <= 2;
+    for (int32_t t = 0; t < image->GetTileCount(); ++t) {
+      const CNeighbourhoodPixels<YccTile> pixels(image->GetTile(t), c.margin);
+      const int32_t x0 = pixels.XStart(), x1 = pixels.XEnd(), y0 = pixels.YStart(), y1 = pixels.YEnd();
+      const int32_t cols = x1 - x0, rows = y1 - y0;
+      std::vector<uint8_t> expected(static_cast<size_t>(cols) * rows * 3, 0);
+      for (int32_t y = y0; y + 1 < y1; ++y) {
+        for (int32_t x = x0; x < x1; ++x) {
+          std::vector<std::pair<int32_t, int32_t>> ring = {{1, 0}, {-1, 1}, {0, 1}, {1, 1}};
+          if (ringTwo && y + 2 < y1) {
+            ring.insert(ring.end(), {{2, 0}, {-2, 1}, {2, 1}, {-2, 2}, {-1, 2}, {0, 2}, {1, 2}, {2, 2}});
+          }
+          int64_t largest[3] = {0, 0, 0};
+          bool used = false;
+          for (auto [dx, dy] : ring) {
+            if (x + dx < x0 || x + dx >= x1) continue;
+            used = true;
+            for (int ch = 0; ch < 3; ++ch) {
+              const int64_t difference = std::abs(int64_t{pixels.Get(x + dx, y + dy, ch)} - pixels.Get(x, y, ch));
+              largest[ch] = std::max(largest[ch], difference);
+            }
+          }
+          if (!used) continue;
+          const int32_t bin = LuminanceBin(pixels.Get(x, y, 0));
+          uint8_t* entry = &expected[(static_cast<size_t>(y - y0) * cols + (x - x0)) * 3];
+          for (int ch = 0; ch < 3; ++ch) {
+            const int measured = luminanceForm ? 0 : ch;
+            entry[ch] = static_cast<uint8_t>(EdgeLevel(largest[measured], params->thresholds[row][bin][measured] * k));
+          }
+        }
+      }
+      for (int ch = 0; ch < (luminanceForm ? 1 : 3); ++ch) PlainDilation(expected, cols, rows, 3, ch);
+      Maps maps(static_cast<size_t>(cols) * rows);
+      EdgeLevelPass<YccTile, 3>(image->GetTile(t), *params, maps.map.data(), maps.work.data(), c.margin);
+      maps.map.resize(expected.size());
+      ASSERT_EQ(maps.map, expected) << "level " << c.level << " shift " << c.scaleShift << " tile " << t;
+      for (size_t i = 0; i < expected.size(); ++i) ASSERT_EQ(maps.work[i], 0);
+    }
+  }
+}
+
 TEST(DilateEdgeLevels, LoneStrongEdgeFallsOffByThreePerStep) {
   std::vector<uint8_t> map(11 * 11 * 3, 0);
   map[(5 * 11 + 5) * 3] = 64;

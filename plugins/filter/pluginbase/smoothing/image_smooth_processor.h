@@ -19,6 +19,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <type_traits>
@@ -98,7 +99,7 @@ class CImageSmoothProcessor : public CImageProcessor, public CImageSmoothFilter 
     const SmoothFilterParams defaults;
     const auto* block = parameters ? static_cast<const SmoothFilterParams*>(parameters) : &defaults;
     if (Context* kept = TakeKeptContext(source, *block)) return kept;
-    return CreateSmoothContext<LevelInfo>(source, *block, &cubicUpsampler);
+    return CreateSmoothContext<LevelInfo>(source, *block);
   }
 
   void* PrepareFromParams(CImage* source, CImage* blockImage, const CSDKValueDataList* values,
@@ -143,10 +144,13 @@ class CImageSmoothProcessor : public CImageProcessor, public CImageSmoothFilter 
     FreeSmoothContext(smoothContext);
   }
 
-  // Between stages and between passes a context keeps its pages: no kernel reads what it has not written for the
-  // tile at hand, so a dirty context gives a fresh one's result, and the next pass of a preview takes no page
-  // faults on its scratch. The memory held is what the smoothing stage needs at its peak anyway.
-  void ReleaseContextMemory(void* /*context*/) override {}
+  // Unless told to release it, a context keeps its pages between stages and between passes: no kernel reads what
+  // it has not written for the tile at hand, so a dirty context gives a fresh one's result, and the next pass of a
+  // preview takes no page faults on its scratch.
+  void ReleaseContextMemory(void* context) override {
+    if (releasesContextMemory_ && context != nullptr) static_cast<Context*>(context)->arena.Discard();
+  }
+  void SetReleasesContextMemory(bool releases) override { releasesContextMemory_ = releases; }
 
   bool ProcessTile(CImageTile* source, CImageTile* destination, void* context, const CancelFlag* cancel) override {
     auto* smoothContext = static_cast<Context*>(context);
@@ -171,21 +175,28 @@ class CImageSmoothProcessor : public CImageProcessor, public CImageSmoothFilter 
   // As many as a run has workers at most.
   static constexpr size_t kKeptContexts = 8;
 
-  // A kept context made for the same level sizes, now carrying a copy of the block; null when none fits.
+  // A kept context made for the same level sizes, now carrying a copy of the block; null when none fits, and then
+  // the kept ones, made for another picture, are freed before a new one is made.
   Context* TakeKeptContext(CImage* source, const SmoothFilterParams& block) {
-    std::lock_guard<std::mutex> lock(keptMutex_);
-    for (auto kept = keptContexts_.begin(); kept != keptContexts_.end(); ++kept) {
-      if (!SmoothContextFits(**kept, source, block)) continue;
-      Context* context = *kept;
-      keptContexts_.erase(kept);
-      context->params = block;
-      return context;
+    std::vector<Context*> unfit;
+    {
+      std::lock_guard<std::mutex> lock(keptMutex_);
+      for (auto kept = keptContexts_.begin(); kept != keptContexts_.end(); ++kept) {
+        if (!SmoothContextFits(**kept, source, block)) continue;
+        Context* context = *kept;
+        keptContexts_.erase(kept);
+        context->params = block;
+        return context;
+      }
+      unfit.swap(keptContexts_);
     }
+    for (Context* context : unfit) FreeSmoothContext(context);
     return nullptr;
   }
 
   std::mutex keptMutex_;
   std::vector<Context*> keptContexts_;
+  std::atomic<bool> releasesContextMemory_{false};
 
   static bool Aborted(const CancelFlag* cancel) {
     return cancel != nullptr && cancel->load(std::memory_order_relaxed) != 0;
@@ -220,9 +231,6 @@ class CImageSmoothProcessor : public CImageProcessor, public CImageSmoothFilter 
     return Attach(entry.levelResultView.get(), entry.levelResult, width, height, offsetX, offsetY);
   }
 
-  // Rows of the level-0 correction doubled and added per step (even, so that bands split between row pairs).
-  static constexpr int32_t kCorrectionBandRows = 128;
-
   // Level 0 of a tile (S: source tile, D: destination block tile).
   template <class EntryTile>
   void SmoothTile(CImageTile* S, CImageTile* D, Context& context, const CancelFlag* cancel) {
@@ -232,31 +240,114 @@ class CImageSmoothProcessor : public CImageProcessor, public CImageSmoothFilter 
     }
     SmoothLevelBuffers<LevelInfo>& entry0 = context.levels[0];
     if (!Fits(entry0, D->GetWidth(), D->GetHeight())) return;
-    CBufferTile<LevelInfo>* correction = Attach(entry0.upsampledResultView.get(), entry0.upsampledResult, D->GetWidth(),
-                                                D->GetHeight(), D->GetOriginX(), D->GetOriginY());
     CImageTile* N1 = CoarserTile(S, 0, context);
-    CBufferTile<LevelInfo>* coarserResult = N1 ? AttachCoarserResult(N1, 0, context) : nullptr;
-    if (coarserResult == nullptr) {
-      // Without a coarser level nothing is smoothed: the tile is the plain conversion of its source.
-      std::fill_n(entry0.upsampledResult, int64_t{D->GetWidth()} * D->GetHeight() * C, 0);
-      ReconstructTile<EntryTile, LevelInfo, BlockInfo, kBlockSize>(S, correction, D, cancel);
-      return;
-    }
-    SmoothLevel<LevelTile>(1, N1, coarserResult, context, cancel);
+    LevelOneRows level1;
+    const bool smoothed = N1 != nullptr && PrepareLevelOne(N1, level1, context, cancel);
     if (Aborted(cancel)) return;
-    // The doubled correction is consumed band by band as it is made, so a worker touches a band of the level-0
-    // buffer and of the doubling scratch instead of the whole tile's: the values are those of the whole doubling.
-    auto& doubling = *static_cast<ScaleUp2Context*>(entry0.upsampleContext);
+    if (!smoothed) {
+      // Without a coarser level nothing is smoothed: the tile is the plain conversion of its source.
+      std::fill_n(entry0.upsampledResult, int64_t{D->GetWidth()} * std::min(D->GetHeight(), kDoubledBandRows) * C, 0);
+    }
+    // The doubled correction is consumed band by band as it is made, and level 1's result is made band by band as
+    // the doubling reaches it, so a worker touches a band of the level-0 buffer, a window of level 1's result and a
+    // band of the doubling scratch instead of whole tiles: the values are those of the whole doubling.
     const int32_t height = D->GetHeight();
-    for (int32_t rowBegin = 0; rowBegin < height; rowBegin += kCorrectionBandRows) {
-      const int32_t rowEnd = std::min(height, rowBegin + kCorrectionBandRows);
+    const int32_t dy = D->GetOriginY() / 2 - level1.originY;
+    for (int32_t rowBegin = 0; rowBegin < height; rowBegin += kDoubledBandRows) {
+      const int32_t rowEnd = std::min(height, rowBegin + kDoubledBandRows);
       CBufferTile<LevelInfo>* band = Attach(entry0.upsampledResultView.get(), entry0.upsampledResult, D->GetWidth(),
                                             rowEnd - rowBegin, D->GetOriginX(), D->GetOriginY());
-      DoubleLevelRows<LevelInfo>(coarserResult, band, height, rowBegin, rowEnd, doubling, cancel);
+      if (smoothed) {
+        // The linear doubling of these rows reads level-1 rows dy + rowBegin / 2 on, and needs one row past the
+        // last it reads (else it would take that one for the result's last row); one row of slack either way.
+        const int32_t from = std::clamp(dy + rowBegin / 2 - 1, 0, level1.height);
+        const int32_t to = std::clamp(dy + (rowEnd - 1) / 2 + 3, 0, level1.height);
+        if (!MakeLevelOneRows(N1, level1, from, to, context, cancel)) return;
+        CBufferTile<LevelInfo>* window = LevelOneWindow(level1, context);
+        DoubleLevelRows<LevelInfo>(window, band, height, rowBegin, rowEnd, entry0.doubling, cancel);
+      }
       if (Aborted(cancel)) return;
       ReconstructRows<EntryTile, LevelInfo, BlockInfo, kBlockSize>(S, band, D, rowBegin, rowEnd, cancel);
       if (Aborted(cancel)) return;
     }
+  }
+
+  // Level 1 of a full-size tile, whose result (the masked residual over the level-1 tile grown by the margin) is
+  // made band by band into a window of the level's result buffer as level 0 reaches it.
+  struct LevelOneRows {
+    int32_t width = 0, height = 0, originX = 0, originY = 0;  // the result's extents, as a whole
+    CImageTile* coarser = nullptr;  // level 2's source tile; null when the result is all zeros
+    CBufferTile<LevelInfo>* coarserResult = nullptr;
+    CImageTile* maskTile = nullptr;
+    int32_t first = 0, made = 0;  // the window holds result rows first .. made - 1
+  };
+
+  // Everything level 1's result rows need before the first is made: the extents, and the coarser levels smoothed
+  // whole. False when the context has no room for the result (level 0 then stays unsmoothed).
+  bool PrepareLevelOne(CImageTile* N1, LevelOneRows& rows, Context& context, const CancelFlag* cancel) {
+    CImageTile* N2 = CoarserTile(N1, 1, context);
+    N1->GetMarginExtents(N2 != nullptr ? 6 : 3, &rows.originX, &rows.originY, &rows.width, &rows.height);
+    SmoothLevelBuffers<LevelInfo>& entry = context.levels[1];
+    if (!Fits(entry, rows.width, rows.height)) return false;
+    CBufferTile<LevelInfo>* coarserResult =
+        (1 <= context.params.maxLevel && N2 != nullptr) ? AttachCoarserResult(N2, 1, context) : nullptr;
+    // A level chain that stops here or one level below leaves level 1 unsmoothed: its residual is 0.
+    if (coarserResult == nullptr) return true;
+    SmoothLevel<LevelTile>(2, N2, coarserResult, context, cancel);
+    if (CoarserTile(N2, 2, context) == nullptr || entry.upsampledSource == nullptr) return true;
+    rows.coarser = N2;
+    rows.coarserResult = coarserResult;
+    if (context.params.skinMask != nullptr) {
+      if (CImage* mask = context.params.skinMask->GetSmoothingMask(-1)) rows.maskTile = mask->GetTile(N1->GetIndex());
+    }
+    return true;
+  }
+
+  // The window as a tile placed where its rows lie in the whole result.
+  CBufferTile<LevelInfo>* LevelOneWindow(const LevelOneRows& rows, Context& context) {
+    SmoothLevelBuffers<LevelInfo>& entry = context.levels[1];
+    return Attach(entry.levelResultView.get(), entry.levelResult, rows.width, rows.made - rows.first, rows.originX,
+                  rows.originY + rows.first);
+  }
+
+  // Makes level 1's result rows up to `to` (exclusive), dropping from the window the rows before `from`, which no
+  // later band reads, when it is full. Each band doubles level 2's result and source onto its rows and recombines
+  // them. False when stopped.
+  bool MakeLevelOneRows(CImageTile* N1, LevelOneRows& rows, int32_t from, int32_t to, Context& context,
+                        const CancelFlag* cancel) {
+    SmoothLevelBuffers<LevelInfo>& entry = context.levels[1];
+    const int64_t rowValues = int64_t{rows.width} * C;
+    while (rows.made < to) {
+      const int32_t bandBegin = rows.made, bandEnd = std::min(rows.height, bandBegin + kDoubledBandRows);
+      if (bandEnd - rows.first > kLevelOneResultRows) {
+        const int32_t keep = std::clamp(from, rows.first, rows.made);
+        std::memmove(entry.levelResult, entry.levelResult + (keep - rows.first) * rowValues,
+                     static_cast<size_t>((rows.made - keep) * rowValues) * sizeof(int32_t));
+        rows.first = keep;
+      }
+      // Bands stay within a few rows of each other: the window never holds more than this.
+      if (bandEnd - rows.first > kLevelOneResultRows) return false;
+      rows.made = bandEnd;
+      CBufferTile<LevelInfo>* window = LevelOneWindow(rows, context);
+      if (rows.coarser == nullptr) {
+        std::fill_n(entry.levelResult + (bandBegin - rows.first) * rowValues, (bandEnd - bandBegin) * rowValues, 0);
+        continue;
+      }
+      CBufferTile<LevelInfo>* resultBand = Attach(entry.upsampledResultView.get(), entry.upsampledResult, rows.width,
+                                                  bandEnd - bandBegin, rows.originX, rows.originY);
+      CBufferTile<LevelInfo>* sourceBand = Attach(entry.upsampledSourceView.get(), entry.upsampledSource, rows.width,
+                                                  bandEnd - bandBegin, rows.originX, rows.originY);
+      if (!DoubleLevelRows<LevelInfo, true>(rows.coarserResult, resultBand, rows.height, bandBegin, bandEnd,
+                                            entry.doubling, cancel) ||
+          !DoubleLevelRows<LevelInfo, true>(rows.coarser, sourceBand, rows.height, bandBegin, bandEnd,
+                                            entry.doubling, cancel)) {
+        return false;
+      }
+      Combine<LevelTile>(1, N1, sourceBand, window, resultBand, rows.maskTile, context, cancel,
+                         bandBegin - rows.first);
+      if (Aborted(cancel)) return false;
+    }
+    return true;
   }
 
   // Level a of a tile: S is the level's source tile, O its output (the destination block tile at level 0, the
@@ -272,18 +363,6 @@ class CImageSmoothProcessor : public CImageProcessor, public CImageSmoothFilter 
     if (coarserResult == nullptr || !Fits(entry, O->GetWidth(), O->GetHeight())) {
       SmoothLeaf<LevelSourceTile>(a, S, O, 0, context, cancel);
       LeaveUnsmoothed<LevelSourceTile>(a, S, O, context, cancel);
-      return;
-    }
-    if (HoldsDoubledBands(a, params)) {
-      SmoothLevel<LevelTile>(a + 1, N1, coarserResult, context, cancel);
-      SmoothLeaf<LevelSourceTile>(a, S, O, 6, context, cancel);
-      if (Aborted(cancel)) return;
-      // With no level below the coarser one its result is not used: the leaf's output stands.
-      if (CoarserTile(N1, a + 1, context) == nullptr || entry.upsampledSource == nullptr) {
-        LeaveUnsmoothed<LevelSourceTile>(a, S, O, context, cancel);
-        return;
-      }
-      CombineInBands<LevelSourceTile>(a, S, N1, O, coarserResult, context, cancel);
       return;
     }
     CBufferTile<LevelInfo>* upsampledResult = Attach(entry.upsampledResultView.get(), entry.upsampledResult,
@@ -309,34 +388,6 @@ class CImageSmoothProcessor : public CImageProcessor, public CImageSmoothFilter 
       if (CImage* mask = params.skinMask->GetSmoothingMask(-1)) maskTile = mask->GetTile(S->GetIndex());
     }
     Combine<LevelSourceTile>(a, S, upsampledSource, O, upsampledResult, maskTile, context, cancel);
-  }
-
-  // The doubling and recombination of level a band by band: the coarser result and the coarser source are doubled
-  // a band at a time into the level's one-band buffers and recombined at once, so that a worker touches two bands
-  // instead of two whole doubled tiles. Every value is the one the whole doubling gives.
-  template <class LevelSourceTile>
-  void CombineInBands(int32_t a, CImageTile* S, CImageTile* N1, CImageTile* O, CImageTile* coarserResult,
-                      Context& context, const CancelFlag* cancel) {
-    SmoothLevelBuffers<LevelInfo>& entry = context.levels[a];
-    auto& doubling = *static_cast<ScaleUp2Context*>(entry.upsampleContext);
-    CImageTile* maskTile = nullptr;
-    if (context.params.skinMask != nullptr) {
-      if (CImage* mask = context.params.skinMask->GetSmoothingMask(-1)) maskTile = mask->GetTile(S->GetIndex());
-    }
-    const int32_t width = O->GetWidth(), height = O->GetHeight();
-    for (int32_t rowBegin = 0; rowBegin < height; rowBegin += kLevelOneBandRows) {
-      const int32_t rowEnd = std::min(height, rowBegin + kLevelOneBandRows);
-      CBufferTile<LevelInfo>* resultBand = Attach(entry.upsampledResultView.get(), entry.upsampledResult, width,
-                                                  rowEnd - rowBegin, O->GetOriginX(), O->GetOriginY());
-      CBufferTile<LevelInfo>* sourceBand = Attach(entry.upsampledSourceView.get(), entry.upsampledSource, width,
-                                                  rowEnd - rowBegin, O->GetOriginX(), O->GetOriginY());
-      if (!DoubleLevelRows<LevelInfo, true>(coarserResult, resultBand, height, rowBegin, rowEnd, doubling, cancel) ||
-          !DoubleLevelRows<LevelInfo, true>(N1, sourceBand, height, rowBegin, rowEnd, doubling, cancel)) {
-        return;
-      }
-      Combine<LevelSourceTile>(a, S, sourceBand, O, resultBand, maskTile, context, cancel, rowBegin);
-      if (Aborted(cancel)) return;
-    }
   }
 
   // A level the leaf leaves untouched and no recombination writes (the level chain of a shallow pyramid stops
@@ -389,7 +440,7 @@ class CImageSmoothProcessor : public CImageProcessor, public CImageSmoothFilter 
   void UpsampleLevel(CImageTile* source, CBufferTile<LevelInfo>* destination, int32_t a, Context& context,
                      const CancelFlag* cancel) {
     if (Aborted(cancel)) return;
-    void* doubling = context.levels[a].upsampleContext;
+    void* doubling = &context.levels[a].doubling;
     if (context.params.recursionScaleShift == 0 && a == 0) {
       linearUpsampler.ProcessTile(source, destination, doubling, cancel);
     } else {

@@ -251,8 +251,8 @@ std::vector<uint16_t> FreshSmoothedNoise(int32_t shift) {
 }
 
 // A freed context is kept and handed out again, dirty, to the next preparation over a source of the same level
-// sizes (a preview's next pass), which then writes what a fresh context writes; a source of other tile sizes gets
-// a context of its own.
+// sizes (a preview's next pass, a batch's next photo), which then writes what a fresh context writes; a source of
+// other tile sizes gets a context made for it.
 TEST(ImageSmoothProcessor, KeptContextServesTheNextRunOfTheSameSizes) {
   for (const int32_t shift : {0, 1}) {
     const std::vector<uint16_t> expected = FreshSmoothedNoise(shift);
@@ -268,9 +268,6 @@ TEST(ImageSmoothProcessor, KeptContextServesTheNextRunOfTheSameSizes) {
       processor.ProcessTile(run.source->GetTile(i), run.block->GetTile(i), first, nullptr);
     }
     processor.FreeContext(first);
-    SmoothingRun other(kImageTypeRgb8, 3, shift, Noise8, nullptr, 1024, 768, 512);
-    void* otherContext = prepare(other);
-    EXPECT_NE(otherContext, first) << "shift " << shift;
     void* again = prepare(run);
     EXPECT_EQ(again, first) << "shift " << shift;
     SmoothingRun next(kImageTypeRgb8, 3, shift, Noise8, nullptr, 512, 384, 256);
@@ -279,6 +276,10 @@ TEST(ImageSmoothProcessor, KeptContextServesTheNextRunOfTheSameSizes) {
     }
     EXPECT_EQ(next.Values(), expected) << "shift " << shift;
     processor.FreeContext(again);
+    SmoothingRun other(kImageTypeRgb8, 3, shift, Noise8, nullptr, 1024, 768, 512);
+    auto* otherContext = static_cast<SmoothContext<YCC16Info>*>(prepare(other));
+    ASSERT_NE(otherContext, nullptr);
+    EXPECT_EQ(otherContext->levels[0].width, LevelBufferSide<YCC16Info>(other.source->GetMaxTileWidth(), 0));
     processor.FreeContext(otherContext);
   }
 }

@@ -109,10 +109,10 @@ bool DoubleLevelWindow(CImageTile* sourceTile, CBufferTile<Info>* destination, i
   const int32_t jBegin = whole ? 0 : std::clamp(FloorHalf(rowBegin) - rb - kReach, 0, J);
   const int32_t jLast = whole ? J : std::clamp(FloorHalf(rowEnd - 1) - rb + 1 + kReach, 0, J);
 
-  // Scratch rows 2 jBegin .. 2 jLast + 4 of P pixels; the destination is refused when they do not fit.
+  // The even scratch rows 2 jBegin .. 2 jLast + 4 of P pixels; the destination is refused when they do not fit.
   const int64_t P = int64_t{Wd} + kPitchExtra;
-  const int64_t capacity = (int64_t{context.width} + 12) * (int64_t{context.height} + 12) * kChannels;
-  if ((2 * int64_t{jLast - jBegin} + 5) * P * kChannels > capacity) return false;
+  const int64_t capacity = LevelDoublingScratchElements(context.width, context.height, kChannels);
+  if ((int64_t{jLast - jBegin} + 3) * P * kChannels > capacity) return false;
   int32_t* const scratch = context.buffer;
   // Only the even scratch rows are ever used: they are stored one after another, so a tile touches half of the
   // scratch it would otherwise spread over.

@@ -61,6 +61,10 @@ class CScratchArena {
     for (std::size_t guard : guards_) VL_SCRATCH_POISON(memory_.get() + guard, kGuard);
     return true;
   }
+  // Gives every page back to the system; the arena stays mapped and reads as zero, as when it was allocated.
+  void Discard() {
+    if (memory_) vl::os::DiscardZeroed(memory_.get(), memory_.get_deleter().bytes);
+  }
   uint8_t* At(std::size_t offset) const { return memory_.get() + offset; }
   std::size_t Bytes() const { return bytes_; }
 

@@ -12,6 +12,7 @@
 
 #include "image/image.h"
 #include "processing/image_processor.h"
+#include "processing/scale_up2_bicubic_processor.h"
 #include "smoothing/buffer_image.h"
 #include "smoothing/scratch_buffer.h"
 #include "smoothing/smooth_filter_params.h"
@@ -25,38 +26,52 @@ struct SmoothLevelBuffers {
   int32_t width = 0;   // W: level pixels per buffer row (largest tile width + border + 7)
   int32_t height = 0;  // H
   // The buffers lie in the context's arena. This level's result over its tile grown by the margin; the finer
-  // level doubles it (levels 1 and below).
+  // level doubles it (levels 1 and below; at full size level 1 holds a window of kLevelOneResultRows rows of it).
   int32_t* levelResult = nullptr;
   // First the work buffer of the edge and direction passes, then the doubled result of the next coarser level.
   int32_t* upsampledResult = nullptr;
   // The doubled source tile of the next coarser level (levels 1 and below; level 0 at reduced scale). At full size
-  // level 1 holds one band of this and of the doubled result (HoldsDoubledBands).
+  // level 1 holds one band of this and of the doubled result (HoldsDoubledBands), and level 0 one band of its
+  // doubled correction.
   int32_t* upsampledSource = nullptr;
-  uint8_t* edgeLevelMap = nullptr;  // edge level 0..64 per channel
-  uint8_t* directionMap = nullptr;  // direction class 0..8 per channel
+  // Edge level 0..64 and direction class 0..8 per channel, for the levels whose leaf runs (SmoothsOwnLevel).
+  uint8_t* edgeLevelMap = nullptr;
+  uint8_t* directionMap = nullptr;
   std::unique_ptr<CBufferImage<LevelInfo>> levelResultView;
   std::unique_ptr<CBufferImage<LevelInfo>> upsampledResultView;
   std::unique_ptr<CBufferImage<LevelInfo>> upsampledSourceView;
-  void* upsampleContext = nullptr;  // the doubling scratch; freed through the context's upsampler
-  int32_t extraMargin = 0;          // 0 at level 0, 2 below: every pass adds it to the leaf margin
+  // The doubling onto this level; its scratch lies in the arena too, sized for the rows doubled at a time.
+  ScaleUp2Context doubling;
+  int32_t extraMargin = 0;  // 0 at level 0, 2 below: every pass adds it to the leaf margin
 };
 
 template <class LevelInfo>
 struct SmoothContext {
-  // One zeroed block holding every level's buffers and maps, so that a worker touching them takes few page faults.
+  // One zeroed block holding every level's buffers, maps and doubling scratch, packed, so that a worker touches
+  // only the pages it writes (the block is in huge pages: separate blocks would each round up to one).
   CScratchArena arena;
   std::vector<SmoothLevelBuffers<LevelInfo>> levels;
   SmoothFilterParams params;
-  CImageProcessor* upsampler = nullptr;  // frees the level doubling contexts
 };
 
-// At full size level 1 is the last level recombined: its two doubled buffers (the coarser result and source) are
-// made and consumed this many rows at a time (even, so that bands split between row pairs), and hold one band.
-constexpr int32_t kLevelOneBandRows = 128;
+// At full size levels 0 and 1 are recombined band by band: their doubled buffers (level 1: the coarser result and
+// source; level 0: the correction) are made and consumed this many rows at a time (even, so that bands split
+// between row pairs), and hold one band.
+constexpr int32_t kDoubledBandRows = 64;
 
-// Whether a context's level entry holds its doubled buffers one band high (see kLevelOneBandRows).
+// At full size level 1's result is made band by band as level 0's doubling reaches it, into a window of this many
+// rows: a band being made and the rows the band of level 0 being doubled still reads.
+constexpr int32_t kLevelOneResultRows = kDoubledBandRows * 3 / 2 + 16;
+
+// Whether a context's level entry holds its doubled buffers one band high (see kDoubledBandRows).
 inline bool HoldsDoubledBands(int32_t entry, const SmoothFilterParams& params) {
-  return entry == 1 && params.recursionScaleShift == 0;
+  return entry <= 1 && params.recursionScaleShift == 0;
+}
+
+// Whether the leaf (edge levels, directions, kernel) runs on a context's level entry, and with it the
+// recombination's edge-level blend: not on the levels that are only recombined (levels up to 1 - scale shift).
+inline bool SmoothsOwnLevel(int32_t entry, const SmoothFilterParams& params) {
+  return entry > 1 - params.recursionScaleShift;
 }
 
 // The border added to a level's largest tile: wider for four-channel levels and for deeper levels.
@@ -66,7 +81,7 @@ constexpr int32_t LevelBufferBorder(int32_t entry) {
   return entry == 0 ? 12 : 16 + 6 * entry;
 }
 
-// Frees the level buffers, their views and doubling contexts, and the objects the block owns; null is ignored.
+// Frees the level buffers, their views and the objects the block owns; null is ignored.
 template <class LevelInfo>
 void FreeSmoothContext(SmoothContext<LevelInfo>* context);
 
@@ -94,20 +109,20 @@ inline void ReleaseOwnedFilters(SmoothFilterParams& params) {
 }
 
 // The context for a source image: a copy of the block and one entry per level of the source's pyramid from its own
-// level (one entry without a pyramid). The upsampler prepares each level's doubling context over that level's
-// buffer view, with a flag byte set when the block's matte is above 0.
+// level (one entry without a pyramid). Each level's doubling carries a flag byte set when the block's matte is above
+// 0. Null when the system has no memory.
 template <class LevelInfo>
-SmoothContext<LevelInfo>* CreateSmoothContext(CImage* source, const SmoothFilterParams& params,
-                                              CImageProcessor* upsampler) {
+SmoothContext<LevelInfo>* CreateSmoothContext(CImage* source, const SmoothFilterParams& params) {
   auto* context = new SmoothContext<LevelInfo>;
   context->params = params;
-  context->upsampler = upsampler;
   constexpr int C = LevelInfo::kChannels;
   const int32_t ownLevel = source ? source->GetLevelInPyramid() : 0;
   // The levels and their sizes first, then one arena for all their buffers.
   auto reserve = [context](size_t bytes) { return context->arena.Reserve(bytes); };
+  constexpr size_t kNone = SIZE_MAX;
   struct Layout {
-    size_t levelResult = SIZE_MAX, upsampledResult = 0, upsampledSource = SIZE_MAX, edgeLevelMap = 0, directionMap = 0;
+    size_t levelResult = kNone, upsampledResult = 0, upsampledSource = kNone, edgeLevelMap = kNone,
+           directionMap = kNone, doubling = 0;
   };
   std::vector<Layout> layouts;
   CImage* level = source;
@@ -117,10 +132,8 @@ SmoothContext<LevelInfo>* CreateSmoothContext(CImage* source, const SmoothFilter
     entry.width = LevelBufferSide<LevelInfo>(level->GetMaxTileWidth(), i);
     entry.height = LevelBufferSide<LevelInfo>(level->GetMaxTileHeight(), i);
     const size_t pixels = static_cast<size_t>(int64_t{entry.width} * entry.height);
-    const size_t doubledPixels =
-        HoldsDoubledBands(i, params)
-            ? static_cast<size_t>(int64_t{entry.width} * std::min(entry.height, kLevelOneBandRows))
-            : pixels;
+    const int32_t doubledRows = HoldsDoubledBands(i, params) ? std::min(entry.height, kDoubledBandRows) : entry.height;
+    const size_t doubledPixels = static_cast<size_t>(int64_t{entry.width} * doubledRows);
     Layout layout;
     layout.upsampledResult = reserve(doubledPixels * C * sizeof(int32_t));
     entry.upsampledResultView = std::make_unique<CBufferImage<LevelInfo>>(entry.width, entry.height);
@@ -128,24 +141,25 @@ SmoothContext<LevelInfo>* CreateSmoothContext(CImage* source, const SmoothFilter
       layout.upsampledSource = reserve(doubledPixels * C * sizeof(int32_t));
       entry.upsampledSourceView = std::make_unique<CBufferImage<LevelInfo>>(entry.width, entry.height);
     }
-    layout.edgeLevelMap = reserve(pixels * C);
-    layout.directionMap = reserve(pixels * C);
+    if (SmoothsOwnLevel(i, params)) {
+      layout.edgeLevelMap = reserve(pixels * C);
+      layout.directionMap = reserve(pixels * C);
+    }
     if (i >= 1) {
-      layout.levelResult = reserve(pixels * C * sizeof(int32_t));
+      const size_t resultPixels =
+          HoldsDoubledBands(i, params)
+              ? static_cast<size_t>(int64_t{entry.width} * std::min(entry.height, kLevelOneResultRows))
+              : pixels;
+      layout.levelResult = reserve(resultPixels * C * sizeof(int32_t));
       entry.levelResultView = std::make_unique<CBufferImage<LevelInfo>>(entry.width, entry.height);
     }
-    const uint8_t matteFlag = params.matte > 0 ? 1 : 0;
-    if (upsampler != nullptr) {
-      entry.upsampleContext =
-          upsampler->Prepare(entry.upsampledResultView.get(), entry.upsampledResultView.get(), &matteFlag);
-    }
-    const bool prepared = entry.upsampleContext != nullptr || upsampler == nullptr;
+    entry.doubling.flag = params.matte > 0 ? 1 : 0;
+    entry.doubling.width = entry.width;
+    entry.doubling.height = doubledRows;
+    layout.doubling = reserve(static_cast<size_t>(LevelDoublingScratchElements(entry.width, doubledRows, C)) *
+                              sizeof(int32_t));
     context->levels.push_back(std::move(entry));
     layouts.push_back(layout);
-    if (!prepared) {
-      FreeSmoothContext(context);
-      return nullptr;
-    }
     level = NextContextLevel(source, ownLevel, i);
   }
   if (!context->arena.Allocate()) {
@@ -153,26 +167,26 @@ SmoothContext<LevelInfo>* CreateSmoothContext(CImage* source, const SmoothFilter
     FreeSmoothContext(context);
     return nullptr;
   }
-  uint8_t* const base = context->arena.At(0);
+  auto at = [context](size_t offset) { return offset == kNone ? nullptr : context->arena.At(offset); };
   for (size_t i = 0; i < layouts.size(); ++i) {
     SmoothLevelBuffers<LevelInfo>& entry = context->levels[i];
     const Layout& layout = layouts[i];
-    entry.upsampledResult = reinterpret_cast<int32_t*>(base + layout.upsampledResult);
-    entry.edgeLevelMap = base + layout.edgeLevelMap;
-    entry.directionMap = base + layout.directionMap;
-    if (layout.upsampledSource != SIZE_MAX)
-      entry.upsampledSource = reinterpret_cast<int32_t*>(base + layout.upsampledSource);
-    if (layout.levelResult != SIZE_MAX) entry.levelResult = reinterpret_cast<int32_t*>(base + layout.levelResult);
+    entry.upsampledResult = reinterpret_cast<int32_t*>(at(layout.upsampledResult));
+    entry.upsampledSource = reinterpret_cast<int32_t*>(at(layout.upsampledSource));
+    entry.levelResult = reinterpret_cast<int32_t*>(at(layout.levelResult));
+    entry.edgeLevelMap = at(layout.edgeLevelMap);
+    entry.directionMap = at(layout.directionMap);
+    entry.doubling.buffer = reinterpret_cast<int32_t*>(at(layout.doubling));
   }
   return context;
 }
 
 // Whether the context has the buffers CreateSmoothContext would make for the source and the block: the same levels
-// of the same sizes, the same level-0 buffers and the same doubling flag.
+// of the same sizes, the same scale and the same doubling flag.
 template <class LevelInfo>
 bool SmoothContextFits(const SmoothContext<LevelInfo>& context, CImage* source, const SmoothFilterParams& params) {
   if ((context.params.matte > 0) != (params.matte > 0) || context.levels.empty()) return false;
-  if ((context.levels[0].upsampledSourceView != nullptr) != (params.recursionScaleShift > 0)) return false;
+  if (context.params.recursionScaleShift != params.recursionScaleShift) return false;
   const int32_t ownLevel = source ? source->GetLevelInPyramid() : 0;
   CImage* level = source;
   size_t i = 0;
@@ -189,14 +203,9 @@ bool SmoothContextFits(const SmoothContext<LevelInfo>& context, CImage* source, 
   return i == context.levels.size();
 }
 
-// Frees the level buffers, their views and doubling contexts, and the objects the block owns; null is ignored.
 template <class LevelInfo>
 void FreeSmoothContext(SmoothContext<LevelInfo>* context) {
   if (context == nullptr) return;
-  for (SmoothLevelBuffers<LevelInfo>& entry : context->levels) {
-    if (context->upsampler != nullptr) context->upsampler->FreeContext(entry.upsampleContext);
-    entry.upsampleContext = nullptr;
-  }
   ReleaseOwnedFilters(context->params);
   delete context;
 }

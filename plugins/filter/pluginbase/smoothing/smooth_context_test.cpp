@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "processing/ycc_image_pyramid.h"
@@ -23,7 +24,6 @@ TEST(SmoothContext, WithoutPyramidOneEntry) {
   auto* context = static_cast<SmoothContext<YCC16Info>*>(processor.Prepare(image.get(), nullptr, nullptr));
   ASSERT_EQ(context->levels.size(), 1u);
   EXPECT_EQ(context->levels[0].extraMargin, 0);
-  EXPECT_EQ(context->upsampler, &processor.cubicUpsampler);
   processor.FreeContext(context);
   processor.FreeContext(nullptr);
 }
@@ -42,14 +42,24 @@ TEST(SmoothContext, EntriesPerPyramidLevel) {
     const auto& first = context->levels[0];
     EXPECT_FALSE(first.levelResult);
     EXPECT_EQ(first.upsampledSource != nullptr, shift > 0);
-    EXPECT_TRUE(first.upsampledResult && first.edgeLevelMap && first.directionMap && first.upsampleContext);
+    EXPECT_TRUE(first.upsampledResult && first.doubling.buffer);
+    // Level 0 is only recombined at these scales: it has no edge or direction maps.
+    EXPECT_FALSE(first.edgeLevelMap || first.directionMap);
+    // At full size levels 0 and 1 double one band at a time.
+    EXPECT_EQ(first.doubling.height, shift == 0 ? std::min(first.height, kDoubledBandRows) : first.height);
+    EXPECT_EQ(context->levels[1].doubling.height,
+              shift == 0 ? std::min(context->levels[1].height, kDoubledBandRows) : context->levels[1].height);
+    EXPECT_EQ(context->levels[1].edgeLevelMap != nullptr, shift > 0);
     // Largest tile at level 0 plus border 12, plus 7.
     EXPECT_EQ(first.width, image->GetMaxTileWidth() + 12 + 7);
     EXPECT_EQ(first.height, image->GetMaxTileHeight() + 12 + 7);
     for (size_t i = 1; i < 4; ++i) {
       const auto& entry = context->levels[i];
       EXPECT_EQ(entry.extraMargin, 2);
-      EXPECT_TRUE(entry.levelResult && entry.upsampledResult && entry.upsampledSource);
+      EXPECT_TRUE(entry.levelResult && entry.upsampledResult && entry.upsampledSource && entry.doubling.buffer);
+      if (i >= 2) {
+        EXPECT_TRUE(entry.edgeLevelMap && entry.directionMap && entry.doubling.height == entry.height);
+      }
       EXPECT_TRUE(entry.levelResultView && entry.upsampledSourceView);
       const CImage* level = pyramid.GetLevel(static_cast<int>(i));
       EXPECT_EQ(entry.width, level->GetMaxTileWidth() + 16 + 6 * static_cast<int32_t>(i) + 7) << i;

@@ -3,6 +3,7 @@
 // the reactions to finished work items.
 #include <algorithm>
 #include <cstdlib>
+#include <mutex>
 
 #include "app/application.h"
 #include "app/values/four_char_code.h"
@@ -37,6 +38,27 @@ constexpr FourCharCode kMaskCodes[] = {FourCC("vlSh"), FourCC("vlSs"), FourCC("v
 
 int64_t NowMilliseconds() { return vl::ui::MessageQueue::Current().Now(); }
 
+// The display pyramid PrepareBeforePyramid made, and the source it was made from.
+struct PreparedPyramid {
+  std::mutex mutex;
+  CImage* source = nullptr;
+  std::unique_ptr<VLAPIEX::CImagePyramid> pyramid;
+};
+
+PreparedPyramid& Prepared() {
+  static PreparedPyramid prepared;
+  return prepared;
+}
+
+std::unique_ptr<VLAPIEX::CImagePyramid> TakePreparedBeforePyramid(const CImage* source) {
+  PreparedPyramid& prepared = Prepared();
+  const std::lock_guard lock(prepared.mutex);
+  std::unique_ptr<VLAPIEX::CImagePyramid> pyramid = std::move(prepared.pyramid);
+  const bool same = prepared.source == source;
+  prepared.source = nullptr;
+  return same ? std::move(pyramid) : nullptr;
+}
+
 std::unique_ptr<CImage> MakeViewImageLike(const CImage& source) {
   std::unique_ptr<CImage> view = VLAPIEX::CreateViewImage(source.GetChannelCount());
   view->SetFormat(VLAPIEX::kImageTypeRgb8, source.GetChannelCount(), source.GetChannelCount() * 8);
@@ -68,6 +90,14 @@ void CImageViewer::MarkAfterStale() {
   for (int level = 0; level < afterPyramid_->GetLevelCount(); ++level) MarkStale(afterPyramid_->GetLevel(level));
 }
 
+void CImageViewer::PrepareBeforePyramid(CImage* source) {
+  std::unique_ptr<VLAPIEX::CImagePyramid> pyramid = VLAPIEX::CreateViewImagePyramid(source, kBeforePyramidLevels);
+  PreparedPyramid& prepared = Prepared();
+  const std::lock_guard lock(prepared.mutex);
+  prepared.source = pyramid != nullptr ? source : nullptr;
+  prepared.pyramid = std::move(pyramid);
+}
+
 void CImageViewer::SetImages(CImage* source, CImage* destination) {
   EndScaleJobs();
   FreeImages();
@@ -79,7 +109,8 @@ void CImageViewer::SetImages(CImage* source, CImage* destination) {
   beforeView_ = MakeViewImageLike(*source);
   afterView_ = MakeViewImageLike(*source);
   maskView_ = MakeViewImageLike(*source);
-  beforePyramid_ = VLAPIEX::CreateViewImagePyramid(source, kBeforePyramidLevels);
+  beforePyramid_ = TakePreparedBeforePyramid(source);
+  if (beforePyramid_ == nullptr) beforePyramid_ = VLAPIEX::CreateViewImagePyramid(source, kBeforePyramidLevels);
   afterPyramid_ = VLAPIEX::CreateViewImagePyramid(destination, kAfterPyramidLevels);
   scaleProcessor_ = VLAPIEX::CreateViewScaleDownBilinearProcessor(source->GetChannelCount());
   MarkStale(maskView_.get());

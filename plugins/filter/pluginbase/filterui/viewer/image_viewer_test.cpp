@@ -142,6 +142,32 @@ TEST_F(ImageViewerTest, ZoomClampsStepsAndAnchors) {
   EXPECT_EQ(viewer_->GetPan().x, expectedX);
 }
 
+// A display pyramid made ahead of the viewer (beside the program's start) is the one SetImages takes for its
+// source, with the levels a pyramid made by SetImages has; one made for another source is dropped.
+TEST_F(ImageViewerTest, APyramidMadeAheadIsTakenForItsSourceOnly) {
+  Load(1024, 768, 256);
+  CImage* source = app_.Function()->GetSourceImage();
+  std::vector<std::vector<uint8_t>> made;
+  for (int level = 0; level < viewer_->GetBeforePyramid()->GetLevelCount(); ++level)
+    made.push_back(TileBytes(*viewer_->GetBeforePyramid()->GetLevel(level)));
+
+  CImageViewer::PrepareBeforePyramid(source);
+  viewer_->SetImages(source, app_.Function()->GetDestinationImage());
+  VLAPIEX::CImagePyramid* taken = viewer_->GetBeforePyramid();
+  ASSERT_NE(taken, nullptr);
+  ASSERT_EQ(taken->GetLevelCount(), static_cast<int>(made.size()));
+  for (int level = 0; level < taken->GetLevelCount(); ++level)
+    EXPECT_EQ(TileBytes(*taken->GetLevel(level)), made[level]) << "level " << level;
+
+  // Taken once: the next SetImages makes its own. One made for another image is not taken.
+  viewer_->SetImages(source, app_.Function()->GetDestinationImage());
+  EXPECT_NE(viewer_->GetBeforePyramid(), taken);
+  CImageViewer::PrepareBeforePyramid(app_.Function()->GetDestinationImage());
+  viewer_->SetImages(source, app_.Function()->GetDestinationImage());
+  ASSERT_NE(viewer_->GetBeforePyramid(), nullptr);
+  EXPECT_EQ(TileBytes(*viewer_->GetBeforePyramid()->GetLevel(0)), made[0]);
+}
+
 // Without pipelines (no destination to build them on) a paint's preview step starts nothing.
 TEST_F(ImageViewerTest, NoPreviewWithoutPipelines) {
   Load(1024, 768, 256);

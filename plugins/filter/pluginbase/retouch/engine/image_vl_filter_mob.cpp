@@ -5,6 +5,7 @@
 
 #include "app/application.h"
 #include "app/values/four_char_code.h"
+#include "platform/os/zeroed_memory.h"
 #include "enhance/enhancements_factory.h"
 #include "image/block_image.h"
 #include "processing/gaussian_blur_processor.h"
@@ -30,6 +31,9 @@ uintptr_t NewPass() {
 
 // The largest side a source may have at a scale shift before the mask works in its oversize form.
 constexpr int32_t kOversizeSide = 16384;
+
+// Whether the program renders another photo after this one: a batch keeps the pixel blocks of its renders then.
+bool AnotherRenderFollows() { return vl::os::PixelBlocksKept(); }
 
 }  // namespace
 
@@ -97,7 +101,7 @@ void CImageVLFilterMob::BuildParameterBlock(ValueIndex index, CSDKValueList& def
 }
 
 void CImageVLFilterMob::DeletePipeline() {
-  smoothProcessor_.reset();
+  if (!keepsSmoothingScratch_) smoothProcessor_.reset();
   enhancementsProcessor_.reset();
   showMaskProcessor_.reset();
   upscaleGroups_.reset();
@@ -161,7 +165,11 @@ bool CImageVLFilterMob::BuildPipeline(CImage* source, CImage* destination, CImag
   }
   upscaleGroups_ = std::make_unique<CTileGroupProcessor>(upscaleProcessor_.get());
   blurProcessor_.reset(CreateGaussianBlurProcessor(depth, scaleShift_));
-  smoothProcessor_.reset(CreateImageSmoothProcessor(depth, alpha, scaleShift_));
+  const SmoothProcessorKind smoothKind{depth, alpha, scaleShift_};
+  if (smoothProcessor_ == nullptr || smoothKind != smoothKind_) {
+    smoothProcessor_.reset(CreateImageSmoothProcessor(depth, alpha, scaleShift_));
+    smoothKind_ = smoothKind;
+  }
   enhancementsProcessor_.reset(CreateEnhancementsProcessor(depth, alpha, scaleShift_));
   showMaskProcessor_.reset(CreateShowMaskProcessor(depth, alpha));
   copyProcessor_.reset(CreateImageCopyProcessor(depth, alpha, scaleShift_));
@@ -218,10 +226,11 @@ bool CImageVLFilterMob::QueueStage(StageKind kind, CImageProcessor* processor, C
   if (auto dependencies = StageDependencies(kind, tileStep)) controller->DeclareJob(job, std::move(*dependencies));
   // The priority is in place before the first item can start.
   controller->SetHandlerPriority(static_cast<uintptr_t>(job), ++stageCounter_);
+  int32_t items = 0;
   for (int32_t i = 0; i < tileCount; i += std::max(1, tileStep)) {
-    controller->EnqueueTile(job, input->GetTile(i), output->GetTile(i), false, true);
+    if (controller->EnqueueTile(job, input->GetTile(i), output->GetTile(i), false, true)) ++items;
   }
-  stages_.push_back({kind, stageImage, job, pass_});
+  stages_.push_back({kind, stageImage, job, pass_, items});
   return true;
 }
 
@@ -483,16 +492,19 @@ int CImageVLFilterMob::GetProgress() const {
   const CImageProcessorThreadController* controller = GetControllerInUse();
   if (controller == nullptr) return 0;
   int64_t total = 0;
-  int64_t unfinished = 0;
+  int64_t done = 0;
   for (const Stage& stage : stages_) {
     const int32_t tiles = stage.image != nullptr ? stage.image->GetTileCount() : 0;
+    total += tiles;
+    if (tiles == 0 || stage.items <= 0) continue;
+    // A stage whose items cover several tiles each counts its tiles done in proportion to its items done: an
+    // item still open holds back all of its tiles, so a pass starts at 0.
     const auto key = static_cast<uintptr_t>(stage.job);
     const int32_t open = controller->GetPendingCount(key) + controller->GetRunningCount(key);
-    total += tiles;
-    unfinished += std::min(open, tiles);
+    done += int64_t{tiles} * (stage.items - std::clamp(open, 0, stage.items)) / stage.items;
   }
   if (total == 0) return -1;
-  return static_cast<int>(std::min<int64_t>(100, 100 - unfinished * 100 / total));
+  return static_cast<int>(std::min<int64_t>(100, done * 100 / total));
 }
 
 bool CImageVLFilterMob::Process() {
@@ -511,12 +523,21 @@ bool CImageVLFilterMob::Process() {
   if (halfSize == nullptr) return false;
   finalRender_ = true;
   mask_.reset();
+  // With another photo to render after this one, the smoothing keeps its contexts, pages and all, for it; else each
+  // context's pages go back to the system as soon as the smoothing has no tile left for it.
+  keepsSmoothingScratch_ = AnotherRenderFollows();
   queueingProcess_ = true;
-  const bool queued = BuildPipeline(source, destination, halfSize.get(), destination) && CreateMask() && Run();
+  bool queued = BuildPipeline(source, destination, halfSize.get(), destination);
+  if (auto* smoothing = dynamic_cast<CImageSmoothFilter*>(smoothProcessor_.get())) {
+    smoothing->SetReleasesContextMemory(!keepsSmoothingScratch_);
+  }
+  queued = queued && CreateMask() && Run();
   queueingProcess_ = false;
-  // UpdateMask rendered the mask from the copy; nothing may keep pointing at it.
+  // UpdateMask rendered the mask from the copy; nothing may keep pointing at it, and the pass reads only the
+  // finished masks.
   halfSize.reset();
   maskSource_ = nullptr;
+  if (mask_ != nullptr) mask_->ReleaseRenderingScratch();
   bool rendered = false;
   if (queued) {
     ownController_->Run(true, CThreadController::kNoKey);
@@ -525,6 +546,9 @@ bool CImageVLFilterMob::Process() {
   Cancel();
   // The mask's layer keeps the source it was made from, the copy just freed.
   mask_.reset();
+  // Nothing reads the working images after the render; the next one builds its own.
+  DeletePipeline();
+  keepsSmoothingScratch_ = false;
   return rendered;
 }
 

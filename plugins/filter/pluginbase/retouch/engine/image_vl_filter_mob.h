@@ -54,6 +54,7 @@ class CImageVLFilterMob : public CGenericImageFilter, public CThreadHandler {
     CImage* image = nullptr;
     int64_t job = 0;
     uintptr_t pass = 0;  // the run that queued it: its stages may overlap on the controller
+    int32_t items = 0;   // work items queued; one may cover several of the image's tiles
   };
 
   explicit CImageVLFilterMob(CApplication* application);
@@ -91,7 +92,8 @@ class CImageVLFilterMob : public CGenericImageFilter, public CThreadHandler {
   void SetThreadController(CImageProcessorThreadController* controller);
   // Queues one pass; true when every stage it needs was queued.
   bool Run();
-  // Percentage of the queued tiles that are done; -1 when no stage holds tiles, 0 without a controller.
+  // Percentage of the queued tiles that are done, from 0 before any item has ended, never falling while the
+  // queued stages run; -1 when no stage holds tiles, 0 without a controller.
   int GetProgress() const;
   bool HasAlpha() const;
   bool UpdateMask(int64_t layerId);
@@ -190,6 +192,16 @@ class CImageVLFilterMob : public CGenericImageFilter, public CThreadHandler {
   bool sharpenPlaneQueued_ = false;
   bool softenPlaneQueued_ = false;
   std::unique_ptr<CMultiLayerInterface> mask_;
+  // The smoothing processor outlives the pipeline while keepsSmoothingScratch_ is set (a final render with another
+  // one after it), and serves the next pipeline of the same kind with the contexts it kept.
+  struct SmoothProcessorKind {
+    int32_t depth = 0;
+    bool alpha = false;
+    int32_t scaleShift = 0;
+    bool operator==(const SmoothProcessorKind&) const = default;
+  };
+  SmoothProcessorKind smoothKind_;
+  bool keepsSmoothingScratch_ = false;
   std::unique_ptr<CImageProcessor> smoothProcessor_;
   std::unique_ptr<CImageProcessor> enhancementsProcessor_;
   std::unique_ptr<CImageProcessor> showMaskProcessor_;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "processing/scale_down_bilinear_processor.h"
+#include "platform/os/zeroed_memory.h"
 #include "processing/ycc_image_pyramid.h"
 #include "retouch/engine/testing/memory_application.h"
 #include "retouch/engine/testing/synthetic_portrait.h"
@@ -171,6 +172,32 @@ TEST_F(EngineTest, ProgressCountsOpenTilesOfEveryStage) {
   EXPECT_EQ(Engine().GetProgress(), 100);
 }
 
+// The mask doublings run several tiles per item: a pass not yet started must read 0, not the share of tiles
+// beyond the items' count, and every item that ends may only raise the figure.
+TEST_F(EngineTest, ProgressStartsAtZeroAndRisesAsItemsOfSeveralTilesEnd) {
+  Load(1536, 1024, 128);  // 96 tiles
+  ASSERT_TRUE(BuildFullScalePreview());
+  ASSERT_TRUE(Engine().Run());
+  CImageProcessorThreadController* controller = Engine().GetControllerInUse();
+  bool grouped = false;
+  for (const auto& stage : Engine().GetStages()) {
+    grouped |= controller->GetPendingCount(static_cast<uintptr_t>(stage.job)) < stage.image->GetTileCount();
+  }
+  ASSERT_TRUE(grouped) << "no stage runs several tiles per item";
+  EXPECT_EQ(Engine().GetProgress(), 0);
+  int last = 0;
+  for (const auto& stage : Engine().GetStages()) {
+    const auto key = static_cast<uintptr_t>(stage.job);
+    while (controller->GetPendingCount(key) > 0) {
+      controller->RemovePending(controller->GetPendingData(0, key));
+      const int progress = Engine().GetProgress();
+      EXPECT_GE(progress, last);
+      last = progress;
+    }
+  }
+  EXPECT_EQ(last, 100);
+}
+
 TEST_F(EngineTest, BuildPipelineRefusesMissingImagesAndLayoutsOffTheBlockGrid) {
   Load(384, 256, 128);
   ASSERT_TRUE(BuildFullScalePreview());
@@ -225,6 +252,41 @@ TEST_F(EngineTest, FinalRenderIsTheSameOnAnyNumberOfWorkers) {
     // The render did something: the skin changed, and not everywhere by the same amount.
     const MemoryPicture before = SyntheticPortrait(layout.width, layout.height, layout.channels);
     EXPECT_NE(results[0].pixels, before.pixels);
+  }
+}
+
+// A batch (pixel blocks kept) renders photo after photo through one engine, which keeps its smoothing scratch from
+// one render to the next: each photo comes out as a fresh engine renders it alone, whatever was rendered before.
+TEST_F(EngineTest, ABatchsRendersGiveWhatFreshEnginesGive) {
+  struct Layout {
+    int32_t width, height, tileSize, channels;
+    bool sixteenBit;
+  };
+  const auto render = [](CMemoryApplication& app, const Layout& layout, uint32_t seed) {
+    app.SetPicture(SyntheticPortrait(layout.width, layout.height, layout.channels, seed), layout.tileSize);
+    app.SetSixteenBit(layout.sixteenBit);
+    app.SetThreadPreference(4);
+    app.Function()->Start();
+    const bool rendered = app.Function()->Run(true);
+    MemoryPicture picture = CMemoryApplication::ReadPicture(*app.Function()->GetDestinationImage());
+    app.Function()->FreeImages();
+    EXPECT_TRUE(rendered);
+    return picture;
+  };
+  const uint32_t seeds[] = {7, 11, 7};
+  for (const Layout& layout : {Layout{384, 256, 128, 3, false}, Layout{384, 256, 128, 4, false},
+                               Layout{384, 256, 128, 3, true}}) {
+    std::vector<MemoryPicture> fresh;
+    for (uint32_t seed : seeds) {
+      CMemoryApplication alone;
+      fresh.push_back(render(alone, layout, seed));
+    }
+    vl::os::PixelBlockKeeper batch;
+    CMemoryApplication app;
+    for (size_t i = 0; i < std::size(seeds); ++i) {
+      EXPECT_EQ(render(app, layout, seeds[i]).pixels, fresh[i].pixels) << layout.channels << " photo " << i;
+    }
+    EXPECT_NE(fresh[0].pixels, fresh[1].pixels);
   }
 }
 

@@ -1,6 +1,7 @@
 #include "retouch/engine/vl_function.h"
 
 #include <algorithm>
+#include <thread>
 
 #include "app/application.h"
 #include "controls/base/text_tables.h"
@@ -37,6 +38,38 @@ int32_t AutoSkinValue(CImageVLFilterMob* engine, int64_t layerId, int32_t AutoSk
                       int32_t fallback) {
   if (engine == nullptr) return fallback;
   return engine->autoSkinResults.try_emplace(layerId, AutoSkinToneResult{0, 0, 0, 0, 0}).first->second.*setting;
+}
+
+// A pyramid of `depth` levels laid on the source (levels not filled yet); null when the source cannot have one.
+std::unique_ptr<CYCCImagePyramid> LaidPyramid(CImage* source, int32_t depth) {
+  auto pyramid = std::make_unique<CYCCImagePyramid>();
+  pyramid->Lay(source, depth, false);
+  // A source the pyramid cannot take (another format or tile class) leaves it without levels.
+  if (pyramid->GetPyramid() == nullptr || pyramid->GetPyramid()->GetLevelCount() != depth) return nullptr;
+  return pyramid;
+}
+
+// Start's measurement on a source and its filled pyramid: faces, the half-size copy and the skin tone.
+void MeasureFacesAndSkinTone(const CVLFunction::StartSettings& settings, CImage* source, CYCCImagePyramid* pyramid,
+                             CStartMeasure& measure) {
+  if (!settings.withEngine) return;
+  measure.measured = true;
+  // The faces are searched on a level of the pyramid while the half-size copy is made: neither reads the other.
+  auto detectFaces = [&] { CVLFunction::DetectFacesOnPyramid(pyramid, measure.faces, false); };
+  std::thread detector;
+  if (settings.detectFaces) detector = vl::os::StartThread(detectFaces);
+  // The estimate's half-size copy is the one a render of the same source makes for its mask: it is kept.
+  measure.halfSource.reset(source != nullptr ? CreateHalfSizeImage(source) : nullptr);
+  if (detector.joinable()) {
+    detector.join();
+  } else if (settings.detectFaces) {
+    detectFaces();
+  }
+  measure.estimated = measure.halfSource != nullptr && measure.halfSource->GetTileCount() > 0;
+  if (measure.estimated) {
+    EstimateSkinToneOnImage(measure.skinTone, measure.halfSource.get(), settings.centreWeighted, true,
+                            &measure.faces);
+  }
 }
 
 }  // namespace
@@ -106,11 +139,12 @@ bool CVLFunction::AcquireImages(bool fourChannels, bool eightBit, bool fillLevel
 }
 
 int32_t CVLFunction::PyramidDepthFor(int32_t width, int32_t height) const {
-  int32_t depth = kPyramidDepth;
-  if (CImageVLFilterMob* engine = Engine()) {
-    const int32_t sizeClass = engine->GetSizeSettings()->sizeClass;
-    depth = sizeClass == 2 ? kPyramidDepth : sizeClass == 0 ? 7 : 8;
-  }
+  CImageVLFilterMob* engine = Engine();
+  return PyramidDepth(engine != nullptr ? engine->GetSizeSettings()->sizeClass : 2, width, height);
+}
+
+int32_t CVLFunction::PyramidDepth(int32_t sizeClass, int32_t width, int32_t height) {
+  int32_t depth = sizeClass == 2 ? kPyramidDepth : sizeClass == 0 ? 7 : 8;
   if (width < 1024 || height < 1024) depth = 7;
   if (width < 512 || height < 512) depth = 6;
   if (width < 256 || height < 256) return 0;
@@ -123,13 +157,8 @@ bool CVLFunction::BuildPyramid(CImage* source, bool fillLevelsLater) {
   startProvider_ = nullptr;
   const int32_t depth = PyramidDepthFor(source->GetWidth(), source->GetHeight());
   if (depth == 0) return false;
-  sourcePyramid_ = std::make_unique<CYCCImagePyramid>();
-  sourcePyramid_->Lay(source, depth, false);
-  // A source the pyramid cannot take (another format or tile class) leaves it without levels.
-  if (sourcePyramid_->GetPyramid() == nullptr || sourcePyramid_->GetPyramid()->GetLevelCount() != depth) {
-    sourcePyramid_.reset();
-    return false;
-  }
+  sourcePyramid_ = LaidPyramid(source, depth);
+  if (sourcePyramid_ == nullptr) return false;
   if (!fillLevelsLater) {
     sourcePyramid_->FillLevels();
     return true;
@@ -162,15 +191,68 @@ void CVLFunction::ReadThreadCountPreference() {
 }
 
 void CVLFunction::Start() {
+  SetStartState(true, false);
   AcquireImages(false, true);
-  const int32_t centreWeighted = PreferenceOrZero(FourCC("prCw"));
-  const int32_t faceDetection = PreferenceOrZero(FourCC("prFD"));
-  if (CImageVLFilterMob* engine = Engine()) {
-    faces_.clear();
-    if (faceDetection > 0) RunFaceDetector(faces_, false);
-    // The estimate's half-size copy is the one a render of the same source makes for its mask: it is kept.
-    halfSource_.reset(source_ != nullptr ? CreateHalfSizeImage(source_.get()) : nullptr);
-    EstimateSkinToneOnImage(engine->autoSkinResults, halfSource_.get(), centreWeighted > 0, true, &faces_);
+  SetStartState(true, true);
+  CStartMeasure measure;
+  MeasureFacesAndSkinTone(CurrentStartSettings(), source_.get(), sourcePyramid_.get(), measure);
+  FinishStart(measure);
+  SetStartState(false, false);
+}
+
+void CVLFunction::SetStartState(bool running, bool sourceAcquired) {
+  {
+    const std::lock_guard lock(startStateMutex_);
+    startRunning_ = running;
+    startSourceAcquired_ = sourceAcquired;
+  }
+  startStateChanged_.notify_all();
+}
+
+CImage* CVLFunction::WaitForStartSource() {
+  std::unique_lock lock(startStateMutex_);
+  startStateChanged_.wait(lock, [this] { return !startRunning_ || startSourceAcquired_; });
+  // The rest of Start reads the source and never replaces it.
+  return startRunning_ ? source_.get() : nullptr;
+}
+
+CVLFunction::StartSettings CVLFunction::CurrentStartSettings() const {
+  StartSettings settings;
+  CImageVLFilterMob* engine = Engine();
+  settings.withEngine = engine != nullptr;
+  settings.detectFaces = PreferenceOrZero(FourCC("prFD")) > 0;
+  settings.centreWeighted = PreferenceOrZero(FourCC("prCw")) > 0;
+  if (engine != nullptr) settings.sizeClass = engine->GetSizeSettings()->sizeClass;
+  return settings;
+}
+
+std::unique_ptr<CStartMeasure> CVLFunction::MeasureStart(const StartSettings& settings, std::unique_ptr<CImage> source) {
+  if (source == nullptr || source->GetTileCount() == 0) return nullptr;
+  const int32_t depth = PyramidDepth(settings.sizeClass, source->GetWidth(), source->GetHeight());
+  if (depth == 0) return nullptr;
+  auto measure = std::make_unique<CStartMeasure>();
+  measure->pyramid = LaidPyramid(source.get(), depth);
+  if (measure->pyramid == nullptr) return nullptr;
+  measure->pyramid->FillLevels();
+  MeasureFacesAndSkinTone(settings, source.get(), measure->pyramid.get(), *measure);
+  measure->source = std::move(source);
+  return measure;
+}
+
+void CVLFunction::StartFrom(std::unique_ptr<CStartMeasure> measure) {
+  FreeImages();
+  source_ = std::move(measure->source);
+  sourcePyramid_ = std::move(measure->pyramid);
+  FinishStart(*measure);
+}
+
+void CVLFunction::FinishStart(CStartMeasure& measure) {
+  CImageVLFilterMob* engine = Engine();
+  if (measure.measured && engine != nullptr) {
+    faces_ = std::move(measure.faces);
+    halfSource_ = std::move(measure.halfSource);
+    // Without a half-size copy the estimate does not run and the results before stay.
+    if (measure.estimated) engine->autoSkinResults = std::move(measure.skinTone);
   }
   ApplyNewMaskMode();
   ReadThreadCountPreference();
@@ -236,13 +318,17 @@ int32_t CVLFunction::PickDetectionLevel(const std::vector<std::pair<int32_t, int
 }
 
 bool CVLFunction::RunFaceDetector(FaceMap& faces, bool featureCascades) {
+  return DetectFacesOnPyramid(sourcePyramid_.get(), faces, featureCascades);
+}
+
+bool CVLFunction::DetectFacesOnPyramid(CYCCImagePyramid* sourcePyramid, FaceMap& faces, bool featureCascades) {
   auto detector = std::make_unique<fd::xFaceDetectorCV>();
   detector->margin = 0.05f;
   detector->minFacePercent = 10.0f;
   detector->minEyePercent = 10.0f;
   detector->minMouthPercent = 20.0f;
   if (!detector->Init(featureCascades)) return false;
-  CImagePyramid* pyramid = sourcePyramid_ != nullptr ? sourcePyramid_->GetPyramid() : nullptr;
+  CImagePyramid* pyramid = sourcePyramid != nullptr ? sourcePyramid->GetPyramid() : nullptr;
   if (pyramid == nullptr || pyramid->GetLevelCount() < 1) return false;
   std::vector<std::pair<int32_t, int32_t>> sizes;
   for (int level = 0; level < pyramid->GetLevelCount(); ++level) {

@@ -8,8 +8,10 @@
 // through CFilterFunctionServices, which the deliverable that has those windows installs.
 #pragma once
 
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -23,6 +25,7 @@
 #include "processing/image_pyramid_info.h"
 #include "processing/tile_kinds.h"
 #include "processing/ycc_image_pyramid.h"
+#include "retouch/auto_skin_tone.h"
 #include "retouch/face_map.h"
 
 class CApplicationDialog;
@@ -65,8 +68,32 @@ class CScopedFilterFunctionServices {
   CFilterFunctionServices* previous_;
 };
 
+// What a function's start measures on a photo, made ahead of the photo's turn (a batch measures the next photo
+// while the one before renders): the 8-bit source, its pyramid, the faces found on it, the half-size copy and the
+// automatic skin tone. Nothing in it refers to a function or an application.
+struct CStartMeasure {
+  std::unique_ptr<CImage> source;
+  std::unique_ptr<CYCCImagePyramid> pyramid;
+  // Faces and skin tone are measured only for a function that has its engine.
+  bool measured = false;
+  FaceMap faces;
+  std::unique_ptr<CImage> halfSource;
+  // The half-size copy could be had and the skin tone was estimated on it.
+  bool estimated = false;
+  AutoSkinToneMap skinTone;
+};
+
 class CVLFunction : public CVLApplicationMeta {
  public:
+  // What Start's measurement depends on besides the photo: read from the preferences and the engine by the thread
+  // that owns the function, handed to a measurement made on another.
+  struct StartSettings {
+    bool withEngine = false;
+    bool detectFaces = false;
+    bool centreWeighted = false;
+    int32_t sizeClass = 2;
+  };
+
   using MaskLevelImage = CGenericImage<CPlainTile<M8_Info>>;
   using MaskPyramid = CImagePyramidInfo<MaskLevelImage>;
 
@@ -82,6 +109,19 @@ class CVLFunction : public CVLApplicationMeta {
   CApplicationDialog* CreateFilterPanel() override;
   CGenericImageFilter* CreateImageFilter() override;
   void Start() override;
+  StartSettings CurrentStartSettings() const;
+  // What Start measures, on any thread, on an 8-bit source of a photo without a selection mask (the function's
+  // images are left alone); null when the source or its pyramid cannot be had, in which case Start fails the same
+  // way.
+  static std::unique_ptr<CStartMeasure> MeasureStart(const StartSettings& settings, std::unique_ptr<CImage> source);
+  // Start on the current data provider's photo with its measure made ahead: the same images, faces, skin tone,
+  // mask settings and thread count as Start, except that the destination is left for the render (Run(true))
+  // to acquire.
+  void StartFrom(std::unique_ptr<CStartMeasure> measure);
+  // For work beside a Start running on another thread that needs only the photo (the window's picture of it):
+  // waits until that Start has acquired its source and returns it; null when no Start is under way (it has not
+  // begun or has ended) or it acquired none. The source stays as it is until that Start is joined.
+  CImage* WaitForStartSource();
   void ApplyValues(const CSDKValueDataList& values) override;
   void ShowAbout() override;
   void OpenHelp() override;
@@ -118,6 +158,7 @@ class CVLFunction : public CVLApplicationMeta {
   // Detects faces on the pyramid level nearest the reference area; false when the detector or the picture
   // cannot be had.
   bool RunFaceDetector(FaceMap& faces, bool featureCascades);
+  static bool DetectFacesOnPyramid(CYCCImagePyramid* sourcePyramid, FaceMap& faces, bool featureCascades);
   const FaceMap& GetFaceMap() const { return faces_; }
 
   int32_t GetAutoSkinHue(int64_t layerId) const;
@@ -141,10 +182,15 @@ class CVLFunction : public CVLApplicationMeta {
   int32_t PreferenceOrZero(FourCharCode code) const;
   // The number of levels BuildPyramid gives a source of that size; 0 when it makes no pyramid.
   int32_t PyramidDepthFor(int32_t width, int32_t height) const;
+  static int32_t PyramidDepth(int32_t sizeClass, int32_t width, int32_t height);
+  // The faces, half-size copy and skin tone of a measure, taken on (Start's last steps).
+  void FinishStart(CStartMeasure& measure);
   // Keeps the source, its pyramid and the host's selection that Start acquired when a full-depth acquisition
   // would give the same ones (the same provider, a full-depth destination of the source's format, a pyramid of
   // the depth a new one would have), and acquires a new destination; false, keeping nothing new, otherwise.
   bool TakeStartImages();
+  // What WaitForStartSource waits for: whether a Start runs and whether its source is acquired.
+  void SetStartState(bool running, bool sourceAcquired);
 
   FaceMap faces_;
   std::unique_ptr<CImage> source_;
@@ -160,6 +206,10 @@ class CVLFunction : public CVLApplicationMeta {
   CImageDataProvider* startProvider_ = nullptr;
   std::u16string name_;
   int32_t threadCount_ = 1;
+  std::mutex startStateMutex_;
+  std::condition_variable startStateChanged_;
+  bool startRunning_ = false;
+  bool startSourceAcquired_ = false;
 };
 
 }  // namespace VLAPIEX

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "retouch/engine/testing/memory_application.h"
@@ -202,6 +204,34 @@ TEST(VLFunctionTest, StartEstimatesTheSkinToneAndAppliesTheAutoMask) {
             app.Engine()->autoSkinResults[-1].hue);
 }
 
+// Work beside a Start on another thread (the window's picture) gets Start's own source, never another, and
+// nothing once no Start runs.
+TEST(VLFunctionTest, WorkBesideAStartGetsItsSourceAndNothingWithoutOne) {
+  CMemoryApplication app;
+  app.SetPicture(SyntheticPortrait(512, 384), 128);
+  app.GetPreferences()->FindByKey(FourCC("prFD"))->SetValue(0);
+  EXPECT_EQ(app.Function()->WaitForStartSource(), nullptr);
+  std::atomic<bool> started{false}, ended{false};
+  std::thread start([&] {
+    started = true;
+    app.Function()->Start();
+    ended = true;
+  });
+  std::vector<CImage*> seen;
+  while (!started) std::this_thread::yield();
+  while (!ended) {
+    CImage* source = app.Function()->WaitForStartSource();
+    if (seen.empty() || seen.back() != source) seen.push_back(source);
+  }
+  start.join();
+  for (CImage* source : seen) {
+    if (source != nullptr) {
+      EXPECT_EQ(source, app.Function()->GetSourceImage());
+    }
+  }
+  EXPECT_EQ(app.Function()->WaitForStartSource(), nullptr);
+}
+
 // A render right after Start takes Start's 8-bit images when the photo is 8-bit (the host is read once) and
 // renders what a render over freshly read images gives; a 16-bit photo, or another picture put in place since
 // Start, is read again.
@@ -234,6 +264,54 @@ TEST(VLFunctionTest, ARenderAfterStartReadsTheHostAgainOnlyWhenItMust) {
     EXPECT_EQ(app.sourceReads - readsAtStart, c.readsByTheRender + 1);
     EXPECT_EQ(CMemoryApplication::ReadPicture(*app.Function()->GetDestinationImage()).pixels, rendered.pixels);
   }
+}
+
+// A start measured ahead on another thread (a batch's next photo) leaves the function as Start does: the same
+// skin tone, mask settings, faces and thread count, and a render that gives the same pixels.
+TEST(VLFunctionTest, AStartMeasuredAheadLeavesWhatStartLeaves) {
+  struct Started {
+    std::vector<uint8_t> rendered;
+    AutoSkinToneMap skinTone;
+    size_t faces = 0;
+    int32_t hue = 0;
+    int32_t threads = 0;
+  };
+  auto start = [](bool ahead) {
+    CMemoryApplication app;
+    app.SetPicture(SyntheticPortrait(640, 480), 128);
+    app.SetThreadPreference(3);
+    app.GetSession()->GetParameters()->FindByKey(FourCC("vlMn"))->SetValue(1);
+    // Results of an earlier photo, which the estimate replaces.
+    app.Engine()->autoSkinResults[-1] = AutoSkinToneResult{1, 2, 3, 4, 5};
+    if (ahead) {
+      const CVLFunction::StartSettings settings = app.Function()->CurrentStartSettings();
+      std::unique_ptr<CImage> source(app.GetSourceImage(false, true, nullptr, false));
+      std::unique_ptr<CStartMeasure> measure;
+      std::thread([&] { measure = CVLFunction::MeasureStart(settings, std::move(source)); }).join();
+      EXPECT_NE(measure, nullptr);
+      if (measure != nullptr) app.Function()->StartFrom(std::move(measure));
+    } else {
+      app.Function()->Start();
+    }
+    Started result;
+    result.skinTone = app.Engine()->autoSkinResults;
+    result.faces = app.Function()->GetFaceMap().size();
+    result.hue = app.GetSession()->GetParameters()->FindByKey(FourCC("vlSh"))->GetValue();
+    result.threads = app.Function()->GetThreadCount();
+    EXPECT_TRUE(app.Function()->Run(true));
+    if (app.Function()->GetDestinationImage() != nullptr)
+      result.rendered = CMemoryApplication::ReadPicture(*app.Function()->GetDestinationImage()).pixels;
+    return result;
+  };
+  const Started plain = start(false), ahead = start(true);
+  EXPECT_EQ(ahead.skinTone, plain.skinTone);
+  EXPECT_NE(plain.skinTone.at(-1), (AutoSkinToneResult{1, 2, 3, 4, 5}));
+  EXPECT_EQ(ahead.faces, plain.faces);
+  EXPECT_EQ(ahead.hue, plain.hue);
+  EXPECT_EQ(ahead.threads, 3);
+  EXPECT_FALSE(plain.rendered.empty());
+  EXPECT_TRUE(ahead.rendered == plain.rendered);
+  EXPECT_EQ(CVLFunction::MeasureStart(CVLFunction::StartSettings{}, nullptr), nullptr);
 }
 
 }  // namespace

@@ -144,6 +144,16 @@ class CMultiLayerMask final : public CMultiLayerInterface {
     return layer != nullptr ? &layer->ellipse : nullptr;
   }
   const LayerMap& GetLayers() const override { return layers_; }
+  void ReleaseRenderingScratch() override {
+    smoothingScratch_.reset();
+    enhancementScratch_.reset();
+    for (auto& [id, layer] : layers_) {
+      layer->rawMaskView.reset();
+      layer->rawMask.reset();
+      layer->ellipseMaskView.reset();
+      layer->ellipseMask.reset();
+    }
+  }
 
   // Renders an existing layer from the values: colour to mask, feathering, Use Mask. False without the lists,
   // the layer or one of its three masks, or when a step fails.

@@ -318,6 +318,25 @@ TEST(MultiLayerMask, AccessorsOfTheDefaultLayer) {
   EXPECT_TRUE(mask.GetLayers().empty());
 }
 
+TEST(MultiLayerMask, ReleasingTheRenderingScratchKeepsTheFinishedMasksAndRefusesARender) {
+  auto source = MakeSource<RRGGBB8Info>(200, 130, 64, 3);
+  EngineValues values;
+  values.Set("gb01", 50).Set("vlPx", 100);
+  Mask8 mask;
+  ASSERT_TRUE(mask.UpdateLayer(-1, source.get(), source.get(), &values.values, &values.definitions, 64, true,
+                               nullptr, nullptr));
+  const auto smoothing = Plane<M8_Info>(*mask.GetSmoothingMask(-1));
+  const auto enhancement = Plane<M8_Info>(*mask.GetEnhancementMask(-1));
+  mask.ReleaseRenderingScratch();
+  EXPECT_EQ(mask.FindLayer(-1)->rawMask, nullptr);
+  EXPECT_EQ(mask.FindLayer(-1)->rawMaskView, nullptr);
+  EXPECT_EQ(Plane<M8_Info>(*mask.GetSmoothingMask(-1)), smoothing);
+  EXPECT_EQ(Plane<M8_Info>(*mask.GetEnhancementMask(-1)), enhancement);
+  EXPECT_NE(mask.GetSmoothingMaskView(-1), nullptr);
+  EXPECT_FALSE(mask.UpdateLayer(-1, nullptr, nullptr, &values.values, &values.definitions, 64, true, nullptr,
+                                nullptr));
+}
+
 // The engine's half-size source: the masks at mask resolution plus twice-size copies with the target's layout,
 // which the engine fills by doubling tile i of a mask into tile i of its copy.
 TEST(MultiLayerMask, HalfSizeSourceGetsTwiceSizeMasksWithTheTargetsLayout) {

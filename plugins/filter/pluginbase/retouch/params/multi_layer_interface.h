@@ -47,6 +47,10 @@ class CMultiLayerInterface {
   virtual CSDKValueList* GetLayerDefinitions(int64_t layerId) = 0;
   virtual MaskEllipse* GetLayerEllipse(int64_t layerId) = 0;
   virtual const LayerMap& GetLayers() const = 0;
+  // Frees what only rendering the layers again reads (their raw masks and the feathering's work images), keeping
+  // the finished masks: a final render that reads the masks once and then drops them. A layer cannot be rendered
+  // again afterwards.
+  virtual void ReleaseRenderingScratch() = 0;
 };
 
 }  // namespace VLAPIEX

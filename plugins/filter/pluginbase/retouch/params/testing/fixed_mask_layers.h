@@ -33,6 +33,7 @@ class CFixedMaskLayers : public VLAPIEX::CMultiLayerInterface {
   CSDKValueList* GetLayerDefinitions(int64_t) override { return nullptr; }
   VLAPIEX::MaskEllipse* GetLayerEllipse(int64_t) override { return nullptr; }
   const LayerMap& GetLayers() const override { return layers_; }
+  void ReleaseRenderingScratch() override {}
 
  protected:
   void SetImages(CImage* smoothingMask, CImage* enhancementMask) {

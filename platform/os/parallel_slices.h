@@ -7,9 +7,13 @@
 #include <cstdint>
 #include <functional>
 
+namespace vl::os {
+
 // Runs work(offset, length) over 0 .. bytes in page-aligned slices, on up to eight threads at once (the calling
 // thread included); returns when all are done.
 void InParallelSlices(size_t bytes, const std::function<void(size_t offset, size_t length)>& work);
 
 // Faults in every page of a freshly mapped block (which reads as zero) by writing a zero to it, side by side.
 void FaultInParallel(uint8_t* block, size_t bytes);
+
+}  // namespace vl::os

@@ -1,8 +1,10 @@
-#include "standalone/files/parallel_slices.h"
+#include "platform/os/parallel_slices.h"
 
 #include <algorithm>
 
 #include "platform/os/thread.h"
+
+namespace vl::os {
 
 namespace {
 
@@ -14,9 +16,9 @@ constexpr int kMostThreads = 8;
 
 void InParallelSlices(size_t bytes, const std::function<void(size_t, size_t)>& work) {
   const int threads = static_cast<int>(std::min<size_t>(
-      {static_cast<size_t>(std::min(vl::os::LogicalProcessorCount(), kMostThreads)), bytes / kSliceBytes + 1}));
+      {static_cast<size_t>(std::min(LogicalProcessorCount(), kMostThreads)), bytes / kSliceBytes + 1}));
   const size_t part = (bytes / static_cast<size_t>(threads) + kPage - 1) / kPage * kPage;
-  vl::os::RunOnThreads(threads, [&work, bytes, part](int index) {
+  RunOnThreads(threads, [&work, bytes, part](int index) {
     const size_t offset = part * static_cast<size_t>(index);
     if (offset < bytes) work(offset, std::min(part, bytes - offset));
   });
@@ -27,3 +29,5 @@ void FaultInParallel(uint8_t* block, size_t bytes) {
     for (size_t page = 0; page < length; page += kPage) block[offset + page] = 0;
   });
 }
+
+}  // namespace vl::os
