@@ -152,6 +152,9 @@ class CGenericDialog : public CGenericContainer, public CApplicationDialog {
   virtual bool OkButtonOutermost() { return false; }
   virtual bool PaintsBackground() { return true; }
   virtual void OnUserMessage(int32_t value) { (void)value; }
+  // The left button went up over one of the dialog's windows, before any control handles it: what waits for the
+  // end of a drag may start without waiting for the control's own handling and the paint after it.
+  virtual void OnLeftButtonReleased() {}
   virtual CFilterParamGroup* GetRootGroup() { return rootGroup_; }
   virtual void SetRootGroup(CFilterParamGroup* group) { rootGroup_ = group; }
   virtual bool GetRedrawOnResize() { return redrawOnResize_; }

@@ -139,6 +139,7 @@ void CGenericDialog::RoutePointer(ModalLoopStep& step, const vl::ui::Message& me
         break;
       }
       releaseCapture();
+      target->OnLeftButtonReleased();
       if (pointed) {
         pointed->OnLButtonUp(point);
         if (pointed->HasFocus() && !pointed->IsTabStop()) SetFocus();

@@ -7,7 +7,9 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "controls/dialog_test_support.h"
 #include "controls/dpi_scale.h"
@@ -45,6 +47,19 @@ class TestDialog : public controls_testing::BuiltDialog<TestDialog> {
     return acceptCancel && CGenericDialog::CanAcceptCancel(fromCloseBox);
   }
   void OnCommandId6() override { ++commandSix; }
+  void OnLeftButtonReleased() override { releases.push_back("dialog"); }
+  std::vector<std::string> releases;
+};
+
+// A push button that notes when it handles the release of the button.
+class ReleaseNotingButton : public CPushButton {
+ public:
+  ReleaseNotingButton(CGenericContainer* parent, const char16_t* text) : CPushButton(parent, text) {}
+  void OnLButtonUp(POINT point) override {
+    if (releases) releases->push_back("control");
+    CPushButton::OnLButtonUp(point);
+  }
+  std::vector<std::string>* releases = nullptr;
 };
 
 // A push button that is a tab stop and may consume keys.
@@ -100,6 +115,25 @@ TEST_F(DialogTest, PressMoveOffAndReleaseIsNoClick) {
   Step(10, [&] { dialog.EndWithCancel(); });
   EXPECT_FALSE(dialog.DoModal(nullptr, u"Test", false));
   EXPECT_EQ(dialog.GetResult(), 2);
+}
+
+// What waits for the end of a drag (the preview) hears of the release before the control that held the button
+// handles it and repaints.
+TEST_F(DialogTest, TheDialogHearsOfAReleaseBeforeTheControlHandlesIt) {
+  TestDialog dialog;
+  ReleaseNotingButton* button = nullptr;
+  dialog.build = [&](TestDialog& d) {
+    button = Add<ReleaseNotingButton>(d, u"Drag", RECT{100, 100, 190, 122});
+    button->releases = &d.releases;
+  };
+  Step(10, [&] {
+    HeadlessBackend::Press(button->GetHwnd());
+    HeadlessBackend::MoveTo(button->GetHwnd(), vl::ui::Point{30, 10});
+    HeadlessBackend::Release(button->GetHwnd(), vl::ui::Point{30, 10});
+  });
+  Step(10, [&] { dialog.EndWithCancel(); });
+  dialog.DoModal(nullptr, u"Test", false);
+  EXPECT_EQ(dialog.releases, (std::vector<std::string>{"dialog", "control"}));
 }
 
 TEST_F(DialogTest, ValuesPostedBeforeTheWindowArriveOnceInOrderDuringInitialisation) {

@@ -188,6 +188,9 @@ class CImageViewer : public CGenericButton, public CThreadHandler {
   // While a value is dragged, a render under way is left to finish and be shown, and the newest values run after
   // it; once the button is let go, a render of older values gives way to the newest at once.
   void OnRerunTimer();
+  // The button was let go: values that wait for a render under way start at once (the timer would first let
+  // the controls' handling of the release and a paint pass).
+  void OnButtonReleased();
   bool IsRerunPending() const { return rerunPending_; }
   // Finished previews scaled into the after view so far: the frames a person saw.
   int GetFinishedFrameCount() const { return finishedFrames_; }

@@ -226,6 +226,12 @@ void CImageViewer::OnRerunTimer() {
   }
 }
 
+void CImageViewer::OnButtonReleased() {
+  if (!rerunPending_) return;
+  rerunTimer_.Stop();
+  StartPendingRerun();
+}
+
 bool CImageViewer::IsEngineBusy() {
   if (currentEngine_ == nullptr) return false;
   for (const CImageVLFilterMob::Stage& stage : currentEngine_->GetStages()) {

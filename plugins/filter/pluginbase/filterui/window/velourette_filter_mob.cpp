@@ -119,6 +119,11 @@ void CVelouretteFilterMob::OnValuesChanged(int notifyCode, bool immediate, bool 
   }
 }
 
+void CVelouretteFilterMob::OnLeftButtonReleased() {
+  // The end of a slider drag: the preview of the newest values starts before the slider handles the release.
+  if (previewPane_.viewer) previewPane_.viewer->OnButtonReleased();
+}
+
 void CVelouretteFilterMob::OnPostUpdateTimer() {
   if (undoRedoDropDown_) {
     undoRedoDropDown_->Fill();

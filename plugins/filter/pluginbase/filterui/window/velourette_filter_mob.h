@@ -115,6 +115,7 @@ class CVelouretteFilterMob : public CGenericFilterMob, public CImageVLViewOwner 
   void FocusPreview() override;
   bool OnKeyDown(bool ctrl, bool shift, bool alt, uint32_t key) override;
   void OnUserMessage(int32_t value) override;
+  void OnLeftButtonReleased() override;
   CSDKValue GetValueCopy(FourCharCode code) override;
   void PassValuesToPreview(const CSDKValueDataList& values) override;
   void RedrawPreview() override;
