@@ -204,6 +204,9 @@ void CStandalonePluginApplication::MeasureStartAhead(int32_t index,
   // What Start acquires: the photo in 8 bits, three channels.
   std::unique_ptr<VLAPIEX::CImage> source(MakeSourceImage(provider, false, true, false));
   record->startMeasure = VLAPIEX::CVLFunction::MeasureStart(settings, std::move(source));
+  // The render writes into the photo's output, which taking it for writing parts from the loaded pixels (a copy):
+  // made here, beside the render before, instead of at the start of its own.
+  if (record->startMeasure) provider->GetImage()->GetOutput().WritePixels();
 }
 
 void CStandalonePluginApplication::DropStartMeasures() {
