@@ -5,7 +5,11 @@ function(vl_configure_flags)
   add_compile_options(-ffp-contract=off -fno-fast-math)
   # Line tables and function names are what backtraces and perf need; full debug information (locals, types) nearly
   # doubles compile times, so the everyday build carries only these. A Debug build keeps everything.
-  add_compile_options($<$<CONFIG:RelWithDebInfo>:-g1>)
+  if(VL_LINE_TABLES)
+    add_compile_options($<$<CONFIG:RelWithDebInfo>:-g1>)
+  else()
+    add_compile_options($<$<CONFIG:RelWithDebInfo>:-g0>)
+  endif()
   # GNU gold links a test binary about three times as fast as the default BFD linker, and comes with it. Clang's
   # sanitizer runtimes ask gold for exports it cannot make (a warning per symbol), so those builds keep BFD.
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" OR
@@ -63,8 +67,8 @@ endfunction()
 function(vl_test_compile_flags target)
   target_compile_options(${target} PRIVATE -pthread)
   # Test sources drive kernels compiled with the libraries' optimisation; their own code (fixtures, expectations)
-  # gains nothing from -O2 but costs a third more compile time, which CI pays on two cores.
-  target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo,Release>:-O1>)
+  # gains nothing from -O2 but costs a third more compile time (VL_TEST_OPTIMIZATION).
+  target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo,Release>:${VL_TEST_OPTIMIZATION}>)
   # A test binary whose flags still differ compiles the header itself: slower, and said by a warning, not a failure.
   target_compile_options(${target} PRIVATE -Wno-error=invalid-pch)
 endfunction()

@@ -164,6 +164,8 @@ void UnregisterTemporaryFile(int ticket) {
   if (--registeredFiles == 0) RestoreHandlers();
 }
 
+void RemoveTemporaryFilesNow() { RemoveRegisteredFiles(); }
+
 void RemoveStaleTemporaryFiles(int folderFd) {
   const int listed = ::openat(folderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (listed < 0) return;

@@ -18,6 +18,9 @@ int RegisterTemporaryFile(int folderFd, const char* name);
 // While a file is not removable (its name may stand for another file for a moment), a signal leaves it alone.
 void SetTemporaryFileRemovable(int ticket, bool removable);
 void UnregisterTemporaryFile(int ticket);
+// Removes every registered file that may be removed now, for a process about to end without its destructors;
+// safe in a signal handler.
+void RemoveTemporaryFilesNow();
 
 // Removes from the folder the temporary files that earlier runs left: names of the form above (the ending may
 // repeat) beside a file of the name they were made for, regular files of this user, last modified before this

@@ -10,11 +10,13 @@
 #include <cstring>
 
 #include "platform/gfx/display.h"
+#include "platform/os/termination_signals.h"
 #include "platform/text/utf.h"
 #include "platform/ui/clipboard.h"
 #include "platform/ui/input.h"
 #include "platform/ui/message_text.h"
 #include "platform/ui/sdl_keys.h"
+#include "platform/ui/sdl_message_box_watch.h"
 #include "platform/ui/x11_desktop.h"
 #include "platform/ui/window.h"
 #include "platform/ui/window_focus.h"
@@ -73,6 +75,10 @@ std::unique_ptr<SdlBackend> SdlBackend::Create() {
   // carries this backend, and calls into the unloaded module when the process ends.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return nullptr;
+  EndProcessWhenDisplayLost();
+  // Over SDL's handlers, which turn the signals into its quit event: a message box must hear of them too.
+  vl::os::StartWatchingTerminationSignals();
+  vl::os::ForgetTerminationSignal();
   std::unique_ptr<SdlBackend> backend(new SdlBackend());
   backend->wakeEventType_ = SDL_RegisterEvents(1);
   SDL_StartTextInput();
@@ -84,8 +90,11 @@ std::unique_ptr<SdlBackend> SdlBackend::Create() {
 SdlBackend::~SdlBackend() {
   SetCurrentClipboard(nullptr);
   for (auto& entry : windows_) SDL_DestroyWindow(entry.second);
+  // SDL puts the signals' default handling back only where it still finds its own handlers.
+  vl::os::StopWatchingTerminationSignals();
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
   SDL_Quit();
+  StopEndingProcessWhenDisplayLost();
 }
 
 SDL_Window* SdlBackend::SdlWindow(WindowHandle window) const {
@@ -315,7 +324,10 @@ void SdlBackend::DestroyTopLevel(WindowHandle window) {
   SDL_DestroyWindow(found->second);
   windows_.erase(found);
   // The last window gone, the request has been carried out.
-  if (windows_.empty()) quitRequested_ = false;
+  if (windows_.empty()) {
+    quitRequested_ = false;
+    vl::os::ForgetTerminationSignal();
+  }
 }
 
 void SdlBackend::ShowTopLevel(WindowHandle window, bool visible) {
@@ -468,8 +480,13 @@ int SdlBackend::ShowMessageBox(const MessageBoxRequest& request) {
   data.message = text.c_str();
   data.numbuttons = static_cast<int>(buttons.size());
   data.buttons = buttons.data();
+  // Asked to end: the box would be closed at once.
+  if (quitRequested_ || vl::os::TerminationSignalled()) return closed;
   int chosen = -1;
-  if (SDL_ShowMessageBox(&data, &chosen) != 0 || chosen < 0) return closed;
+  {
+    const SdlMessageBoxWatch watch;
+    if (SDL_ShowMessageBox(&data, &chosen) != 0 || chosen < 0) return closed;
+  }
   return chosen;
 }
 

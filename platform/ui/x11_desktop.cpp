@@ -8,12 +8,42 @@
 #include <X11/Xlib.h>
 #include <X11/Xresource.h>
 
+#include <unistd.h>
+
 #include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <string>
 
+#include "platform/os/temporary_files.h"
+
 namespace vl::ui {
+namespace {
+
+// The process that set the handler: a child forked since (SDL shows its message boxes from one) ends alone.
+pid_t displayOwner = 0;
+XIOErrorHandler previousHandler = nullptr;
+
+int EndOnLostDisplay(Display* /*display*/) {
+  if (::getpid() == displayOwner) vl::os::RemoveTemporaryFilesNow();
+  static constexpr char kMessage[] = "The connection to the display was lost.\n";
+  [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, kMessage, sizeof(kMessage) - 1);
+  ::_exit(1);
+}
+
+}  // namespace
+
+void EndProcessWhenDisplayLost() {
+  displayOwner = ::getpid();
+  const XIOErrorHandler found = XSetIOErrorHandler(EndOnLostDisplay);
+  if (found != EndOnLostDisplay) previousHandler = found;
+}
+
+void StopEndingProcessWhenDisplayLost() {
+  const XIOErrorHandler current = XSetIOErrorHandler(previousHandler);
+  // Another handler set since stays.
+  if (current != EndOnLostDisplay) XSetIOErrorHandler(current);
+}
 
 int ReadXftDpi() {
   Display* display = XOpenDisplay(nullptr);

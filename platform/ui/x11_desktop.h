@@ -23,5 +23,12 @@ void KeepClientAreaWhereMapped(SDL_Window* window);
 // when the whole title converts to the locale's character set, so under the C locale a title with a dash or an
 // accent was shown from WM_NAME's raw bytes read as Latin-1.
 void SetX11WindowTitle(SDL_Window* window, const std::string& utf8Title);
+// From now on a connection to the X server that breaks (the server ended, or dropped this client) ends the process
+// at once with status 1, after removing the temporary files of saves under way (nothing half-written stays): no
+// window can be shown or answered any more, and SDL, on its way out, would wait forever for the server's replies.
+// Undone by the second call, which puts back the handler found (a plug-in module that carries this layer is
+// unloaded after it).
+void EndProcessWhenDisplayLost();
+void StopEndingProcessWhenDisplayLost();
 
 }  // namespace vl::ui
