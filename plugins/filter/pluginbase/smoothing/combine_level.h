@@ -94,6 +94,7 @@ bool CombineLevel(CImageTile* sourceTile, CImageTile* sourceDoubled, const Desti
   for (int32_t O = bandBegin; O < bandBegin + B.Height(); ++O) {
     const int32_t sy = O - yo;
     const auto sourceRow = source.Row(sy);
+    [[maybe_unused]] const auto maskRow = mask.Row(sy);
     for (int32_t i = 0; i < B.Width(); ++i) {
       const int32_t sx = i - xo;
       int32_t own[4] = {0, 0, 0, 0};
@@ -137,7 +138,7 @@ bool CombineLevel(CImageTile* sourceTile, CImageTile* sourceDoubled, const Desti
       if (last) {
         int32_t mask12 = 4095;
         if constexpr (!std::is_void_v<MaskInfo>) {
-          if (mask.HasTileAt(sx, sy)) mask12 = MaskWeight12<MaskInfo>(mask.Get(sx, sy, 0));
+          if (maskRow.HasTile(sx)) mask12 = MaskWeight12<MaskInfo>(maskRow.Get(sx, 0));
         }
         const int64_t k = (int64_t{mask12} * amount * 32) >> 12;
         const int64_t w = k - 4095;

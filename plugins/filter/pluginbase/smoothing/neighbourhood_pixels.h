@@ -86,6 +86,8 @@ class CNeighbourhoodPixels {
       if (base_[band] == nullptr || localX < 0 || localX >= width_[band]) return owner_->GetFar(x, y_, c);
       return *reinterpret_cast<const Sample*>(base_[band] + channelOffset_[band][c] + localX * kPixelBytes);
     }
+    // Whether the tile at column x of this row exists as a neighbour (or is the tile itself), as HasTileAt says.
+    bool HasTile(int32_t x) const { return hasTile_[x < 0 ? 0 : (x < owner_->width_ ? 1 : 2)]; }
 
    private:
     friend class CNeighbourhoodPixels;
@@ -95,6 +97,7 @@ class CNeighbourhoodPixels {
     const int64_t* channelOffset_[3] = {nullptr, nullptr, nullptr};
     int32_t originX_[3] = {0, 0, 0};
     int32_t width_[3] = {0, 0, 0};
+    bool hasTile_[3] = {false, false, false};
   };
 
   RowView Row(int32_t y) const {
@@ -104,6 +107,7 @@ class CNeighbourhoodPixels {
     const int yBand = y < 0 ? 0 : (y < height_ ? 1 : 2);
     for (int xBand = 0; xBand < 3; ++xBand) {
       const Part& part = parts_[yBand][xBand];
+      view.hasTile_[xBand] = part.data != nullptr;
       const int32_t localY = y - part.originY;
       if (part.data == nullptr || localY < 0 || localY >= part.height) continue;
       view.base_[xBand] = part.data + localY * part.stride;
