@@ -239,7 +239,16 @@ TEST_F(BatchTest, TheWindowIsPaintedWhileAnImageRenders) {
 TEST_F(BatchTest, ALoopThatEndsUnderTheBatchIsAFailureNamingWhatWasNotRetouched) {
   application_->blockedIndex = 1;
   // The second render never ends by itself: the session runs out of patience and ends the loop, and only then
-  // lets the render go.
+  // lets the render go. Its patience is cut short once that render has started (the day it has for the first one
+  // took the timer ten seconds of a processor to run through).
+  std::function<void()> impatientOnceBlocked = [&] {
+    if (!application_->blockedStarted.Wait(0)) {
+      session_.Backend().Step(500, impatientOnceBlocked);
+      return;
+    }
+    session_.Backend().SetMaxIdleVirtualMilliseconds(10'000);
+  };
+  session_.Backend().Step(1000, impatientOnceBlocked);
   session_.Backend().SetStallHandler([&](const std::string&) { application_->gate.Set(); });
   EXPECT_FALSE(application_->RunBatch());
   EXPECT_FALSE(application_->IsCancelled());
