@@ -173,7 +173,10 @@ void CStandalonePluginApplication::PrepareWindow() {
   }
 }
 
-void CStandalonePluginApplication::AfterMainDialog() { StampWindowClosed(); }
+void CStandalonePluginApplication::AfterMainDialog() {
+  StampWindowClosed();
+  StopImageLoading();
+}
 
 void CStandalonePluginApplication::ReleaseEngineJobs() {
   if (CGenericImageFilter* engine = GetImageFilter()) engine->Cancel();
@@ -360,8 +363,9 @@ void CStandalonePluginApplication::RequestImageLoad(int index, CImageLoadHandler
 void CStandalonePluginApplication::StartLoader(CImageLoadRequest& request) {
   CFileStandaloneImage* image = ImageAt(request.index);
   vl::os::Event* completion = request.completion.get();
-  request.loader = std::thread([image, completion] {
-    if (image) image->LoadPreview();
+  const std::atomic<bool>* abandon = &abandonLoads_;
+  request.loader = std::thread([image, completion, abandon] {
+    if (image) image->LoadPreview(abandon);
     completion->Set();
   });
 }
@@ -401,7 +405,9 @@ void CStandalonePluginApplication::CancelImageLoad(int index) {
 void CStandalonePluginApplication::StopImageLoading() {
   if (requests_.empty()) return;
   CImageLoadRequest& head = requests_.front();
+  abandonLoads_ = true;
   if (head.loader.joinable()) head.loader.join();
+  abandonLoads_ = false;
   requests_.clear();
   CTimer::Stop();
 }

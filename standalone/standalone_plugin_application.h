@@ -5,6 +5,7 @@
 // thread.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <list>
 #include <memory>
@@ -112,8 +113,9 @@ class CStandalonePluginApplication : public CApplication, public CImgBtnImageSou
   void CancelImageLoad(int index) override;
   // The 50 ms tick that reaps a finished preview load and starts the next.
   void OnTimer() override;
-  // Drops every queued preview load and waits for the one in progress (before the batch and at the end), so that
-  // no loader thread reads an image while it is rendered, saved or deleted. The previews stay as loaded.
+  // Drops every queued preview load and abandons the one in progress (before the batch and once the window is
+  // closed), so that no loader thread reads an image while it is rendered, saved or deleted and no one waits for a
+  // thumbnail nobody will see. The previews stay as loaded; the abandoned one stays unloaded.
   void StopImageLoading();
 
   // The strip's image source.
@@ -137,6 +139,8 @@ class CStandalonePluginApplication : public CApplication, public CImgBtnImageSou
   int32_t currentIndex_ = 0;
   std::vector<std::unique_ptr<CStandaloneImageRecord>> records_;
   std::list<CImageLoadRequest> requests_;
+  // Set while StopImageLoading waits for the loader: its decode gives up.
+  std::atomic<bool> abandonLoads_{false};
   int32_t presetSelector_;
   bool noDialog_;
   std::vector<BatchFailure> batchFailures_;

@@ -279,14 +279,17 @@ TEST_F(StandaloneApplicationTest, ACancelledLoadIsFreedAndReportedToNobody) {
   EXPECT_FALSE(images_[0]->IsPreviewLoaded());
   EXPECT_FALSE(images_[1]->IsPreviewLoaded());
 
-  // Stopped before a batch: the load in progress ends, nothing waits and nobody hears of it.
+  // Stopped before a batch or once the window is closed: the load in progress is abandoned (or has ended), nothing
+  // waits and nobody hears of it; an abandoned preview is read again when asked for.
   for (int index : {0, 1, 3}) application_->RequestImageLoad(index, &handler);
   application_->StopImageLoading();
   EXPECT_EQ(application_->GetId(), 0u);
-  EXPECT_TRUE(application_->IsImageLoaded(0));
   EXPECT_FALSE(application_->IsImageLoaded(1));
   application_->OnTimer();
   EXPECT_TRUE(handler.loaded.empty());
+  application_->RequestImageLoad(0, &handler);
+  LoadQueuedPreviews();
+  EXPECT_TRUE(application_->IsImageLoaded(0));
 }
 
 TEST_F(StandaloneApplicationTest, TheStripsImageSourceGivesNamesThumbnailsAndProviders) {

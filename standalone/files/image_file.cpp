@@ -30,19 +30,33 @@
 
 namespace {
 
+bool Abandoned(const std::atomic<bool>* abandon) {
+  return abandon != nullptr && abandon->load(std::memory_order_relaxed);
+}
+
+// What FreeImage reads: the open file and the flag that abandons the load. Once it is set, reads give nothing and
+// the decoder gives up as on a file cut short.
+struct ReadSource {
+  std::FILE* stream;
+  const std::atomic<bool>* abandon;
+};
+
+std::FILE* StreamOf(fi_handle handle) { return static_cast<ReadSource*>(handle)->stream; }
+
 unsigned DLL_CALLCONV ReadProc(void* buffer, unsigned size, unsigned count, fi_handle handle) {
-  return static_cast<unsigned>(std::fread(buffer, size, count, static_cast<std::FILE*>(handle)));
+  if (Abandoned(static_cast<ReadSource*>(handle)->abandon)) return 0;
+  return static_cast<unsigned>(std::fread(buffer, size, count, StreamOf(handle)));
 }
 
 unsigned DLL_CALLCONV WriteProc(void* buffer, unsigned size, unsigned count, fi_handle handle) {
-  return static_cast<unsigned>(std::fwrite(buffer, size, count, static_cast<std::FILE*>(handle)));
+  return static_cast<unsigned>(std::fwrite(buffer, size, count, StreamOf(handle)));
 }
 
 int DLL_CALLCONV SeekProc(fi_handle handle, long offset, int origin) {
-  return ::fseeko(static_cast<std::FILE*>(handle), offset, origin);
+  return ::fseeko(StreamOf(handle), offset, origin);
 }
 
-long DLL_CALLCONV TellProc(fi_handle handle) { return ::ftello(static_cast<std::FILE*>(handle)); }
+long DLL_CALLCONV TellProc(fi_handle handle) { return ::ftello(StreamOf(handle)); }
 
 FreeImageIO StreamIO() {
   FreeImageIO io;
@@ -165,7 +179,7 @@ enum class FastDecode { kDecoded, kNotTaken, kDamaged };
 // Whatever that path would judge otherwise than by the picture's data (a broken marker chain, a file cut short
 // before its end marker, a picture libjpeg gives up on) is left to it.
 FastDecode DecodeJpegFile(std::FILE* stream, CImageFileMetadata& metadata, CSharedPixelBuffer& buffer,
-                          bool previewMode, int bound, uint64_t maxPixels) {
+                          bool previewMode, int bound, uint64_t maxPixels, const std::atomic<bool>* abandon) {
   CPixelBytes file;
   if (!ReadWholeStream(stream, file)) return FastDecode::kNotTaken;
   CImageFileMetadata read;
@@ -174,7 +188,7 @@ FastDecode DecodeJpegFile(std::FILE* stream, CImageFileMetadata& metadata, CShar
     return FastDecode::kNotTaken;
   read.SetOrientation(read.GetExifBlock().GetOrientation().value_or(1));
   CJpegPicture picture;
-  switch (DecodeJpeg(file, read.GetOrientation(), bound, maxPixels, picture)) {
+  switch (DecodeJpeg(file, read.GetOrientation(), bound, maxPixels, picture, abandon)) {
     case JpegDecodeOutcome::kNotTaken: return FastDecode::kNotTaken;
     case JpegDecodeOutcome::kDamaged: return FastDecode::kDamaged;
     case JpegDecodeOutcome::kDecoded: break;
@@ -188,7 +202,7 @@ FastDecode DecodeJpegFile(std::FILE* stream, CImageFileMetadata& metadata, CShar
 
 // A TIFF straight from its bytes into the buffer (tiff_codec.h), with the tags FreeImage's path keeps of it.
 FastDecode DecodeTiffFile(std::FILE* stream, CImageFileMetadata& metadata, CSharedPixelBuffer& buffer,
-                          uint64_t maxPixels) {
+                          uint64_t maxPixels, const std::atomic<bool>* abandon) {
   CImageFileMetadata read;
   read.SetFormat(FIF_TIFF);
   read.GetTiffTags().Read(stream);
@@ -197,7 +211,7 @@ FastDecode DecodeTiffFile(std::FILE* stream, CImageFileMetadata& metadata, CShar
   // A file is read strip by strip where the strips lie; bytes from no file are already in memory.
   TiffDecodeOutcome outcome = TiffDecodeOutcome::kNotTaken;
   if (::fileno(stream) >= 0) {
-    outcome = DecodeTiff(stream, read.GetOrientation(), maxPixels, picture);
+    outcome = DecodeTiff(stream, read.GetOrientation(), maxPixels, picture, abandon);
   } else {
     CPixelBytes file;
     if (!ReadWholeStream(stream, file)) return FastDecode::kNotTaken;
@@ -225,10 +239,11 @@ bool FitsInMemory(const CFreeImageBitmap& bitmap, bool previewMode, std::u16stri
 }
 
 bool Decode(std::FILE* stream, CImageFileMetadata& metadata, CSharedPixelBuffer& buffer, bool previewMode,
-            int bound, uint64_t maxPixels, std::u16string* failure) {
+            int bound, uint64_t maxPixels, std::u16string* failure, const std::atomic<bool>* abandon) {
   FreeImageIO io = StreamIO();
+  ReadSource source{stream, abandon};
   if (std::fseek(stream, 0, SEEK_SET) != 0) return false;
-  const FREE_IMAGE_FORMAT format = FreeImage_GetFileTypeFromHandle(&io, stream, 0);
+  const FREE_IMAGE_FORMAT format = FreeImage_GetFileTypeFromHandle(&io, &source, 0);
   if (!IsPhotoFormat(format) || !FreeImage_FIFSupportsReading(format)) {
     SetFailure(failure, u"it is not a photo in a format the program reads");
     return false;
@@ -247,7 +262,7 @@ bool Decode(std::FILE* stream, CImageFileMetadata& metadata, CSharedPixelBuffer&
   const bool scaledDown = format == FIF_JPEG && bound > 0;
   if (FreeImage_FIFSupportsNoPixels(format)) {
     if (std::fseek(stream, 0, SEEK_SET) != 0) return false;
-    const CFreeImageBitmap header(FreeImage_LoadFromHandle(format, &io, stream, FIF_LOAD_NOPIXELS));
+    const CFreeImageBitmap header(FreeImage_LoadFromHandle(format, &io, &source, FIF_LOAD_NOPIXELS));
     if (!header) return false;
     if (uint64_t(header.GetWidth()) * uint64_t(header.GetHeight()) > maxPixels) {
       SetFailure(failure, u"it has more pixels than the program retouches (" +
@@ -260,18 +275,21 @@ bool Decode(std::FILE* stream, CImageFileMetadata& metadata, CSharedPixelBuffer&
   // A TIFF preview is FreeImage's 8-bit conversion, made smaller: FreeImage's path.
   if ((format == FIF_JPEG || (format == FIF_TIFF && !previewMode && bound <= 0)) && fastCodecs) {
     const FastDecode decoded = format == FIF_JPEG
-                                   ? DecodeJpegFile(stream, metadata, buffer, previewMode, bound, maxPixels)
-                                   : DecodeTiffFile(stream, metadata, buffer, maxPixels);
+                                   ? DecodeJpegFile(stream, metadata, buffer, previewMode, bound, maxPixels, abandon)
+                                   : DecodeTiffFile(stream, metadata, buffer, maxPixels, abandon);
     switch (decoded) {
       case FastDecode::kDecoded: return true;
       case FastDecode::kDamaged: SetFailure(failure, kDamaged); return false;
       case FastDecode::kNotTaken: break;
     }
   }
+  // An abandoned fast decode is not tried again FreeImage's way.
+  if (Abandoned(abandon)) return false;
   if (std::fseek(stream, 0, SEEK_SET) != 0) return false;
   const int flags = LoadFlags(format, bound);
   const CDecoderComplaints complaints;
-  CFreeImageBitmap bitmap(FreeImage_LoadFromHandle(format, &io, stream, flags));
+  CFreeImageBitmap bitmap(FreeImage_LoadFromHandle(format, &io, &source, flags));
+  if (Abandoned(abandon)) return false;
   if (complaints.FoundDamage()) {
     SetFailure(failure, kDamaged);
     return false;
@@ -435,7 +453,7 @@ std::u16string_view RefusalText(vl::os::ReplacementFile::Refusal refusal) {
 }  // namespace
 
 bool LoadImageFile(const std::u16string& path, CImageFileMetadata& metadata, CSharedPixelBuffer& buffer,
-                   bool previewMode, int bound, std::u16string* failure) {
+                   bool previewMode, int bound, std::u16string* failure, const std::atomic<bool>* abandon) {
   // The path is resolved here, once: the result goes back to the file read now, wherever the path leads later.
   const std::optional<std::filesystem::path> name = FileSystemPath(path);
   if (!name) {
@@ -451,8 +469,12 @@ bool LoadImageFile(const std::u16string& path, CImageFileMetadata& metadata, CSh
   }
   vl::os::RemoveStaleReplacements(location);
   const CFreeImageUser user;
-  const bool loaded = Decode(stream, metadata, buffer, previewMode, bound, kMaxImagePixels, failure);
+  const bool loaded = Decode(stream, metadata, buffer, previewMode, bound, kMaxImagePixels, failure, abandon);
   std::fclose(stream);
+  if (!loaded && Abandoned(abandon)) {
+    SetFailure(failure, u"");
+    return false;
+  }
   if (!loaded && failure && failure->empty()) *failure = u"it cannot be read as a photo";
   if (loaded) metadata.SetLocation(std::move(location));
   return loaded;
@@ -465,7 +487,7 @@ bool DecodeImageBytes(const uint8_t* bytes, size_t size, CImageFileMetadata& met
   if (!stream) return false;
   const CFreeImageUser user;
   const bool loaded =
-      Decode(stream, metadata, buffer, previewMode, bound, std::min(maxPixels, kMaxImagePixels), nullptr);
+      Decode(stream, metadata, buffer, previewMode, bound, std::min(maxPixels, kMaxImagePixels), nullptr, nullptr);
   std::fclose(stream);
   return loaded;
 }

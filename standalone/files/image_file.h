@@ -4,6 +4,8 @@
 // write never harms the file it replaces: the new file is finished beside it and only then renamed over it.
 #pragma once
 
+#include <atomic>
+
 #include <cstdint>
 #include <cstdio>
 #include <optional>
@@ -18,9 +20,11 @@ constexpr int kPreviewSizeBound = 480;
 // Decodes the file into the buffer (8-bit samples in preview mode, 8 or 16 bits otherwise; at most `bound` pixels
 // a side when a bound is given) and refills the metadata from it. False, with buffer and metadata reset or
 // untouched, when the file cannot be read, decoded or converted; `failure` (when given) then says why where that
-// is known.
+// is known. Once `abandon` (when given) is set, from any thread, the decode gives up soon and the load fails
+// without a failure text (a close or a cancel that does not wait for a picture no one will see).
 bool LoadImageFile(const std::u16string& path, CImageFileMetadata& metadata, CSharedPixelBuffer& buffer,
-                   bool previewMode, int bound, std::u16string* failure = nullptr);
+                   bool previewMode, int bound, std::u16string* failure = nullptr,
+                   const std::atomic<bool>* abandon = nullptr);
 
 // Why the buffer could not be written back with the metadata kept at load (its format cannot hold it, the file
 // held several pages), asked before the render; none when it can.

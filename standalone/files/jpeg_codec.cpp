@@ -156,13 +156,14 @@ void GatherBand(const BandLayout& source, int storedY, int rows, int storedWidth
                    [bytes](uint8_t* to, const uint8_t* from) { std::memcpy(to, from, bytes); });
 }
 
-bool ReadRows(Decompressor& decompressor, const BandLayout& target) {
+bool ReadRows(Decompressor& decompressor, const BandLayout& target, const std::atomic<bool>* abandon) {
   j_decompress_ptr cinfo = &decompressor.cinfo;
   if (setjmp(decompressor.errors.jump)) return false;
   jpeg_start_decompress(cinfo);
   const int width = static_cast<int>(cinfo->output_width);
   JSAMPROW rows[kBandRows];
   while (cinfo->output_scanline < cinfo->output_height) {
+    if (abandon != nullptr && abandon->load(std::memory_order_relaxed)) return false;
     const int first = static_cast<int>(cinfo->output_scanline);
     const int count = std::min<int>(kBandRows, static_cast<int>(cinfo->output_height) - first);
     for (int row = 0; row < count; ++row) {
@@ -184,7 +185,7 @@ bool ReadRows(Decompressor& decompressor, const BandLayout& target) {
 }  // namespace
 
 JpegDecodeOutcome DecodeJpeg(std::span<const uint8_t> file, uint16_t orientation, int bound, uint64_t maxPixels,
-                             CJpegPicture& picture) {
+                             CJpegPicture& picture, const std::atomic<bool>* abandon) {
   Decompressor decompressor;
   const jpeg_decompress_struct& cinfo = decompressor.cinfo;
   if (file.empty() || !ReadHeader(decompressor, file)) return JpegDecodeOutcome::kNotTaken;
@@ -219,7 +220,7 @@ JpegDecodeOutcome DecodeJpeg(std::span<const uint8_t> file, uint16_t orientation
     band.resize(target.bandStride * kBandRows);
     target.band = band.data();
   }
-  if (!ReadRows(decompressor, target)) {
+  if (!ReadRows(decompressor, target, abandon)) {
     return decompressor.errors.damaged ? JpegDecodeOutcome::kDamaged : JpegDecodeOutcome::kNotTaken;
   }
   if (decompressor.errors.damaged) return JpegDecodeOutcome::kDamaged;

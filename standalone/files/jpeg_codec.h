@@ -6,6 +6,8 @@
 // 24-megapixel photo those cost more than the decoding itself).
 #pragma once
 
+#include <atomic>
+
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -26,9 +28,10 @@ enum class JpegDecodeOutcome { kDecoded, kNotTaken, kDamaged };
 // Decodes a colour (YCbCr or RGB) or greyscale JPEG, turned upright for the Exif orientation and, with a bound,
 // scaled down by the decoder as FreeImage's size hint does. kNotTaken for any other picture (CMYK, ...), one of
 // more than `maxPixels` pixels and one the decoder gives up on: FreeImage then decides. kDamaged when the decoder
-// had to fill in damaged or missing data, as FreeImage's loader reports it.
+// had to fill in damaged or missing data, as FreeImage's loader reports it. Once `abandon` (when given) is set,
+// the decode stops at the next band of rows: kNotTaken.
 JpegDecodeOutcome DecodeJpeg(std::span<const uint8_t> file, uint16_t orientation, int bound, uint64_t maxPixels,
-                             CJpegPicture& picture);
+                             CJpegPicture& picture, const std::atomic<bool>* abandon = nullptr);
 
 // The luminance's sampling factors (chroma planes at full size, halved across, ...) for chroma planes of
 // 1 / `chromaStepX` by 1 / `chromaStepY` of the picture's size, the subsamplings FreeImage's writer offers:

@@ -48,12 +48,14 @@ void CFileStandaloneImage::SetPath(const std::u16string& path) {
   displayName_ = slash == std::u16string::npos ? path : path.substr(slash + 1);
 }
 
-void CFileStandaloneImage::LoadPreview() {
+void CFileStandaloneImage::LoadPreview(const std::atomic<bool>* abandon) {
   if (previewLoaded_) return;
   CImageFileMetadata metadata;
   CSharedPixelBuffer preview;
-  if (LoadImageFile(path_, metadata, preview, true, kPreviewSizeBound)) {
+  if (LoadImageFile(path_, metadata, preview, true, kPreviewSizeBound, nullptr, abandon)) {
     PublishMetadata(std::move(metadata), false);
+  } else if (abandon != nullptr && abandon->load()) {
+    return;
   } else {
     PublishMetadata(CImageFileMetadata(), false);
     // Zeroed 8-bit samples: black.
@@ -63,11 +65,11 @@ void CFileStandaloneImage::LoadPreview() {
   previewLoaded_ = true;
 }
 
-bool CFileStandaloneImage::Load(std::u16string* failure) {
+bool CFileStandaloneImage::Load(std::u16string* failure, const std::atomic<bool>* abandon) {
   if (loaded_) return true;
   CImageFileMetadata metadata;
   CSharedPixelBuffer full;
-  if (!LoadImageFile(path_, metadata, full, false, 0, failure)) return false;
+  if (!LoadImageFile(path_, metadata, full, false, 0, failure, abandon)) return false;
   fullImage_ = std::move(full);
   output_ = fullImage_;
   {

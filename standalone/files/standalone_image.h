@@ -19,10 +19,12 @@ class CStandaloneImage {
   CStandaloneImage& operator=(const CStandaloneImage&) = delete;
   virtual ~CStandaloneImage() = default;
 
-  // Loads the preview once per object (a failed one becomes a black placeholder and is not retried).
-  virtual void LoadPreview() = 0;
-  // Loads the full image; true when it is loaded. Otherwise `failure` (when given and known) says why.
-  virtual bool Load(std::u16string* failure = nullptr) = 0;
+  // Loads the preview once per object (a failed one becomes a black placeholder and is not retried). Once
+  // `abandon` (when given) is set, the decode gives up soon and the preview stays unloaded.
+  virtual void LoadPreview(const std::atomic<bool>* abandon = nullptr) = 0;
+  // Loads the full image; true when it is loaded. Otherwise `failure` (when given and known) says why; a load given
+  // up because `abandon` was set says nothing.
+  virtual bool Load(std::u16string* failure = nullptr, const std::atomic<bool>* abandon = nullptr) = 0;
   // Writes the output over the image's file; false when not loaded or the write failed (the file stays as it was).
   virtual bool Save(std::u16string* failure = nullptr) = 0;
   // Why the loaded output could not be saved, known before it is rendered; none when it can be.
@@ -66,8 +68,8 @@ class CFileStandaloneImage : public CStandaloneImage {
   void SetPath(const std::u16string& path);
   const std::u16string& GetPath() const { return path_; }
 
-  void LoadPreview() override;
-  bool Load(std::u16string* failure = nullptr) override;
+  void LoadPreview(const std::atomic<bool>* abandon = nullptr) override;
+  bool Load(std::u16string* failure = nullptr, const std::atomic<bool>* abandon = nullptr) override;
   bool Save(std::u16string* failure = nullptr) override;
   std::optional<std::u16string> SaveProblem() const override;
 

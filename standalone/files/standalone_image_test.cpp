@@ -3,7 +3,9 @@
 #include <FreeImage.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
+#include <utility>
 #include <unistd.h>
 
 #include "platform/gfx/test_support.h"
@@ -112,6 +114,39 @@ TEST(StandaloneImage, AFailedPreviewIsABlackPlaceholder) {
   EXPECT_FALSE(image.Load());
   uint8_t pixel[4] = {1, 2, 3, 0};
   EXPECT_FALSE(image.ApplyColourTransform(pixel, 1, 1, 4));
+}
+
+// A load abandoned from outside (the window closed, the batch cancelled) gives up instead of decoding on, in the
+// fast JPEG and TIFF decoders and FreeImage's path alike: it fails without a reason, leaves the image unloaded
+// (no placeholder preview), and a later load reads the file in full.
+TEST(StandaloneImage, AnAbandonedLoadGivesUpWithoutAReasonAndLeavesTheImageUnloaded) {
+  FreeImage_Initialise(FALSE);
+  FIBITMAP* bitmap = FreeImage_Allocate(600, 400, 24);
+  for (int line = 0; line < 400; ++line)
+    for (int x = 0; x < 600; ++x) FreeImage_GetScanLine(bitmap, line)[3 * x + FI_RGBA_GREEN] = static_cast<BYTE>(x);
+  for (const auto& [format, extension] : {std::pair{FIF_JPEG, ".jpg"}, {FIF_TIFF, ".tif"}, {FIF_PNG, ".png"}}) {
+    const std::filesystem::path path = std::filesystem::temp_directory_path() /
+                                       ("vl_abandoned_" + std::to_string(::getpid()) + extension);
+    ASSERT_TRUE(FreeImage_Save(format, bitmap, path.c_str(), 0)) << extension;
+    CFileStandaloneImage image;
+    image.SetPath(vl::text::Utf8ToUtf16(path.string()));
+    const std::atomic<bool> abandon{true};
+    std::u16string failure = u"before";
+    EXPECT_FALSE(image.Load(&failure, &abandon)) << extension;
+    EXPECT_EQ(failure, u"") << extension;
+    EXPECT_FALSE(image.IsLoaded()) << extension;
+    image.LoadPreview(&abandon);
+    EXPECT_FALSE(image.IsPreviewLoaded()) << extension;
+
+    const std::atomic<bool> goOn{false};
+    EXPECT_TRUE(image.Load(&failure, &goOn)) << extension;
+    EXPECT_EQ(image.GetFullImage().GetWidth(), 600) << extension;
+    image.LoadPreview(&goOn);
+    EXPECT_TRUE(image.IsPreviewLoaded()) << extension;
+    std::filesystem::remove(path);
+  }
+  FreeImage_Unload(bitmap);
+  FreeImage_DeInitialise();
 }
 
 }  // namespace

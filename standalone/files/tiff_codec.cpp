@@ -263,7 +263,8 @@ bool ReadStoredLayout(TIFF* tiff, uint64_t maxPixels, StoredLayout& layout) {
 }
 
 // Decodes the file that `file` reads (from its start).
-TiffDecodeOutcome Decode(const TiffFile& file, uint16_t orientation, uint64_t maxPixels, CTiffPicture& picture) {
+TiffDecodeOutcome Decode(const TiffFile& file, uint16_t orientation, uint64_t maxPixels, CTiffPicture& picture,
+                         const std::atomic<bool>* abandon) {
   TiffFile source = file;
   const TiffHandle tiff = OpenMemory(source, "r");
   StoredLayout layout;
@@ -305,6 +306,10 @@ TiffDecodeOutcome Decode(const TiffFile& file, uint16_t orientation, uint64_t ma
     }
     for (uint32_t run = nextRun++; run < runs && !damaged && !incomplete; run = nextRun++) {
       for (uint32_t index = run * stripsPerRun; index < std::min(strips, (run + 1) * stripsPerRun); ++index) {
+        if (abandon != nullptr && abandon->load(std::memory_order_relaxed)) {
+          incomplete = true;
+          return;
+        }
         const int firstRow = static_cast<int>(index * layout.rowsPerStrip);
         const int rows = std::min(static_cast<int>(layout.rowsPerStrip), layout.height - firstRow);
         const auto wanted = static_cast<tmsize_t>(layout.RowBytes() * static_cast<size_t>(rows));
@@ -345,14 +350,16 @@ TiffDecodeOutcome Decode(const TiffFile& file, uint16_t orientation, uint64_t ma
 
 TiffDecodeOutcome DecodeTiff(std::span<const uint8_t> file, uint16_t orientation, uint64_t maxPixels,
                              CTiffPicture& picture) {
-  return Decode(TiffFile{file.data(), nullptr, nullptr, file.size(), 0}, orientation, maxPixels, picture);
+  return Decode(TiffFile{file.data(), nullptr, nullptr, file.size(), 0}, orientation, maxPixels, picture, nullptr);
 }
 
-TiffDecodeOutcome DecodeTiff(std::FILE* file, uint16_t orientation, uint64_t maxPixels, CTiffPicture& picture) {
+TiffDecodeOutcome DecodeTiff(std::FILE* file, uint16_t orientation, uint64_t maxPixels, CTiffPicture& picture,
+                             const std::atomic<bool>* abandon) {
   if (::fseeko(file, 0, SEEK_END) != 0) return TiffDecodeOutcome::kNotTaken;
   const off_t size = ::ftello(file);
   if (size <= 0) return TiffDecodeOutcome::kNotTaken;
-  return Decode(TiffFile{nullptr, file, nullptr, static_cast<uint64_t>(size), 0}, orientation, maxPixels, picture);
+  return Decode(TiffFile{nullptr, file, nullptr, static_cast<uint64_t>(size), 0}, orientation, maxPixels, picture,
+                abandon);
 }
 
 namespace {

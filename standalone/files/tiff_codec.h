@@ -7,6 +7,8 @@
 // seconds on them.
 #pragma once
 
+#include <atomic>
+
 #include <cstdint>
 #include <cstdio>
 #include <span>
@@ -34,8 +36,10 @@ enum class TiffDecodeOutcome { kDecoded, kNotTaken, kDamaged };
 TiffDecodeOutcome DecodeTiff(std::span<const uint8_t> file, uint16_t orientation, uint64_t maxPixels,
                              CTiffPicture& picture);
 // The same from an open file, read strip by strip at their positions by all threads at once instead of whole
-// first; kNotTaken for a stream without a file behind it.
-TiffDecodeOutcome DecodeTiff(std::FILE* file, uint16_t orientation, uint64_t maxPixels, CTiffPicture& picture);
+// first; kNotTaken for a stream without a file behind it, and once `abandon` (when given) is set (the threads stop
+// at their next strip).
+TiffDecodeOutcome DecodeTiff(std::FILE* file, uint16_t orientation, uint64_t maxPixels, CTiffPicture& picture,
+                             const std::atomic<bool>* abandon = nullptr);
 
 // Writes upright three-channel pixels of 8 or 16 bits in the stored orientation, joined with the alpha channel
 // (one channel of the same size and depth; empty for none), or as one grey channel when `grey` and there is no
