@@ -122,7 +122,8 @@ int32_t CFilterProgressDialog::LoadNextImage(int32_t after, std::vector<Failure>
     CFileStandaloneImage* image = application_.ImageAt(index);
     if (!image) continue;
     std::u16string failure;
-    if (!image->Load(&failure)) {
+    if (!image->Load(&failure, &abandonLoads_)) {
+      if (abandonLoads_) return -1;
       failures.push_back({index, failure.empty() ? u"it cannot be read" : failure});
       continue;
     }
@@ -276,6 +277,8 @@ void CFilterProgressDialog::OnTick() {
 
 void CFilterProgressDialog::EndBatch() {
   StopTimer();
+  // A photo still being read for a later turn is given up at once; the save of one already rendered goes on.
+  abandonLoads_ = true;
   if (worker_.joinable()) worker_.join();
   const int32_t loaded = JoinFileWork();
   std::lock_guard lock(progressMutex_);

@@ -9,6 +9,7 @@
 // the current index, the worker-finished flag and the application's cancelled flag.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -115,6 +116,8 @@ class CFilterProgressDialog : public CGenericProgressDialog, public CBatchProgre
   FileWork fileWork_;
   // Loaded in the round before, to be measured in the next; -1 when none.
   int32_t loadedAhead_ = -1;
+  // Set when the batch ends: loads for later turns give up.
+  std::atomic<bool> abandonLoads_{false};
   // Every image after the last one loaded failed or none is left: nothing more is loaded.
   bool loadsEnded_ = false;
   std::vector<Failure> failures_;
