@@ -196,12 +196,15 @@ void CFilterProgressDialog::StartFileWork(int32_t finished, bool save, bool rend
       });
     }
   } else if (!loadsEnded_) {
-    // Nothing loaded ahead (the first round): the next image is loaded and measured, then the one after loaded.
+    // Nothing loaded ahead (the first round): the next image is loaded, then measured while the one after loads.
     StartFileThread(fileWork_.loader, [this, rendering, measure] {
       const int32_t next = LoadNextImage(rendering, fileWork_.loadFailures);
-      measure(next);
       fileWork_.measured = next;
-      fileWork_.loaded = next >= 0 ? LoadNextImage(next, fileWork_.loadFailures) : -1;
+      if (next >= 0) {
+        std::thread after([this, next] { fileWork_.loaded = LoadNextImage(next, fileWork_.loadFailures); });
+        measure(next);
+        after.join();
+      }
       fileWork_.loadsEnded = fileWork_.loaded < 0;
     });
   }

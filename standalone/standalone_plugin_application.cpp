@@ -207,9 +207,6 @@ void CStandalonePluginApplication::MeasureStartAhead(int32_t index,
   // What Start acquires: the photo in 8 bits, three channels.
   std::unique_ptr<VLAPIEX::CImage> source(MakeSourceImage(provider, false, true, false));
   record->startMeasure = VLAPIEX::CVLFunction::MeasureStart(settings, std::move(source));
-  // The render writes into the photo's output, which taking it for writing parts from the loaded pixels (a copy):
-  // made here, beside the render before, instead of at the start of its own.
-  if (record->startMeasure) provider->GetImage()->GetOutput().WritePixels();
 }
 
 void CStandalonePluginApplication::DropStartMeasures() {
@@ -264,9 +261,11 @@ VLAPIEX::CImage* CStandalonePluginApplication::MakeSourceImage(CImageStandaloneD
   const bool ownForm = !forceAlpha && typeCode == TypeCodeForBitsPerPixel(provider->GetBitsPerPixel());
   VLAPIEX::CImage* result = nullptr;
   if (destination && ownForm && !force8Bits) {
-    // The render writes straight into the output; taking it for writing parts it from the loaded pixels.
+    // The render writes straight into the output, every pixel of it before it is read (a render that fails or is
+    // cancelled is not saved): taking it parts it from the loaded pixels without a copy, in pages that come into
+    // memory only as the render writes them.
     CSharedPixelBuffer& output = image->GetOutput();
-    if (!output.WritePixels()) return nullptr;
+    if (!output.OverwritePixels()) return nullptr;
     result = new CPixelBufferImage(typeCode, output);
   } else if (!destination && ownForm) {
     // The engine reads its source where the photo was loaded.

@@ -6,8 +6,24 @@
 #include "platform/text/decimal.h"
 #include "platform/text/utf.h"
 #include "retouch/engine/vl_function.h"
+#include "retouch/face_detector_cv.h"
 #include "standalone/addable_standalone_plugin_application.h"
 #include "standalone/standalone_filter_services.h"
+
+CStandaloneProgramHost::~CStandaloneProgramHost() {
+  if (facePreload_.joinable()) facePreload_.join();
+}
+
+bool CStandaloneProgramHost::Load(CFileStandaloneImage* image, std::u16string* failure) {
+  if (!facePreload_.joinable()) {
+    try {
+      facePreload_ = std::thread(fd::PreloadFaceCascade);
+    } catch (...) {
+      // No thread to be had: the face search reads the cascade itself.
+    }
+  }
+  return image->Load(failure);
+}
 
 int CStandaloneProgramHost::RunApplication(int32_t presetSelector, bool noDialog, CInstanceHandover* handover) {
   std::unique_ptr<CStandalonePluginApplication> application;

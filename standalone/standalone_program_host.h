@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "standalone/entry/standalone_entry.h"
@@ -14,10 +15,17 @@
 
 class CStandaloneProgramHost : public CStandaloneEntryHost {
  public:
+  CStandaloneProgramHost() = default;
+  CStandaloneProgramHost(const CStandaloneProgramHost&) = delete;
+  CStandaloneProgramHost& operator=(const CStandaloneProgramHost&) = delete;
+  ~CStandaloneProgramHost() override;
+
   CFileStandaloneImage* CreateImage() override { return new CFileStandaloneImage(); }
   void SetPath(CFileStandaloneImage* image, const std::u16string& path) override { image->SetPath(path); }
   std::u16string GetPath(const CFileStandaloneImage* image) override { return image->GetPath(); }
-  bool Load(CFileStandaloneImage* image, std::u16string* failure) override { return image->Load(failure); }
+  // The first load also starts reading the face cascade on a thread of its own, beside the decode: the start's
+  // face search then finds it read.
+  bool Load(CFileStandaloneImage* image, std::u16string* failure) override;
   void DeleteImage(CFileStandaloneImage* image) override { delete image; }
 
   int RunApplication(int32_t presetSelector, bool noDialog, CInstanceHandover* handover) override;
@@ -30,6 +38,7 @@ class CStandaloneProgramHost : public CStandaloneEntryHost {
 
  private:
   std::vector<std::u16string> problems_;
+  std::thread facePreload_;
 };
 
 // The program: the services of its windows installed, the entry run over the arguments (the program name first),

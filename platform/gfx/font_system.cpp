@@ -25,7 +25,10 @@ constexpr const char* kAliases = R"(<?xml version="1.0"?>
 )";
 
 PangoFontMap* CreateFontMap() {
-  FcConfig* config = FcInitLoadConfigAndFonts();
+  // The process's one configuration, with the aliases added: a font map starts fontconfig's set-up (FcInit) on a
+  // thread of its own and its first lookup waits for it. A configuration of our own beside it had every
+  // configuration file read and every font listed twice at the window's start.
+  FcConfig* config = FcInit() ? FcConfigReference(nullptr) : nullptr;
   PangoFontMap* fontMap = pango_cairo_font_map_new_for_font_type(CAIRO_FONT_TYPE_FT);
   if (config) {
     FcConfigParseAndLoadFromMemory(config, reinterpret_cast<const FcChar8*>(kAliases), FcTrue);

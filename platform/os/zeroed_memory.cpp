@@ -84,8 +84,9 @@ void* MapPixels(std::size_t bytes, std::size_t* mappedBytes) {
 
 std::atomic<long> livePixelBlocks{0};
 
-// More than the memory one 24-megapixel photo's render frees and asks for again.
-constexpr std::size_t kKeptBudget = std::size_t{1} << 30;
+// Enough for what a 24-megapixel photo's render and files free and ask for again (less keeps too few of them), and
+// a bound on what a batch of mixed sizes holds that no later photo takes.
+constexpr std::size_t kKeptBudget = std::size_t{512} << 20;
 // Blocks this large are cleared by several threads.
 constexpr std::size_t kClearInParallel = std::size_t{8} << 20;
 

@@ -125,11 +125,21 @@ uint8_t* CSharedPixelBuffer::WritePixels() {
   return body_->bytes;
 }
 
-bool CSharedPixelBuffer::Separate() {
+uint8_t* CSharedPixelBuffer::OverwritePixels() {
+  if (!body_) return nullptr;
+  if (!Separate(false)) return nullptr;
+  return body_->bytes;
+}
+
+bool CSharedPixelBuffer::Separate(bool copy) {
   if (body_.use_count() <= 1) return true;
   std::shared_ptr<Body> clone = NewBody(body_->width, body_->height, body_->bytesPerSample, body_->channels,
                                         body_->stride, Fill::kCopy);
   if (!clone) return false;
+  if (!copy) {
+    body_ = std::move(clone);
+    return true;
+  }
   const uint8_t* from = body_->bytes;
   uint8_t* to = clone->bytes;
   const size_t bytes = body_->stride * static_cast<size_t>(body_->height);

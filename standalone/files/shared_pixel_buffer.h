@@ -34,6 +34,10 @@ class CSharedPixelBuffer {
   uint8_t* WriteRow(int row);
   // All rows for writing (row r at stride x r), after the same separation.
   uint8_t* WritePixels();
+  // All rows for a writer that sets every pixel before anything reads them (a render's destination): a shared
+  // body is left to the other handles without a copy, and the new one's bytes are unspecified (fresh memory, not
+  // touched until written).
+  uint8_t* OverwritePixels();
   const uint8_t* ReadPixels() const { return body_ ? body_->bytes : nullptr; }
 
  private:
@@ -49,13 +53,14 @@ class CSharedPixelBuffer {
     size_t stride = 0;
     uint8_t* bytes = nullptr;
   };
-  // What a new body's bytes start as: zeroes, or anything (the caller copies every byte over them).
+  // What a new body's bytes start as: zeroes, or anything (the caller writes every byte it reads).
   enum class Fill { kZeroes, kCopy };
   // A body of this size; null without memory.
   static std::shared_ptr<Body> NewBody(int width, int height, int bytesPerSample, int channels, size_t stride,
                                        Fill fill);
-  // False when the clone's memory is not there; the handle then still shares its body.
-  bool Separate();
+  // A body of the handle's own, the pixels copied into it unless told not to; false when its memory is not there
+  // (the handle then still shares its body).
+  bool Separate(bool copy = true);
 
   std::shared_ptr<Body> body_;
 };

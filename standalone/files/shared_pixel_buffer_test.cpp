@@ -36,6 +36,15 @@ TEST(SharedPixelBuffer, WritingSeparatesOnlyASharedBody) {
   // A sole handle writes in place.
   const uint8_t* before = output.ReadPixels();
   EXPECT_EQ(output.WritePixels(), before);
+  EXPECT_EQ(output.OverwritePixels(), before);
+  // A writer of every pixel parts a shared body too, leaving the other handles' pixels alone.
+  CSharedPixelBuffer destination = full;
+  uint8_t* overwritten = destination.OverwritePixels();
+  ASSERT_NE(overwritten, nullptr);
+  EXPECT_FALSE(destination.SharesPixelsWith(full));
+  overwritten[destination.GetStride()] = 3;
+  EXPECT_EQ(full.ReadRow(1)[0], 7);
+  EXPECT_EQ(destination.ReadRow(1)[0], 3);
 }
 
 // Photo-sized bodies are faulted in and copied in slices by several threads, and reuse the memory of freed ones:

@@ -9,6 +9,9 @@
 #include <opencv2/objdetect.hpp>
 
 #include <algorithm>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -29,6 +32,53 @@ bool ReadClassifier(const std::string& text, cv::CascadeClassifier& classifier) 
   }
   classifier = cv::CascadeClassifier();
   return false;
+}
+
+// Face classifiers read from the resource and not in use: reading the cascade's text costs tens of milliseconds,
+// and a classifier's search is not safe to share, so each detector takes one of its own while it lives.
+class KeptFaceClassifiers {
+ public:
+  // A kept classifier, waiting for a read under way; none when there is none.
+  std::optional<cv::CascadeClassifier> Take() {
+    std::unique_lock lock(mutex_);
+    readDone_.wait(lock, [this] { return reading_ == 0; });
+    if (kept_.empty()) return std::nullopt;
+    cv::CascadeClassifier classifier = std::move(kept_.back());
+    kept_.pop_back();
+    return classifier;
+  }
+  void Give(cv::CascadeClassifier classifier) {
+    const std::lock_guard lock(mutex_);
+    // One per detector that may run at once is plenty (the window's and a batch's).
+    if (kept_.size() < 2) kept_.push_back(std::move(classifier));
+  }
+  // Reads one when none is kept or being read.
+  void Preload() {
+    {
+      const std::lock_guard lock(mutex_);
+      if (!kept_.empty() || reading_ > 0) return;
+      ++reading_;
+    }
+    cv::CascadeClassifier classifier;
+    const bool read = ReadClassifier(LoadXmlResource(kFaceCascadeResource), classifier);
+    {
+      const std::lock_guard lock(mutex_);
+      if (read) kept_.push_back(std::move(classifier));
+      --reading_;
+    }
+    readDone_.notify_all();
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable readDone_;
+  int reading_ = 0;
+  std::vector<cv::CascadeClassifier> kept_;
+};
+
+KeptFaceClassifiers& KeptFaces() {
+  static KeptFaceClassifiers kept;
+  return kept;
 }
 
 // The smallest side the classifier looks for: percent of the shorter side of what it searches.
@@ -68,12 +118,24 @@ struct xFaceDetectorCV::Classifiers {
 
 xFaceDetectorCV::xFaceDetectorCV() : classifiers_(std::make_unique<Classifiers>()) {}
 
-xFaceDetectorCV::~xFaceDetectorCV() = default;
+xFaceDetectorCV::~xFaceDetectorCV() {
+  if (faceKept_ && !classifiers_->face.empty()) KeptFaces().Give(std::move(classifiers_->face));
+}
 
 bool xFaceDetectorCV::Init(bool loadFeatures) {
-  return LoadCascades(loadFeatures, LoadXmlResource(kFaceCascadeResource),
-                      loadFeatures ? LoadXmlResource(kEyeCascadeResource) : std::string());
+  if (std::optional<cv::CascadeClassifier> kept = KeptFaces().Take()) {
+    detectFeatures = loadFeatures;
+    classifiers_->face = std::move(*kept);
+    faceKept_ = true;
+    if (loadFeatures) ReadClassifier(LoadXmlResource(kEyeCascadeResource), classifiers_->eye);
+    return true;
+  }
+  faceKept_ = LoadCascades(loadFeatures, LoadXmlResource(kFaceCascadeResource),
+                           loadFeatures ? LoadXmlResource(kEyeCascadeResource) : std::string());
+  return faceKept_;
 }
+
+void PreloadFaceCascade() { KeptFaces().Preload(); }
 
 bool xFaceDetectorCV::LoadCascades(bool loadFeatures, const std::string& faceCascade,
                                    const std::string& eyeCascade) {

@@ -35,6 +35,14 @@ class xFaceDetectorCV : public CFaceDetectorParams, public CFaceDetector {
  private:
   struct Classifiers;  // face, eye and mouth classifiers
   std::unique_ptr<Classifiers> classifiers_;
+  // The face classifier was read from the resource (Init), and goes back to the kept ones with this detector.
+  bool faceKept_ = false;
 };
+
+// Reads the face cascade from its resource ahead of the first detection, on the calling thread (while a photo is
+// decoded on another): Init takes the classifier read here instead of reading the text again (tens of
+// milliseconds). A detector gives its classifier back when it goes, for the next one; each is used by one detector
+// at a time.
+void PreloadFaceCascade();
 
 }  // namespace fd

@@ -101,6 +101,28 @@ TEST(FaceDetectorCV, FindsTheFaceOfThePortrait) {
   }
 }
 
+// A classifier read ahead, or kept from a detector before, finds exactly what one read afresh from the text finds,
+// for detectors that live one after the other and side by side.
+TEST(FaceDetectorCV, AClassifierReadAheadOrKeptFindsWhatAFreshOneFinds) {
+  std::unique_ptr<CImage> portrait = LoadPortrait();
+  ASSERT_NE(portrait, nullptr);
+  DetectionPicture picture = MakeDetectionPicture(portrait.get());
+  ASSERT_NE(picture.merged, nullptr);
+  xFaceDetectorCV fresh;
+  ASSERT_TRUE(fresh.LoadCascades(false, LoadXmlResource(kFaceCascadeResource), std::string()));
+  const FaceMap expected = fresh.Detect(picture.desc, 1024, 1024);
+  ASSERT_EQ(expected.size(), 1u);
+
+  PreloadFaceCascade();
+  for (int round = 0; round < 2; ++round) {
+    xFaceDetectorCV first, second;
+    ASSERT_TRUE(first.Init(false));
+    ASSERT_TRUE(second.Init(false));
+    EXPECT_EQ(first.Detect(picture.desc, 1024, 1024), expected) << round;
+    EXPECT_EQ(second.Detect(picture.desc, 1024, 1024), expected) << round;
+  }
+}
+
 TEST(FaceDetectorCV, FindsNoFaceWhereThereIsNone) {
   std::mt19937 random(7);
   struct Case {
