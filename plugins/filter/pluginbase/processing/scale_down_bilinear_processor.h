@@ -110,6 +110,30 @@ bool ScaleDownBilinearTile(CImageTile* source, CImageTile* destination, ScaleDow
   }
 
   const int32_t rangeWidth = endColumn - firstColumn;
+  // At s = 512 the inner columns and rows weigh exactly 2 : 4 : 2. With samples of 16 bits or fewer every product,
+  // sum and scaled sum of the single-precision form is an integer (or a multiple of 1/64) well inside the 24 bits
+  // of a float, so the same values come from integer arithmetic: a horizontal sum 2 a + 4 b + 2 c and a
+  // destination value (2 a + 4 b + 2 c + 32) / 64, truncated toward zero like the float's conversion.
+  constexpr bool kExactInIntegers = sizeof(typename Info::Sample) <= 2;
+  const auto isHalving = [](const float* w) { return w[0] == 2.0f && w[1] == 4.0f && w[2] == 2.0f; };
+  // Columns [halvingBegin, halvingEnd) weigh 2 : 4 : 2 on taps two apart, all inside the range.
+  int32_t halvingBegin = width, halvingEnd = width;
+  if constexpr (kExactInIntegers) {
+    const auto halving = [&](int32_t k) {
+      return taps[k] != kNoTap && taps[k] >= 0 && taps[k] + 2 < rangeWidth && isHalving(weights + 3 * k);
+    };
+    for (int32_t k = 0; k < width; ++k) {
+      if (halving(k)) {
+        halvingBegin = k;
+        break;
+      }
+    }
+    halvingEnd = halvingBegin;
+    while (halvingEnd < width && halving(halvingEnd) &&
+           (halvingEnd == halvingBegin || taps[halvingEnd] == taps[halvingEnd - 1] + 2)) {
+      ++halvingEnd;
+    }
+  }
   int32_t* row = context->sourceRow;
   int32_t* sums[3] = {context->rowSums, context->rowSums + width * kChannels,
                       context->rowSums + 2 * width * kChannels};
@@ -118,7 +142,18 @@ bool ScaleDownBilinearTile(CImageTile* source, CImageTile* destination, ScaleDow
   const auto horizontal = [&](int32_t y, int32_t* out) {
     reader.SelectRow(y);
     reader.CopyRow(firstColumn, endColumn, row);
+    if (halvingEnd > halvingBegin) {
+      const int32_t* in = row + taps[halvingBegin] * kChannels;
+      int32_t* sum = out + halvingBegin * kChannels;
+      for (int32_t k = halvingBegin; k < halvingEnd; ++k, in += 2 * kChannels, sum += kChannels) {
+        for (int c = 0; c < kChannels; ++c) {
+          sum[c] = 2 * in[c] + 4 * in[kChannels + c] + 2 * in[2 * kChannels + c];
+        }
+      }
+    }
     for (int32_t k = 0; k < width; ++k) {
+      if (k == halvingBegin) k = halvingEnd;
+      if (k >= width) break;
       const int32_t tap = taps[k];
       if (tap == kNoTap) continue;
       const float* w = weights + 3 * k;
@@ -139,6 +174,18 @@ bool ScaleDownBilinearTile(CImageTile* source, CImageTile* destination, ScaleDow
     if (k < 0 || k >= height) return;
     const bilinear_kernels::Taps set = bilinear_kernels::Weights(scale, k, q, first, first || closing);
     for (int c = 0; c < kChannels; ++c) out[c] = target.ChannelRow(k, c);
+    if (kExactInIntegers && isHalving(set.weights)) {
+      for (int32_t f = 0; f < width; ++f) {
+        if (taps[f] == kNoTap) continue;
+        for (int c = 0; c < kChannels; ++c) {
+          const int32_t index = f * kChannels + c;
+          const int32_t value = (2 * next[index] + 4 * start[index] + 2 * previous[index] + 32) / 64;
+          out[c][int64_t{f} * Tile::kSampleStep] =
+              static_cast<typename Info::Sample>(std::clamp(value, ChannelMin<Info>(c), ChannelMax<Info>(c)));
+        }
+      }
+      return;
+    }
     for (int32_t f = 0; f < width; ++f) {
       if (taps[f] == kNoTap) continue;
       for (int c = 0; c < kChannels; ++c) {

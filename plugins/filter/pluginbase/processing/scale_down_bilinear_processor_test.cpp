@@ -163,6 +163,35 @@ TEST(ScaleDownBilinear, OneTileMatchesTheFilterWrittenPerIndex) {
   }
 }
 
+// Interleaved 8-bit colour over a grid of tiles: every channel of every tile, inner and edge columns and rows.
+TEST(ScaleDownBilinear, TiledColourMatchesTheFilterWrittenPerIndex) {
+  for (int32_t scale : {512}) {
+    const int32_t width = 71, height = 45;
+    auto source = MakeTiledImage<RRGGBB8Info>(width, height, 32, 16);
+    FillRandom<RRGGBB8Info>(*source, static_cast<uint32_t>(scale) + 3);
+    auto destination = MakeImageLike<RRGGBB8Info>(*source, scale);
+    CScaleDownBilinearProcessor<CPlainTile<RRGGBB8Info>, CPlainTile<RRGGBB8Info>> processor;
+    processor.RunSequential(source.get(), destination.get(), &scale, false);
+    const int32_t destinationWidth = destination->GetWidth(), destinationHeight = destination->GetHeight();
+    for (int c = 0; c < 3; ++c) {
+      std::vector<int32_t> plane;
+      for (int32_t y = 0; y < height; ++y) {
+        for (int32_t x = 0; x < width; ++x) plane.push_back(Pixel<RRGGBB8Info>(*source, x, y, c));
+      }
+      const std::vector<int32_t> expected =
+          ReferenceScale(plane, width, height, scale, destinationWidth, destinationHeight);
+      for (int32_t y = 0; y < destinationHeight; ++y) {
+        for (int32_t x = 0; x < destinationWidth; ++x) {
+          const int32_t want = expected[static_cast<size_t>(y * destinationWidth + x)];
+          if (want < 0) continue;
+          ASSERT_EQ(Pixel<RRGGBB8Info>(*destination, x, y, c), std::min(want, 255))
+              << "scale " << scale << " channel " << c << " at " << x << "," << y;
+        }
+      }
+    }
+  }
+}
+
 TEST(ScaleDownBilinear, TileBordersLeaveNoSeams) {
   struct Case {
     int32_t scale, tileWidth, tileHeight;

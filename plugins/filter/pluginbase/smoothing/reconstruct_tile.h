@@ -35,20 +35,26 @@ bool ReconstructRows(CImageTile* sourceTile, CImageTile* correctionTile, CImageT
     const Sample* channels[4];
     for (int c = 0; c < Info::kChannels; ++c) channels[c] = source->ChannelRow(y, c);
     const auto* add = reinterpret_cast<const int32_t*>(correction->RowAddress(y - rowBegin));
-    for (int32_t x = 0; x < width; ++x) {
-      int32_t values[4];
-      ToWorkingSpace<Info>(channels[0][x * kStep], channels[1][x * kStep], channels[2][x * kStep], values);
-      const int32_t* delta = add + int64_t{x} * LevelInfo::kChannels;
-      values[0] = ClampChannel64(0, int64_t{values[0]} + delta[0]);
-      values[1] = ClampChannel64(1, int64_t{values[1]} + delta[1]);
-      values[2] = ClampChannel64(2, int64_t{values[2]} + delta[2]);
-      if constexpr (kOut == 4 && Info::kChannels == 4) {
-        const int32_t t = channels[3][x * kStep];
-        values[3] = SmoothPixelTraits<Info>::kIsRgb ? t * SmoothPixelTraits<Info>::kRgbScale : ClampT(t);
-      } else if constexpr (kOut == 4) {
-        values[3] = 0;
+    // A block holds N pixels of each of its rows side by side: the row is written one block's run at a time.
+    for (int32_t runBegin = 0; runBegin < width;) {
+      const int32_t runEnd = std::min(width, (runBegin / N + 1) * N);
+      uint16_t* out = destination.Pixel(runBegin, y);
+      for (int32_t x = runBegin; x < runEnd; ++x, out += kOut) {
+        int32_t values[4];
+        ToWorkingSpace<Info>(channels[0][x * kStep], channels[1][x * kStep], channels[2][x * kStep], values);
+        const int32_t* delta = add + int64_t{x} * LevelInfo::kChannels;
+        values[0] = ClampChannel64(0, int64_t{values[0]} + delta[0]);
+        values[1] = ClampChannel64(1, int64_t{values[1]} + delta[1]);
+        values[2] = ClampChannel64(2, int64_t{values[2]} + delta[2]);
+        if constexpr (kOut == 4 && Info::kChannels == 4) {
+          const int32_t t = channels[3][x * kStep];
+          values[3] = SmoothPixelTraits<Info>::kIsRgb ? t * SmoothPixelTraits<Info>::kRgbScale : ClampT(t);
+        } else if constexpr (kOut == 4) {
+          values[3] = 0;
+        }
+        CBlockTilePixels<BlockInfo, N>::Store(out, values);
       }
-      destination.Write(x, y, values);
+      runBegin = runEnd;
     }
     if (y % 16 == 0 && cancel != nullptr && cancel->load(std::memory_order_relaxed) != 0) return true;
   }
