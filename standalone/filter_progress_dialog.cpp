@@ -58,10 +58,7 @@ void CFilterProgressDialog::StartProgress() {
   // The first image starts at once, not at the first tick.
   uiQueue_ = vl::ui::MessageQueue::CurrentShared();
   self_ = std::make_shared<CFilterProgressDialog*>(this);
-  std::weak_ptr<CFilterProgressDialog*> self = self_;
-  uiQueue_->PostCall([self] {
-    if (const std::shared_ptr<CFilterProgressDialog*> dialog = self.lock()) (*dialog)->AdvanceBatch();
-  });
+  PostAdvance();
 }
 
 bool CFilterProgressDialog::IsBatchCancelled() {
@@ -90,10 +87,24 @@ void CFilterProgressDialog::WorkerBody() {
     renderSucceeded_ = rendered;
     workerFinished_ = true;
   }
-  // The next render starts now, not at the next tick; the call finds the dialog only while it lives.
+  // The next render starts now, not at the next tick.
+  PostAdvance();
+}
+
+void CFilterProgressDialog::PostAdvance() {
+  // The call finds the dialog only while it lives.
   std::weak_ptr<CFilterProgressDialog*> self = self_;
   uiQueue_->PostCall([self] {
     if (const std::shared_ptr<CFilterProgressDialog*> dialog = self.lock()) (*dialog)->AdvanceBatch();
+  });
+}
+
+void CFilterProgressDialog::StartFileThread(std::thread& slot, std::function<void()> body) {
+  ++fileWork_.unfinished;
+  slot = std::thread([this, body = std::move(body)] {
+    body();
+    --fileWork_.unfinished;
+    PostAdvance();
   });
 }
 
@@ -122,7 +133,8 @@ int32_t CFilterProgressDialog::LoadNextImage(int32_t after, std::vector<Failure>
     CFileStandaloneImage* image = application_.ImageAt(index);
     if (!image) continue;
     std::u16string failure;
-    if (!image->Load(&failure)) {
+    if (!image->Load(&failure, &abandonLoads_)) {
+      if (abandonLoads_) return -1;
       failures.push_back({index, failure.empty() ? u"it cannot be read" : failure});
       continue;
     }
@@ -164,7 +176,7 @@ void CFilterProgressDialog::StartFileWork(int32_t finished, bool save, bool rend
   // Saving one photo, measuring the next and loading the one after go side by side: none waits for another's
   // codec and disk, and the next render begins at once.
   if (finished >= 0) {
-    fileWork_.saver = std::thread([this, finished, save, renderSucceeded] {
+    StartFileThread(fileWork_.saver, [this, finished, save, renderSucceeded] {
       FinishImage(finished, save, renderSucceeded, fileWork_.saveFailures);
     });
   }
@@ -176,16 +188,16 @@ void CFilterProgressDialog::StartFileWork(int32_t finished, bool save, bool rend
   loadedAhead_ = -1;
   if (ahead >= 0) {
     fileWork_.measured = ahead;
-    fileWork_.measurer = std::thread([measure, ahead] { measure(ahead); });
+    StartFileThread(fileWork_.measurer, [measure, ahead] { measure(ahead); });
     if (!loadsEnded_) {
-      fileWork_.loader = std::thread([this, ahead] {
+      StartFileThread(fileWork_.loader, [this, ahead] {
         fileWork_.loaded = LoadNextImage(ahead, fileWork_.loadFailures);
         fileWork_.loadsEnded = fileWork_.loaded < 0;
       });
     }
   } else if (!loadsEnded_) {
     // Nothing loaded ahead (the first round): the next image is loaded, then measured while the one after loads.
-    fileWork_.loader = std::thread([this, rendering, measure] {
+    StartFileThread(fileWork_.loader, [this, rendering, measure] {
       const int32_t next = LoadNextImage(rendering, fileWork_.loadFailures);
       fileWork_.measured = next;
       if (next >= 0) {
@@ -226,7 +238,7 @@ void CFilterProgressDialog::AdvanceBatch() {
   bool renderSucceeded = false, cancelled = false;
   {
     std::lock_guard lock(progressMutex_);
-    if (!workerFinished_ || ending_ || advancing_) return;
+    if (!workerFinished_ || ending_ || advancing_ || fileWork_.unfinished > 0) return;
     ran_ = true;
     finished = currentIndex_;
     renderSucceeded = renderSucceeded_;
@@ -235,14 +247,19 @@ void CFilterProgressDialog::AdvanceBatch() {
   }
   // The worker set its flag as its last step: joining it here cannot wait for a render.
   if (worker_.joinable()) worker_.join();
-  // The image loaded and measured beside the render that just ended; the first one is loaded here.
-  int32_t next = -1;
-  if (finished < 0) {
-    next = LoadNextImage(-1, failures_);
-    loadsEnded_ = next < 0;
-  } else {
-    next = JoinFileWork();
+  // The image loaded and measured beside the render that just ended, or the first one, loaded before any.
+  if (finished < 0 && !firstLoadStarted_) {
+    firstLoadStarted_ = true;
+    fileWork_.loadFailures.clear();
+    StartFileThread(fileWork_.loader, [this] {
+      fileWork_.measured = LoadNextImage(-1, fileWork_.loadFailures);
+      fileWork_.loadsEnded = fileWork_.measured < 0;
+    });
+    std::lock_guard lock(progressMutex_);
+    advancing_ = false;
+    return;
   }
+  const int32_t next = JoinFileWork();
   // Decided now: an image whose render ended before a cancel is saved, however late its save comes.
   const bool save = !cancelled;
   if (next < 0 || Cancelled()) {
@@ -279,6 +296,8 @@ void CFilterProgressDialog::OnTick() {
 
 void CFilterProgressDialog::EndBatch() {
   StopTimer();
+  // A photo still being read for a later turn is given up at once; the save of one already rendered goes on.
+  abandonLoads_ = true;
   if (worker_.joinable()) worker_.join();
   const int32_t loaded = JoinFileWork();
   std::lock_guard lock(progressMutex_);

@@ -9,7 +9,9 @@
 // the current index, the worker-finished flag and the application's cancelled flag.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -81,9 +83,16 @@ class CFilterProgressDialog : public CGenericProgressDialog, public CBatchProgre
     bool loadsEnded = false;
     std::vector<Failure> saveFailures;
     std::vector<Failure> loadFailures;
+    // Threads started and not at their end yet: the batch advances only once they are, so that the user-interface
+    // thread never waits for a codec (a Cancel or a signal would wait with it).
+    std::atomic<int> unfinished{0};
   };
 
   void WorkerBody();
+  // Starts `body` on `slot`'s thread; the batch advances as its last step.
+  void StartFileThread(std::thread& slot, std::function<void()> body);
+  // Asks the user-interface thread to advance the batch, while the dialog lives.
+  void PostAdvance();
   // On the user-interface thread, once the worker has finished: the next render starts, the finished image goes
   // to the file thread; the last one is saved here and the dialog ends.
   void AdvanceBatch();
@@ -115,6 +124,10 @@ class CFilterProgressDialog : public CGenericProgressDialog, public CBatchProgre
   FileWork fileWork_;
   // Loaded in the round before, to be measured in the next; -1 when none.
   int32_t loadedAhead_ = -1;
+  // The first image is being loaded (on a file thread, before any render).
+  bool firstLoadStarted_ = false;
+  // Set when the batch ends: loads for later turns give up.
+  std::atomic<bool> abandonLoads_{false};
   // Every image after the last one loaded failed or none is left: nothing more is loaded.
   bool loadsEnded_ = false;
   std::vector<Failure> failures_;

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -79,6 +81,22 @@ class NullFunction : public CApplicationFunction {
   void ShowPreferences() override {}
 };
 
+// A photo whose load, while `holdLoad` says so, waits (boundedly) until the batch abandons it, as a long decode would.
+class HeldLoadImage : public CFileStandaloneImage {
+ public:
+  bool Load(std::u16string* failure, const std::atomic<bool>* abandon) override {
+    if (holdLoad && holdLoad()) {
+      holding = true;
+      for (int wait = 0; wait < 1000 && !(abandon && abandon->load()); ++wait)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      abandonedWhileHeld = abandon && abandon->load();
+    }
+    return CFileStandaloneImage::Load(failure, abandon);
+  }
+  std::function<bool()> holdLoad;
+  std::atomic<bool> holding{false}, abandonedWhileHeld{false};
+};
+
 // Renders by marking the output's first byte and reporting two tiles; the render of `blockedIndex` waits for the
 // gate, so that a test can act while it runs.
 class ScriptedBatchApplication : public CStandalonePluginApplication {
@@ -117,7 +135,7 @@ class BatchTest : public ::testing::Test {
       FIBITMAP* bitmap = FreeImage_Allocate(300, 280, 24);
       ASSERT_TRUE(FreeImage_Save(FIF_PNG, bitmap, (folder_ / name).c_str(), 0));
       FreeImage_Unload(bitmap);
-      auto* image = new CFileStandaloneImage();
+      auto* image = new HeldLoadImage();
       image->SetPath(vl::text::Utf8ToUtf16((folder_ / name).string()));
       images_.push_back(image);
       before_.push_back(Read(name));
@@ -191,6 +209,28 @@ TEST_F(BatchTest, CancelDuringTheSecondImageKeepsTheFirstSavedAndTheOthersUnchan
   EXPECT_FALSE(images_[1]->IsLoaded());
 }
 
+// A cancel does not wait for the decode of a photo loaded ahead: that load is abandoned at once.
+TEST_F(BatchTest, CancelAbandonsTheLoadOfAPhotoAhead) {
+  application_->blockedIndex = 0;
+  auto* ahead = static_cast<HeldLoadImage*>(images_[2]);
+  ahead->holdLoad = [] { return true; };
+  // Cancelled while the first photo renders and the third is being read.
+  std::function<void()> cancelOnceLoading = [&] {
+    if (!application_->blockedStarted.Wait(0) || !ahead->holding) {
+      session_.Backend().Step(500, cancelOnceLoading);
+      return;
+    }
+    application_->gate.Set();
+    dynamic_cast<CFilterProgressDialog*>(application_->GetWindow())->EndWithCancel();
+  };
+  session_.Backend().Step(1000, cancelOnceLoading);
+  EXPECT_FALSE(application_->RunBatch());
+  EXPECT_TRUE(ahead->abandonedWhileHeld);
+  EXPECT_FALSE(ahead->IsLoaded());
+  EXPECT_EQ(Read("c.png"), before_[2]);
+  EXPECT_TRUE(application_->GetBatchFailures().empty());
+}
+
 // The window shows while the batch runs: the file's line, the times, the bar and Cancel are painted, over the
 // theme's body colour.
 TEST_F(BatchTest, TheWindowIsPaintedWhileAnImageRenders) {
@@ -239,7 +279,16 @@ TEST_F(BatchTest, TheWindowIsPaintedWhileAnImageRenders) {
 TEST_F(BatchTest, ALoopThatEndsUnderTheBatchIsAFailureNamingWhatWasNotRetouched) {
   application_->blockedIndex = 1;
   // The second render never ends by itself: the session runs out of patience and ends the loop, and only then
-  // lets the render go.
+  // lets the render go. Its patience is cut short once that render has started (the day it has for the first one
+  // took the timer ten seconds of a processor to run through).
+  std::function<void()> impatientOnceBlocked = [&] {
+    if (!application_->blockedStarted.Wait(0)) {
+      session_.Backend().Step(500, impatientOnceBlocked);
+      return;
+    }
+    session_.Backend().SetMaxIdleVirtualMilliseconds(10'000);
+  };
+  session_.Backend().Step(1000, impatientOnceBlocked);
   session_.Backend().SetStallHandler([&](const std::string&) { application_->gate.Set(); });
   EXPECT_FALSE(application_->RunBatch());
   EXPECT_FALSE(application_->IsCancelled());

@@ -85,6 +85,11 @@ std::string HeadlessBackend::StallReason() const {
   return stallReason_;
 }
 
+void HeadlessBackend::SetMaxIdleVirtualMilliseconds(int64_t milliseconds) {
+  std::lock_guard lock(mutex_);
+  options_.maxIdleVirtualMilliseconds = milliseconds;
+}
+
 void HeadlessBackend::SetStallHandler(std::function<void(const std::string&)> handler) {
   std::lock_guard lock(mutex_);
   stallHandler_ = std::move(handler);

@@ -61,6 +61,9 @@ class HeadlessBackend final : public Backend {
   bool Stalled() const;
   std::string StallReason() const;
   void SetStallHandler(std::function<void(const std::string&)> handler);
+  // From now on, the virtual time a run may take with timers only (Options::maxIdleVirtualMilliseconds): a test
+  // whose program must first get somewhere in real time, and then run out of patience, shortens it there.
+  void SetMaxIdleVirtualMilliseconds(int64_t milliseconds);
 
   // --- The environment tests control.
   void SetMonitors(std::vector<MonitorInfo> monitors);
@@ -105,7 +108,7 @@ class HeadlessBackend final : public Backend {
   void ReportStall(const std::string& reason);
   void AdvanceTo(int64_t time);
 
-  const Options options_;
+  Options options_;
   vl::os::ManualClock clock_;
   mutable std::mutex mutex_;
   std::condition_variable woken_;

@@ -183,15 +183,23 @@ CThreadObject* CThreadController::GetRunningData(int n, uintptr_t key) const {
 CThreadObject* CThreadController::GetDoneData(int n, uintptr_t key) const { return NthMatching(doneEntries_, n, key); }
 
 void CThreadController::Run(bool wait, uintptr_t key) {
-  const auto hasWork = [this, key] { return HasPending(key) || HasRunning(key); };
   if (!wait) {
-    if (hasWork()) StartTicking();
+    if (HasPending(key) || HasRunning(key)) StartTicking();
     return;
   }
+  RunUnlessStopped(key, nullptr);
+}
+
+void CThreadController::RunUnlessStopped(uintptr_t key, const std::function<bool()>& stopNow) {
+  const auto hasWork = [this, key] { return HasPending(key) || HasRunning(key); };
   const bool timerWasRunning = GetId() != 0;
   CTimer::Stop();
   ++waitingRuns_;
   while (hasWork()) {
+    if (stopNow && stopNow()) {
+      StopAll();
+      break;
+    }
     const uint64_t reapedBefore = reapedCount_;
     Tick(key);
     // A tick starts before it reaps, so the slots it just freed stay empty until the next tick: tick again at

@@ -86,6 +86,8 @@ class CThreadController : public CTimer {
   // event between ticks (1 ms at most); a maximum below 1 counts as 1 here. The timer runs again afterwards when it
   // ran before.
   virtual void Run(bool wait, uintptr_t key);
+  // Run(true, key), except that once `stopNow` answers true (asked between ticks) everything stops as by StopAll.
+  void RunUnlessStopped(uintptr_t key, const std::function<bool()>& stopNow);
   // Stops the timer, sets every running item's stop flag, waits until every worker has ended (each is reaped and
   // notified as usual), drops every pending and done entry, then OnUpdate to the observers and OnHandlerIdle.
   virtual void StopAll();

@@ -271,6 +271,19 @@ TEST_F(ThreadController, StopAllStopsAndReapsEveryWorkerAndEmptiesTheQueues) {
   for (const WorkRecord& record : controller.Records()) EXPECT_TRUE(record.sawStop) << record.name;
 }
 
+// A waiting run told to stop (a cancelled render) ends its running items at their stop flag and starts no more.
+TEST_F(ThreadController, AWaitingRunStopsEverythingOnceAskedTo) {
+  controller.SetMaxThreads(2);
+  FakeItem a1(1, "a1", true), a2(1, "a2", true), a3(1, "a3");
+  for (FakeItem* item : {&a1, &a2, &a3}) controller.AddEntry(item, false, false);
+  controller.RunUnlessStopped(CThreadController::kNoKey,
+                              [&] { return controller.GetRunningCount(CThreadController::kNoKey) == 2; });
+  EXPECT_EQ(controller.GetRunningCount(CThreadController::kNoKey), 0);
+  EXPECT_EQ(controller.GetPendingCount(CThreadController::kNoKey), 0);
+  ASSERT_EQ(controller.Records().size(), 2u) << "a3 never started";
+  for (const WorkRecord& record : controller.Records()) EXPECT_TRUE(record.sawStop) << record.name;
+}
+
 TEST_F(ThreadController, DelayStartSkipsTenTicks) {
   controller.SetMaxThreads(1);
   FakeItem item(1, "item", true);

@@ -540,7 +540,9 @@ bool CImageVLFilterMob::Process() {
   if (mask_ != nullptr) mask_->ReleaseRenderingScratch();
   bool rendered = false;
   if (queued) {
-    ownController_->Run(true, CThreadController::kNoKey);
+    // A cancelled render is never delivered: it stops at once instead of running to its end.
+    ownController_->RunUnlessStopped(CThreadController::kNoKey,
+                                     [this] { return application_ != nullptr && application_->IsCancelled(); });
     rendered = DeliverTiles();
   }
   Cancel();
