@@ -46,16 +46,44 @@ void CopyRegion(CImage* image, CImage* destination, const ImageRect& rect) {
   CWorkerPool::Common().RunShared(tiles, workers, [&](int, int i) { copyTile(i); });
 }
 
+// Whether every tile of the image is a typed tile viewing its whole-image buffer at its place, top row first.
+template <class Info>
+bool ViewsWholeBuffer(const CImage& image) {
+  if (!image.HasWholeImageBuffer() || image.IsBottomUp() || image.GetTileCount() <= 0) return false;
+  const int32_t stride = image.GetRowStride();
+  for (int32_t i = 0; i < image.GetTileCount(); ++i) {
+    const auto* tile = dynamic_cast<const CPlainTile<Info>*>(image.GetTile(i));
+    if (tile == nullptr || tile->GetRowStride() != stride ||
+        tile->GetData() != image.GetBuffer() + int64_t{stride} * tile->GetY0() +
+                                int64_t{tile->GetX0()} * Info::kBytesPerPixel) {
+      return false;
+    }
+  }
+  return true;
+}
+
 template <class Info>
 CImage* MakeView(CImage* image, const ImageRect& rect, int32_t size) {
   const int32_t width = rect.right - rect.left, height = rect.bottom - rect.top;
   auto working = std::make_unique<ViewImage<Info>>();
   working->SetFormat(kImageTypeRgb8, Info::kChannels, Info::kChannels * 8);
   working->SetSize(width, height);
-  if (!working->BuildTileLayout(width, height, false) || working->GetTileCount() != 1) return nullptr;
-  working->SetTilesValid(false);
-  CopyRegion<Info>(image, working.get(), rect);
-  if (size >= width || size >= height) return working.release();
+  const bool reduces = size < width && size < height;
+  if (reduces && ViewsWholeBuffer<Info>(*image)) {
+    // The region is read where it lies, the same bytes the copy below would hold: a whole photo's copy into fresh
+    // memory only to be scaled down cost the window's start tens of milliseconds.
+    if (!working->BuildTileLayout(width, height, true) || working->GetTileCount() != 1) return nullptr;
+    CPlainTile<Info>* tile = working->GetTypedTile(0);
+    tile->SetData(image->GetBuffer() + int64_t{image->GetRowStride()} * rect.top +
+                      int64_t{rect.left} * Info::kBytesPerPixel,
+                  false);
+    tile->SetRowStride(image->GetRowStride());
+  } else {
+    if (!working->BuildTileLayout(width, height, false) || working->GetTileCount() != 1) return nullptr;
+    working->SetTilesValid(false);
+    CopyRegion<Info>(image, working.get(), rect);
+  }
+  if (!reduces) return working.release();
   const int32_t scale = ViewImageScale(width, height, size);
   auto reduced = std::make_unique<ViewImage<Info>>();
   reduced->SetFormat(kImageTypeRgb8, Info::kChannels, Info::kChannels * 8);

@@ -48,6 +48,33 @@ TEST(MakeViewImageTest, ReducesTheRectangleOrKeepsItWhole) {
   EXPECT_EQ(Pixel<RRGGBBAA8Info>(*view, 10, 10, kAlpha), 90);
 }
 
+// A picture whose tiles view one whole-image buffer (the program's photo) is scaled down from where it lies, to the
+// same pixels as from a picture of tiles of their own.
+TEST(MakeViewImageTest, APictureOverOneBufferGivesWhatATiledOneGives) {
+  const auto value = [](int32_t x, int32_t y, int c) { return (x * 7 + 3 * y + 50 * c + (x * y) % 13) % 256; };
+  auto tiled = MakeTiledImage<RRGGBB8Info>(800, 500, 128, 128);
+  Fill<RRGGBB8Info>(*tiled, value);
+  CImage whole(kImageTypeRgb8, 800, 500, 3, false);
+  ASSERT_TRUE(whole.HasWholeImageBuffer());
+  ASSERT_TRUE(whole.BuildTileLayout(128, 128, true));
+  whole.SetTilesValid(true);
+  Fill<RRGGBB8Info>(whole, value);
+  for (const ImageRect& rect : {ImageRect{0, 0, 800, 500}, ImageRect{100, 50, 700, 450}}) {
+    std::unique_ptr<CImage> fromTiles(MakeViewImage(tiled.get(), rect, 150));
+    std::unique_ptr<CImage> fromBuffer(MakeViewImage(&whole, rect, 150));
+    ASSERT_NE(fromTiles, nullptr);
+    ASSERT_NE(fromBuffer, nullptr);
+    ASSERT_EQ(fromBuffer->GetWidth(), fromTiles->GetWidth());
+    ASSERT_EQ(fromBuffer->GetHeight(), fromTiles->GetHeight());
+    for (int32_t y = 0; y < fromTiles->GetHeight(); ++y) {
+      for (int32_t x = 0; x < fromTiles->GetWidth(); ++x) {
+        for (int c = 0; c < 3; ++c)
+          ASSERT_EQ(Pixel<RRGGBB8Info>(*fromBuffer, x, y, c), Pixel<RRGGBB8Info>(*fromTiles, x, y, c)) << x << "," << y;
+      }
+    }
+  }
+}
+
 TEST(MakeViewImageTest, BadArgumentsGiveNothing) {
   auto picture = MakeTiledImage<RRGGBB8Info>(300, 200, 128, 128);
   EXPECT_EQ(MakeViewImage(nullptr, ImageRect{0, 0, 100, 100}, 50), nullptr);
