@@ -1,8 +1,11 @@
 // Image files in and out of documents (modes, depths, transparency, selections) and pixel maps drawn for modules.
 #include <gtest/gtest.h>
+#include <tiffio.h>
 
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <vector>
 
 #include "host/image_files.h"
@@ -123,6 +126,69 @@ TEST(HostFilesTest, FilesBecomeDocumentsOfTheModeAndDepthAskedFor) {
   LabConversion::Get().RgbToLab(white16, 1, 16);
   EXPECT_EQ(white16[0], 32768);
   EXPECT_NEAR(white16[2], 16384, 64);
+}
+
+// A photo a camera stored on its side opens upright, as an editor shows it: a TIFF's orientation tag and a JPEG's
+// Exif orientation. The 3 x 2 stored pixels are numbered 0 1 2 / 3 4 5 (in the red channel).
+TEST(HostFilesTest, APhotoOpensUprightWhicheverWayItWasStored) {
+  const std::vector<std::vector<int>> upright = {
+      {0, 1, 2, 3, 4, 5}, {2, 1, 0, 5, 4, 3}, {5, 4, 3, 2, 1, 0}, {3, 4, 5, 0, 1, 2},
+      {0, 3, 1, 4, 2, 5}, {3, 0, 4, 1, 5, 2}, {5, 2, 4, 1, 3, 0}, {2, 5, 1, 4, 0, 3},
+  };
+  for (std::uint16_t orientation = 1; orientation <= 8; ++orientation) {
+    SCOPED_TRACE(orientation);
+    const auto file = FilesOutput("oriented" + std::to_string(orientation) + ".tif");
+    TIFF* tiff = TIFFOpen(file.c_str(), "w");
+    ASSERT_NE(tiff, nullptr);
+    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, 3);
+    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, 2);
+    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8);
+    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 3);
+    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+    TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, 2);
+    TIFFSetField(tiff, TIFFTAG_ORIENTATION, orientation);
+    for (std::uint8_t row = 0; row < 2; ++row) {
+      std::uint8_t samples[9] = {};
+      for (std::uint8_t x = 0; x < 3; ++x) samples[3 * x] = static_cast<std::uint8_t>(row * 3 + x);
+      ASSERT_EQ(TIFFWriteScanline(tiff, samples, row, 0), 1);
+    }
+    TIFFClose(tiff);
+    std::string error;
+    const auto document = LoadDocument(file, {}, error);
+    ASSERT_TRUE(document) << error;
+    const int width = orientation >= 5 ? 2 : 3;
+    ASSERT_EQ(document->Width(), width);
+    std::vector<int> numbers;
+    for (int y = 0; y < document->Height(); ++y) {
+      for (int x = 0; x < width; ++x) numbers.push_back(static_cast<int>(document->CurrentLayer().channels[0].At(x, y)));
+    }
+    EXPECT_EQ(numbers, upright[orientation - 1]);
+  }
+
+  // A JPEG 16 x 8, red on the left and blue on the right, with an Exif orientation of 6 (turn right to view).
+  Document halves("halves", ColorMode::kRgb, 8, 16, 8);
+  Layer layer = halves.MakeLayer("Background", 0, false);
+  for (int y = 0; y < 8; ++y) {
+    for (int x = 0; x < 16; ++x) (x < 8 ? layer.channels[0] : layer.channels[2]).Set(x, y, 255);
+  }
+  halves.AddLayer(std::move(layer));
+  std::string error;
+  ASSERT_TRUE(SaveLayer(halves, halves.CurrentLayer(), FilesOutput("plain.jpg"), error)) << error;
+  std::ifstream plain(FilesOutput("plain.jpg"), std::ios::binary);
+  std::vector<char> bytes((std::istreambuf_iterator<char>(plain)), std::istreambuf_iterator<char>());
+  const char exif[] = "\xFF\xE1\x00\x22" "Exif\0\0" "II\x2A\x00\x08\x00\x00\x00" "\x01\x00"
+                      "\x12\x01\x03\x00\x01\x00\x00\x00\x06\x00\x00\x00" "\x00\x00\x00\x00";
+  bytes.insert(bytes.begin() + 2, exif, exif + sizeof exif - 1);
+  std::ofstream(FilesOutput("turned.jpg"), std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  const auto turned = LoadDocument(FilesOutput("turned.jpg"), {}, error);
+  ASSERT_TRUE(turned) << error;
+  ASSERT_EQ(turned->Width(), 8);
+  ASSERT_EQ(turned->Height(), 16);
+  // The left half is now on top.
+  EXPECT_GT(turned->CurrentLayer().channels[0].At(4, 3), 200u);
+  EXPECT_LT(turned->CurrentLayer().channels[2].At(4, 3), 50u);
+  EXPECT_GT(turned->CurrentLayer().channels[2].At(4, 12), 200u);
 }
 
 TEST(HostFilesTest, WhatCannotBeReadOrWrittenSaysWhy) {

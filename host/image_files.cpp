@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "host/lab_conversion.h"
@@ -58,6 +59,43 @@ std::string ProfileSpace(const std::vector<std::uint8_t>& profile) {
   return profile.size() >= 20 ? std::string(profile.begin() + 16, profile.begin() + 20) : std::string();
 }
 
+// How the stored rows turn to show the photo upright (the Exif or TIFF orientation, 1 to 8), as a camera writes
+// it for a photo taken upright or on its side; 1 when the file says nothing valid. FreeImage keeps a JPEG's Exif
+// orientation but not a TIFF's own tag.
+int StoredOrientation(FREE_IMAGE_FORMAT format, const std::filesystem::path& file, FIBITMAP* bitmap) {
+  std::uint16_t orientation = 1;
+  if (format == FIF_TIFF) {
+    if (TIFF* tiff = TIFFOpen(file.c_str(), "r")) {
+      if (TIFFGetField(tiff, TIFFTAG_ORIENTATION, &orientation) != 1) orientation = 1;
+      TIFFClose(tiff);
+    }
+  } else if (FITAG* tag = nullptr; FreeImage_GetMetadata(FIMD_EXIF_MAIN, bitmap, "Orientation", &tag) &&
+                                   tag != nullptr && FreeImage_GetTagType(tag) == FIDT_SHORT &&
+                                   FreeImage_GetTagCount(tag) == 1) {
+    orientation = *static_cast<const std::uint16_t*>(FreeImage_GetTagValue(tag));
+  }
+  return orientation >= 1 && orientation <= 8 ? orientation : 1;
+}
+
+// Where the stored pixel (x, y) of a width x height picture lands in the upright one (whose sides are swapped for
+// orientations 5 to 8), as an index of its pixels.
+std::size_t UprightIndex(int orientation, int x, int y, int width, int height) {
+  int uprightX = x;
+  int uprightY = y;
+  int uprightWidth = width;
+  switch (orientation) {
+    case 2: uprightX = width - 1 - x; break;
+    case 3: uprightX = width - 1 - x; uprightY = height - 1 - y; break;
+    case 4: uprightY = height - 1 - y; break;
+    case 5: uprightX = y; uprightY = x; uprightWidth = height; break;
+    case 6: uprightX = height - 1 - y; uprightY = x; uprightWidth = height; break;
+    case 7: uprightX = height - 1 - y; uprightY = width - 1 - x; uprightWidth = height; break;
+    case 8: uprightX = y; uprightY = width - 1 - x; uprightWidth = height; break;
+    default: break;
+  }
+  return static_cast<std::size_t>(uprightY) * uprightWidth + uprightX;
+}
+
 std::optional<Pixels> ReadPixels(const std::filesystem::path& file, std::string& error) {
   std::error_code failure;
   if (!std::filesystem::is_regular_file(file, failure)) {
@@ -99,11 +137,16 @@ std::optional<Pixels> ReadPixels(const std::filesystem::path& file, std::string&
     error = "has a pixel format this host does not read";
     return std::nullopt;
   }
+  // The document is the photo as it is seen: upright, as an editor opens it.
+  const int orientation = StoredOrientation(format, file, bitmap.get());
+  const int storedWidth = pixels.width;
+  const int storedHeight = pixels.height;
+  if (orientation >= 5) std::swap(pixels.width, pixels.height);
   pixels.rgba.resize(static_cast<std::size_t>(pixels.width) * pixels.height * 4);
-  std::uint16_t* out = pixels.rgba.data();
-  for (int y = 0; y < pixels.height; ++y) {
+  for (int y = 0; y < storedHeight; ++y) {
     const std::uint8_t* row = Scanline(converted.get(), y);
-    for (int x = 0; x < pixels.width; ++x, out += 4) {
+    for (int x = 0; x < storedWidth; ++x) {
+      std::uint16_t* out = pixels.rgba.data() + 4 * UprightIndex(orientation, x, y, storedWidth, storedHeight);
       if (pixels.sixteenBit) {
         const auto* pixel = reinterpret_cast<const FIRGBA16*>(row) + x;
         out[0] = pixel->red;
