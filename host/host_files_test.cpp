@@ -246,6 +246,14 @@ TEST(HostFilesTest, WhatCannotBeReadOrWrittenSaysWhy) {
   ASSERT_TRUE(SaveLayer(document, document.CurrentLayer(), FilesOutput("mask.png"), error)) << error;
   EXPECT_FALSE(LoadSelection(FilesOutput("mask.png"), 5, 4, error));
   EXPECT_NE(error.find("not the document's 5 x 4"), std::string::npos) << error;
+  // A JPEG cut short, which libjpeg would hand over with its missing rows painted grey.
+  const Document photo = testing::PatternDocument(ColorMode::kRgb, 8, 64, 64, false);
+  ASSERT_TRUE(SaveLayer(photo, photo.CurrentLayer(), FilesOutput("whole.jpg"), error)) << error;
+  std::ifstream whole(FilesOutput("whole.jpg"), std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(whole)), std::istreambuf_iterator<char>());
+  std::ofstream(FilesOutput("cut.jpg"), std::ios::binary) << bytes.substr(0, bytes.size() * 3 / 5);
+  EXPECT_FALSE(LoadDocument(FilesOutput("cut.jpg"), {}, error));
+  EXPECT_EQ(error, "is damaged or cut short");
 }
 
 TEST(HostFilesTest, PixelMapsAreDrawnClippedAndOverACheckerboardWhereMasked) {

@@ -183,6 +183,17 @@ std::shared_ptr<const FileMetadata> KeepMetadata(FIBITMAP* bitmap, int orientati
   return std::make_shared<const FileMetadata>(header.release());
 }
 
+// libjpeg paints what is missing or damaged in a JPEG grey and only warns: such a picture is not the photo.
+thread_local bool decoderFoundDamage = false;
+
+void DLL_CALLCONV NoteDecoderMessage(FREE_IMAGE_FORMAT format, const char* message) {
+  const auto startsWith = [message](std::string_view text) { return std::string_view(message).starts_with(text); };
+  if (format == FIF_JPEG && message != nullptr &&
+      (startsWith("Premature end of JPEG file") || startsWith("Corrupt JPEG data"))) {
+    decoderFoundDamage = true;
+  }
+}
+
 std::optional<Pixels> ReadPixels(const std::filesystem::path& file, std::string& error) {
   std::error_code failure;
   if (!std::filesystem::is_regular_file(file, failure)) {
@@ -198,9 +209,15 @@ std::optional<Pixels> ReadPixels(const std::filesystem::path& file, std::string&
     error = "is not an image file this host reads";
     return std::nullopt;
   }
+  FreeImage_SetOutputMessage(NoteDecoderMessage);
+  decoderFoundDamage = false;
   Bitmap bitmap(FreeImage_Load(format, file.c_str(), 0));
   if (!bitmap) {
     error = "cannot be read as an image";
+    return std::nullopt;
+  }
+  if (decoderFoundDamage) {
+    error = "is damaged or cut short";
     return std::nullopt;
   }
   Pixels pixels;
