@@ -267,7 +267,7 @@ void CFilterProgressDialog::AdvanceBatch() {
     if (next >= 0) application_.ImageAt(next)->FreeFullImage();
     DropLoadedAhead();
     // The last save: no render or file work is left beside it, so it has every processor.
-    if (finished >= 0) FinishImage(finished, save, renderSucceeded, failures_, vl::os::LogicalProcessorCount());
+    if (finished >= 0) FinishImage(finished, save, renderSucceeded, failures_, vl::os::ProcessorsToRunOn());
     {
       std::lock_guard lock(progressMutex_);
       ending_ = true;

@@ -415,6 +415,7 @@ bool ReadScanCodes(Compressor& compressor, const EncodeSettings& settings, ScanC
     const int blocks = interleaved ? info.h_samp_factor * info.v_samp_factor : 1;
     if (info.dc_tbl_no > 1 || info.ac_tbl_no > 1 || codes.shape.blocksPerMcu + blocks > CScanShape::kMaxBlocksPerMcu)
       return false;
+    codes.shape.lastComponentBlock = codes.shape.blocksPerMcu;
     for (int block = 0; block < blocks; ++block, ++codes.shape.blocksPerMcu) {
       codes.shape.dcTables[codes.shape.blocksPerMcu] = &codes.tables[2 * static_cast<size_t>(info.dc_tbl_no)];
       codes.shape.acTables[codes.shape.blocksPerMcu] = &codes.tables[2 * static_cast<size_t>(info.ac_tbl_no) + 1];
@@ -431,10 +432,15 @@ struct CodedBand {
   size_t frameAt = 0;
   size_t scanBegin = 0;
   size_t scanEnd = 0;
+  uint64_t mcus = 0;
   CScanLength length;
   // Its share of the joined scan, stuffed.
   CPixelBytes joined;
   size_t joinedBytes = 0;
+
+  std::span<const uint8_t> Scan() const {
+    return std::span<const uint8_t>(bytes.data() + scanBegin, scanEnd - scanBegin);
+  }
 };
 
 // Finds the frame header and the scan in a file that libjpeg wrote: markers with their lengths up to the start of
@@ -471,9 +477,12 @@ bool CompressInBands(const EncodeSettings& settings, std::span<const uint8_t> pr
   const int mcuRows = (settings.height + codes.mcuHeight - 1) / codes.mcuHeight;
   const int mcuRowsPerBand = std::max(1, (mcuRows + workers * kBandsPerWorker - 1) / (workers * kBandsPerWorker));
   const int bandCount = (mcuRows + mcuRowsPerBand - 1) / mcuRowsPerBand;
+  // The bands, and the picture's last MCU row coded alone: the row the last band ends with, as the next band would
+  // code it first.
+  const int codedCount = bandCount + 1;
   std::vector<CodedBand> bands;
   try {
-    bands.resize(static_cast<size_t>(bandCount));
+    bands.resize(static_cast<size_t>(codedCount));
   } catch (...) {
     return false;
   }
@@ -492,10 +501,10 @@ bool CompressInBands(const EncodeSettings& settings, std::span<const uint8_t> pr
       failed = true;
       return;
     }
-    for (int index = nextBand++; index < bandCount && !failed; index = nextBand++) {
+    for (int index = nextBand++; index < codedCount && !failed; index = nextBand++) {
       CodedBand& band = bands[static_cast<size_t>(index)];
-      const int firstRow = index * mcuRowsPerBand * codes.mcuHeight;
-      const int codedFrom = index == 0 ? 0 : firstRow - codes.mcuHeight;
+      const int firstRow = std::min(index * mcuRowsPerBand, mcuRows - 1) * codes.mcuHeight;
+      const int codedFrom = index == 0 || index == bandCount ? firstRow : firstRow - codes.mcuHeight;
       EncodeSettings bandSettings = settings;
       bandSettings.height = std::min(firstRow + mcuRowsPerBand * codes.mcuHeight, settings.height) - codedFrom;
       Compressor compressor;
@@ -506,16 +515,15 @@ bool CompressInBands(const EncodeSettings& settings, std::span<const uint8_t> pr
         return;
       }
       compressor.destination.bytes = &band.bytes;
-      const uint64_t mcus = codes.shape.mcusPerRow *
-                            static_cast<uint64_t>((bandSettings.height + codes.mcuHeight - 1) / codes.mcuHeight);
+      band.mcus = codes.shape.mcusPerRow *
+                  static_cast<uint64_t>((bandSettings.height + codes.mcuHeight - 1) / codes.mcuHeight);
       if (!Compress(compressor, bandSettings, index == 0 ? profile : std::span<const uint8_t>(), own, codedFrom)) {
         failed = true;
         return;
       }
       band.used = compressor.destination.used;
       if (!FindScan(band) ||
-          !MeasureScan(std::span<const uint8_t>(band.bytes.data() + band.scanBegin, band.scanEnd - band.scanBegin),
-                       codes.shape, mcus, band.length)) {
+          !MeasureScan(band.Scan(), codes.shape, codes.shape.mcusPerRow, band.length)) {
         failed = true;
         return;
       }
@@ -523,15 +531,34 @@ bool CompressInBands(const EncodeSettings& settings, std::span<const uint8_t> pr
     }
   });
   // A thread that could not have its memory left its bands to the others; none may be missing.
-  if (failed || codedBands != bandCount) return false;
+  if (failed || codedBands != codedCount) return false;
+
+  // A band's codes end with those of its last MCU row, which the next band (or, for the last, the row coded alone)
+  // codes first: the same bits after the DC codes of that row's first MCU, which are coded against 0 there. Those
+  // bits hold Huffman codes, never only 1-bits, so they fit before the padding's 1-bits at one place alone: the end
+  // of the band's codes, found without walking them all (the walk stays, should the bits ever not tell).
+  nextBand = 0;
+  vl::os::RunOnThreads(threads, [&](int) {
+    for (int index = nextBand++; index < bandCount && !failed; index = nextBand++) {
+      CodedBand& band = bands[static_cast<size_t>(index)];
+      const CodedBand& next = bands[static_cast<size_t>(index) + 1];
+      const CScanPiece ending{next.Scan(), next.length.firstDcBits, next.length.firstRowBits - next.length.firstDcBits};
+      if (!FindScanEnd(band.Scan(), ending, band.length.allBits) &&
+          !MeasureScan(band.Scan(), codes.shape, band.mcus, band.length)) {
+        failed = true;
+      }
+    }
+  });
+  if (failed) return false;
 
   // Where each band's own bits start in the joined scan.
+  bands.pop_back();
   std::vector<CScanPiece> pieces(bands.size());
   std::vector<uint64_t> starts(bands.size() + 1, 0);
   for (size_t index = 0; index < bands.size(); ++index) {
     const CodedBand& band = bands[index];
     CScanPiece& piece = pieces[index];
-    piece.entropyCoded = std::span<const uint8_t>(band.bytes.data() + band.scanBegin, band.scanEnd - band.scanBegin);
+    piece.entropyCoded = band.Scan();
     piece.firstBit = index == 0 ? 0 : band.length.firstRowBits;
     piece.bits = band.length.allBits - piece.firstBit;
     starts[index + 1] = starts[index] + piece.bits;

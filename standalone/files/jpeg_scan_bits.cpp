@@ -57,6 +57,27 @@ class ScanBitReader {
     held_ -= count;
   }
   void SkipBits(uint64_t count) {
+    // Whole bytes straight through the data while none are held, a stuffed 0xFF 0x00 as one.
+    if (held_ == 0) {
+      for (uint64_t bytes = count / 8; bytes > 0 && at_ < data_.size();) {
+        const auto* from = data_.data() + at_;
+        const size_t span = static_cast<size_t>(std::min<uint64_t>(bytes, data_.size() - at_));
+        const auto* mark = static_cast<const uint8_t*>(std::memchr(from, 0xFF, span));
+        const size_t plain = mark == nullptr ? span : static_cast<size_t>(mark - from);
+        at_ += plain;
+        bytes -= plain;
+        dataBytes_ += plain;
+        fed_ += 8 * static_cast<uint64_t>(plain);
+        count -= 8 * static_cast<uint64_t>(plain);
+        if (mark == nullptr || bytes == 0) continue;
+        if (at_ + 1 >= data_.size() || data_[at_ + 1] != 0) break;
+        at_ += 2;
+        --bytes;
+        ++dataBytes_;
+        fed_ += 8;
+        count -= 8;
+      }
+    }
     for (; count > 32; count -= 32) {
       Fill();
       Skip(32);
@@ -85,6 +106,17 @@ class StuffedByteWriter {
   void Put(uint32_t bits, int count) {
     pending_ = (pending_ << count) | (bits & (count == 32 ? ~0u : (1u << count) - 1));
     held_ += count;
+    // Four bytes at once when none of them is 0xFF.
+    if (held_ >= 32) {
+      const auto word = static_cast<uint32_t>(pending_ >> (held_ - 32));
+      const uint32_t inverted = ~word;
+      if (((inverted - 0x01010101u) & ~inverted & 0x80808080u) == 0) {
+        const uint32_t stored = __builtin_bswap32(word);
+        std::memcpy(out_, &stored, 4);
+        out_ += 4;
+        held_ -= 32;
+      }
+    }
     while (held_ >= 8) {
       held_ -= 8;
       const auto byte = static_cast<uint8_t>(pending_ >> held_);
@@ -104,11 +136,13 @@ class StuffedByteWriter {
 
 // Passes one block's codes: the DC difference's size and bits, then the AC runs up to the end of block code or the
 // 63rd coefficient.
-bool SkipBlock(ScanBitReader& reader, const CHuffmanLookup& dc, const CHuffmanLookup& ac) {
+// `afterDc` (when given) gets the bits read up to the end of the DC code.
+bool SkipBlock(ScanBitReader& reader, const CHuffmanLookup& dc, const CHuffmanLookup& ac, uint64_t* afterDc) {
   reader.Fill();
   const uint16_t dcCode = dc.At(reader.Peek(16));
   if (dcCode == 0) return false;
   reader.Skip((dcCode >> 8) + (dcCode & 0x0F));
+  if (afterDc != nullptr) *afterDc = reader.BitsRead();
   for (int coefficient = 1; coefficient < 64;) {
     reader.Fill();
     const uint16_t acCode = ac.At(reader.Peek(16));
@@ -151,13 +185,79 @@ bool MeasureScan(std::span<const uint8_t> entropyCoded, const CScanShape& shape,
   for (uint64_t mcu = 0; mcu < mcus; ++mcu) {
     if (mcu == shape.mcusPerRow) length.firstRowBits = reader.BitsRead();
     for (int block = 0; block < shape.blocksPerMcu; ++block) {
-      if (!SkipBlock(reader, *shape.dcTables[block], *shape.acTables[block])) return false;
+      uint64_t* afterDc = mcu == 0 && block == shape.lastComponentBlock ? &length.firstDcBits : nullptr;
+      if (!SkipBlock(reader, *shape.dcTables[block], *shape.acTables[block], afterDc)) return false;
     }
     if (!reader.WithinData()) return false;
   }
   length.allBits = reader.BitsRead();
   if (mcus <= shape.mcusPerRow) length.firstRowBits = length.allBits;
   return true;
+}
+
+namespace {
+
+// `count` bits of a scan from bit `first`, packed from the top bit of the first byte.
+std::vector<uint8_t> PackedBits(std::span<const uint8_t> entropyCoded, uint64_t first, uint64_t count) {
+  std::vector<uint8_t> packed((count + 7) / 8 + 1, 0);
+  ScanBitReader reader(entropyCoded);
+  reader.SkipBits(first);
+  for (size_t at = 0; at * 8 < count; ++at) {
+    reader.Fill();
+    packed[at] = static_cast<uint8_t>(reader.Peek(8));
+    reader.Skip(8);
+  }
+  return packed;
+}
+
+// Whether `count` bits of `bits` from bit `offset` are those of `expected` from its first.
+bool SameBits(const std::vector<uint8_t>& bits, uint64_t offset, const std::vector<uint8_t>& expected, uint64_t count) {
+  const int shift = static_cast<int>(offset % 8);
+  const size_t first = static_cast<size_t>(offset / 8);
+  for (uint64_t at = 0; at < count; at += 8) {
+    const size_t index = static_cast<size_t>(at / 8);
+    const auto byte = static_cast<uint8_t>(bits[first + index] << shift |
+                                           (shift == 0 ? 0 : bits[first + index + 1] >> (8 - shift)));
+    const int compared = static_cast<int>(std::min<uint64_t>(8, count - at));
+    const auto mask = static_cast<uint8_t>(0xFF00 >> compared);
+    if ((byte & mask) != (expected[index] & mask)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool FindScanEnd(std::span<const uint8_t> entropyCoded, const CScanPiece& ending, uint64_t& end) {
+  // The data's bits, a stuffed 0xFF 0x00 read as one byte.
+  const size_t size = entropyCoded.size();
+  uint64_t bytes = 0;
+  for (size_t at = 0; at < size;) {
+    const auto* mark = static_cast<const uint8_t*>(std::memchr(entropyCoded.data() + at, 0xFF, size - at));
+    const size_t plain = mark == nullptr ? size - at : static_cast<size_t>(mark - (entropyCoded.data() + at));
+    bytes += plain;
+    at += plain;
+    if (at + 1 >= size || entropyCoded[at + 1] != 0) break;
+    ++bytes;
+    at += 2;
+  }
+  const uint64_t dataBits = bytes * 8;
+  if (dataBits == 0 || ending.bits == 0) return false;
+  // The padding is at most seven 1-bits: the end is one of the eight places before the data's end that only 1-bits
+  // follow, and the bits before it are the ending's.
+  const uint64_t windowFirst = dataBits >= ending.bits + 7 ? dataBits - ending.bits - 7 : 0;
+  const std::vector<uint8_t> window = PackedBits(entropyCoded, windowFirst, dataBits - windowFirst);
+  const std::vector<uint8_t> expected = PackedBits(ending.entropyCoded, ending.firstBit, ending.bits);
+  const std::vector<uint8_t> ones(1, 0xFF);
+  int found = 0;
+  for (uint64_t padding = 0; padding <= 7 && padding + ending.bits <= dataBits; ++padding) {
+    const uint64_t candidate = dataBits - padding;
+    if (!SameBits(window, candidate - windowFirst, ones, padding)) break;
+    if (SameBits(window, candidate - ending.bits - windowFirst, expected, ending.bits)) {
+      end = candidate;
+      ++found;
+    }
+  }
+  return found == 1;
 }
 
 size_t WriteJoinedScanBytes(std::span<const CScanPiece> pieces, uint64_t firstBit, uint64_t endBit, uint8_t* out) {

@@ -35,11 +35,15 @@ struct CScanShape {
   const CHuffmanLookup* dcTables[kMaxBlocksPerMcu]{};
   const CHuffmanLookup* acTables[kMaxBlocksPerMcu]{};
   uint64_t mcusPerRow = 0;
+  // The first block of the MCU's last component: the last whose DC value is coded against a block of another MCU.
+  int lastComponentBlock = 0;
 };
 
-// The bit lengths of a scan of `mcus` MCUs: the codes of its first MCU row, and of all its MCUs (the padding that
-// ends the scan not counted). False when the bits do not follow the tables or run out.
+// The bit lengths of a scan of `mcus` MCUs: the codes of its first MCU up to the DC code of its last component's
+// first block, of its first MCU row, and of all its MCUs (the padding that ends the scan not counted). False when
+// the bits do not follow the tables or run out.
 struct CScanLength {
+  uint64_t firstDcBits = 0;
   uint64_t firstRowBits = 0;
   uint64_t allBits = 0;
 };
@@ -52,6 +56,10 @@ struct CScanPiece {
   uint64_t firstBit = 0;
   uint64_t bits = 0;
 };
+
+// Where the codes of a scan end that are known to end with the bits of `ending`: the padding's 1-bits follow them to
+// the end of the data. False when no place or more than one place fits those bits.
+bool FindScanEnd(std::span<const uint8_t> entropyCoded, const CScanPiece& ending, uint64_t& end);
 
 // Writes the bytes of the joined bit string from its bit `firstBit` up to the first byte boundary at or after bit
 // `endBit`, stuffed, to `out` (at least twice as many bytes as they hold, plus 8); when the pieces end before that
