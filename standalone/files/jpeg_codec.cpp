@@ -233,38 +233,63 @@ JpegDecodeOutcome DecodeJpeg(std::span<const uint8_t> file, uint16_t orientation
 
 namespace {
 
-// The encoder's output grows in pixel memory.
+// Bytes that live while a picture is coded: ordinary pages, of which only those written cost anything (pixel
+// memory comes in huge pages, cleared whole however little of them a band writes), left unfilled on resize.
+template <typename T>
+struct ScratchAllocator {
+  using value_type = T;
+  ScratchAllocator() = default;
+  template <typename U>
+  explicit ScratchAllocator(const ScratchAllocator<U>&) {}
+  T* allocate(size_t count) {
+    if (void* memory = std::malloc(count * sizeof(T))) return static_cast<T*>(memory);
+    throw std::bad_alloc();
+  }
+  void deallocate(T* memory, size_t) { std::free(memory); }
+  template <typename U>
+  void construct(U* at) {
+    ::new (static_cast<void*>(at)) U;
+  }
+  bool operator==(const ScratchAllocator&) const { return true; }
+};
+using ScratchBytes = std::vector<uint8_t, ScratchAllocator<uint8_t>>;
+
+// The encoder's output grows in the caller's pixel memory or in scratch bytes.
 struct ByteDestination {
   jpeg_destination_mgr library{};
   CPixelBytes* bytes = nullptr;
+  ScratchBytes* scratch = nullptr;
   size_t used = 0;
+
+  uint8_t* Data() { return bytes != nullptr ? bytes->data() : scratch->data(); }
+  size_t Size() const { return bytes != nullptr ? bytes->size() : scratch->size(); }
+  void Resize(size_t size) { bytes != nullptr ? bytes->resize(size) : scratch->resize(size); }
 };
 
 void StartBytes(j_compress_ptr cinfo) {
   auto* destination = reinterpret_cast<ByteDestination*>(cinfo->dest);
-  destination->library.next_output_byte = destination->bytes->data();
-  destination->library.free_in_buffer = destination->bytes->size();
+  destination->library.next_output_byte = destination->Data();
+  destination->library.free_in_buffer = destination->Size();
 }
 
 boolean GrowBytes(j_compress_ptr cinfo) {
   auto* destination = reinterpret_cast<ByteDestination*>(cinfo->dest);
-  CPixelBytes& bytes = *destination->bytes;
-  const size_t used = bytes.size();
+  const size_t used = destination->Size();
   bool grown = true;
   try {
-    bytes.resize(used * 2);
+    destination->Resize(used * 2);
   } catch (...) {
     grown = false;
   }
   if (!grown) ERREXIT(cinfo, JERR_OUT_OF_MEMORY);
-  destination->library.next_output_byte = bytes.data() + used;
-  destination->library.free_in_buffer = bytes.size() - used;
+  destination->library.next_output_byte = destination->Data() + used;
+  destination->library.free_in_buffer = destination->Size() - used;
   return TRUE;
 }
 
 void EndBytes(j_compress_ptr cinfo) {
   auto* destination = reinterpret_cast<ByteDestination*>(cinfo->dest);
-  destination->used = destination->bytes->size() - destination->library.free_in_buffer;
+  destination->used = destination->Size() - destination->library.free_in_buffer;
 }
 
 struct Compressor {
@@ -426,7 +451,7 @@ bool ReadScanCodes(Compressor& compressor, const EncodeSettings& settings, ScanC
 
 // A band's file and where its parts lie.
 struct CodedBand {
-  CPixelBytes bytes;
+  ScratchBytes bytes;
   size_t used = 0;
   // The frame header (whose height is the band's) and the entropy-coded data.
   size_t frameAt = 0;
@@ -435,7 +460,7 @@ struct CodedBand {
   uint64_t mcus = 0;
   CScanLength length;
   // Its share of the joined scan, stuffed.
-  CPixelBytes joined;
+  ScratchBytes joined;
   size_t joinedBytes = 0;
 
   std::span<const uint8_t> Scan() const {
@@ -514,7 +539,7 @@ bool CompressInBands(const EncodeSettings& settings, std::span<const uint8_t> pr
         failed = true;
         return;
       }
-      compressor.destination.bytes = &band.bytes;
+      compressor.destination.scratch = &band.bytes;
       band.mcus = codes.shape.mcusPerRow *
                   static_cast<uint64_t>((bandSettings.height + codes.mcuHeight - 1) / codes.mcuHeight);
       if (!Compress(compressor, bandSettings, index == 0 ? profile : std::span<const uint8_t>(), own, codedFrom)) {
@@ -584,10 +609,10 @@ bool CompressInBands(const EncodeSettings& settings, std::span<const uint8_t> pr
 
   // The first band's markers with the picture's height, the joined scan and the end of image.
   const CodedBand& first = bands.front();
-  size_t size = first.scanBegin + 2;
-  for (const CodedBand& band : bands) size += band.joinedBytes;
+  std::vector<size_t> offsets(bands.size() + 1, first.scanBegin);
+  for (size_t index = 0; index < bands.size(); ++index) offsets[index + 1] = offsets[index] + bands[index].joinedBytes;
   try {
-    encoded.resize(size);
+    encoded.resize(offsets.back() + 2);
   } catch (...) {
     return false;
   }
@@ -595,13 +620,15 @@ bool CompressInBands(const EncodeSettings& settings, std::span<const uint8_t> pr
   std::memcpy(out, first.bytes.data(), first.scanBegin);
   out[first.frameAt + 5] = static_cast<uint8_t>(settings.height >> 8);
   out[first.frameAt + 6] = static_cast<uint8_t>(settings.height);
-  out += first.scanBegin;
-  for (const CodedBand& band : bands) {
-    if (band.joinedBytes > 0) std::memcpy(out, band.joined.data(), band.joinedBytes);
-    out += band.joinedBytes;
-  }
-  out[0] = 0xFF;
-  out[1] = JPEG_EOI;
+  nextBand = 0;
+  vl::os::RunOnThreads(threads, [&](int) {
+    for (int index = nextBand++; index < bandCount; index = nextBand++) {
+      const CodedBand& band = bands[static_cast<size_t>(index)];
+      if (band.joinedBytes > 0) std::memcpy(out + offsets[static_cast<size_t>(index)], band.joined.data(), band.joinedBytes);
+    }
+  });
+  out[offsets.back()] = 0xFF;
+  out[offsets.back() + 1] = JPEG_EOI;
   return true;
 }
 
