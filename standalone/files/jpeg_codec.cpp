@@ -624,7 +624,8 @@ bool CompressInBands(const EncodeSettings& settings, std::span<const uint8_t> pr
   vl::os::RunOnThreads(threads, [&](int) {
     for (int index = nextBand++; index < bandCount; index = nextBand++) {
       const CodedBand& band = bands[static_cast<size_t>(index)];
-      if (band.joinedBytes > 0) std::memcpy(out + offsets[static_cast<size_t>(index)], band.joined.data(), band.joinedBytes);
+      uint8_t* to = out + offsets[static_cast<size_t>(index)];
+      if (band.joinedBytes > 0) std::memcpy(to, band.joined.data(), band.joinedBytes);
     }
   });
   out[offsets.back()] = 0xFF;
