@@ -312,13 +312,14 @@ TEST_F(FilterModuleTest, PlayedValuesAreReadEnumeratedAndClampedAndANewLayerIsLe
   EXPECT_EQ(LargestDifference(document.CurrentLayer(), original.CurrentLayer()), 0);
 }
 
-// A played preset document that is cut short, or no preset document at all, is refused whole, with or without
-// the window: the photo is not retouched with part of it and the settings last used for the rest.
+// A played preset document that is cut short, or no preset document at all (an empty preset file handed over),
+// is refused whole, with or without the window: the photo is not retouched with part of it, or none of it, and the
+// settings last used for the rest.
 TEST_F(FilterModuleTest, ADamagedPlayedPresetDocumentIsRefusedAndTheLayerStaysAsItWas) {
   const std::vector<uint8_t> whole = testing::PresetDocument({{"stnS", 0}, {"vlEe", 0}});
   const std::string cut(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(whole.size() / 2));
   const std::string foreign = "not a preset \xFF";
-  for (const std::string& bytes : {cut, foreign}) {
+  for (const std::string& bytes : {cut, foreign, std::string()}) {
     for (const int16_t playInfo : {kPlayDialogSilent, kPlayDialogDisplay}) {
       SCOPED_TRACE(::testing::Message() << bytes.substr(0, 12) << ", play mode " << playInfo);
       vl::host::HostOptions options;

@@ -147,13 +147,14 @@ int16_t ReadScriptParameters(CApplication& application, bool* display, PlayedPar
   const CScopedDescriptor descriptor(suite, made);
 
   std::vector<char> document;
+  bool documentPlayed = false;
   int16_t result = kHostNoError;
   int32_t console = 0;
   if (descriptor.Get() != nullptr) {
     uint8_t has = 0;
     int32_t length = 0;
-    if (suite->HasKey(descriptor.Get(), kDocumentKey, &has) == 0 && has != 0 &&
-        suite->GetDataLength(descriptor.Get(), kDocumentKey, &length) == 0 && length > 0) {
+    documentPlayed = suite->HasKey(descriptor.Get(), kDocumentKey, &has) == 0 && has != 0;
+    if (documentPlayed && suite->GetDataLength(descriptor.Get(), kDocumentKey, &length) == 0 && length > 0) {
       document.assign(static_cast<size_t>(length) + 1, 0);
       if (suite->GetData(descriptor.Get(), kDocumentKey, document.data()) != 0) document.clear();
       if (!document.empty()) document[static_cast<size_t>(length)] = 0;
@@ -162,10 +163,10 @@ int16_t ReadScriptParameters(CApplication& application, bool* display, PlayedPar
     result = static_cast<int16_t>(suite->HasKey(descriptor.Get(), kConsoleKey, &has));
     if (result == kHostNoError && has != 0) suite->GetInteger(descriptor.Get(), kConsoleKey, &console);
   }
-  if (!document.empty()) {
+  if (documentPlayed) {
     const std::u16string text = WidenDocument(document);
-    // A cut or foreign document is refused whole: a run with some of its values and the rest from elsewhere
-    // would retouch the photo with settings nobody chose.
+    // A cut, foreign, empty or unreadable document is refused whole: a run with some or none of its values and the
+    // rest from elsewhere would retouch the photo with settings nobody chose.
     if (IsDamagedDocument(text)) {
       report.damagedDocument = true;
       *display = parameters.playInfo == kPlayDialogDisplay;

@@ -64,6 +64,10 @@ struct Layer {
   double opacity = 100.0;             // percent
 };
 
+// What the file a document was opened from said about its photo beyond the pixels (camera, date, author, place,
+// keywords, comments): known only to the image files, which write it again with the document's layers.
+struct FileMetadata;
+
 class Document {
  public:
   Document(std::string name, ColorMode mode, int depth, int width, int height);
@@ -98,6 +102,9 @@ class Document {
   // colours keep their meaning.
   const std::vector<std::uint8_t>& ColorProfile() const { return colorProfile_; }
   void SetColorProfile(std::vector<std::uint8_t> profile) { colorProfile_ = std::move(profile); }
+  // The file's metadata (null: none), shared by the copies of a document.
+  const std::shared_ptr<const FileMetadata>& GetFileMetadata() const { return fileMetadata_; }
+  void SetFileMetadata(std::shared_ptr<const FileMetadata> metadata) { fileMetadata_ = std::move(metadata); }
 
   // The item index the action system reports ('ItmI'): set when the host takes the document.
   int ItemIndex() const { return itemIndex_; }
@@ -113,6 +120,7 @@ class Document {
   int current_ = -1;
   std::optional<Plane> selection_;
   std::vector<std::uint8_t> colorProfile_;
+  std::shared_ptr<const FileMetadata> fileMetadata_;
   int itemIndex_ = 0;
 };
 

@@ -1,8 +1,12 @@
 // Image files in and out of documents (modes, depths, transparency, selections) and pixel maps drawn for modules.
+#include <FreeImage.h>
 #include <gtest/gtest.h>
+#include <tiffio.h>
 
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <vector>
 
 #include "host/image_files.h"
@@ -125,6 +129,111 @@ TEST(HostFilesTest, FilesBecomeDocumentsOfTheModeAndDepthAskedFor) {
   EXPECT_NEAR(white16[2], 16384, 64);
 }
 
+// A JPEG 16 x 8, red on the left and blue on the right, as a camera stores a photo taken on its side: Exif
+// orientation 6 (turn right to view) with the artist "Zoe", and an XMP packet that repeats the orientation.
+std::filesystem::path TurnedJpeg() {
+  Document halves("halves", ColorMode::kRgb, 8, 16, 8);
+  Layer layer = halves.MakeLayer("Background", 0, false);
+  for (int y = 0; y < 8; ++y) {
+    for (int x = 0; x < 16; ++x) (x < 8 ? layer.channels[0] : layer.channels[2]).Set(x, y, 255);
+  }
+  halves.AddLayer(std::move(layer));
+  std::string error;
+  EXPECT_TRUE(SaveLayer(halves, halves.CurrentLayer(), FilesOutput("plain.jpg"), error)) << error;
+  std::ifstream plain(FilesOutput("plain.jpg"), std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(plain)), std::istreambuf_iterator<char>());
+  const std::string exif("\xFF\xE1\x00\x2E" "Exif\0\0" "II\x2A\x00\x08\x00\x00\x00" "\x02\x00"
+                         "\x12\x01\x03\x00\x01\x00\x00\x00\x06\x00\x00\x00"
+                         "\x3B\x01\x02\x00\x04\x00\x00\x00" "Zoe\0" "\x00\x00\x00\x00", 48);
+  const std::string packet = std::string("http://ns.adobe.com/xap/1.0/") + '\0' +
+                             "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-"
+                             "syntax-ns#\"><rdf:Description xmlns:tiff=\"http://ns.adobe.com/tiff/1.0/\" "
+                             "tiff:Orientation=\"6\"/></rdf:RDF></x:xmpmeta>";
+  const std::string xmp = std::string("\xFF\xE1") + static_cast<char>((packet.size() + 2) >> 8) +
+                          static_cast<char>((packet.size() + 2) & 0xFF) + packet;
+  bytes.insert(2, exif + xmp);
+  std::ofstream(FilesOutput("turned.jpg"), std::ios::binary) << bytes;
+  return FilesOutput("turned.jpg");
+}
+
+// A photo a camera stored on its side opens upright, as an editor shows it: a TIFF's orientation tag and a JPEG's
+// Exif orientation. The 3 x 2 stored pixels are numbered 0 1 2 / 3 4 5 (in the red channel).
+TEST(HostFilesTest, APhotoOpensUprightWhicheverWayItWasStored) {
+  const std::vector<std::vector<int>> upright = {
+      {0, 1, 2, 3, 4, 5}, {2, 1, 0, 5, 4, 3}, {5, 4, 3, 2, 1, 0}, {3, 4, 5, 0, 1, 2},
+      {0, 3, 1, 4, 2, 5}, {3, 0, 4, 1, 5, 2}, {5, 2, 4, 1, 3, 0}, {2, 5, 1, 4, 0, 3},
+  };
+  for (std::uint16_t orientation = 1; orientation <= 8; ++orientation) {
+    SCOPED_TRACE(orientation);
+    const auto file = FilesOutput("oriented" + std::to_string(orientation) + ".tif");
+    TIFF* tiff = TIFFOpen(file.c_str(), "w");
+    ASSERT_NE(tiff, nullptr);
+    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, 3);
+    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, 2);
+    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8);
+    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 3);
+    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+    TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, 2);
+    TIFFSetField(tiff, TIFFTAG_ORIENTATION, orientation);
+    for (std::uint8_t row = 0; row < 2; ++row) {
+      std::uint8_t samples[9] = {};
+      for (std::uint8_t x = 0; x < 3; ++x) samples[3 * x] = static_cast<std::uint8_t>(row * 3 + x);
+      ASSERT_EQ(TIFFWriteScanline(tiff, samples, row, 0), 1);
+    }
+    TIFFClose(tiff);
+    std::string error;
+    const auto document = LoadDocument(file, {}, error);
+    ASSERT_TRUE(document) << error;
+    const int width = orientation >= 5 ? 2 : 3;
+    ASSERT_EQ(document->Width(), width);
+    std::vector<int> numbers;
+    for (int y = 0; y < document->Height(); ++y) {
+      for (int x = 0; x < width; ++x) numbers.push_back(static_cast<int>(document->CurrentLayer().channels[0].At(x, y)));
+    }
+    EXPECT_EQ(numbers, upright[orientation - 1]);
+  }
+
+  std::string error;
+  const auto turned = LoadDocument(TurnedJpeg(), {}, error);
+  ASSERT_TRUE(turned) << error;
+  ASSERT_EQ(turned->Width(), 8);
+  ASSERT_EQ(turned->Height(), 16);
+  // The left half is now on top.
+  EXPECT_GT(turned->CurrentLayer().channels[0].At(4, 3), 200u);
+  EXPECT_LT(turned->CurrentLayer().channels[2].At(4, 3), 50u);
+  EXPECT_GT(turned->CurrentLayer().channels[2].At(4, 12), 200u);
+}
+
+// The photo's metadata goes with its layers as far as each format's writer takes it, saying upright where the
+// photo was turned upright on opening: a layer saved and opened again is not turned a second time.
+TEST(HostFilesTest, ThePhotosMetadataGoesWithItsLayersAndSaysUpright) {
+  std::string error;
+  const auto turned = LoadDocument(TurnedJpeg(), {}, error);
+  ASSERT_TRUE(turned) << error;
+  for (const char* name : {"kept.jpg", "kept.png", "kept.tif"}) {
+    SCOPED_TRACE(name);
+    ASSERT_TRUE(SaveLayer(*turned, turned->CurrentLayer(), FilesOutput(name), error)) << error;
+    const auto again = LoadDocument(FilesOutput(name), {}, error);
+    ASSERT_TRUE(again) << error;
+    EXPECT_EQ(again->Width(), 8);
+    FIBITMAP* saved = FreeImage_Load(FreeImage_GetFileType(FilesOutput(name).c_str(), 0), FilesOutput(name).c_str(),
+                                     FIF_LOAD_NOPIXELS);
+    ASSERT_NE(saved, nullptr);
+    FITAG* tag = nullptr;
+    ASSERT_TRUE(FreeImage_GetMetadata(FIMD_XMP, saved, "XMLPacket", &tag));
+    const std::string xmp(static_cast<const char*>(FreeImage_GetTagValue(tag)), FreeImage_GetTagLength(tag));
+    EXPECT_NE(xmp.find("tiff:Orientation=\"1\""), std::string::npos) << xmp;
+    if (std::string(name) == "kept.jpg") {
+      ASSERT_TRUE(FreeImage_GetMetadata(FIMD_EXIF_MAIN, saved, "Artist", &tag));
+      EXPECT_STREQ(static_cast<const char*>(FreeImage_GetTagValue(tag)), "Zoe");
+      ASSERT_TRUE(FreeImage_GetMetadata(FIMD_EXIF_MAIN, saved, "Orientation", &tag));
+      EXPECT_EQ(*static_cast<const std::uint16_t*>(FreeImage_GetTagValue(tag)), 1);
+    }
+    FreeImage_Unload(saved);
+  }
+}
+
 TEST(HostFilesTest, WhatCannotBeReadOrWrittenSaysWhy) {
   const Document document = testing::PatternDocument(ColorMode::kRgb, 8, 4, 4, true);
   std::string error;
@@ -137,6 +246,14 @@ TEST(HostFilesTest, WhatCannotBeReadOrWrittenSaysWhy) {
   ASSERT_TRUE(SaveLayer(document, document.CurrentLayer(), FilesOutput("mask.png"), error)) << error;
   EXPECT_FALSE(LoadSelection(FilesOutput("mask.png"), 5, 4, error));
   EXPECT_NE(error.find("not the document's 5 x 4"), std::string::npos) << error;
+  // A JPEG cut short, which libjpeg would hand over with its missing rows painted grey.
+  const Document photo = testing::PatternDocument(ColorMode::kRgb, 8, 64, 64, false);
+  ASSERT_TRUE(SaveLayer(photo, photo.CurrentLayer(), FilesOutput("whole.jpg"), error)) << error;
+  std::ifstream whole(FilesOutput("whole.jpg"), std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(whole)), std::istreambuf_iterator<char>());
+  std::ofstream(FilesOutput("cut.jpg"), std::ios::binary) << bytes.substr(0, bytes.size() * 3 / 5);
+  EXPECT_FALSE(LoadDocument(FilesOutput("cut.jpg"), {}, error));
+  EXPECT_EQ(error, "is damaged or cut short");
 }
 
 TEST(HostFilesTest, PixelMapsAreDrawnClippedAndOverACheckerboardWhereMasked) {

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "host/lab_conversion.h"
@@ -42,6 +44,21 @@ std::uint8_t* Scanline(FIBITMAP* bitmap, int y) {
   return FreeImage_GetScanLine(bitmap, static_cast<int>(FreeImage_GetHeight(bitmap)) - 1 - y);
 }
 
+}  // namespace
+
+// The metadata FreeImage read with the pixels (Exif, XMP, IPTC, comments, resolution), kept on a bitmap without
+// pixels; its writers put what their format holds into the saved file.
+struct FileMetadata {
+  explicit FileMetadata(FIBITMAP* bitmap) : header(bitmap) {}
+  FileMetadata(const FileMetadata&) = delete;
+  FileMetadata& operator=(const FileMetadata&) = delete;
+  ~FileMetadata() { FreeImage_Unload(header); }
+
+  FIBITMAP* header;
+};
+
+namespace {
+
 // The file's pixels as interleaved RGBA samples of 0..65535 (16-bit files) or 0..255.
 struct Pixels {
   int width = 0;
@@ -51,11 +68,130 @@ struct Pixels {
   bool alpha = false;
   std::vector<std::uint16_t> rgba;
   std::vector<std::uint8_t> profile;
+  std::shared_ptr<const FileMetadata> metadata;
 };
 
 // The colour space an ICC profile describes (bytes 16 to 19 of its header), e.g. "RGB " or "GRAY".
 std::string ProfileSpace(const std::vector<std::uint8_t>& profile) {
   return profile.size() >= 20 ? std::string(profile.begin() + 16, profile.begin() + 20) : std::string();
+}
+
+// How the stored rows turn to show the photo upright (the Exif or TIFF orientation, 1 to 8), as a camera writes
+// it for a photo taken upright or on its side; 1 when the file says nothing valid. FreeImage keeps a JPEG's Exif
+// orientation but not a TIFF's own tag.
+int StoredOrientation(FREE_IMAGE_FORMAT format, const std::filesystem::path& file, FIBITMAP* bitmap) {
+  std::uint16_t orientation = 1;
+  if (format == FIF_TIFF) {
+    if (TIFF* tiff = TIFFOpen(file.c_str(), "r")) {
+      if (TIFFGetField(tiff, TIFFTAG_ORIENTATION, &orientation) != 1) orientation = 1;
+      TIFFClose(tiff);
+    }
+  } else if (FITAG* tag = nullptr; FreeImage_GetMetadata(FIMD_EXIF_MAIN, bitmap, "Orientation", &tag) &&
+                                   tag != nullptr && FreeImage_GetTagType(tag) == FIDT_SHORT &&
+                                   FreeImage_GetTagCount(tag) == 1) {
+    orientation = *static_cast<const std::uint16_t*>(FreeImage_GetTagValue(tag));
+  }
+  return orientation >= 1 && orientation <= 8 ? orientation : 1;
+}
+
+// Where the stored pixel (x, y) of a width x height picture lands in the upright one (whose sides are swapped for
+// orientations 5 to 8), as an index of its pixels.
+std::size_t UprightIndex(int orientation, int x, int y, int width, int height) {
+  int uprightX = x;
+  int uprightY = y;
+  int uprightWidth = width;
+  switch (orientation) {
+    case 2: uprightX = width - 1 - x; break;
+    case 3: uprightX = width - 1 - x; uprightY = height - 1 - y; break;
+    case 4: uprightY = height - 1 - y; break;
+    case 5: uprightX = y; uprightY = x; uprightWidth = height; break;
+    case 6: uprightX = height - 1 - y; uprightY = x; uprightWidth = height; break;
+    case 7: uprightX = height - 1 - y; uprightY = width - 1 - x; uprightWidth = height; break;
+    case 8: uprightX = y; uprightY = width - 1 - x; uprightWidth = height; break;
+    default: break;
+  }
+  return static_cast<std::size_t>(uprightY) * uprightWidth + uprightX;
+}
+
+// Rewrites a metadata tag of `bitmap` with its value changed by `change` (on a copy of its bytes).
+template <typename Change>
+void ChangeTag(FIBITMAP* bitmap, FREE_IMAGE_MDMODEL model, const char* key, Change change) {
+  FITAG* tag = nullptr;
+  if (!FreeImage_GetMetadata(model, bitmap, key, &tag) || tag == nullptr || FreeImage_GetTagValue(tag) == nullptr) {
+    return;
+  }
+  const auto* value = static_cast<const std::uint8_t*>(FreeImage_GetTagValue(tag));
+  std::vector<std::uint8_t> bytes(value, value + FreeImage_GetTagLength(tag));
+  change(bytes);
+  FITAG* changed = FreeImage_CloneTag(tag);
+  if (changed != nullptr && FreeImage_SetTagValue(changed, bytes.data())) {
+    FreeImage_SetMetadata(model, bitmap, key, changed);
+  }
+  if (changed != nullptr) FreeImage_DeleteTag(changed);
+}
+
+// Sets the orientation entry of a raw Exif block's first directory (after "Exif\0\0" when it starts with it) to 1.
+void MarkExifUpright(std::vector<std::uint8_t>& exif) {
+  const std::size_t start = exif.size() >= 6 && std::memcmp(exif.data(), "Exif\0\0", 6) == 0 ? 6 : 0;
+  const std::size_t length = exif.size() - start;
+  std::uint8_t* tiff = exif.data() + start;
+  if (length < 8 || tiff[0] != tiff[1] || (tiff[0] != 'I' && tiff[0] != 'M')) return;
+  const bool little = tiff[0] == 'I';
+  const auto read = [&](std::size_t at, int bytes) {
+    std::uint32_t value = 0;
+    for (int i = 0; i < bytes; ++i) value |= std::uint32_t{tiff[at + (little ? i : bytes - 1 - i)]} << (8 * i);
+    return value;
+  };
+  const std::uint32_t directory = read(4, 4);
+  if (directory > length - 2) return;
+  const std::uint32_t entries = read(directory, 2);
+  for (std::uint32_t index = 0; index < entries; ++index) {
+    const std::size_t entry = directory + 2 + std::size_t{12} * index;
+    if (entry + 12 > length) return;
+    if (read(entry, 2) == 0x0112 && read(entry + 2, 2) == 3) {
+      tiff[entry + 8] = little ? 1 : 0;
+      tiff[entry + 9] = little ? 0 : 1;
+    }
+  }
+}
+
+// Sets the tiff:Orientation of an XMP packet, as attribute or element, to 1.
+void MarkXmpUpright(std::vector<std::uint8_t>& xmp) {
+  const std::string_view name = "tiff:Orientation";
+  for (auto at = std::search(xmp.begin(), xmp.end(), name.begin(), name.end()); at != xmp.end();
+       at = std::search(at + 1, xmp.end(), name.begin(), name.end())) {
+    auto value = at + static_cast<std::ptrdiff_t>(name.size());
+    while (value != xmp.end() && (*value == '=' || *value == '"' || *value == '\'' || *value == '>' || *value == ' ')) {
+      ++value;
+    }
+    if (value != xmp.end() && *value >= '2' && *value <= '8') *value = '1';
+  }
+}
+
+// The metadata of a loaded file, saying "upright" where the pixels were turned upright.
+std::shared_ptr<const FileMetadata> KeepMetadata(FIBITMAP* bitmap, int orientation) {
+  if (orientation != 1) {
+    ChangeTag(bitmap, FIMD_EXIF_RAW, "ExifRaw", MarkExifUpright);
+    ChangeTag(bitmap, FIMD_XMP, "XMLPacket", MarkXmpUpright);
+    ChangeTag(bitmap, FIMD_EXIF_MAIN, "Orientation", [](std::vector<std::uint8_t>& value) {
+      const std::uint16_t upright = 1;
+      if (value.size() == sizeof upright) std::memcpy(value.data(), &upright, sizeof upright);
+    });
+  }
+  Bitmap header(FreeImage_Allocate(1, 1, 24));
+  if (!header || !FreeImage_CloneMetadata(header.get(), bitmap)) return nullptr;
+  return std::make_shared<const FileMetadata>(header.release());
+}
+
+// libjpeg paints what is missing or damaged in a JPEG grey and only warns: such a picture is not the photo.
+thread_local bool decoderFoundDamage = false;
+
+void DLL_CALLCONV NoteDecoderMessage(FREE_IMAGE_FORMAT format, const char* message) {
+  const auto startsWith = [message](std::string_view text) { return std::string_view(message).starts_with(text); };
+  if (format == FIF_JPEG && message != nullptr &&
+      (startsWith("Premature end of JPEG file") || startsWith("Corrupt JPEG data"))) {
+    decoderFoundDamage = true;
+  }
 }
 
 std::optional<Pixels> ReadPixels(const std::filesystem::path& file, std::string& error) {
@@ -73,9 +209,15 @@ std::optional<Pixels> ReadPixels(const std::filesystem::path& file, std::string&
     error = "is not an image file this host reads";
     return std::nullopt;
   }
+  FreeImage_SetOutputMessage(NoteDecoderMessage);
+  decoderFoundDamage = false;
   Bitmap bitmap(FreeImage_Load(format, file.c_str(), 0));
   if (!bitmap) {
     error = "cannot be read as an image";
+    return std::nullopt;
+  }
+  if (decoderFoundDamage) {
+    error = "is damaged or cut short";
     return std::nullopt;
   }
   Pixels pixels;
@@ -99,11 +241,17 @@ std::optional<Pixels> ReadPixels(const std::filesystem::path& file, std::string&
     error = "has a pixel format this host does not read";
     return std::nullopt;
   }
+  // The document is the photo as it is seen: upright, as an editor opens it.
+  const int orientation = StoredOrientation(format, file, bitmap.get());
+  pixels.metadata = KeepMetadata(bitmap.get(), orientation);
+  const int storedWidth = pixels.width;
+  const int storedHeight = pixels.height;
+  if (orientation >= 5) std::swap(pixels.width, pixels.height);
   pixels.rgba.resize(static_cast<std::size_t>(pixels.width) * pixels.height * 4);
-  std::uint16_t* out = pixels.rgba.data();
-  for (int y = 0; y < pixels.height; ++y) {
+  for (int y = 0; y < storedHeight; ++y) {
     const std::uint8_t* row = Scanline(converted.get(), y);
-    for (int x = 0; x < pixels.width; ++x, out += 4) {
+    for (int x = 0; x < storedWidth; ++x) {
+      std::uint16_t* out = pixels.rgba.data() + 4 * UprightIndex(orientation, x, y, storedWidth, storedHeight);
       if (pixels.sixteenBit) {
         const auto* pixel = reinterpret_cast<const FIRGBA16*>(row) + x;
         out[0] = pixel->red;
@@ -172,6 +320,7 @@ std::optional<Document> LoadDocument(const std::filesystem::path& file, const Lo
   }
   document.AddLayer(std::move(layer));
   document.SetColorProfile(std::move(pixels->profile));
+  document.SetFileMetadata(std::move(pixels->metadata));
   return document;
 }
 
@@ -332,6 +481,7 @@ bool SaveLayer(const Document& document, const Layer& layer, const std::filesyst
     return false;
   }
   FillBitmap(document, layer, form, bitmap.get());
+  if (const auto& metadata = document.GetFileMetadata()) FreeImage_CloneMetadata(bitmap.get(), metadata->header);
   // The profile goes with the pixels it describes: a grey file takes a grey profile, an RGB file an RGB one.
   std::vector<std::uint8_t> profile = document.ColorProfile();
   if (!profile.empty() && ProfileSpace(profile) == (form.grey ? "GRAY" : "RGB ")) {

@@ -1,7 +1,8 @@
 // Image files in and out of the host's documents, through FreeImage: a file becomes a document of one layer (with
-// the file's transparency when it has one), in the colour mode and depth asked for or the file's own; a grey file
-// becomes a selection; a layer is written as a grey, RGB or RGBA file in the format its name's extension names,
-// through a temporary file beside it, with the document's colour profile.
+// the file's transparency when it has one), upright as its orientation says, in the colour mode and depth asked for
+// or the file's own; a grey file becomes a selection; a layer is written as a grey, RGB or RGBA file in the format
+// its name's extension names, through a temporary file beside it, with the document's colour profile and the
+// metadata of the file it came from.
 #pragma once
 
 #include <filesystem>

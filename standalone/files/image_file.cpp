@@ -159,10 +159,12 @@ bool GifBlocksFit(std::FILE* stream) {
 // red and blue. The size hint makes the decoder scale down for previews. A PNG's gamma chunk would have its
 // pixels converted for a display of gamma 2.2 while the chunk goes back into the written file: its pixels are read
 // as they are stored.
+// CMYK pictures are loaded as CMYK (not converted to RGB by FreeImage) so that they can be told apart.
 int LoadFlags(FREE_IMAGE_FORMAT format, int bound) {
   if (format == FIF_PNG) return PNG_IGNOREGAMMA;
+  if (format == FIF_TIFF) return TIFF_CMYK;
   if (format != FIF_JPEG) return 0;
-  return JPEG_ACCURATE | (bound > 0 ? bound << 16 : 0);
+  return JPEG_ACCURATE | JPEG_CMYK | (bound > 0 ? bound << 16 : 0);
 }
 
 void SetFailure(std::u16string* failure, std::u16string_view text) {
@@ -297,6 +299,12 @@ bool Decode(std::FILE* stream, CImageFileMetadata& metadata, CSharedPixelBuffer&
   if (!bitmap || !FreeImage_HasPixels(bitmap.Get()) || bitmap.GetWidth() <= 0 || bitmap.GetHeight() <= 0 ||
       uint64_t(bitmap.GetWidth()) * uint64_t(bitmap.GetHeight()) > maxPixels)
     return false;
+  // A CMYK photo would come back as RGB, its inks turned into colours without its profile and the profile dropped:
+  // a print file is left as it is.
+  if (FreeImage_GetColorType(bitmap.Get()) == FIC_CMYK) {
+    SetFailure(failure, u"it is a CMYK picture, and the program retouches RGB and greyscale photos");
+    return false;
+  }
   // Formats without a header-only load are measured once decoded, before the retouch needs more.
   if (!FreeImage_FIFSupportsNoPixels(format) && !scaledDown && !FitsInMemory(bitmap, previewMode, failure))
     return false;

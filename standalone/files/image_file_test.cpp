@@ -2,12 +2,14 @@
 
 #include <FreeImage.h>
 #include <gtest/gtest.h>
+#include <jpeglib.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -32,6 +34,33 @@ std::string PngChunkBytes(const char* type, const std::string& data) {
   const uint32_t crc = PngCrc(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(body.data()), body.size()));
   out += body;
   for (const int shift : {24, 16, 8, 0}) out.push_back(static_cast<char>((crc >> shift) & 0xFF));
+  return out;
+}
+
+// An 8 x 8 CMYK JPEG as print work flows write them, every ink at `ink`.
+std::string CmykJpeg(uint8_t ink) {
+  jpeg_compress_struct compress{};
+  jpeg_error_mgr errors{};
+  compress.err = jpeg_std_error(&errors);
+  jpeg_create_compress(&compress);
+  unsigned char* bytes = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&compress, &bytes, &size);
+  compress.image_width = 8;
+  compress.image_height = 8;
+  compress.input_components = 4;
+  compress.in_color_space = JCS_CMYK;
+  jpeg_set_defaults(&compress);
+  jpeg_start_compress(&compress, TRUE);
+  std::vector<JSAMPLE> row(8 * 4, ink);
+  for (int line = 0; line < 8; ++line) {
+    JSAMPROW rows[] = {row.data()};
+    jpeg_write_scanlines(&compress, rows, 1);
+  }
+  jpeg_finish_compress(&compress);
+  jpeg_destroy_compress(&compress);
+  std::string out(reinterpret_cast<const char*>(bytes), size);
+  std::free(bytes);
   return out;
 }
 
@@ -363,6 +392,16 @@ TEST_F(ImageFileTest, UnreadableFilesAreRefusedWithTheReason) {
   // A format no camera or editor writes photographs in.
   const std::u16string targa = Path("old.tga");
   SaveBitmap(MakeBitmap(FIT_BITMAP, 8, 8, 24, [](int, int, int) { return 5; }), FIF_TARGA, targa);
+  // Print files: CMYK would come back as RGB, without its profile.
+  const std::u16string cmykJpeg = Path("print.jpg");
+  Write(cmykJpeg, CmykJpeg(40));
+  const std::u16string cmykTiff = Path("print.tif");
+  const std::vector<uint8_t> inks(8 * 8 * 4, 40);
+  const std::vector<uint8_t> separated =
+      tiff.Build({tiff.Long(256, 8), tiff.Long(257, 8), tiff.Short(258, 8), tiff.Short(259, 1), tiff.Short(262, 5),
+                  tiff.Long(273, 8), tiff.Short(277, 4), tiff.Long(278, 8), tiff.Long(279, 256), tiff.Short(284, 1)},
+                 {}, inks);
+  Write(cmykTiff, std::string(separated.begin(), separated.end()));
   const struct {
     std::u16string path;
     const char* failure;
@@ -371,6 +410,8 @@ TEST_F(ImageFileTest, UnreadableFilesAreRefusedWithTheReason) {
       {fifo, "it cannot be read"},
       {huge, "it has more pixels than the program retouches (268 million)"},
       {targa, "it is not a photo in a format the program reads"},
+      {cmykJpeg, "it is a CMYK picture, and the program retouches RGB and greyscale photos"},
+      {cmykTiff, "it is a CMYK picture, and the program retouches RGB and greyscale photos"},
       {Path("missing.png"), "there is no such file"},
   };
   for (const auto& c : cases) {

@@ -66,9 +66,15 @@ namespace detail {
 inline bool DoublingCancelled(const CancelFlag* cancel) {
   return cancel != nullptr && cancel->load(std::memory_order_relaxed) != 0;
 }
+// ClampChannel by table: the doubling's loops run over the channels, and this form stays inline in them.
+inline int32_t ClampLevelChannel(int c, int32_t value) {
+  static constexpr int32_t kLow[4] = {0, kYccMinChroma, kYccMinChroma, 0};
+  static constexpr int32_t kHigh[4] = {kYccMaxY, kYccMaxChroma, kYccMaxChroma, 65535};
+  return std::min(std::max(value, kLow[c]), kHigh[c]);
+}
 template <bool Cubic>
 inline int32_t DoublingLimit(int c, int32_t value) {
-  if constexpr (Cubic) return ClampChannel(c, value);
+  if constexpr (Cubic) return ClampLevelChannel(c, value);
   return value;
 }
 }  // namespace detail
@@ -87,7 +93,6 @@ bool DoubleLevelWindow(CImageTile* sourceTile, CBufferTile<Info>* destination, i
   constexpr int32_t kMargin = Cubic ? 2 : 1;
   constexpr int32_t kPitchExtra = Cubic ? 4 : 2;
   const auto Cancelled = detail::DoublingCancelled;
-  const auto Limit = detail::DoublingLimit<Cubic>;
   if (Cancelled(cancel)) return false;
   if (sourceTile == nullptr || destination == nullptr || context.buffer == nullptr) return false;
   const int32_t Wd = destination->GetWidth(), Hd = fullHeight;
@@ -133,15 +138,20 @@ bool DoubleLevelWindow(CImageTile* sourceTile, CBufferTile<Info>* destination, i
     const bool rowWritten = Y >= firstRow && Y < endRow;
     int64_t lastScratchColumn = -1;
     int32_t lastWrittenColumn = -1;
-    // The run over one source row; read(c, ch) gives channel ch of source column c.
-    auto run = [&](const auto& read) {
+    // The run over one source row; read(c, ch) gives channel ch of source column c. Columns away from the run's
+    // ends take every tap and write both destination columns: they go through a loop without those tests, and
+    // those of them whose taps all lie in the tile's own row [tapsBegin, tapsEnd) read it through readTile.
+    auto run = [&](const auto& read, const auto& readTile, int32_t tapsBegin, int32_t tapsEnd) {
       int32_t* destinationRow = rowWritten ? destinationPixel(0, Y) : nullptr;
-      for (int32_t c = firstColumn; c < endColumn; ++c) {
+      auto column = [&](int32_t c, auto inner, auto writes, const auto& read) {
         const int32_t X = 2 * (c - dx);
         int32_t* even = scratchPixel(2 * int64_t{j}, X);
         int32_t* odd = even + kChannels;
-        const bool cubicTaps = Cubic && cb <= c - 1 && c - 1 < ce && c + 2 < ce;
-        const bool twoTaps = c + 1 < ce;
+        bool cubicTaps = Cubic, twoTaps = true;
+        if constexpr (!decltype(inner)::value) {
+          cubicTaps = Cubic && cb <= c - 1 && c - 1 < ce && c + 2 < ce;
+          twoTaps = c + 1 < ce;
+        }
         for (int ch = 0; ch < kChannels; ++ch) {
           const int32_t p0 = read(c, ch);
           int32_t h;
@@ -154,22 +164,53 @@ bool DoubleLevelWindow(CImageTile* sourceTile, CBufferTile<Info>* destination, i
           }
           even[ch] = 64 * p0;
           odd[ch] = h;
-          if (destinationRow != nullptr) {
-            destinationRow[int64_t{X} * kChannels + ch] = Limit(ch, p0);
-            if (X + 1 < Wd) destinationRow[(int64_t{X} + 1) * kChannels + ch] = Limit(ch, h / 64);
+          if constexpr (decltype(writes)::value) {
+            destinationRow[int64_t{X} * kChannels + ch] = detail::DoublingLimit<Cubic>(ch, p0);
+            if (decltype(inner)::value || X + 1 < Wd) {
+              destinationRow[(int64_t{X} + 1) * kChannels + ch] = detail::DoublingLimit<Cubic>(ch, h / 64);
+            }
           }
         }
+      };
+      // Inner columns: every tap inside the extents (c - 1 >= cb, c + 2 < ce) and X + 1 < Wd.
+      const int32_t innerBegin = std::clamp(Cubic ? cb + 1 : cb, firstColumn, std::max(firstColumn, endColumn));
+      const int32_t innerEnd = std::clamp(std::min(ce - (Cubic ? 2 : 1), dx + Wd / 2), innerBegin,
+                                          std::max(innerBegin, endColumn));
+      const int32_t tileBegin = std::clamp(tapsBegin + (Cubic ? 1 : 0), innerBegin, innerEnd);
+      const int32_t tileEnd = std::clamp(tapsEnd - (Cubic ? 2 : 1), tileBegin, innerEnd);
+      auto columns = [&](auto writes) {
+        for (int32_t c = firstColumn; c < innerBegin; ++c) column(c, std::false_type{}, writes, read);
+        for (int32_t c = innerBegin; c < tileBegin; ++c) column(c, std::true_type{}, writes, read);
+        for (int32_t c = tileBegin; c < tileEnd; ++c) column(c, std::true_type{}, writes, readTile);
+        for (int32_t c = tileEnd; c < innerEnd; ++c) column(c, std::true_type{}, writes, read);
+        for (int32_t c = innerEnd; c < endColumn; ++c) column(c, std::false_type{}, writes, read);
+      };
+      if (destinationRow != nullptr) {
+        columns(std::true_type{});
+      } else {
+        columns(std::false_type{});
+      }
+      if (firstColumn < endColumn) {
+        const int32_t X = 2 * (endColumn - 1 - dx);
         lastScratchColumn = X + 1;
         lastWrittenColumn = std::min(X + 1, Wd - 1);
       }
     };
-    // Rows of a tile without neighbours on the run's sides are read straight from it (the level buffers always).
-    if (r >= 0 && r < Hs && firstColumn >= 0 && cb >= 0 && ce <= sourceTile->GetWidth()) {
-      const int32_t* sourceRow = reinterpret_cast<const int32_t*>(source.CentreRow(r, 0));
-      run([sourceRow](int32_t c, int ch) { return sourceRow[int64_t{c} * kChannels + ch]; });
+    // Rows of a tile without neighbours on the run's sides are read straight from it (the level buffers always);
+    // other rows read their middle from the tile and the rest through the neighbourhood.
+    const bool rowInTile = r >= 0 && r < Hs;
+    const int32_t* sourceRow = rowInTile ? reinterpret_cast<const int32_t*>(source.CentreRow(r, 0)) : nullptr;
+    const auto readTile = [sourceRow](int32_t c, int ch) { return sourceRow[int64_t{c} * kChannels + ch]; };
+    if (rowInTile && firstColumn >= 0 && cb >= 0 && ce <= sourceTile->GetWidth()) {
+      run(readTile, readTile, firstColumn, endColumn);
     } else {
       const auto row = source.Row(r);
-      run([&row](int32_t c, int ch) { return row.Get(c, ch); });
+      const auto readRow = [&row](int32_t c, int ch) { return row.Get(c, ch); };
+      if (rowInTile) {
+        run(readRow, readTile, 0, sourceTile->GetWidth());
+      } else {
+        run(readRow, readRow, 0, 0);
+      }
     }
     // Columns the run does not reach (a destination reaching past the source's last column) repeat the last
     // column, so that no scratch or destination value depends on an earlier tile.
@@ -196,7 +237,17 @@ bool DoubleLevelWindow(CImageTile* sourceTile, CBufferTile<Info>* destination, i
 
   if (Cancelled(cancel)) return false;
 
-  // Vertical pass: odd destination rows from the scratch.
+  // Vertical pass: odd destination rows from the scratch. When every scratch value made lies inside +-2^26, the
+  // tap sums fit 32 bits (at most 20 x 2^26 < 2^31) and the rows are formed in 32 bits, where they vectorise; the
+  // quotients are the same. Larger values keep the 64-bit form.
+  const int64_t rowValues = P * kChannels;
+  const int64_t scratchRowsMade = int64_t{jLast - jBegin} + 1 + (jLast == J ? 2 : 0);
+  uint32_t outside = 0;
+  for (int64_t i = 0; i < scratchRowsMade * rowValues; ++i) {
+    outside |= (static_cast<uint32_t>(scratch[i]) + (uint32_t{1} << 26)) >> 27;
+  }
+  const bool narrow = outside == 0;
+  const int64_t outValues = int64_t{Wd} * kChannels;
   const int32_t lowerFarLimit = Hd + 2 * (re - Hs) - 3;
   for (int32_t j = jBegin; j <= jLast; ++j) {
     const int32_t Y = 2 * (rb + j) + 1;
@@ -211,15 +262,25 @@ bool DoubleLevelWindow(CImageTile* sourceTile, CBufferTile<Info>* destination, i
       if constexpr (Cubic) {
         const int32_t* upFar = Y <= 2 * rb + 2 ? upNear : scratchPixel(2 * int64_t{j} - 2, 0);
         const int32_t* downFar = Y >= lowerFarLimit ? downNear : scratchPixel(2 * int64_t{j} + 4, 0);
-        for (int64_t i = 0; i < int64_t{Wd} * kChannels; i += kChannels) {
-          for (int ch = 0; ch < kChannels; ++ch) {
-            const int64_t k = i + ch;
-            const int64_t value = (9 * (int64_t{upNear[k]} + downNear[k]) - upFar[k] - downFar[k]) / 1024;
-            out[k] = ClampChannel(ch, static_cast<int32_t>(value));
+        if (narrow) {
+          for (int64_t k = 0; k < outValues; ++k) {
+            out[k] = (9 * (upNear[k] + downNear[k]) - upFar[k] - downFar[k]) / 1024;
+          }
+        } else {
+          for (int64_t k = 0; k < outValues; ++k) {
+            out[k] = static_cast<int32_t>((9 * (int64_t{upNear[k]} + downNear[k]) - upFar[k] - downFar[k]) / 1024);
           }
         }
+        for (int64_t i = 0; i < outValues; i += kChannels) {
+          out[i] = ClampY(out[i]);
+          out[i + 1] = ClampChroma(out[i + 1]);
+          out[i + 2] = ClampChroma(out[i + 2]);
+          if constexpr (kChannels == 4) out[i + 3] = ClampT(out[i + 3]);
+        }
+      } else if (narrow) {
+        for (int64_t i = 0; i < outValues; ++i) out[i] = (upNear[i] + downNear[i]) / 128;
       } else {
-        for (int64_t i = 0; i < int64_t{Wd} * kChannels; ++i) {
+        for (int64_t i = 0; i < outValues; ++i) {
           out[i] = static_cast<int32_t>((int64_t{upNear[i]} + downNear[i]) / 128);
         }
       }

@@ -246,6 +246,59 @@ TEST(LevelDoubling, PyramidTileIntoAMarginBuffer) {
   for (int32_t value : destination.data) EXPECT_NE(value, -7);
 }
 
+// Where every tap lies inside the neighbourhood, a pyramid tile with neighbours doubles by the separable kernels
+// computed pixel by pixel: columns read from the tile and from its neighbours, sums that fit 32 bits and sums that
+// need 64 (values of +-5 million), clamped (cubic) or not (linear).
+TEST(LevelDoubling, APyramidTileDoublesByTheKernelsWrittenPerPixel) {
+  for (const int32_t spread : {40000, 5000000}) {
+    Grid grid;
+    std::mt19937 random(static_cast<uint32_t>(spread));
+    std::vector<int32_t> values(24 * 24 * 3);
+    for (int32_t& value : values) value = static_cast<int32_t>(random() % (2 * uint32_t(spread) + 1)) - spread;
+    auto v = [&](int32_t x, int32_t y, int c) { return int64_t{values[(static_cast<size_t>(y) * 24 + x) * 3 + c]}; };
+    for (int32_t i = 0; i < grid.image.GetTileCount(); ++i) {
+      auto* tile = grid.image.GetTypedTile(i);
+      for (int32_t y = 0; y < 8; ++y) {
+        auto* row = reinterpret_cast<int32_t*>(tile->RowAddress(y));
+        for (int32_t x = 0; x < 8; ++x) {
+          for (int c = 0; c < 3; ++c) row[3 * x + c] = static_cast<int32_t>(v(tile->GetX0() + x, tile->GetY0() + y, c));
+        }
+      }
+    }
+    CImageTile* centre = grid.image.FindTile(1, 1);
+    Buffer<> cubic(28, 28, -7), linear(28, 28, -7);
+    cubic.tile->SetOrigin(-6, -6);
+    linear.tile->SetOrigin(-6, -6);
+    Context context(28, 28);
+    ASSERT_TRUE(Double<Cubic>(centre, cubic, context.context));
+    ASSERT_TRUE(Double<Linear>(centre, linear, context.context));
+    const int64_t w[4] = {-1, 9, 9, -1};
+    // Destination (X, Y) lies at image (X / 2 + 5, Y / 2 + 5); every tap lies inside for image columns 7 .. 15.
+    for (int32_t Y = 4; Y < 22; ++Y) {
+      for (int32_t X = 4; X < 22; ++X) {
+        const int32_t ix = X / 2 + 5, iy = Y / 2 + 5;
+        const bool oddX = X % 2 != 0, oddY = Y % 2 != 0;
+        for (int c = 0; c < 3; ++c) {
+          int64_t cubicSum = 0;
+          for (int i = 0; i < 4; ++i) {
+            for (int j = 0; j < 4; ++j) {
+              const int64_t wx = oddX ? w[i] : (i == 1 ? 16 : 0), wy = oddY ? w[j] : (j == 1 ? 16 : 0);
+              cubicSum += wx * wy * v(ix - 1 + i, iy - 1 + j, c);
+            }
+          }
+          const int64_t linearSum = v(ix, iy, c) + (oddX ? v(ix + 1, iy, c) : v(ix, iy, c)) +
+                                    (oddY ? v(ix, iy + 1, c) : v(ix, iy, c)) +
+                                    (oddX && oddY ? v(ix + 1, iy + 1, c)
+                                                  : (oddX ? v(ix + 1, iy, c) : (oddY ? v(ix, iy + 1, c) : v(ix, iy, c))));
+          EXPECT_EQ(cubic.At(X, Y, c), ClampChannel(c, static_cast<int32_t>(cubicSum / 256)))
+              << spread << " at " << X << "," << Y << " channel " << c;
+          EXPECT_EQ(linear.At(X, Y, c), linearSum / 4) << spread << " at " << X << "," << Y << " channel " << c;
+        }
+      }
+    }
+  }
+}
+
 // The doubling made band by band, each band through its own small buffer, gives every row the whole doubling
 // gives, linear and cubic: neighbour-free buffers and a pyramid tile with neighbours, origins inside and outside,
 // bands of one row pair up to more than the tile, starting on even and odd rows.
