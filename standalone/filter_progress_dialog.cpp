@@ -6,6 +6,7 @@
 #include "controls/base/text_tables.h"
 #include "controls/filter_label.h"
 #include "platform/os/terminal.h"
+#include "platform/os/thread.h"
 #include "platform/text/decimal.h"
 #include "platform/text/utf.h"
 #include "platform/ui/loop/message_queue.h"
@@ -129,14 +130,14 @@ bool CFilterProgressDialog::Cancelled() {
 }
 
 void CFilterProgressDialog::FinishImage(int32_t index, bool save, bool renderSucceeded,
-                                        std::vector<Failure>& failures) {
+                                        std::vector<Failure>& failures, int codingThreads) {
   CFileStandaloneImage* image = application_.ImageAt(index);
   if (!image) return;
   if (save) {
     std::u16string failure;
     if (!renderSucceeded) {
       failures.push_back({index, u"it could not be retouched (too small, or the render failed)"});
-    } else if (!image->Save(&failure)) {
+    } else if (!image->Save(&failure, codingThreads)) {
       failures.push_back({index, failure.empty() ? u"it could not be saved" : failure});
     }
   }
@@ -291,7 +292,8 @@ void CFilterProgressDialog::AdvanceBatch() {
   if (next < 0 || Cancelled()) {
     if (next >= 0) application_.ImageAt(next)->FreeFullImage();
     DropLoadedAhead();
-    if (finished >= 0) FinishImage(finished, save, renderSucceeded, failures_);
+    // The last save: no render or file work is left beside it, so it has every processor.
+    if (finished >= 0) FinishImage(finished, save, renderSucceeded, failures_, vl::os::ProcessorsToRunOn());
     {
       std::lock_guard lock(progressMutex_);
       ending_ = true;

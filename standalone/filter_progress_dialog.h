@@ -101,8 +101,10 @@ class CFilterProgressDialog : public CGenericProgressDialog, public CBatchProgre
   // On the user-interface thread, once the worker has finished: the next render starts, the finished image goes
   // to the file thread; the last one is saved here and the dialog ends.
   void AdvanceBatch();
-  // Saves the rendered image unless told not to (a cancelled batch, a failed render), and frees it.
-  void FinishImage(int32_t index, bool save, bool renderSucceeded, std::vector<Failure>& failures);
+  // Saves the rendered image unless told not to (a cancelled batch, a failed render), and frees it. A JPEG is
+  // coded on `codingThreads` threads: all of them only where nothing else runs beside the save.
+  void FinishImage(int32_t index, bool save, bool renderSucceeded, std::vector<Failure>& failures,
+                   int codingThreads = 1);
   // Loads the first image after `after` that can be loaded and written back; -1 when none is left.
   int32_t LoadNextImage(int32_t after, std::vector<Failure>& failures);
   void StartRender(int32_t index);
