@@ -177,7 +177,7 @@ void BM_DirectionalKernel(benchmark::State& state) {
   fixture.outputView->GetBufferTile()->GetOffsetTo(*fixture.Centre(), &ox, &oy);
   for (auto _ : state) {
     DirectionalKernel<YccTile, 3>(fixture.Centre(), out, ox, oy, *fixture.params, fixture.directions.data(), 3,
-                                  PassFixture::kMargin, nullptr);
+                                  PassFixture::kMargin, fixture.work.data(), nullptr);
   }
   SetTileRate(state, int64_t{PassFixture::kTile} * PassFixture::kTile);
 }

@@ -4,8 +4,10 @@
 // fast codecs and through FreeImage's path (fast:0).
 #include <FreeImage.h>
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -13,6 +15,7 @@
 
 #include "platform/text/utf.h"
 #include "standalone/files/image_file.h"
+#include "standalone/files/jpeg_codec.h"
 
 namespace {
 
@@ -112,5 +115,32 @@ BENCHMARK_CAPTURE(BM_Save24MP, tiff_lzw, "photo.tif", 1)
     ->Arg(1)->Arg(0)->ArgName("fast")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(BM_Save24MP, tiff16_lzw, "photo16.tif", 2)
     ->Arg(1)->Arg(0)->ArgName("fast")->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The JPEG encoder alone, in memory, on one thread and in bands on several (workers): wall time per encode and the
+// CPU time of all threads (cpu_ms). The photo is the made one, or the JPEG named by VL_BENCH_JPEG_PHOTO decoded.
+void BM_EncodeJpeg24MP(benchmark::State& state) {
+  static const CSharedPixelBuffer photo = [] {
+    const char* named = std::getenv("VL_BENCH_JPEG_PHOTO");
+    if (named == nullptr) return Photo(1);
+    CImageFileMetadata metadata;
+    CSharedPixelBuffer pixels;
+    LoadImageFile(vl::text::Utf8ToUtf16(named), metadata, pixels, false, 0);
+    return pixels;
+  }();
+  const int workers = static_cast<int>(state.range(0));
+  CPixelBytes encoded;
+  const auto cpuSeconds = [] {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
+  };
+  const double cpuBefore = cpuSeconds();
+  for (auto _ : state) benchmark::DoNotOptimize(EncodeJpeg(photo, 1, false, 95, 2, 2, {}, encoded, workers));
+  state.counters["cpu_ms"] = (cpuSeconds() - cpuBefore) * 1000 / static_cast<double>(state.iterations());
+  state.counters["bytes"] = static_cast<double>(encoded.size());
+}
+BENCHMARK(BM_EncodeJpeg24MP)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->ArgName("workers")
+    ->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "controls/base/text_tables.h"
 #include "controls/filter_label.h"
 #include "platform/os/terminal.h"
+#include "platform/os/thread.h"
 #include "platform/text/decimal.h"
 #include "platform/text/utf.h"
 #include "platform/ui/loop/message_queue.h"
@@ -82,6 +83,8 @@ void CFilterProgressDialog::WorkerBody() {
   }
   // Only the output is saved: the photo as loaded goes now, before the save needs memory of its own.
   if (CFileStandaloneImage* image = application_.ImageAt(index)) image->FreeLoadedPixels();
+  // A render that failed before its tiles ran has no set-up left either.
+  RenderSetUpEnded();
   {
     std::lock_guard lock(progressMutex_);
     renderSucceeded_ = rendered;
@@ -89,6 +92,19 @@ void CFilterProgressDialog::WorkerBody() {
   }
   // The next render starts now, not at the next tick.
   PostAdvance();
+}
+
+void CFilterProgressDialog::RenderSetUpEnded() {
+  {
+    std::lock_guard lock(setUpMutex_);
+    setUpOverFor_ = rendersStarted_;
+  }
+  setUpEnded_.notify_all();
+}
+
+void CFilterProgressDialog::WaitForRenderSetUp(int32_t render) {
+  std::unique_lock lock(setUpMutex_);
+  setUpEnded_.wait(lock, [&] { return setUpOverFor_ >= render; });
 }
 
 void CFilterProgressDialog::PostAdvance() {
@@ -114,14 +130,14 @@ bool CFilterProgressDialog::Cancelled() {
 }
 
 void CFilterProgressDialog::FinishImage(int32_t index, bool save, bool renderSucceeded,
-                                        std::vector<Failure>& failures) {
+                                        std::vector<Failure>& failures, int codingThreads) {
   CFileStandaloneImage* image = application_.ImageAt(index);
   if (!image) return;
   if (save) {
     std::u16string failure;
     if (!renderSucceeded) {
       failures.push_back({index, u"it could not be retouched (too small, or the render failed)"});
-    } else if (!image->Save(&failure)) {
+    } else if (!image->Save(&failure, codingThreads)) {
       failures.push_back({index, failure.empty() ? u"it could not be saved" : failure});
     }
   }
@@ -164,6 +180,10 @@ void CFilterProgressDialog::StartRender(int32_t index) {
   CStandaloneImageRecord* record = application_.GetRecord(index);
   application_.SetDataProvider(record->fullImageProvider.get());
   ApplyValueDataList(*application_.GetSession()->GetParameters(), record->savedValues);
+  {
+    std::lock_guard lock(setUpMutex_);
+    ++rendersStarted_;
+  }
   worker_ = std::thread([this] { WorkerBody(); });
 }
 
@@ -181,8 +201,15 @@ void CFilterProgressDialog::StartFileWork(int32_t finished, bool save, bool rend
     });
   }
   const std::optional<VLAPIEX::CVLFunction::StartSettings> settings = application_.CurrentStartSettings();
-  auto measure = [this, settings](int32_t index) {
-    if (index >= 0 && settings && !Cancelled()) application_.MeasureStartAhead(index, *settings);
+  int32_t render = 0;
+  {
+    std::lock_guard lock(setUpMutex_);
+    render = rendersStarted_;
+  }
+  auto measure = [this, settings, render](int32_t index) {
+    if (index < 0 || !settings) return;
+    WaitForRenderSetUp(render);
+    if (!Cancelled()) application_.MeasureStartAhead(index, *settings);
   };
   const int32_t ahead = loadedAhead_;
   loadedAhead_ = -1;
@@ -265,7 +292,8 @@ void CFilterProgressDialog::AdvanceBatch() {
   if (next < 0 || Cancelled()) {
     if (next >= 0) application_.ImageAt(next)->FreeFullImage();
     DropLoadedAhead();
-    if (finished >= 0) FinishImage(finished, save, renderSucceeded, failures_);
+    // The last save: no render or file work is left beside it, so it has every processor.
+    if (finished >= 0) FinishImage(finished, save, renderSucceeded, failures_, vl::os::ProcessorsToRunOn());
     {
       std::lock_guard lock(progressMutex_);
       ending_ = true;

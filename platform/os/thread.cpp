@@ -1,5 +1,8 @@
 #include "platform/os/thread.h"
 
+#include <sched.h>
+
+#include <algorithm>
 #include <atomic>
 #include <system_error>
 #include <thread>
@@ -34,6 +37,15 @@ int LogicalProcessorCount() {
   if (const int forced = processorCountOverride.load(); forced > 0) return forced;
   const unsigned reported = std::thread::hardware_concurrency();
   return reported > 0 ? static_cast<int>(reported) : 1;
+}
+
+int ProcessorsToRunOn() {
+  const int all = LogicalProcessorCount();
+  if (processorCountOverride.load() > 0) return all;
+  cpu_set_t allowed;
+  CPU_ZERO(&allowed);
+  if (sched_getaffinity(0, sizeof(allowed), &allowed) != 0) return all;
+  return std::clamp(CPU_COUNT(&allowed), 1, all);
 }
 
 void RunOnThreads(int workers, const std::function<void(int worker)>& body) {

@@ -15,6 +15,10 @@ std::thread StartThread(std::function<void()> body);
 // The logical processors the system reports, at least 1.
 int LogicalProcessorCount();
 
+// The logical processors this process may run on (fewer when it is bound to some), at least 1 and at most
+// LogicalProcessorCount(): more threads than these only take turns.
+int ProcessorsToRunOn();
+
 // Runs body(0) .. body(workers - 1) at once, body(0) on the calling thread and each other one on a thread of its
 // own, and returns when all have returned. A body whose thread the system refuses runs on the calling thread
 // after body(0): bodies that share out their work through a counter then simply find less of it left.

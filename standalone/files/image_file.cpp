@@ -400,11 +400,11 @@ std::span<const uint8_t> ProfileToWrite(const CImageFileMetadata& metadata, bool
 
 // The JPEG writer that goes straight from the buffer (jpeg_codec.h); false for a file it does not take.
 bool EncodeWithoutFreeImage(const CImageFileMetadata& metadata, const CSharedPixelBuffer& buffer, bool grey,
-                            CPixelBytes& encoded) {
+                            int codingThreads, CPixelBytes& encoded) {
   return metadata.GetFormat() == FIF_JPEG && !metadata.GetCarrier() && metadata.GetAlpha().IsEmpty() &&
          EncodeJpeg(buffer, metadata.GetOrientation(), grey, kJpegQuality,
                     metadata.GetJpegSegments().GetChromaStepX(), metadata.GetJpegSegments().GetChromaStepY(),
-                    ProfileToWrite(metadata, grey), encoded);
+                    ProfileToWrite(metadata, grey), encoded, codingThreads);
 }
 
 enum class StraightWrite { kWritten, kNotTaken, kFailed };
@@ -515,7 +515,7 @@ std::optional<std::u16string> SaveProblem(const CImageFileMetadata& metadata, co
 }
 
 bool SaveImageFile(const std::u16string& path, const CImageFileMetadata& metadata, const CSharedPixelBuffer& buffer,
-                   std::u16string* failure) {
+                   std::u16string* failure, int codingThreads) {
   const CFreeImageUser user;
   if (const std::optional<std::u16string> problem = SaveProblem(metadata, buffer)) {
     SetFailure(failure, *problem);
@@ -560,7 +560,7 @@ bool SaveImageFile(const std::u16string& path, const CImageFileMetadata& metadat
   std::span<const uint8_t> bytes;
   if (straight == StraightWrite::kWritten) {
     // Written already.
-  } else if (fastCodecs && EncodeWithoutFreeImage(metadata, buffer, grey, fastEncoded)) {
+  } else if (fastCodecs && EncodeWithoutFreeImage(metadata, buffer, grey, codingThreads, fastEncoded)) {
     bytes = std::span<const uint8_t>(fastEncoded.data(), fastEncoded.size());
   } else {
     // Back to the stored orientation where the written file carries the orientation tag again; a format whose

@@ -36,8 +36,9 @@ std::optional<std::u16string> SaveProblem(const CImageFileMetadata& metadata, co
 // which must not be a link. False when the format cannot hold the image, the file held several pages, the file
 // may not be replaced or any step of the write failed, its metadata included; the file is then as it was, and
 // `failure` (when given) says why.
+// A JPEG is coded on `codingThreads` threads: more than one only when nothing else wants the processors.
 bool SaveImageFile(const std::u16string& path, const CImageFileMetadata& metadata, const CSharedPixelBuffer& buffer,
-                   std::u16string* failure = nullptr);
+                   std::u16string* failure = nullptr, int codingThreads = 1);
 
 // Beyond this many pixels a file is refused before its pixels are decoded (a 16-bit image of this size already
 // takes 1.5 GB); a few bytes of header must not make the program allocate without bound.

@@ -10,8 +10,10 @@
 #include <cstring>
 #include <string_view>
 
+#include "platform/os/thread.h"
 #include "standalone/files/decoder_complaints.h"
 #include "standalone/files/image_orientation.h"
+#include "standalone/files/jpeg_scan_bits.h"
 
 // libjpeg reports errors by calling back, and its callback here jumps back to the step that called the library:
 // every step below runs under its own jump point and keeps no C++ object alive across libjpeg's calls, so that a
@@ -231,38 +233,63 @@ JpegDecodeOutcome DecodeJpeg(std::span<const uint8_t> file, uint16_t orientation
 
 namespace {
 
-// The encoder's output grows in pixel memory.
+// Bytes that live while a picture is coded: ordinary pages, of which only those written cost anything (pixel
+// memory comes in huge pages, cleared whole however little of them a band writes), left unfilled on resize.
+template <typename T>
+struct ScratchAllocator {
+  using value_type = T;
+  ScratchAllocator() = default;
+  template <typename U>
+  explicit ScratchAllocator(const ScratchAllocator<U>&) {}
+  T* allocate(size_t count) {
+    if (void* memory = std::malloc(count * sizeof(T))) return static_cast<T*>(memory);
+    throw std::bad_alloc();
+  }
+  void deallocate(T* memory, size_t) { std::free(memory); }
+  template <typename U>
+  void construct(U* at) {
+    ::new (static_cast<void*>(at)) U;
+  }
+  bool operator==(const ScratchAllocator&) const { return true; }
+};
+using ScratchBytes = std::vector<uint8_t, ScratchAllocator<uint8_t>>;
+
+// The encoder's output grows in the caller's pixel memory or in scratch bytes.
 struct ByteDestination {
   jpeg_destination_mgr library{};
   CPixelBytes* bytes = nullptr;
+  ScratchBytes* scratch = nullptr;
   size_t used = 0;
+
+  uint8_t* Data() { return bytes != nullptr ? bytes->data() : scratch->data(); }
+  size_t Size() const { return bytes != nullptr ? bytes->size() : scratch->size(); }
+  void Resize(size_t size) { bytes != nullptr ? bytes->resize(size) : scratch->resize(size); }
 };
 
 void StartBytes(j_compress_ptr cinfo) {
   auto* destination = reinterpret_cast<ByteDestination*>(cinfo->dest);
-  destination->library.next_output_byte = destination->bytes->data();
-  destination->library.free_in_buffer = destination->bytes->size();
+  destination->library.next_output_byte = destination->Data();
+  destination->library.free_in_buffer = destination->Size();
 }
 
 boolean GrowBytes(j_compress_ptr cinfo) {
   auto* destination = reinterpret_cast<ByteDestination*>(cinfo->dest);
-  CPixelBytes& bytes = *destination->bytes;
-  const size_t used = bytes.size();
+  const size_t used = destination->Size();
   bool grown = true;
   try {
-    bytes.resize(used * 2);
+    destination->Resize(used * 2);
   } catch (...) {
     grown = false;
   }
   if (!grown) ERREXIT(cinfo, JERR_OUT_OF_MEMORY);
-  destination->library.next_output_byte = bytes.data() + used;
-  destination->library.free_in_buffer = bytes.size() - used;
+  destination->library.next_output_byte = destination->Data() + used;
+  destination->library.free_in_buffer = destination->Size() - used;
   return TRUE;
 }
 
 void EndBytes(j_compress_ptr cinfo) {
   auto* destination = reinterpret_cast<ByteDestination*>(cinfo->dest);
-  destination->used = destination->bytes->size() - destination->library.free_in_buffer;
+  destination->used = destination->Size() - destination->library.free_in_buffer;
 }
 
 struct Compressor {
@@ -305,10 +332,10 @@ struct EncodeSettings {
   CLumaSampling sampling;
 };
 
-bool Compress(Compressor& compressor, const EncodeSettings& settings, std::span<const uint8_t> profile,
-              const BandLayout& source) {
+// Creates the writer with its destination and the settings: FreeImage's, for a picture `settings.height` rows high.
+// Runs under the caller's jump point.
+void StartWriter(Compressor& compressor, const EncodeSettings& settings) {
   j_compress_ptr cinfo = &compressor.cinfo;
-  if (setjmp(compressor.errors.jump)) return false;
   jpeg_create_compress(cinfo);
   compressor.created = true;
   compressor.destination.library.init_destination = StartBytes;
@@ -333,12 +360,20 @@ bool Compress(Compressor& compressor, const EncodeSettings& settings, std::span<
     }
   }
   jpeg_set_quality(cinfo, settings.quality, TRUE);
+}
+
+// Codes the stored rows from `firstRow` on, `settings.height` of them, as a picture of their own.
+bool Compress(Compressor& compressor, const EncodeSettings& settings, std::span<const uint8_t> profile,
+              const BandLayout& source, int firstRow) {
+  j_compress_ptr cinfo = &compressor.cinfo;
+  if (setjmp(compressor.errors.jump)) return false;
+  StartWriter(compressor, settings);
   jpeg_start_compress(cinfo, TRUE);
   if (!profile.empty()) WriteProfile(cinfo, profile);
   JSAMPROW rows[kBandRows];
   while (cinfo->next_scanline < cinfo->image_height) {
-    const int first = static_cast<int>(cinfo->next_scanline);
-    const int count = std::min<int>(kBandRows, settings.height - first);
+    const int first = firstRow + static_cast<int>(cinfo->next_scanline);
+    const int count = std::min<int>(kBandRows, firstRow + settings.height - first);
     if (!source.direct) GatherBand(source, first, count, settings.width);
     for (int row = 0; row < count; ++row) {
       rows[row] = source.direct ? source.pixels + source.stride * static_cast<size_t>(first + row)
@@ -355,6 +390,249 @@ bool Compress(Compressor& compressor, const EncodeSettings& settings, std::span<
   return true;
 }
 
+// Room for coded pixels at high quality without growing; pages never written cost nothing.
+size_t RoomFor(const EncodeSettings& settings, int rows) {
+  return static_cast<size_t>(settings.width) * static_cast<size_t>(rows) * (settings.grey ? 1 : 3) / 2 + 65536;
+}
+
+// A picture coded in bands at once. Each band of whole MCU rows is coded by libjpeg as a picture of its own with the
+// same settings, so its colour conversion, chroma averaging, transform, quantisation and Huffman codes are those of
+// the whole picture: MCUs never reach across MCU rows. Only the DC values are coded as differences from the block
+// before, across rows too, so a band after the first is coded from one MCU row before its own, whose codes (against
+// a first DC difference from 0) are dropped: its own rows then are the very bit string of the whole picture's. The
+// bands' bits are joined behind the first band's markers, its height made the picture's: the plain encoder's file,
+// byte for byte, with only the joining left to one thread.
+
+// The codes of the picture's scan as the writer sets them up, for walking the bands' scans.
+struct ScanCodes {
+  std::vector<CHuffmanLookup> tables;
+  CScanShape shape;
+  // MCU rows and MCUs a row.
+  int mcuHeight = 0;
+  uint64_t mcusPerRow = 0;
+};
+
+bool ReadScanCodes(Compressor& compressor, const EncodeSettings& settings, ScanCodes& codes) {
+  j_compress_ptr cinfo = &compressor.cinfo;
+  if (setjmp(compressor.errors.jump)) return false;
+  StartWriter(compressor, settings);
+  int maxX = 1, maxY = 1;
+  for (int component = 0; component < cinfo->num_components; ++component) {
+    maxX = std::max(maxX, cinfo->comp_info[component].h_samp_factor);
+    maxY = std::max(maxY, cinfo->comp_info[component].v_samp_factor);
+  }
+  // A scan of one component has one block an MCU, whatever its sampling.
+  const bool interleaved = cinfo->num_components > 1;
+  codes.mcuHeight = DCTSIZE * (interleaved ? maxY : 1);
+  const int mcuWidth = DCTSIZE * (interleaved ? maxX : 1);
+  codes.shape.mcusPerRow = (static_cast<uint64_t>(settings.width) + mcuWidth - 1) / mcuWidth;
+  // Tables 0 and 1, each a DC and an AC one.
+  codes.tables.reserve(4);
+  for (int table = 0; table < 2; ++table) {
+    const JHUFF_TBL* dc = cinfo->dc_huff_tbl_ptrs[table];
+    const JHUFF_TBL* ac = cinfo->ac_huff_tbl_ptrs[table];
+    if (dc == nullptr || ac == nullptr) return false;
+    codes.tables.emplace_back(dc->bits, dc->huffval);
+    codes.tables.emplace_back(ac->bits, ac->huffval);
+  }
+  for (int component = 0; component < cinfo->num_components; ++component) {
+    const jpeg_component_info& info = cinfo->comp_info[component];
+    const int blocks = interleaved ? info.h_samp_factor * info.v_samp_factor : 1;
+    if (info.dc_tbl_no > 1 || info.ac_tbl_no > 1 || codes.shape.blocksPerMcu + blocks > CScanShape::kMaxBlocksPerMcu)
+      return false;
+    codes.shape.lastComponentBlock = codes.shape.blocksPerMcu;
+    for (int block = 0; block < blocks; ++block, ++codes.shape.blocksPerMcu) {
+      codes.shape.dcTables[codes.shape.blocksPerMcu] = &codes.tables[2 * static_cast<size_t>(info.dc_tbl_no)];
+      codes.shape.acTables[codes.shape.blocksPerMcu] = &codes.tables[2 * static_cast<size_t>(info.ac_tbl_no) + 1];
+    }
+  }
+  return true;
+}
+
+// A band's file and where its parts lie.
+struct CodedBand {
+  ScratchBytes bytes;
+  size_t used = 0;
+  // The frame header (whose height is the band's) and the entropy-coded data.
+  size_t frameAt = 0;
+  size_t scanBegin = 0;
+  size_t scanEnd = 0;
+  uint64_t mcus = 0;
+  CScanLength length;
+  // Its share of the joined scan, stuffed.
+  ScratchBytes joined;
+  size_t joinedBytes = 0;
+
+  std::span<const uint8_t> Scan() const {
+    return std::span<const uint8_t>(bytes.data() + scanBegin, scanEnd - scanBegin);
+  }
+};
+
+// Finds the frame header and the scan in a file that libjpeg wrote: markers with their lengths up to the start of
+// scan, the scan up to the end of image.
+bool FindScan(CodedBand& band) {
+  const uint8_t* bytes = band.bytes.data();
+  size_t at = 2;
+  band.frameAt = 0;
+  while (at + 4 <= band.used && bytes[at] == 0xFF) {
+    const uint8_t marker = bytes[at + 1];
+    const size_t length = static_cast<size_t>(bytes[at + 2]) << 8 | bytes[at + 3];
+    if (marker == 0xC0 || marker == 0xC1) band.frameAt = at;
+    if (marker == 0xDA) {
+      band.scanBegin = at + 2 + length;
+      band.scanEnd = band.used - 2;
+      return band.frameAt != 0 && band.scanBegin <= band.scanEnd && bytes[band.scanEnd] == 0xFF &&
+             bytes[band.scanEnd + 1] == JPEG_EOI;
+    }
+    at += 2 + length;
+  }
+  return false;
+}
+
+// Bands per thread: enough for the threads to end close together, few enough that the extra MCU rows cost little.
+constexpr int kBandsPerWorker = 2;
+
+bool CompressInBands(const EncodeSettings& settings, std::span<const uint8_t> profile, const BandLayout& source,
+                     int workers, CPixelBytes& encoded) {
+  ScanCodes codes;
+  {
+    Compressor compressor;
+    if (!ReadScanCodes(compressor, settings, codes)) return false;
+  }
+  const int mcuRows = (settings.height + codes.mcuHeight - 1) / codes.mcuHeight;
+  const int mcuRowsPerBand = std::max(1, (mcuRows + workers * kBandsPerWorker - 1) / (workers * kBandsPerWorker));
+  const int bandCount = (mcuRows + mcuRowsPerBand - 1) / mcuRowsPerBand;
+  // The bands, and the picture's last MCU row coded alone: the row the last band ends with, as the next band would
+  // code it first.
+  const int codedCount = bandCount + 1;
+  std::vector<CodedBand> bands;
+  try {
+    bands.resize(static_cast<size_t>(codedCount));
+  } catch (...) {
+    return false;
+  }
+  std::atomic<int> nextBand{0}, codedBands{0};
+  std::atomic<bool> failed{false};
+  const int threads = std::min(workers, bandCount);
+  vl::os::RunOnThreads(threads, [&](int) {
+    BandLayout own = source;
+    std::vector<uint8_t> gathered;
+    try {
+      if (!own.direct) {
+        gathered.resize(own.bandStride * kBandRows);
+        own.band = gathered.data();
+      }
+    } catch (...) {
+      failed = true;
+      return;
+    }
+    for (int index = nextBand++; index < codedCount && !failed; index = nextBand++) {
+      CodedBand& band = bands[static_cast<size_t>(index)];
+      const int firstRow = std::min(index * mcuRowsPerBand, mcuRows - 1) * codes.mcuHeight;
+      const int codedFrom = index == 0 || index == bandCount ? firstRow : firstRow - codes.mcuHeight;
+      EncodeSettings bandSettings = settings;
+      bandSettings.height = std::min(firstRow + mcuRowsPerBand * codes.mcuHeight, settings.height) - codedFrom;
+      Compressor compressor;
+      try {
+        band.bytes.resize(RoomFor(settings, bandSettings.height));
+      } catch (...) {
+        failed = true;
+        return;
+      }
+      compressor.destination.scratch = &band.bytes;
+      band.mcus = codes.shape.mcusPerRow *
+                  static_cast<uint64_t>((bandSettings.height + codes.mcuHeight - 1) / codes.mcuHeight);
+      if (!Compress(compressor, bandSettings, index == 0 ? profile : std::span<const uint8_t>(), own, codedFrom)) {
+        failed = true;
+        return;
+      }
+      band.used = compressor.destination.used;
+      if (!FindScan(band) ||
+          !MeasureScan(band.Scan(), codes.shape, codes.shape.mcusPerRow, band.length)) {
+        failed = true;
+        return;
+      }
+      ++codedBands;
+    }
+  });
+  // A thread that could not have its memory left its bands to the others; none may be missing.
+  if (failed || codedBands != codedCount) return false;
+
+  // A band's codes end with those of its last MCU row, which the next band (or, for the last, the row coded alone)
+  // codes first: the same bits after the DC codes of that row's first MCU, which are coded against 0 there. Those
+  // bits hold Huffman codes, never only 1-bits, so they fit before the padding's 1-bits at one place alone: the end
+  // of the band's codes, found without walking them all (the walk stays, should the bits ever not tell).
+  nextBand = 0;
+  vl::os::RunOnThreads(threads, [&](int) {
+    for (int index = nextBand++; index < bandCount && !failed; index = nextBand++) {
+      CodedBand& band = bands[static_cast<size_t>(index)];
+      const CodedBand& next = bands[static_cast<size_t>(index) + 1];
+      const CScanPiece ending{next.Scan(), next.length.firstDcBits, next.length.firstRowBits - next.length.firstDcBits};
+      if (!FindScanEnd(band.Scan(), ending, band.length.allBits) &&
+          !MeasureScan(band.Scan(), codes.shape, band.mcus, band.length)) {
+        failed = true;
+      }
+    }
+  });
+  if (failed) return false;
+
+  // Where each band's own bits start in the joined scan.
+  bands.pop_back();
+  std::vector<CScanPiece> pieces(bands.size());
+  std::vector<uint64_t> starts(bands.size() + 1, 0);
+  for (size_t index = 0; index < bands.size(); ++index) {
+    const CodedBand& band = bands[index];
+    CScanPiece& piece = pieces[index];
+    piece.entropyCoded = band.Scan();
+    piece.firstBit = index == 0 ? 0 : band.length.firstRowBits;
+    piece.bits = band.length.allBits - piece.firstBit;
+    starts[index + 1] = starts[index] + piece.bits;
+  }
+  // Each band writes the joined scan's bytes that start within its bits.
+  nextBand = 0;
+  vl::os::RunOnThreads(threads, [&](int) {
+    for (int index = nextBand++; index < bandCount && !failed; index = nextBand++) {
+      CodedBand& band = bands[static_cast<size_t>(index)];
+      const uint64_t firstBit = (starts[static_cast<size_t>(index)] + 7) / 8 * 8;
+      const uint64_t endBit = starts[static_cast<size_t>(index) + 1];
+      if (firstBit >= endBit && index + 1 < bandCount) continue;
+      try {
+        band.joined.resize((endBit - std::min(firstBit, endBit)) / 8 * 2 + 16);
+      } catch (...) {
+        failed = true;
+        return;
+      }
+      band.joinedBytes = WriteJoinedScanBytes(pieces, firstBit, endBit, band.joined.data());
+    }
+  });
+  if (failed) return false;
+
+  // The first band's markers with the picture's height, the joined scan and the end of image.
+  const CodedBand& first = bands.front();
+  std::vector<size_t> offsets(bands.size() + 1, first.scanBegin);
+  for (size_t index = 0; index < bands.size(); ++index) offsets[index + 1] = offsets[index] + bands[index].joinedBytes;
+  try {
+    encoded.resize(offsets.back() + 2);
+  } catch (...) {
+    return false;
+  }
+  uint8_t* out = encoded.data();
+  std::memcpy(out, first.bytes.data(), first.scanBegin);
+  out[first.frameAt + 5] = static_cast<uint8_t>(settings.height >> 8);
+  out[first.frameAt + 6] = static_cast<uint8_t>(settings.height);
+  nextBand = 0;
+  vl::os::RunOnThreads(threads, [&](int) {
+    for (int index = nextBand++; index < bandCount; index = nextBand++) {
+      const CodedBand& band = bands[static_cast<size_t>(index)];
+      uint8_t* to = out + offsets[static_cast<size_t>(index)];
+      if (band.joinedBytes > 0) std::memcpy(to, band.joined.data(), band.joinedBytes);
+    }
+  });
+  out[offsets.back()] = 0xFF;
+  out[offsets.back() + 1] = JPEG_EOI;
+  return true;
+}
+
 }  // namespace
 
 CLumaSampling LumaSamplingFor(int chromaStepX, int chromaStepY) {
@@ -365,7 +643,7 @@ CLumaSampling LumaSamplingFor(int chromaStepX, int chromaStepY) {
 }
 
 bool EncodeJpeg(const CSharedPixelBuffer& pixels, uint16_t orientation, bool grey, int quality, int chromaStepX,
-                int chromaStepY, std::span<const uint8_t> profile, CPixelBytes& encoded) {
+                int chromaStepY, std::span<const uint8_t> profile, CPixelBytes& encoded, int workers) {
   if (pixels.IsEmpty() || pixels.GetBytesPerSample() != 1 || pixels.GetChannels() != 3) return false;
   const bool quarter = orientation >= 5 && orientation <= 8;
   EncodeSettings settings;
@@ -381,21 +659,25 @@ bool EncodeJpeg(const CSharedPixelBuffer& pixels, uint16_t orientation, bool gre
   source.map = MapStoredToShown(orientation, settings.width, settings.height);
   source.components = grey ? 1 : 3;
   source.direct = !grey && (orientation < 2 || orientation > 8);
+  if (!source.direct) source.bandStride = static_cast<size_t>(settings.width) * source.components;
+  try {
+    encoded.resize(RoomFor(settings, settings.height));
+  } catch (...) {
+    return false;
+  }
+  if (workers > 1) return CompressInBands(settings, profile, source, workers, encoded);
   std::vector<uint8_t> band;
   Compressor compressor;
   try {
     if (!source.direct) {
-      source.bandStride = static_cast<size_t>(settings.width) * source.components;
       band.resize(source.bandStride * kBandRows);
       source.band = band.data();
     }
-    // Room for a photo at high quality without growing; pages never written cost nothing.
-    encoded.resize(static_cast<size_t>(settings.width) * settings.height * (grey ? 1 : 3) / 2 + 65536);
   } catch (...) {
     return false;
   }
   compressor.destination.bytes = &encoded;
-  if (!Compress(compressor, settings, profile, source)) return false;
+  if (!Compress(compressor, settings, profile, source, 0)) return false;
   encoded.resize(compressor.destination.used);
   return true;
 }

@@ -43,7 +43,8 @@ struct CLumaSampling {
 CLumaSampling LumaSamplingFor(int chromaStepX, int chromaStepY);
 
 // Encodes upright three-channel 8-bit pixels in the stored orientation, as one grey channel when `grey`, at the
-// quality with chroma planes of 1 / `chromaStepX` by 1 / `chromaStepY` of the size, with the profile. False
-// without memory.
+// quality with chroma planes of 1 / `chromaStepX` by 1 / `chromaStepY` of the size, with the profile. With more
+// than one worker, bands of the picture are transformed on that many threads at once and only the entropy coding
+// is left to one: the same bytes, sooner, for some more work in all. False without memory.
 bool EncodeJpeg(const CSharedPixelBuffer& pixels, uint16_t orientation, bool grey, int quality, int chromaStepX,
-                int chromaStepY, std::span<const uint8_t> profile, CPixelBytes& encoded);
+                int chromaStepY, std::span<const uint8_t> profile, CPixelBytes& encoded, int workers = 1);

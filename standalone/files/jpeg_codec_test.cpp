@@ -120,4 +120,46 @@ TEST_F(FastJpegTest, ADamagedFileGetsFreeImagesVerdict) {
   }
 }
 
+// Bands coded on several threads give the plain encoder's bytes: odd sizes, bands of one block row, a last band
+// ending in a partial block row, every chroma sampling, qualities, grey, turned pictures, profiles of one and of
+// several markers, and flat pictures, whose rows of codes repeat every few bits.
+TEST(JpegBandsTest, GiveThePlainEncodersBytes) {
+  struct Case {
+    int width, height, chromaStepX, chromaStepY, quality;
+    bool grey;
+    uint16_t orientation;
+    size_t profileBytes;
+    bool flat = false;
+  };
+  const Case cases[] = {
+      {61, 37, 2, 2, 95, false, 1, 0},     {1, 1, 2, 2, 95, false, 1, 0},    {9, 17, 2, 2, 95, false, 0, 0},
+      {100, 300, 2, 2, 95, false, 1, 0},   {300, 100, 1, 1, 100, false, 1, 0}, {45, 70, 4, 1, 75, false, 1, 0},
+      {40, 33, 2, 1, 50, false, 1, 0},     {33, 41, 1, 1, 95, true, 6, 0},   {35, 29, 2, 2, 95, false, 6, 3000},
+      {64, 130, 2, 2, 95, false, 3, 70000}, {130, 64, 2, 1, 90, false, 8, 0},
+      {200, 90, 1, 1, 95, true, 1, 0, true}, {200, 90, 2, 2, 95, false, 1, 0, true},
+  };
+  for (const Case& c : cases) {
+    CSharedPixelBuffer pixels(c.width, c.height, 1);
+    for (int y = 0; y < c.height; ++y) {
+      uint8_t* row = pixels.WriteRow(y);
+      for (int x = 0; x < c.width * 3; ++x) row[x] = static_cast<uint8_t>(c.flat ? 200 : Sample(x / 3, y, x % 3));
+    }
+    std::vector<uint8_t> profile(c.profileBytes);
+    for (size_t at = 0; at < profile.size(); ++at) profile[at] = static_cast<uint8_t>(at * 7 + at / 251);
+    const std::string name = std::to_string(c.width) + "x" + std::to_string(c.height) + " sampling " +
+                             std::to_string(c.chromaStepX) + "x" + std::to_string(c.chromaStepY) + " quality " +
+                             std::to_string(c.quality) + " orientation " + std::to_string(c.orientation);
+    CPixelBytes plain;
+    ASSERT_TRUE(EncodeJpeg(pixels, c.orientation, c.grey, c.quality, c.chromaStepX, c.chromaStepY, profile, plain))
+        << name;
+    for (const int workers : {2, 8}) {
+      CPixelBytes banded;
+      ASSERT_TRUE(EncodeJpeg(pixels, c.orientation, c.grey, c.quality, c.chromaStepX, c.chromaStepY, profile, banded,
+                             workers))
+          << name << " on " << workers;
+      EXPECT_TRUE(banded == plain) << name << " on " << workers;
+    }
+  }
+}
+
 }  // namespace jpeg_codec_test

@@ -80,13 +80,13 @@ bool CFileStandaloneImage::Load(std::u16string* failure, const std::atomic<bool>
   return true;
 }
 
-bool CFileStandaloneImage::Save(std::u16string* failure) {
+bool CFileStandaloneImage::Save(std::u16string* failure, int codingThreads) {
   if (!loaded_) {
     if (failure) *failure = u"the image is not loaded";
     return false;
   }
   const std::lock_guard<std::mutex> lock(metadataMutex_);
-  return SaveImageFile(path_, metadata_, output_, failure);
+  return SaveImageFile(path_, metadata_, output_, failure, codingThreads);
 }
 
 std::optional<std::u16string> CFileStandaloneImage::SaveProblem() const {

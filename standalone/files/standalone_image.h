@@ -26,7 +26,8 @@ class CStandaloneImage {
   // up because `abandon` was set says nothing.
   virtual bool Load(std::u16string* failure = nullptr, const std::atomic<bool>* abandon = nullptr) = 0;
   // Writes the output over the image's file; false when not loaded or the write failed (the file stays as it was).
-  virtual bool Save(std::u16string* failure = nullptr) = 0;
+  // A JPEG is coded on `codingThreads` threads (SaveImageFile).
+  virtual bool Save(std::u16string* failure = nullptr, int codingThreads = 1) = 0;
   // Why the loaded output could not be saved, known before it is rendered; none when it can be.
   virtual std::optional<std::u16string> SaveProblem() const = 0;
 
@@ -70,7 +71,7 @@ class CFileStandaloneImage : public CStandaloneImage {
 
   void LoadPreview(const std::atomic<bool>* abandon = nullptr) override;
   bool Load(std::u16string* failure = nullptr, const std::atomic<bool>* abandon = nullptr) override;
-  bool Save(std::u16string* failure = nullptr) override;
+  bool Save(std::u16string* failure = nullptr, int codingThreads = 1) override;
   std::optional<std::u16string> SaveProblem() const override;
 
  private:

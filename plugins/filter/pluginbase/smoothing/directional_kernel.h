@@ -14,8 +14,10 @@
 // T) is never smoothed and passes through as T, on the 16-bit scale (8-bit alpha times 256).
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <type_traits>
 
 #include "image/image_tile.h"
 #include "processing/image_processor.h"
@@ -75,14 +77,18 @@ int32_t SmoothAlongLine(int32_t Z, int cls, KernelLimits limits, int32_t steps, 
 // Runs the kernel over the source tile's working area for margin m. Output provides
 //   bool Contains(x, y)                         whether an output position lies inside the output tile,
 //   void Write(x, y, const int32_t values[4])   stores clamped working-space values (fourth: alpha or T);
-// (ox, oy) maps source positions to output positions. directionMap has C bytes per pixel over the extents.
-// Returns true when it stopped for the stop flag.
+// (ox, oy) maps source positions to output positions. directionMap has C bytes per pixel over the extents, and
+// borderValues room for C ints per pixel over them: the pixels near the extents' edges are copied there once (as
+// the neighbourhood gives them) and the border pixels read their steps from that copy. Returns true when it
+// stopped for the stop flag.
 template <class SourceTile, int C, class Output>
 bool DirectionalKernel(CImageTile* sourceTile, Output& output, int32_t ox, int32_t oy, const SmoothFilterParams& params,
-                       const uint8_t* directionMap, int32_t level, int32_t margin, const CancelFlag* cancel) {
+                       const uint8_t* directionMap, int32_t level, int32_t margin, int32_t* borderValues,
+                       const CancelFlag* cancel) {
   using Info = typename SourceTile::InfoType;
   using Traits = SmoothPixelTraits<Info>;
   constexpr int kSourceChannels = Info::kChannels;
+  static_assert(kSourceChannels <= C, "the border copy holds C values per pixel");
   const CNeighbourhoodPixels<SourceTile> pixels(sourceTile, margin);
   const int32_t xStart = pixels.XStart(), xEnd = pixels.XEnd(), yStart = pixels.YStart(), yEnd = pixels.YEnd();
   const int32_t cols = xEnd - xStart;
@@ -93,14 +99,25 @@ bool DirectionalKernel(CImageTile* sourceTile, Output& output, int32_t ox, int32
   const auto* typed = static_cast<const SourceTile*>(sourceTile);
   const int64_t strideSamples = typed->GetRowStride() / static_cast<int64_t>(sizeof(typename SourceTile::Sample));
   constexpr int64_t kStep = SourceTile::kSampleStep;
+  const int64_t copyStride = int64_t{cols} * kSourceChannels;
+  auto copied = [&](int32_t x, int32_t y) {
+    return borderValues + (int64_t{y} - yStart) * copyStride + (int64_t{x} - xStart) * kSourceChannels;
+  };
 
-  auto processPixel = [&](int32_t x, int32_t y, bool interior) {
+  // Interior pixels read every step directly from the tile, border pixels from the copy with the extents test.
+  auto processPixel = [&](int32_t x, int32_t y, auto interior) {
+    constexpr bool kInterior = decltype(interior)::value;
     if (!output.Contains(x + ox, y + oy)) return;
     const uint8_t* classes = directionMap + ((int64_t{y} - yStart) * cols + (x - xStart)) * C;
     int32_t values[4] = {0, 0, 0, 0};
     int32_t Z[4] = {0, 0, 0, 0};
+    const int32_t* copy = kInterior ? nullptr : copied(x, y);
     for (int c = 0; c < kSourceChannels; ++c) {
-      Z[c] = interior ? static_cast<int32_t>(pixels.CentreRow(y, c)[x * kStep]) : pixels.Get(x, y, c);
+      if constexpr (kInterior) {
+        Z[c] = static_cast<int32_t>(pixels.CentreRow(y, c)[x * kStep]);
+      } else {
+        Z[c] = copy[c];
+      }
     }
     const int32_t bin = LuminanceBin(Z[0]);
     for (int c = 0; c < 3; ++c) {
@@ -110,7 +127,7 @@ bool DirectionalKernel(CImageTile* sourceTile, Output& output, int32_t ox, int32
         continue;
       }
       const KernelLimits limits = MakeKernelLimits(params.thresholds[row][bin][c], factor);
-      if (interior) {
+      if constexpr (kInterior) {
         const auto* centre = pixels.CentreRow(y, c) + x * kStep;
         values[c] = SmoothAlongLine(Z[c], cls, limits, steps, [&](int32_t dx, int32_t dy, int32_t& p) {
           p = centre[dy * strideSamples + dx * kStep];
@@ -119,7 +136,7 @@ bool DirectionalKernel(CImageTile* sourceTile, Output& output, int32_t ox, int32
       } else {
         values[c] = SmoothAlongLine(Z[c], cls, limits, steps, [&](int32_t dx, int32_t dy, int32_t& p) {
           if (!pixels.InExtents(x + dx, y + dy)) return false;
-          p = pixels.Get(x + dx, y + dy, c);
+          p = copy[dy * copyStride + dx * kSourceChannels + c];
           return true;
         });
       }
@@ -149,6 +166,25 @@ bool DirectionalKernel(CImageTile* sourceTile, Output& output, int32_t ox, int32
     return hasInterior && x >= interiorX0 && x < interiorX1 && y >= interiorY0 && y < interiorY1;
   };
 
+  // The copy holds what the border pixels reach: whole rows within 6 of the interior's top and bottom, and the
+  // columns within 6 of its sides on the rows between.
+  auto copyColumns = [&](int32_t y, const typename CNeighbourhoodPixels<SourceTile>::RowView& view, int32_t from,
+                         int32_t to) {
+    int32_t* out = copied(from, y);
+    for (int32_t x = from; x < to; ++x) {
+      for (int c = 0; c < kSourceChannels; ++c) *out++ = view.Get(x, c);
+    }
+  };
+  for (int32_t y = yStart; y < yEnd; ++y) {
+    const auto view = pixels.Row(y);
+    if (!hasInterior || y < interiorY0 + kReach || y >= interiorY1 - kReach) {
+      copyColumns(y, view, xStart, xEnd);
+    } else {
+      copyColumns(y, view, xStart, std::min(xEnd, interiorX0 + kReach));
+      copyColumns(y, view, std::max(xStart, interiorX1 - kReach), xEnd);
+    }
+  }
+
   // Border pass, then the interior pass; the stop flag is read before rows that are multiples of 8.
   for (int32_t y = yStart; y < yEnd; ++y) {
     if (stopped(y, yStart)) return true;
@@ -157,13 +193,13 @@ bool DirectionalKernel(CImageTile* sourceTile, Output& output, int32_t ox, int32
         x = interiorX1 - 1;
         continue;
       }
-      processPixel(x, y, false);
+      processPixel(x, y, std::false_type{});
     }
   }
   if (hasInterior) {
     for (int32_t y = interiorY0; y < interiorY1; ++y) {
       if (stopped(y, interiorY0)) return true;
-      for (int32_t x = interiorX0; x < interiorX1; ++x) processPixel(x, y, true);
+      for (int32_t x = interiorX0; x < interiorX1; ++x) processPixel(x, y, std::true_type{});
     }
   }
   return false;

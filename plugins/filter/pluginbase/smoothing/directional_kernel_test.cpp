@@ -88,7 +88,7 @@ TEST(SmoothAlongLine, LimitsAreStrictAndReachCutsTheWalk) {
 struct KernelRun {
   std::unique_ptr<SmoothFilterParams> params = std::make_unique<SmoothFilterParams>();
   std::vector<uint8_t> classes;
-  std::vector<int32_t> output;
+  std::vector<int32_t> output, border;
   std::unique_ptr<CBufferImage<YCC16Info>> view;
   int32_t cols = 0, rows = 0, xStart = 0, yStart = 0;
 
@@ -109,6 +109,7 @@ struct KernelRun {
       }
     }
     output.assign(static_cast<size_t>(cols) * rows * 3, -99999);
+    border.assign(static_cast<size_t>(cols) * rows * 3, -77777);
     view = std::make_unique<CBufferImage<YCC16Info>>(cols, rows);
     view->AttachBuffer(output.data(), cols, rows, cols * 12)->SetOrigin(xStart, yStart);
   }
@@ -116,7 +117,8 @@ struct KernelRun {
     CLevelBufferPixels<YCC16Info> out(view->GetBufferTile());
     int32_t ox, oy;
     view->GetBufferTile()->GetOffsetTo(*tile, &ox, &oy);
-    return DirectionalKernel<YccTile, 3>(tile, out, ox, oy, *params, classes.data(), level, margin, cancel);
+    return DirectionalKernel<YccTile, 3>(tile, out, ox, oy, *params, classes.data(), level, margin, border.data(),
+                                         cancel);
   }
   int32_t At(int32_t x, int32_t y, int c) const {
     return output[(static_cast<size_t>(y - yStart) * cols + (x - xStart)) * 3 + c];
@@ -227,7 +229,8 @@ TEST(DirectionalKernel, RgbFormConvertsItsResults) {
   std::vector<uint8_t> classes(64 * 64 * 3, 0);
   classes[(5 * 64 + 5) * 3] = 1;  // a smoothed red channel in a flat image gives the same value
   CBlockTilePixels<YCC16Info, 64> out(block->GetTile(0));
-  DirectionalKernel<Rgb16Tile, 3>(image->GetTile(0), out, 0, 0, params, classes.data(), 0, 0, nullptr);
+  std::vector<int32_t> border(64 * 64 * 3);
+  DirectionalKernel<Rgb16Tile, 3>(image->GetTile(0), out, 0, 0, params, classes.data(), 0, 0, border.data(), nullptr);
   for (auto [x, y] : {std::pair{0, 0}, std::pair{5, 5}, std::pair{63, 63}}) {
     int32_t values[3];
     out.Read(x, y, values);

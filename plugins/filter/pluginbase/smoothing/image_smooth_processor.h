@@ -430,10 +430,12 @@ class CImageSmoothProcessor : public CImageProcessor, public CImageSmoothFilter 
     O->GetOffsetTo(*S, &ox, &oy);
     if (a == 0) {
       CBlockTilePixels<BlockInfo, kBlockSize> output(O);
-      DirectionalKernel<LevelSourceTile, C>(S, output, ox, oy, params, entry.directionMap, a, e, cancel);
+      DirectionalKernel<LevelSourceTile, C>(S, output, ox, oy, params, entry.directionMap, a, e,
+                                            entry.upsampledResult, cancel);
     } else {
       CLevelBufferPixels<LevelInfo> output(O);
-      DirectionalKernel<LevelSourceTile, C>(S, output, ox, oy, params, entry.directionMap, a, e, cancel);
+      DirectionalKernel<LevelSourceTile, C>(S, output, ox, oy, params, entry.directionMap, a, e,
+                                            entry.upsampledResult, cancel);
     }
   }
 

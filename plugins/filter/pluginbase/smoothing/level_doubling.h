@@ -66,9 +66,15 @@ namespace detail {
 inline bool DoublingCancelled(const CancelFlag* cancel) {
   return cancel != nullptr && cancel->load(std::memory_order_relaxed) != 0;
 }
+// ClampChannel by table: the doubling's loops run over the channels, and this form stays inline in them.
+inline int32_t ClampLevelChannel(int c, int32_t value) {
+  static constexpr int32_t kLow[4] = {0, kYccMinChroma, kYccMinChroma, 0};
+  static constexpr int32_t kHigh[4] = {kYccMaxY, kYccMaxChroma, kYccMaxChroma, 65535};
+  return std::min(std::max(value, kLow[c]), kHigh[c]);
+}
 template <bool Cubic>
 inline int32_t DoublingLimit(int c, int32_t value) {
-  if constexpr (Cubic) return ClampChannel(c, value);
+  if constexpr (Cubic) return ClampLevelChannel(c, value);
   return value;
 }
 }  // namespace detail
@@ -266,7 +272,10 @@ bool DoubleLevelWindow(CImageTile* sourceTile, CBufferTile<Info>* destination, i
           }
         }
         for (int64_t i = 0; i < outValues; i += kChannels) {
-          for (int ch = 0; ch < kChannels; ++ch) out[i + ch] = ClampChannel(ch, out[i + ch]);
+          out[i] = ClampY(out[i]);
+          out[i + 1] = ClampChroma(out[i + 1]);
+          out[i + 2] = ClampChroma(out[i + 2]);
+          if constexpr (kChannels == 4) out[i + 3] = ClampT(out[i + 3]);
         }
       } else if (narrow) {
         for (int64_t i = 0; i < outValues; ++i) out[i] = (upNear[i] + downNear[i]) / 128;
