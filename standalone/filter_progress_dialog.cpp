@@ -83,6 +83,8 @@ void CFilterProgressDialog::WorkerBody() {
   }
   // Only the output is saved: the photo as loaded goes now, before the save needs memory of its own.
   if (CFileStandaloneImage* image = application_.ImageAt(index)) image->FreeLoadedPixels();
+  // A render that failed before its tiles ran has no set-up left either.
+  RenderSetUpEnded();
   {
     std::lock_guard lock(progressMutex_);
     renderSucceeded_ = rendered;
@@ -90,6 +92,19 @@ void CFilterProgressDialog::WorkerBody() {
   }
   // The next render starts now, not at the next tick.
   PostAdvance();
+}
+
+void CFilterProgressDialog::RenderSetUpEnded() {
+  {
+    std::lock_guard lock(setUpMutex_);
+    setUpOverFor_ = rendersStarted_;
+  }
+  setUpEnded_.notify_all();
+}
+
+void CFilterProgressDialog::WaitForRenderSetUp(int32_t render) {
+  std::unique_lock lock(setUpMutex_);
+  setUpEnded_.wait(lock, [&] { return setUpOverFor_ >= render; });
 }
 
 void CFilterProgressDialog::PostAdvance() {
@@ -165,6 +180,10 @@ void CFilterProgressDialog::StartRender(int32_t index) {
   CStandaloneImageRecord* record = application_.GetRecord(index);
   application_.SetDataProvider(record->fullImageProvider.get());
   ApplyValueDataList(*application_.GetSession()->GetParameters(), record->savedValues);
+  {
+    std::lock_guard lock(setUpMutex_);
+    ++rendersStarted_;
+  }
   worker_ = std::thread([this] { WorkerBody(); });
 }
 
@@ -182,8 +201,15 @@ void CFilterProgressDialog::StartFileWork(int32_t finished, bool save, bool rend
     });
   }
   const std::optional<VLAPIEX::CVLFunction::StartSettings> settings = application_.CurrentStartSettings();
-  auto measure = [this, settings](int32_t index) {
-    if (index >= 0 && settings && !Cancelled()) application_.MeasureStartAhead(index, *settings);
+  int32_t render = 0;
+  {
+    std::lock_guard lock(setUpMutex_);
+    render = rendersStarted_;
+  }
+  auto measure = [this, settings, render](int32_t index) {
+    if (index < 0 || !settings) return;
+    WaitForRenderSetUp(render);
+    if (!Cancelled()) application_.MeasureStartAhead(index, *settings);
   };
   const int32_t ahead = loadedAhead_;
   loadedAhead_ = -1;

@@ -3,13 +3,16 @@
 // it finishes, the user-interface thread starts the render of the next image (loaded and its start measured
 // meanwhile) and hands work to three file threads that run beside the render: one saves and frees the finished
 // image, one measures the start of the image after next (loaded in the round before) and one loads the image after
-// that. The first round, with nothing loaded ahead, loads and measures the second image and loads the third.
+// that. The first round, with nothing loaded ahead, loads and measures the second image and loads the third. The
+// measuring waits until the render's set-up (pipeline, skin mask) is over: that set-up keeps few threads busy and
+// every render waits for it, while the measure, with all threads at work, is done long before the render is.
 // The dialog's timer only refreshes what it shows. The files, their order and the messages are those of one image
 // after the other; only the waiting is gone. The progress mutex orders what the threads share: the progress value,
 // the current index, the worker-finished flag and the application's cancelled flag.
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -43,6 +46,8 @@ class CFilterProgressDialog : public CGenericProgressDialog, public CBatchProgre
   // Cancel: the render in progress finishes and is not saved; the images saved before stay saved.
   bool CanAcceptCancel(bool fromCloseBox) override;
 
+  // On the rendering thread: the current render's set-up is over (its tiles run, or it ended without them).
+  void RenderSetUpEnded();
   bool IsBatchCancelled() override;
   void SetBatchProgress(int percent) override;
 
@@ -103,6 +108,8 @@ class CFilterProgressDialog : public CGenericProgressDialog, public CBatchProgre
   // Loads the first image after `after` that can be loaded and written back; -1 when none is left.
   int32_t LoadNextImage(int32_t after, std::vector<Failure>& failures);
   void StartRender(int32_t index);
+  // Until the set-up of the render numbered `render` is over.
+  void WaitForRenderSetUp(int32_t render);
   void StartFileWork(int32_t finished, bool save, bool renderSucceeded, int32_t rendering);
   // Waits for the file threads and keeps what they found; the image measured for the next render, -1 when none.
   int32_t JoinFileWork();
@@ -123,6 +130,11 @@ class CFilterProgressDialog : public CGenericProgressDialog, public CBatchProgre
   bool ran_ = false;
   bool completed_ = false;
   std::thread worker_;
+  // Renders started, and the number of the last one whose set-up is over.
+  int32_t rendersStarted_ = 0;
+  std::mutex setUpMutex_;
+  std::condition_variable setUpEnded_;
+  int32_t setUpOverFor_ = 0;
   FileWork fileWork_;
   // Loaded in the round before, to be measured in the next; -1 when none.
   int32_t loadedAhead_ = -1;

@@ -421,7 +421,9 @@ bool CStandalonePluginApplication::RunBatch() {
   CFilterProgressDialog dialog(*this);
   CApplicationDialog* previous = GetWindow();
   SetWindow(&dialog);
+  batchDialog_ = &dialog;
   dialog.DoModal(nullptr, u"Velourette", false);
+  batchDialog_ = nullptr;
   SetWindow(previous);
   batchRan_ = dialog.HasRun() || IsCancelled();
   if (!batchRan_) {
@@ -440,6 +442,10 @@ bool CStandalonePluginApplication::RunBatch() {
     return false;
   }
   return batchRan_ && !IsCancelled();
+}
+
+void CStandalonePluginApplication::OnRenderTilesRunning() {
+  if (CFilterProgressDialog* dialog = batchDialog_.load()) dialog->RenderSetUpEnded();
 }
 
 bool CStandalonePluginApplication::RenderCurrentImage() {

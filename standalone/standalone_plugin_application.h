@@ -42,6 +42,8 @@ struct CImageLoadRequest {
   std::thread loader;
 };
 
+class CFilterProgressDialog;
+
 class CStandalonePluginApplication : public CApplication, public CImgBtnImageSource, public CTimer {
  public:
   // The open-image list is the process's (not owned); a preset selector of -1 means none.
@@ -81,6 +83,8 @@ class CStandalonePluginApplication : public CApplication, public CImgBtnImageSou
   // the engine); the rectangle is taken as the whole image.
   VLAPIEX::CImage* MakeViewImage(VLAPIEX::CImage* blockImage, const ImageRect& rect, int size) override;
   void BeforeRenderImage() override { StartFunctionIfNeeded(); }
+  // Tells the batch's dialog, while one runs.
+  void OnRenderTilesRunning() override;
   void BeforeMainDialog() override;
   void AfterMainDialog() override;
   // The images are files read on any thread; meanwhile the window system comes up and the interface font loads.
@@ -145,6 +149,8 @@ class CStandalonePluginApplication : public CApplication, public CImgBtnImageSou
   bool noDialog_;
   std::vector<BatchFailure> batchFailures_;
   bool batchRan_ = false;
+  // The batch's dialog while it runs; read by the rendering thread.
+  std::atomic<CFilterProgressDialog*> batchDialog_{nullptr};
   bool presetMissing_ = false;
 };
 

@@ -84,9 +84,10 @@ void* MapPixels(std::size_t bytes, std::size_t* mappedBytes) {
 
 std::atomic<long> livePixelBlocks{0};
 
-// Enough for what a 24-megapixel photo's render and files free and ask for again (less keeps too few of them), and
-// a bound on what a batch of mixed sizes holds that no later photo takes.
-constexpr std::size_t kKeptBudget = std::size_t{512} << 20;
+// Enough for all that a 24-megapixel photo's render and files free and ask for again (with 512 MB the photo-sized
+// blocks of the decode and the output found the budget spent and were mapped and faulted afresh for every photo),
+// and a bound on what a batch of mixed sizes holds that no later photo takes.
+constexpr std::size_t kKeptBudget = std::size_t{768} << 20;
 // Blocks this large are cleared by several threads.
 constexpr std::size_t kClearInParallel = std::size_t{8} << 20;
 

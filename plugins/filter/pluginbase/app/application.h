@@ -129,6 +129,9 @@ class CApplication : public CImageFilterValueProvider {
   // pixels from the images itself.
   virtual bool WritesRenderedTiles() const { return false; }
   virtual void BeforeRenderImage() {}
+  // On the rendering thread, once a final render's set-up (its pipeline and skin mask) is done and its tiles run:
+  // work that can wait (a batch's next photo) may start now without slowing the set-up, which few threads share.
+  virtual void OnRenderTilesRunning() {}
   virtual void OpenUsageSession();
   virtual void CloseUsageSession(int code);
 

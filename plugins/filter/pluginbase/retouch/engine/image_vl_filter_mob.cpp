@@ -540,6 +540,7 @@ bool CImageVLFilterMob::Process() {
   if (mask_ != nullptr) mask_->ReleaseRenderingScratch();
   bool rendered = false;
   if (queued) {
+    if (application_ != nullptr) application_->OnRenderTilesRunning();
     // A cancelled render is never delivered: it stops at once instead of running to its end.
     ownController_->RunUnlessStopped(CThreadController::kNoKey,
                                      [this] { return application_ != nullptr && application_->IsCancelled(); });
