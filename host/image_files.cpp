@@ -468,6 +468,19 @@ void FillBitmap(const Document& document, const Layer& layer, const BitmapForm& 
   }
 }
 
+// Why a layer's file could not be written: what the replacement refused, else what the system said.
+std::string WriteFailure(vl::os::ReplacementFile::Refusal refusal, int systemError) {
+  switch (refusal) {
+    case vl::os::ReplacementFile::Refusal::ReadOnly: return "is read-only";
+    case vl::os::ReplacementFile::Refusal::NotAFile:
+      return "is taken by a link or something other than a file, which is not written through";
+    case vl::os::ReplacementFile::Refusal::Changed: return "was changed or replaced while it was being written";
+    case vl::os::ReplacementFile::Refusal::NoTemporaryFile:
+    case vl::os::ReplacementFile::Refusal::None: break;
+  }
+  return std::string("cannot be written: ") + std::strerror(systemError);
+}
+
 }  // namespace
 
 std::string SavePathProblem(const std::filesystem::path& file) {
@@ -519,7 +532,7 @@ bool SaveLayer(const Document& document, const Layer& layer, const std::filesyst
   }
   vl::os::ReplacementFile replacement(file);
   if (!replacement.IsOpen() || std::fwrite(data, 1, size, replacement.Stream()) != size || !replacement.Commit()) {
-    error = std::string("cannot be written: ") + std::strerror(errno);
+    error = WriteFailure(replacement.GetRefusal(), errno);
     return false;
   }
   return true;
