@@ -2,7 +2,11 @@
 // saves the document's layers.
 #include "host/host_program.h"
 
+#include <pthread.h>
+#include <unistd.h>
+
 #include <charconv>
+#include <csignal>
 #include <fstream>
 #include <sstream>
 
@@ -14,6 +18,7 @@
 #include "host/progress_window.h"
 #include "host/script_replay.h"
 #include "hostapi/action_suites.h"
+#include "platform/os/temporary_files.h"
 #include "platform/ui/backend.h"
 
 namespace vl::host {
@@ -111,6 +116,32 @@ std::filesystem::path LayerPath(const std::filesystem::path& save, std::size_t d
 }
 
 }  // namespace
+
+namespace {
+
+// Ends the process as the signal's default handling does, after removing what a save of ours began to write. It
+// never returns: a handler that a module's window system chained over it and that puts itself back afterwards
+// would otherwise hear the signal again for ever.
+void EndAtOnce(int signal) {
+  vl::os::RemoveTemporaryFilesNow();
+  ::signal(signal, SIG_DFL);
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, signal);
+  ::pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
+  ::raise(signal);
+  ::_exit(128 + signal);
+}
+
+}  // namespace
+
+void EndAtTerminationSignals() {
+  // A handler in place keeps SDL from putting its own there (it takes only signals left to their default).
+  struct sigaction action {};
+  action.sa_handler = EndAtOnce;
+  sigemptyset(&action.sa_mask);
+  for (const int signal : {SIGINT, SIGTERM}) ::sigaction(signal, &action, nullptr);
+}
 
 std::string HostUsage() {
   return "usage: vl-host --plugins DIR --list\n"
@@ -383,6 +414,9 @@ int RunHostProgram(const HostCommandLine& line, std::ostream& out, std::ostream&
   host.ShutdownAutomation();
   for (const std::string& fault : host.Faults()) {
     fail("fault: " + fault);
+  }
+  for (const std::string& failure : host.FailedModuleEvents()) {
+    fail(failure);
   }
   if (line.record && !SaveScript(RecordedScript(host), *line.record, error)) {
     fail(line.record->string() + ": " + error);

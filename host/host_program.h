@@ -39,6 +39,11 @@ struct HostCommandLine {
 std::optional<HostCommandLine> ParseHostCommandLine(const std::vector<std::string>& arguments, std::string& error);
 std::string HostUsage();
 
+// Makes SIGINT and SIGTERM end the host at once wherever it is, as they do before any window shows. Called before
+// a module starts the window system, which would otherwise turn them into a request to close the module's windows
+// as Cancel: the host would then go on, save the untouched document under the output's name and report success.
+void EndAtTerminationSignals();
+
 // Runs the program: 0 when everything succeeded, 1 when a module, file or event failed (each named on `err`).
 int RunHostProgram(const HostCommandLine& commandLine, std::ostream& out, std::ostream& err);
 

@@ -1,7 +1,11 @@
 // The vl-host program: its command line, a listing, a filter run from a file to a file, a recorded script replayed
 // on another file, and errors that name the module or file.
+#include <SDL.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -9,6 +13,8 @@
 #include "host/host_program.h"
 #include "host/image_files.h"
 #include "host/testing/host_fixtures.h"
+#include "platform/os/replacement_file.h"
+#include "platform/os/termination_signals.h"
 #include "platform/ui/backend.h"
 
 namespace vl::host {
@@ -106,6 +112,33 @@ TEST(HostProgramTest, NewLayersAreSavedBesideTheOutput) {
       RunProgram({"--automation", "--replay", script.string(), "--silent", Portrait(), "--save", saved.string()});
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out, "saved " + saved.string() + "\nsaved " + ProgramOutput("layers-d1-l2.png").string() + "\n");
+}
+
+// SIGTERM ends the host at once, also once a module started the window system (which would have turned it into
+// closing the module's windows as Cancel, after which the untouched document was saved as the result) and chained
+// its own watcher over the host's handler; a save the host began leaves no temporary file.
+TEST(HostProgramTest, ATerminationSignalEndsTheHostAtOnceWithoutATemporaryFile) {
+  const std::filesystem::path folder = ProgramOutput("signalled");
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder);
+  const pid_t child = ::fork();
+  ASSERT_NE(child, -1);
+  if (child == 0) {
+    ::alarm(10);  // a handler that hears the signal again for ever ends the test on SIGALRM
+    EndAtTerminationSignals();
+    ::setenv("SDL_VIDEODRIVER", "dummy", 1);
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) ::_exit(3);
+    vl::os::StartWatchingTerminationSignals();
+    vl::os::ReplacementFile save(folder / "out.png");
+    if (!save.IsOpen()) ::_exit(4);
+    ::raise(SIGTERM);
+    ::_exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status)) << "ended with status " << WEXITSTATUS(status);
+  EXPECT_EQ(WTERMSIG(status), SIGTERM);
+  EXPECT_TRUE(std::filesystem::is_empty(folder));
 }
 
 TEST(HostProgramTest, ErrorsNameTheModuleOrFile) {

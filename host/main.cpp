@@ -10,5 +10,6 @@ int main(int argc, char** argv) {
     std::cerr << "vl-host: " << error << "\n" << vl::host::HostUsage();
     return 2;
   }
+  vl::host::EndAtTerminationSignals();
   return vl::host::RunHostProgram(*line, std::cout, std::cerr);
 }

@@ -48,9 +48,11 @@ inline int32_t KernelSteps(int32_t reach) {
 }
 
 // The smoothed value of one channel. read(step position dx, dy) gives the neighbour's value and whether the
-// position lies inside the working area.
-template <class Read>
+// position lies inside the working area. A kernel that knows the step count for a whole tile passes it as kSteps
+// (1..4), so that the walk is laid out step by step; 0 takes `steps`.
+template <int kSteps = 0, class Read>
 int32_t SmoothAlongLine(int32_t Z, int cls, KernelLimits limits, int32_t steps, Read&& read) {
+  if constexpr (kSteps > 0) steps = kSteps;
   int64_t sum = 2 * int64_t{Z};
   for (int side = 0; side < 2; ++side) {
     const DirectionPoint d = DirectionRing[DirectionPairs[cls][side]];
@@ -105,7 +107,7 @@ bool DirectionalKernel(CImageTile* sourceTile, Output& output, int32_t ox, int32
   };
 
   // Interior pixels read every step directly from the tile, border pixels from the copy with the extents test.
-  auto processPixel = [&](int32_t x, int32_t y, auto interior) {
+  auto processPixel = [&](int32_t x, int32_t y, auto interior, auto stepCount) {
     constexpr bool kInterior = decltype(interior)::value;
     if (!output.Contains(x + ox, y + oy)) return;
     const uint8_t* classes = directionMap + ((int64_t{y} - yStart) * cols + (x - xStart)) * C;
@@ -129,7 +131,8 @@ bool DirectionalKernel(CImageTile* sourceTile, Output& output, int32_t ox, int32
       const KernelLimits limits = MakeKernelLimits(params.thresholds[row][bin][c], factor);
       if constexpr (kInterior) {
         const auto* centre = pixels.CentreRow(y, c) + x * kStep;
-        values[c] = SmoothAlongLine(Z[c], cls, limits, steps, [&](int32_t dx, int32_t dy, int32_t& p) {
+        values[c] = SmoothAlongLine<decltype(stepCount)::value>(Z[c], cls, limits, steps,
+                                                                [&](int32_t dx, int32_t dy, int32_t& p) {
           p = centre[dy * strideSamples + dx * kStep];
           return true;
         });
@@ -193,16 +196,24 @@ bool DirectionalKernel(CImageTile* sourceTile, Output& output, int32_t ox, int32
         x = interiorX1 - 1;
         continue;
       }
-      processPixel(x, y, std::false_type{});
+      processPixel(x, y, std::false_type{}, std::integral_constant<int, 0>{});
     }
   }
-  if (hasInterior) {
+  // The interior's walks are laid out for the tile's step count.
+  auto interiorPass = [&](auto stepCount) {
     for (int32_t y = interiorY0; y < interiorY1; ++y) {
       if (stopped(y, interiorY0)) return true;
-      for (int32_t x = interiorX0; x < interiorX1; ++x) processPixel(x, y, std::true_type{});
+      for (int32_t x = interiorX0; x < interiorX1; ++x) processPixel(x, y, std::true_type{}, stepCount);
     }
+    return false;
+  };
+  if (!hasInterior) return false;
+  switch (steps) {
+    case 1: return interiorPass(std::integral_constant<int, 1>{});
+    case 2: return interiorPass(std::integral_constant<int, 2>{});
+    case 3: return interiorPass(std::integral_constant<int, 3>{});
+    default: return interiorPass(std::integral_constant<int, 4>{});
   }
-  return false;
 }
 
 }  // namespace VLAPIEX

@@ -167,8 +167,8 @@ TEST(DirectionalKernel, QuarterScaleDoublesTheLimit) {
 }
 
 TEST(DirectionalKernel, InteriorAndBorderGiveTheSameResults) {
-  // Random values, classes, margins and tile sizes, also with neighbour tiles; the reference reads every step
-  // through the neighbourhood with the extent test.
+  // Random values, classes, margins, reaches (1 to 4 steps) and tile sizes, also with neighbour tiles; the
+  // reference reads every step through the neighbourhood with the extent test.
   std::mt19937 random(3);
   for (int trial = 0; trial < 12; ++trial) {
     const int32_t tileSize = 9 + static_cast<int32_t>(random() % 24);
@@ -179,7 +179,7 @@ TEST(DirectionalKernel, InteriorAndBorderGiveTheSameResults) {
     CImageTile* tile = image->GetTile(static_cast<int32_t>(random() % 9));
     std::vector<int> classes(100000);
     for (int& c : classes) c = static_cast<int>(random() % 9);
-    KernelRun run(tile, margin, 150, static_cast<int32_t>(random() % 3), [&](int32_t x, int32_t y, int c) {
+    KernelRun run(tile, margin, 150, static_cast<int32_t>(random() % 4), [&](int32_t x, int32_t y, int c) {
       return classes[static_cast<size_t>(((y + 20) * 97 + (x + 20)) * 3 + c) % classes.size()];
     });
     run.Run(tile, 3, margin);

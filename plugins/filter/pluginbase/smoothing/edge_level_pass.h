@@ -49,12 +49,13 @@ inline int32_t EdgeLevel(int64_t difference, int64_t threshold) {
 // visits the entries that hold i, and every raise to a value of 6 or more adds the entry to that value's list (a
 // stale entry, raised again meanwhile, is skipped). The lists live in `scratch` (scratchInts ints, two per list
 // entry); when it runs out, the pass in progress and the rest are finished by scanning rows, whose largest values
-// skip the rows without a centre. Either way the map is the one the 59 full scans give.
+// skip the rows without a centre. Either way the map is the one the 59 full scans give. A list entry holds its
+// column and row in 16 bits each (no division to find them again); a map too wide or tall for that is scanned.
 template <int C>
 void DilateEdgeLevels(uint8_t* map, int32_t cols, int32_t rows, int firstChannel, int endChannel, int32_t* scratch,
                       int64_t scratchInts) {
   if (cols < 3 || rows < 3) return;
-  const int64_t capacity = scratchInts / 2;
+  const int64_t capacity = cols <= 65536 && rows <= 65536 ? scratchInts / 2 : 0;
   for (int c = firstChannel; c < endChannel; ++c) {
     auto at = [&](int32_t x, int32_t y) -> uint8_t& { return map[(int64_t{y} * cols + x) * C + c]; };
     int32_t head[65];
@@ -67,7 +68,7 @@ void DilateEdgeLevels(uint8_t* map, int32_t cols, int32_t rows, int firstChannel
         overflow = true;
         return;
       }
-      scratch[2 * used] = y * cols + x;
+      scratch[2 * used] = static_cast<int32_t>(static_cast<uint32_t>(y) << 16 | static_cast<uint32_t>(x));
       scratch[2 * used + 1] = head[value];
       head[value] = static_cast<int32_t>(used++);
     };
@@ -94,8 +95,8 @@ void DilateEdgeLevels(uint8_t* map, int32_t cols, int32_t rows, int firstChannel
     int32_t i = 64;
     for (; i >= 6 && !overflow; --i) {
       for (int32_t node = head[i]; node >= 0; node = scratch[2 * node + 1]) {
-        const int32_t position = scratch[2 * node];
-        const int32_t x = position % cols, y = position / cols;
+        const auto position = static_cast<uint32_t>(scratch[2 * node]);
+        const auto x = static_cast<int32_t>(position & 0xffff), y = static_cast<int32_t>(position >> 16);
         if (at(x, y) == i) spread(x, y, i);
         if (overflow) break;
       }

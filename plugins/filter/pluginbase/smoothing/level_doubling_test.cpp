@@ -286,10 +286,10 @@ TEST(LevelDoubling, APyramidTileDoublesByTheKernelsWrittenPerPixel) {
               cubicSum += wx * wy * v(ix - 1 + i, iy - 1 + j, c);
             }
           }
-          const int64_t linearSum = v(ix, iy, c) + (oddX ? v(ix + 1, iy, c) : v(ix, iy, c)) +
-                                    (oddY ? v(ix, iy + 1, c) : v(ix, iy, c)) +
-                                    (oddX && oddY ? v(ix + 1, iy + 1, c)
-                                                  : (oddX ? v(ix + 1, iy, c) : (oddY ? v(ix, iy + 1, c) : v(ix, iy, c))));
+          const int64_t right = oddX ? v(ix + 1, iy, c) : v(ix, iy, c);
+          const int64_t below = oddY ? v(ix, iy + 1, c) : v(ix, iy, c);
+          const int64_t diagonal = oddY ? (oddX ? v(ix + 1, iy + 1, c) : below) : right;
+          const int64_t linearSum = v(ix, iy, c) + right + below + diagonal;
           EXPECT_EQ(cubic.At(X, Y, c), ClampChannel(c, static_cast<int32_t>(cubicSum / 256)))
               << spread << " at " << X << "," << Y << " channel " << c;
           EXPECT_EQ(linear.At(X, Y, c), linearSum / 4) << spread << " at " << X << "," << Y << " channel " << c;
