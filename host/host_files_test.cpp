@@ -1,7 +1,10 @@
 // Image files in and out of documents (modes, depths, transparency, selections) and pixel maps drawn for modules.
 #include <FreeImage.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <tiffio.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -232,6 +235,35 @@ TEST(HostFilesTest, ThePhotosMetadataGoesWithItsLayersAndSaysUpright) {
     }
     FreeImage_Unload(saved);
   }
+}
+
+// A photo larger than the memory that can be had is refused with the reason, not the end of the host: a child
+// process whose address space is bounded a little above what it uses opens a 6-megapixel JPEG.
+TEST(HostFilesTest, APhotoLargerThanTheMemoryLeftIsRefused) {
+  FIBITMAP* black = FreeImage_Allocate(2500, 2500, 24);
+  ASSERT_NE(black, nullptr);
+  const auto file = FilesOutput("large.jpg");
+  ASSERT_TRUE(FreeImage_Save(FIF_JPEG, black, file.c_str(), JPEG_QUALITYBAD));
+  FreeImage_Unload(black);
+  const pid_t child = ::fork();
+  ASSERT_NE(child, -1);
+  if (child == 0) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    rlim_t used = 0;
+    while (std::getline(status, line)) {
+      if (line.rfind("VmSize:", 0) == 0) used = std::strtoull(line.c_str() + 7, nullptr, 10) << 10;
+    }
+    const rlimit bound{used + (rlim_t{64} << 20), used + (rlim_t{64} << 20)};
+    ::setrlimit(RLIMIT_AS, &bound);
+    std::string error;
+    const bool loaded = LoadDocument(file, {}, error).has_value();
+    ::_exit(loaded ? 1 : error == "is larger than the memory this machine can give now" ? 0 : 2);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "1: loaded within the bound; 2: another reason";
 }
 
 TEST(HostFilesTest, WhatCannotBeReadOrWrittenSaysWhy) {
