@@ -13,8 +13,8 @@
 #include <utility>
 #include <vector>
 
+#include "host/formats/written_file.h"
 #include "host/lab_conversion.h"
-#include "platform/os/replacement_file.h"
 
 namespace vl::host {
 
@@ -468,19 +468,6 @@ void FillBitmap(const Document& document, const Layer& layer, const BitmapForm& 
   }
 }
 
-// Why a layer's file could not be written: what the replacement refused, else what the system said.
-std::string WriteFailure(vl::os::ReplacementFile::Refusal refusal, int systemError) {
-  switch (refusal) {
-    case vl::os::ReplacementFile::Refusal::ReadOnly: return "is read-only";
-    case vl::os::ReplacementFile::Refusal::NotAFile:
-      return "is taken by a link or something other than a file, which is not written through";
-    case vl::os::ReplacementFile::Refusal::Changed: return "was changed or replaced while it was being written";
-    case vl::os::ReplacementFile::Refusal::NoTemporaryFile:
-    case vl::os::ReplacementFile::Refusal::None: break;
-  }
-  return std::string("cannot be written: ") + std::strerror(systemError);
-}
-
 }  // namespace
 
 std::string SavePathProblem(const std::filesystem::path& file) {
@@ -530,12 +517,7 @@ bool SaveLayer(const Document& document, const Layer& layer, const std::filesyst
     error = "cannot be encoded in its format";
     return false;
   }
-  vl::os::ReplacementFile replacement(file);
-  if (!replacement.IsOpen() || std::fwrite(data, 1, size, replacement.Stream()) != size || !replacement.Commit()) {
-    error = WriteFailure(replacement.GetRefusal(), errno);
-    return false;
-  }
-  return true;
+  return WriteWholeFile(file, std::string_view(reinterpret_cast<const char*>(data), size), error);
 }
 
 }  // namespace vl::host
