@@ -116,9 +116,9 @@ BENCHMARK_CAPTURE(BM_Save24MP, tiff_lzw, "photo.tif", 1)
 BENCHMARK_CAPTURE(BM_Save24MP, tiff16_lzw, "photo16.tif", 2)
     ->Arg(1)->Arg(0)->ArgName("fast")->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The JPEG encoder alone, in memory, on one thread and in bands on several (workers): wall time per encode and the
-// CPU time of all threads (cpu_ms). The photo is the made one, or the JPEG named by VL_BENCH_JPEG_PHOTO decoded.
-void BM_EncodeJpeg24MP(benchmark::State& state) {
+// The JPEG codec alone, in memory: wall time per picture and the CPU time of all threads (cpu_ms); the encoder on
+// one thread and in bands on several (workers). The photo is the made one, or the JPEG named by VL_BENCH_JPEG_PHOTO.
+const CSharedPixelBuffer& JpegBenchPhoto() {
   static const CSharedPixelBuffer photo = [] {
     const char* named = std::getenv("VL_BENCH_JPEG_PHOTO");
     if (named == nullptr) return Photo(1);
@@ -127,20 +127,38 @@ void BM_EncodeJpeg24MP(benchmark::State& state) {
     LoadImageFile(vl::text::Utf8ToUtf16(named), metadata, pixels, false, 0);
     return pixels;
   }();
+  return photo;
+}
+
+double ProcessCpuSeconds() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+         static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
+}
+
+void BM_EncodeJpeg24MP(benchmark::State& state) {
+  const CSharedPixelBuffer& photo = JpegBenchPhoto();
   const int workers = static_cast<int>(state.range(0));
   CPixelBytes encoded;
-  const auto cpuSeconds = [] {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
-  };
-  const double cpuBefore = cpuSeconds();
+  const double cpuBefore = ProcessCpuSeconds();
   for (auto _ : state) benchmark::DoNotOptimize(EncodeJpeg(photo, 1, false, 95, 2, 2, {}, encoded, workers));
-  state.counters["cpu_ms"] = (cpuSeconds() - cpuBefore) * 1000 / static_cast<double>(state.iterations());
+  state.counters["cpu_ms"] = (ProcessCpuSeconds() - cpuBefore) * 1000 / static_cast<double>(state.iterations());
   state.counters["bytes"] = static_cast<double>(encoded.size());
 }
 BENCHMARK(BM_EncodeJpeg24MP)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->ArgName("workers")
     ->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_DecodeJpeg24MP(benchmark::State& state) {
+  CPixelBytes file;
+  EncodeJpeg(JpegBenchPhoto(), 1, false, 95, 2, 2, {}, file);
+  const double cpuBefore = ProcessCpuSeconds();
+  for (auto _ : state) {
+    CJpegPicture picture;
+    benchmark::DoNotOptimize(DecodeJpeg(file, 1, 0, kMaxImagePixels, picture));
+  }
+  state.counters["cpu_ms"] = (ProcessCpuSeconds() - cpuBefore) * 1000 / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_DecodeJpeg24MP)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

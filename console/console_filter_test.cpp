@@ -93,6 +93,20 @@ TEST_F(ConsoleWithTheFilterTest, NewDocumentsHoldTheFiltersRunWithEachPreset) {
   ExpectWellBehaved(*host);
 }
 
+// A preset document cut short is refused by the filter; the console goes on with the others and, without a
+// display, could say so in no window: the host names the failed step.
+TEST_F(ConsoleWithTheFilterTest, APresetTheFilterRefusesIsNamedByTheHostAndTheOthersStillRun) {
+  auto host = MakeHost();
+  const std::string cut = strong_.substr(0, strong_.size() / 2);
+  const Descriptor recorded = RecordedRun(kOutputNewDocument, soft_ + '\0' + cut, 100);
+  ASSERT_EQ(host->Play(EventOf(*host, kFilter), &recorded, kPlayOptionSilent, nullptr), 0) << host->Error();
+  ASSERT_EQ(host->Documents().size(), 3u);
+  EXPECT_EQ(host->Documents()[1]->Layers()[0].channels, FilteredWith(soft_));
+  ASSERT_EQ(host->FailedModuleEvents().size(), 1u);
+  EXPECT_EQ(host->FailedModuleEvents()[0], "an event played by " + std::string(kConsoleName) +
+                                               " failed: Velourette 3...: ended with the result -30100 (bad parameters)");
+}
+
 TEST_F(ConsoleWithTheFilterTest, ANewLayerHoldsTheFiltersRunAtTheChosenOpacity) {
   auto host = MakeHost();
   const std::vector<Plane> photo = host->CurrentDocument()->Layers()[0].channels;

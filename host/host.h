@@ -118,6 +118,9 @@ class Host {
   const std::vector<std::string>& Faults() const { return faults_; }
   // Why the last failing operation failed.
   const std::string& Error() const { return error_; }
+  // Events that modules played and that failed (not those the user cancelled), each with why: a module goes on with
+  // its other steps after one failed and may say so only in a window.
+  const std::vector<std::string>& FailedModuleEvents() const { return failedModuleEvents_; }
 
   // --- The C interface (hostapi) calls these on behalf of the module that is being called.
   ModuleState* CallingModule() const;
@@ -160,6 +163,7 @@ class Host {
   void CheckLeftovers(ModuleState& module, bool suitesToo);
   std::int32_t CallAutomation(ModuleState& module, const char* caller, const char* selector,
                               std::int32_t playInfo, const Descriptor* descriptor);
+  std::int32_t PlayEvent(HostCode event, const Descriptor* descriptor, std::int32_t options, Descriptor* result);
   std::int32_t PlayHostEvent(HostCode event, const Descriptor* descriptor);
   std::int32_t DuplicateLayer(const Descriptor& descriptor);
   std::int32_t DuplicateDocument(const Descriptor& descriptor);
@@ -176,6 +180,7 @@ class Host {
   ObjectRegistry objects_;
   HostCounters counters_;
   std::vector<std::string> faults_;
+  std::vector<std::string> failedModuleEvents_;
   std::string error_;
   std::vector<PlayedEvent> played_;
   std::map<std::string, HostCode> typeIds_;

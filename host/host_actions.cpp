@@ -28,6 +28,15 @@ struct DepthGuard {
 }  // namespace
 
 std::int32_t Host::Play(HostCode event, const Descriptor* descriptor, std::int32_t options, Descriptor* result) {
+  const std::int32_t outcome = PlayEvent(event, descriptor, options, result);
+  if (outcome != kHostNoError && outcome != kHostUserCanceled && ModuleCallDepth() > 0) {
+    failedModuleEvents_.push_back("an event played by " + CallingModule()->info.Name() + " failed: " +
+                                  (error_.empty() ? CodeText(event) + ": the result " + std::to_string(outcome) : error_));
+  }
+  return outcome;
+}
+
+std::int32_t Host::PlayEvent(HostCode event, const Descriptor* descriptor, std::int32_t options, Descriptor* result) {
   error_.clear();
   if (options != kPlayOptionDisplay && options != kPlayOptionSilent) {
     Fault("Play with the option " + std::to_string(options) + " (1 dialog, 2 silent)");

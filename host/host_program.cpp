@@ -415,6 +415,9 @@ int RunHostProgram(const HostCommandLine& line, std::ostream& out, std::ostream&
   for (const std::string& fault : host.Faults()) {
     fail("fault: " + fault);
   }
+  for (const std::string& failure : host.FailedModuleEvents()) {
+    fail(failure);
+  }
   if (line.record && !SaveScript(RecordedScript(host), *line.record, error)) {
     fail(line.record->string() + ": " + error);
   }

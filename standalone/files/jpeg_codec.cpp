@@ -233,8 +233,8 @@ JpegDecodeOutcome DecodeJpeg(std::span<const uint8_t> file, uint16_t orientation
 
 namespace {
 
-// Bytes that live while a picture is coded: ordinary pages, of which only those written cost anything (pixel
-// memory comes in huge pages, cleared whole however little of them a band writes), left unfilled on resize.
+// Bytes that live while a picture is coded, where a band outgrows its share of pixel memory: ordinary pages, of
+// which only those written cost anything, left unfilled on resize.
 template <typename T>
 struct ScratchAllocator {
   using value_type = T;
@@ -254,16 +254,33 @@ struct ScratchAllocator {
 };
 using ScratchBytes = std::vector<uint8_t, ScratchAllocator<uint8_t>>;
 
-// The encoder's output grows in the caller's pixel memory or in scratch bytes.
+// The encoder's output grows in the caller's pixel memory, or fills a slice of memory given and moves on to scratch
+// bytes should it outgrow it.
 struct ByteDestination {
   jpeg_destination_mgr library{};
   CPixelBytes* bytes = nullptr;
+  std::span<uint8_t> slice;
   ScratchBytes* scratch = nullptr;
   size_t used = 0;
 
-  uint8_t* Data() { return bytes != nullptr ? bytes->data() : scratch->data(); }
-  size_t Size() const { return bytes != nullptr ? bytes->size() : scratch->size(); }
-  void Resize(size_t size) { bytes != nullptr ? bytes->resize(size) : scratch->resize(size); }
+  uint8_t* Data() {
+    if (bytes != nullptr) return bytes->data();
+    return scratch->empty() ? slice.data() : scratch->data();
+  }
+  size_t Size() const {
+    if (bytes != nullptr) return bytes->size();
+    return scratch->empty() ? slice.size() : scratch->size();
+  }
+  void Resize(size_t size) {
+    if (bytes != nullptr) {
+      bytes->resize(size);
+    } else if (scratch->empty()) {
+      scratch->resize(size);
+      std::memcpy(scratch->data(), slice.data(), slice.size());
+    } else {
+      scratch->resize(size);
+    }
+  }
 };
 
 void StartBytes(j_compress_ptr cinfo) {
@@ -451,7 +468,10 @@ bool ReadScanCodes(Compressor& compressor, const EncodeSettings& settings, ScanC
 
 // A band's file and where its parts lie.
 struct CodedBand {
-  ScratchBytes bytes;
+  // Its share of the coding's memory, and scratch bytes should the file outgrow it.
+  std::span<uint8_t> slice;
+  ScratchBytes overflow;
+  const uint8_t* bytes = nullptr;
   size_t used = 0;
   // The frame header (whose height is the band's) and the entropy-coded data.
   size_t frameAt = 0;
@@ -459,19 +479,18 @@ struct CodedBand {
   size_t scanEnd = 0;
   uint64_t mcus = 0;
   CScanLength length;
-  // Its share of the joined scan, stuffed.
-  ScratchBytes joined;
+  // Its share of the joined scan, stuffed: after its file in its slice, or in scratch bytes.
+  uint8_t* joined = nullptr;
+  ScratchBytes joinedOverflow;
   size_t joinedBytes = 0;
 
-  std::span<const uint8_t> Scan() const {
-    return std::span<const uint8_t>(bytes.data() + scanBegin, scanEnd - scanBegin);
-  }
+  std::span<const uint8_t> Scan() const { return std::span<const uint8_t>(bytes + scanBegin, scanEnd - scanBegin); }
 };
 
 // Finds the frame header and the scan in a file that libjpeg wrote: markers with their lengths up to the start of
 // scan, the scan up to the end of image.
 bool FindScan(CodedBand& band) {
-  const uint8_t* bytes = band.bytes.data();
+  const uint8_t* bytes = band.bytes;
   size_t at = 2;
   band.frameAt = 0;
   while (at + 4 <= band.used && bytes[at] == 0xFF) {
@@ -506,11 +525,22 @@ bool CompressInBands(const EncodeSettings& settings, std::span<const uint8_t> pr
   // code it first.
   const int codedCount = bandCount + 1;
   std::vector<CodedBand> bands;
+  // Each band codes into a slice of one block of pixel memory, and joins its bits after them there. Fresh small
+  // pages cost a fault each, which costs more than the coding of what they hold; the block's huge pages are
+  // cleared whole but each band writes little more than the start of its slice.
+  constexpr size_t kHugePage = size_t{2} << 20;
+  const size_t sliceBytes = (RoomFor(settings, (mcuRowsPerBand + 1) * codes.mcuHeight) + kHugePage - 1) / kHugePage *
+                            kHugePage;
+  CPixelBytes memory;
   try {
     bands.resize(static_cast<size_t>(codedCount));
+    memory.resize(sliceBytes * static_cast<size_t>(codedCount) + kHugePage);
   } catch (...) {
     return false;
   }
+  const size_t firstSlice = (kHugePage - reinterpret_cast<uintptr_t>(memory.data()) % kHugePage) % kHugePage;
+  for (size_t index = 0; index < bands.size(); ++index)
+    bands[index].slice = std::span<uint8_t>(memory.data() + firstSlice + index * sliceBytes, sliceBytes);
   std::atomic<int> nextBand{0}, codedBands{0};
   std::atomic<bool> failed{false};
   const int threads = std::min(workers, bandCount);
@@ -533,19 +563,15 @@ bool CompressInBands(const EncodeSettings& settings, std::span<const uint8_t> pr
       EncodeSettings bandSettings = settings;
       bandSettings.height = std::min(firstRow + mcuRowsPerBand * codes.mcuHeight, settings.height) - codedFrom;
       Compressor compressor;
-      try {
-        band.bytes.resize(RoomFor(settings, bandSettings.height));
-      } catch (...) {
-        failed = true;
-        return;
-      }
-      compressor.destination.scratch = &band.bytes;
+      compressor.destination.slice = band.slice;
+      compressor.destination.scratch = &band.overflow;
       band.mcus = codes.shape.mcusPerRow *
                   static_cast<uint64_t>((bandSettings.height + codes.mcuHeight - 1) / codes.mcuHeight);
       if (!Compress(compressor, bandSettings, index == 0 ? profile : std::span<const uint8_t>(), own, codedFrom)) {
         failed = true;
         return;
       }
+      band.bytes = band.overflow.empty() ? band.slice.data() : band.overflow.data();
       band.used = compressor.destination.used;
       if (!FindScan(band) ||
           !MeasureScan(band.Scan(), codes.shape, codes.shape.mcusPerRow, band.length)) {
@@ -596,13 +622,20 @@ bool CompressInBands(const EncodeSettings& settings, std::span<const uint8_t> pr
       const uint64_t firstBit = (starts[static_cast<size_t>(index)] + 7) / 8 * 8;
       const uint64_t endBit = starts[static_cast<size_t>(index) + 1];
       if (firstBit >= endBit && index + 1 < bandCount) continue;
-      try {
-        band.joined.resize((endBit - std::min(firstBit, endBit)) / 8 * 2 + 16);
-      } catch (...) {
-        failed = true;
-        return;
+      const size_t room = (endBit - std::min(firstBit, endBit)) / 8 * 2 + 16;
+      const size_t joinedAt = (band.used + 63) / 64 * 64;
+      if (band.overflow.empty() && joinedAt + room <= band.slice.size()) {
+        band.joined = band.slice.data() + joinedAt;
+      } else {
+        try {
+          band.joinedOverflow.resize(room);
+        } catch (...) {
+          failed = true;
+          return;
+        }
+        band.joined = band.joinedOverflow.data();
       }
-      band.joinedBytes = WriteJoinedScanBytes(pieces, firstBit, endBit, band.joined.data());
+      band.joinedBytes = WriteJoinedScanBytes(pieces, firstBit, endBit, band.joined);
     }
   });
   if (failed) return false;
@@ -617,7 +650,7 @@ bool CompressInBands(const EncodeSettings& settings, std::span<const uint8_t> pr
     return false;
   }
   uint8_t* out = encoded.data();
-  std::memcpy(out, first.bytes.data(), first.scanBegin);
+  std::memcpy(out, first.bytes, first.scanBegin);
   out[first.frameAt + 5] = static_cast<uint8_t>(settings.height >> 8);
   out[first.frameAt + 6] = static_cast<uint8_t>(settings.height);
   nextBand = 0;
@@ -625,7 +658,7 @@ bool CompressInBands(const EncodeSettings& settings, std::span<const uint8_t> pr
     for (int index = nextBand++; index < bandCount; index = nextBand++) {
       const CodedBand& band = bands[static_cast<size_t>(index)];
       uint8_t* to = out + offsets[static_cast<size_t>(index)];
-      if (band.joinedBytes > 0) std::memcpy(to, band.joined.data(), band.joinedBytes);
+      if (band.joinedBytes > 0) std::memcpy(to, band.joined, band.joinedBytes);
     }
   });
   out[offsets.back()] = 0xFF;

@@ -122,14 +122,15 @@ TEST_F(FastJpegTest, ADamagedFileGetsFreeImagesVerdict) {
 
 // Bands coded on several threads give the plain encoder's bytes: odd sizes, bands of one block row, a last band
 // ending in a partial block row, every chroma sampling, qualities, grey, turned pictures, profiles of one and of
-// several markers, and flat pictures, whose rows of codes repeat every few bits.
+// several markers, flat pictures, whose rows of codes repeat every few bits, and noise at the highest quality, whose
+// bands outgrow the memory set aside for them.
 TEST(JpegBandsTest, GiveThePlainEncodersBytes) {
   struct Case {
     int width, height, chromaStepX, chromaStepY, quality;
     bool grey;
     uint16_t orientation;
     size_t profileBytes;
-    bool flat = false;
+    bool flat = false, noise = false;
   };
   const Case cases[] = {
       {61, 37, 2, 2, 95, false, 1, 0},     {1, 1, 2, 2, 95, false, 1, 0},    {9, 17, 2, 2, 95, false, 0, 0},
@@ -137,12 +138,17 @@ TEST(JpegBandsTest, GiveThePlainEncodersBytes) {
       {40, 33, 2, 1, 50, false, 1, 0},     {33, 41, 1, 1, 95, true, 6, 0},   {35, 29, 2, 2, 95, false, 6, 3000},
       {64, 130, 2, 2, 95, false, 3, 70000}, {130, 64, 2, 1, 90, false, 8, 0},
       {200, 90, 1, 1, 95, true, 1, 0, true}, {200, 90, 2, 2, 95, false, 1, 0, true},
+      {2000, 1200, 1, 1, 100, false, 1, 0, false, true},
   };
   for (const Case& c : cases) {
     CSharedPixelBuffer pixels(c.width, c.height, 1);
+    uint32_t random = 12345;
     for (int y = 0; y < c.height; ++y) {
       uint8_t* row = pixels.WriteRow(y);
-      for (int x = 0; x < c.width * 3; ++x) row[x] = static_cast<uint8_t>(c.flat ? 200 : Sample(x / 3, y, x % 3));
+      for (int x = 0; x < c.width * 3; ++x) {
+        random = random * 1664525u + 1013904223u;
+        row[x] = static_cast<uint8_t>(c.flat ? 200 : c.noise ? random >> 24 : Sample(x / 3, y, x % 3));
+      }
     }
     std::vector<uint8_t> profile(c.profileBytes);
     for (size_t at = 0; at < profile.size(); ++at) profile[at] = static_cast<uint8_t>(at * 7 + at / 251);
