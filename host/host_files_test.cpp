@@ -1,7 +1,10 @@
 // Image files in and out of documents (modes, depths, transparency, selections) and pixel maps drawn for modules.
 #include <FreeImage.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <tiffio.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -234,6 +237,35 @@ TEST(HostFilesTest, ThePhotosMetadataGoesWithItsLayersAndSaysUpright) {
   }
 }
 
+// A photo larger than the memory that can be had is refused with the reason, not the end of the host: a child
+// process whose address space is bounded a little above what it uses opens a 6-megapixel JPEG.
+TEST(HostFilesTest, APhotoLargerThanTheMemoryLeftIsRefused) {
+  FIBITMAP* black = FreeImage_Allocate(2500, 2500, 24);
+  ASSERT_NE(black, nullptr);
+  const auto file = FilesOutput("large.jpg");
+  ASSERT_TRUE(FreeImage_Save(FIF_JPEG, black, file.c_str(), JPEG_QUALITYBAD));
+  FreeImage_Unload(black);
+  const pid_t child = ::fork();
+  ASSERT_NE(child, -1);
+  if (child == 0) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    rlim_t used = 0;
+    while (std::getline(status, line)) {
+      if (line.rfind("VmSize:", 0) == 0) used = std::strtoull(line.c_str() + 7, nullptr, 10) << 10;
+    }
+    const rlimit bound{used + (rlim_t{64} << 20), used + (rlim_t{64} << 20)};
+    ::setrlimit(RLIMIT_AS, &bound);
+    std::string error;
+    const bool loaded = LoadDocument(file, {}, error).has_value();
+    ::_exit(loaded ? 1 : error == "is larger than the memory this machine can give now" ? 0 : 2);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "1: loaded within the bound; 2: another reason";
+}
+
 TEST(HostFilesTest, WhatCannotBeReadOrWrittenSaysWhy) {
   const Document document = testing::PatternDocument(ColorMode::kRgb, 8, 4, 4, true);
   std::string error;
@@ -246,6 +278,16 @@ TEST(HostFilesTest, WhatCannotBeReadOrWrittenSaysWhy) {
   ASSERT_TRUE(SaveLayer(document, document.CurrentLayer(), FilesOutput("mask.png"), error)) << error;
   EXPECT_FALSE(LoadSelection(FilesOutput("mask.png"), 5, 4, error));
   EXPECT_NE(error.find("not the document's 5 x 4"), std::string::npos) << error;
+  // Names the host does not write over: a read-only file (for root too) and a folder.
+  const auto readOnly = FilesOutput("read-only.png");
+  ASSERT_TRUE(SaveLayer(document, document.CurrentLayer(), readOnly, error)) << error;
+  std::filesystem::permissions(readOnly, std::filesystem::perms::owner_read);
+  EXPECT_FALSE(SaveLayer(document, document.CurrentLayer(), readOnly, error));
+  EXPECT_EQ(error, "is read-only");
+  std::filesystem::create_directories(FilesOutput("folder.png"));
+  EXPECT_FALSE(SaveLayer(document, document.CurrentLayer(), FilesOutput("folder.png"), error));
+  EXPECT_EQ(error, "is taken by a link or something other than a file, which is not written through");
+  std::filesystem::permissions(readOnly, std::filesystem::perms::owner_all);
   // A JPEG cut short, which libjpeg would hand over with its missing rows painted grey.
   const Document photo = testing::PatternDocument(ColorMode::kRgb, 8, 64, 64, false);
   ASSERT_TRUE(SaveLayer(photo, photo.CurrentLayer(), FilesOutput("whole.jpg"), error)) << error;

@@ -8,12 +8,13 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "host/formats/written_file.h"
 #include "host/lab_conversion.h"
-#include "platform/os/replacement_file.h"
 
 namespace vl::host {
 
@@ -281,9 +282,19 @@ std::uint32_t Luminance(const std::uint16_t* rgb) {
   return (299u * rgb[0] + 587u * rgb[1] + 114u * rgb[2] + 500u) / 1000u;
 }
 
-}  // namespace
 
-std::optional<Document> LoadDocument(const std::filesystem::path& file, const LoadOptions& options,
+// Runs a load; a file larger than the memory that can be had now is refused instead of ending the host.
+template <typename Load>
+auto WithinMemory(std::string& error, Load load) -> decltype(load()) {
+  try {
+    return load();
+  } catch (const std::bad_alloc&) {
+    error = "is larger than the memory this machine can give now";
+    return std::nullopt;
+  }
+}
+
+std::optional<Document> ReadDocument(const std::filesystem::path& file, const LoadOptions& options,
                                      std::string& error) {
   auto pixels = ReadPixels(file, error);
   if (!pixels) {
@@ -324,7 +335,7 @@ std::optional<Document> LoadDocument(const std::filesystem::path& file, const Lo
   return document;
 }
 
-std::optional<Plane> LoadSelection(const std::filesystem::path& file, int width, int height, std::string& error) {
+std::optional<Plane> ReadSelection(const std::filesystem::path& file, int width, int height, std::string& error) {
   auto pixels = ReadPixels(file, error);
   if (!pixels) {
     return std::nullopt;
@@ -344,6 +355,17 @@ std::optional<Plane> LoadSelection(const std::filesystem::path& file, int width,
     }
   }
   return selection;
+}
+
+}  // namespace
+
+std::optional<Document> LoadDocument(const std::filesystem::path& file, const LoadOptions& options,
+                                     std::string& error) {
+  return WithinMemory(error, [&] { return ReadDocument(file, options, error); });
+}
+
+std::optional<Plane> LoadSelection(const std::filesystem::path& file, int width, int height, std::string& error) {
+  return WithinMemory(error, [&] { return ReadSelection(file, width, height, error); });
 }
 
 namespace {
@@ -495,12 +517,7 @@ bool SaveLayer(const Document& document, const Layer& layer, const std::filesyst
     error = "cannot be encoded in its format";
     return false;
   }
-  vl::os::ReplacementFile replacement(file);
-  if (!replacement.IsOpen() || std::fwrite(data, 1, size, replacement.Stream()) != size || !replacement.Commit()) {
-    error = std::string("cannot be written: ") + std::strerror(errno);
-    return false;
-  }
-  return true;
+  return WriteWholeFile(file, std::string_view(reinterpret_cast<const char*>(data), size), error);
 }
 
 }  // namespace vl::host

@@ -1,5 +1,6 @@
 // vl-host: runs plug-in modules on an image file from the command line (README.md, "The host program").
 #include <iostream>
+#include <new>
 
 #include "host/host_program.h"
 
@@ -11,5 +12,11 @@ int main(int argc, char** argv) {
     return 2;
   }
   vl::host::EndAtTerminationSignals();
-  return vl::host::RunHostProgram(*line, std::cout, std::cerr);
+  try {
+    return vl::host::RunHostProgram(*line, std::cout, std::cerr);
+  } catch (const std::bad_alloc&) {
+    // A document or layer larger than the memory left: said, not a crash.
+    std::cerr << "vl-host: out of memory; nothing more was saved\n";
+    return 1;
+  }
 }

@@ -28,7 +28,14 @@ int32_t CFilterProgressDialog::OverallProgress(int32_t count, int32_t index, int
   return 100 * index / count + percent / count;
 }
 
-void CFilterProgressDialog::StartProgress() {
+void CFilterProgressDialog::StartFirstPhoto() {
+  PrepareBatch();
+  StartFirstLoad();
+}
+
+void CFilterProgressDialog::PrepareBatch() {
+  if (prepared_) return;
+  prepared_ = true;
   imageCount_ = application_.GetRecordCount();
   currentIndex_ = -1;
   workerFinished_ = true;
@@ -55,10 +62,17 @@ void CFilterProgressDialog::StartProgress() {
     if (record->fullImageProvider) record->fullImageProvider->SetProgressDialog(this);
   }
   if (imageCount_ > 1) keptMemory_.emplace();
+}
+
+void CFilterProgressDialog::StartProgress() {
+  PrepareBatch();
   CGenericProgressDialog::StartProgress();
   // The first image starts at once, not at the first tick.
-  uiQueue_ = vl::ui::MessageQueue::CurrentShared();
-  self_ = std::make_shared<CFilterProgressDialog*>(this);
+  {
+    std::lock_guard lock(postMutex_);
+    uiQueue_ = vl::ui::MessageQueue::CurrentShared();
+    self_ = std::make_shared<CFilterProgressDialog*>(this);
+  }
   PostAdvance();
 }
 
@@ -109,8 +123,16 @@ void CFilterProgressDialog::WaitForRenderSetUp(int32_t render) {
 
 void CFilterProgressDialog::PostAdvance() {
   // The call finds the dialog only while it lives.
-  std::weak_ptr<CFilterProgressDialog*> self = self_;
-  uiQueue_->PostCall([self] {
+  std::weak_ptr<CFilterProgressDialog*> self;
+  std::shared_ptr<vl::ui::MessageQueue> queue;
+  {
+    std::lock_guard lock(postMutex_);
+    self = self_;
+    queue = uiQueue_;
+  }
+  // Before the dialog's loop begins there is nothing to ask: its start advances the batch.
+  if (!queue) return;
+  queue->PostCall([self] {
     if (const std::shared_ptr<CFilterProgressDialog*> dialog = self.lock()) (*dialog)->AdvanceBatch();
   });
 }
@@ -163,6 +185,20 @@ int32_t CFilterProgressDialog::LoadNextImage(int32_t after, std::vector<Failure>
     return index;
   }
   return -1;
+}
+
+void CFilterProgressDialog::StartFirstLoad() {
+  firstLoadStarted_ = true;
+  fileWork_.loadFailures.clear();
+  const std::optional<VLAPIEX::CVLFunction::StartSettings> settings = application_.CurrentStartSettings();
+  StartFileThread(fileWork_.loader, [this, settings] {
+    const int32_t first = LoadNextImage(-1, fileWork_.loadFailures);
+    fileWork_.measured = first;
+    fileWork_.loadsEnded = first < 0;
+    if (first < 0) return;
+    // The first render waits for this; the next photo is read beside that render, as in every round.
+    if (settings && !Cancelled()) application_.MeasureStartAhead(first, *settings);
+  });
 }
 
 void CFilterProgressDialog::StartRender(int32_t index) {
@@ -276,12 +312,7 @@ void CFilterProgressDialog::AdvanceBatch() {
   if (worker_.joinable()) worker_.join();
   // The image loaded and measured beside the render that just ended, or the first one, loaded before any.
   if (finished < 0 && !firstLoadStarted_) {
-    firstLoadStarted_ = true;
-    fileWork_.loadFailures.clear();
-    StartFileThread(fileWork_.loader, [this] {
-      fileWork_.measured = LoadNextImage(-1, fileWork_.loadFailures);
-      fileWork_.loadsEnded = fileWork_.measured < 0;
-    });
+    StartFirstLoad();
     std::lock_guard lock(progressMutex_);
     advancing_ = false;
     return;
@@ -337,7 +368,10 @@ void CFilterProgressDialog::EndBatch() {
   DropLoadedAhead();
   workerFinished_ = true;
   ending_ = true;
-  self_.reset();
+  {
+    std::lock_guard postLock(postMutex_);
+    self_.reset();
+  }
   // Cancelled or cut short: the images after the current one were never the batch's turn, whatever loading them
   // early found.
   if (!completed_) {

@@ -7,8 +7,10 @@
 // measuring waits until the render's set-up (pipeline, skin mask) is over: that set-up keeps few threads busy and
 // every render waits for it, while the measure, with all threads at work, is done long before the render is.
 // The dialog's timer only refreshes what it shows. The files, their order and the messages are those of one image
-// after the other; only the waiting is gone. The progress mutex orders what the threads share: the progress value,
-// the current index, the worker-finished flag and the application's cancelled flag.
+// after the other; only the waiting is gone. Before any of this, while the dialog's windows and fonts are made, a
+// file thread measures the first image's start, so that the first render begins with it ready. The progress mutex
+// orders what the threads share: the progress value, the current index, the worker-finished flag and the
+// application's cancelled flag.
 #pragma once
 
 #include <atomic>
@@ -37,7 +39,11 @@ class CFilterProgressDialog : public CGenericProgressDialog, public CBatchProgre
   // Waits for a worker that still runs.
   ~CFilterProgressDialog() override;
 
-  // The batch's preparation: each image's values decided, its provider reporting here; then the clock starts.
+  // Before the dialog's windows are made: each image's values decided, its provider reporting here, and the first
+  // image read and its start measured on a file thread while the windows and their fonts are made.
+  void StartFirstPhoto();
+  // The batch prepared unless StartFirstPhoto did it; then the clock starts and the first render follows the first
+  // image's start.
   void StartProgress() override;
   // Refreshes the dialog; starts the next render when the one before has ended and nothing did yet.
   void OnTick() override;
@@ -107,6 +113,11 @@ class CFilterProgressDialog : public CGenericProgressDialog, public CBatchProgre
                    int codingThreads = 1);
   // Loads the first image after `after` that can be loaded and written back; -1 when none is left.
   int32_t LoadNextImage(int32_t after, std::vector<Failure>& failures);
+  // Each image's values decided and its provider reporting here; once.
+  void PrepareBatch();
+  // On a file thread: the first image that can be read is loaded (the program has read it already) and its start
+  // measured.
+  void StartFirstLoad();
   void StartRender(int32_t index);
   // Until the set-up of the render numbered `render` is over.
   void WaitForRenderSetUp(int32_t render);
@@ -147,7 +158,10 @@ class CFilterProgressDialog : public CGenericProgressDialog, public CBatchProgre
   std::vector<Failure> failures_;
   // Photo after photo the renders ask for images of the same sizes: what one frees serves the next.
   std::optional<vl::os::PixelBlockKeeper> keptMemory_;
-  // The posted call that advances the batch runs only while the dialog lives.
+  bool prepared_ = false;
+  // The posted call that advances the batch runs only while the dialog lives. Both are set when the dialog's loop
+  // begins; a file thread that ends before that posts nothing.
+  std::mutex postMutex_;
   std::shared_ptr<CFilterProgressDialog*> self_;
   std::shared_ptr<vl::ui::MessageQueue> uiQueue_;
   std::u16string statusText_;

@@ -421,6 +421,7 @@ bool CStandalonePluginApplication::RunBatch() {
   CFilterProgressDialog dialog(*this);
   CApplicationDialog* previous = GetWindow();
   SetWindow(&dialog);
+  dialog.StartFirstPhoto();
   batchDialog_ = &dialog;
   dialog.DoModal(nullptr, u"Velourette", false);
   batchDialog_ = nullptr;
