@@ -278,6 +278,16 @@ TEST(HostFilesTest, WhatCannotBeReadOrWrittenSaysWhy) {
   ASSERT_TRUE(SaveLayer(document, document.CurrentLayer(), FilesOutput("mask.png"), error)) << error;
   EXPECT_FALSE(LoadSelection(FilesOutput("mask.png"), 5, 4, error));
   EXPECT_NE(error.find("not the document's 5 x 4"), std::string::npos) << error;
+  // Names the host does not write over: a read-only file (for root too) and a folder.
+  const auto readOnly = FilesOutput("read-only.png");
+  ASSERT_TRUE(SaveLayer(document, document.CurrentLayer(), readOnly, error)) << error;
+  std::filesystem::permissions(readOnly, std::filesystem::perms::owner_read);
+  EXPECT_FALSE(SaveLayer(document, document.CurrentLayer(), readOnly, error));
+  EXPECT_EQ(error, "is read-only");
+  std::filesystem::create_directories(FilesOutput("folder.png"));
+  EXPECT_FALSE(SaveLayer(document, document.CurrentLayer(), FilesOutput("folder.png"), error));
+  EXPECT_EQ(error, "is taken by a link or something other than a file, which is not written through");
+  std::filesystem::permissions(readOnly, std::filesystem::perms::owner_all);
   // A JPEG cut short, which libjpeg would hand over with its missing rows painted grey.
   const Document photo = testing::PatternDocument(ColorMode::kRgb, 8, 64, 64, false);
   ASSERT_TRUE(SaveLayer(photo, photo.CurrentLayer(), FilesOutput("whole.jpg"), error)) << error;

@@ -13,8 +13,8 @@
 #include <utility>
 #include <vector>
 
+#include "host/formats/written_file.h"
 #include "host/lab_conversion.h"
-#include "platform/os/replacement_file.h"
 
 namespace vl::host {
 
@@ -517,12 +517,7 @@ bool SaveLayer(const Document& document, const Layer& layer, const std::filesyst
     error = "cannot be encoded in its format";
     return false;
   }
-  vl::os::ReplacementFile replacement(file);
-  if (!replacement.IsOpen() || std::fwrite(data, 1, size, replacement.Stream()) != size || !replacement.Commit()) {
-    error = std::string("cannot be written: ") + std::strerror(errno);
-    return false;
-  }
-  return true;
+  return WriteWholeFile(file, std::string_view(reinterpret_cast<const char*>(data), size), error);
 }
 
 }  // namespace vl::host

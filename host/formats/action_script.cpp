@@ -1,15 +1,13 @@
 // Scripts of played events as text, saved and read.
 #include "host/formats/action_script.h"
 
-#include <cstdio>
-#include <cstring>
 #include <fstream>
 #include <sstream>
 
 #include "host/formats/byte_reader.h"
 #include "host/formats/descriptor_text.h"
+#include "host/formats/written_file.h"
 #include "hostapi/action_suites.h"
-#include "platform/os/replacement_file.h"
 
 namespace vl::host {
 
@@ -82,14 +80,7 @@ std::optional<std::vector<ScriptEvent>> ParseScript(std::string_view text, std::
 }
 
 bool SaveScript(const std::vector<ScriptEvent>& events, const std::filesystem::path& file, std::string& error) {
-  const std::string text = ScriptText(events);
-  vl::os::ReplacementFile replacement(file);
-  if (!replacement.IsOpen() || std::fwrite(text.data(), 1, text.size(), replacement.Stream()) != text.size() ||
-      !replacement.Commit()) {
-    error = std::string("cannot be written: ") + std::strerror(errno);
-    return false;
-  }
-  return true;
+  return WriteWholeFile(file, ScriptText(events), error);
 }
 
 std::optional<std::vector<ScriptEvent>> LoadScript(const std::filesystem::path& file, std::string& error) {

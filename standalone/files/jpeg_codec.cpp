@@ -508,11 +508,15 @@ bool FindScan(CodedBand& band) {
   return false;
 }
 
-// Bands per thread: enough for the threads to end close together, few enough that the extra MCU rows cost little.
+// Bands per thread: enough for the threads to end close together, few enough that the extra MCU rows cost little;
+// and at most this many threads, past which a photo's bands would grow so thin that their extra rows cost more than
+// the threads bring.
 constexpr int kBandsPerWorker = 2;
+constexpr int kMostWorkers = 16;
 
 bool CompressInBands(const EncodeSettings& settings, std::span<const uint8_t> profile, const BandLayout& source,
                      int workers, CPixelBytes& encoded) {
+  workers = std::min(workers, kMostWorkers);
   ScanCodes codes;
   {
     Compressor compressor;

@@ -1,0 +1,38 @@
+#include "host/formats/written_file.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "platform/os/replacement_file.h"
+
+namespace vl::host {
+
+namespace {
+
+// Why a file could not be written: what the replacement refused, else what the system said.
+std::string WriteFailure(vl::os::ReplacementFile::Refusal refusal, int systemError) {
+  switch (refusal) {
+    case vl::os::ReplacementFile::Refusal::ReadOnly: return "is read-only";
+    case vl::os::ReplacementFile::Refusal::NotAFile:
+      return "is taken by a link or something other than a file, which is not written through";
+    case vl::os::ReplacementFile::Refusal::Changed: return "was changed or replaced while it was being written";
+    case vl::os::ReplacementFile::Refusal::NoTemporaryFile:
+    case vl::os::ReplacementFile::Refusal::None: break;
+  }
+  return std::string("cannot be written: ") + std::strerror(systemError);
+}
+
+}  // namespace
+
+bool WriteWholeFile(const std::filesystem::path& file, std::string_view bytes, std::string& error) {
+  vl::os::ReplacementFile replacement(file);
+  if (!replacement.IsOpen() || std::fwrite(bytes.data(), 1, bytes.size(), replacement.Stream()) != bytes.size() ||
+      !replacement.Commit()) {
+    error = WriteFailure(replacement.GetRefusal(), errno);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace vl::host
