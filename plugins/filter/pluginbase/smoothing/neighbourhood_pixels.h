@@ -151,8 +151,9 @@ class CNeighbourhoodPixels {
   }
 
   // A position beyond the direct neighbours: the pixel at that image position, the image's nearest pixel when it
-  // lies outside the image, from whichever tile holds it.
-  int32_t GetFar(int32_t x, int32_t y, int c) const {
+  // lies outside the image, from whichever tile holds it. Rare, and kept out of line so that the reads above stay
+  // small enough to be inlined into the kernels' loops.
+  [[gnu::noinline]] int32_t GetFar(int32_t x, int32_t y, int c) const {
     const CImage* image = tile_ ? tile_->GetOwner() : nullptr;
     if (image == nullptr) {
       // A tile without an image is its own world.
