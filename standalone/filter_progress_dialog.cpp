@@ -16,6 +16,7 @@ CFilterProgressDialog::CFilterProgressDialog(CStandalonePluginApplication& appli
     : CGenericProgressDialog(&application), application_(application) {}
 
 CFilterProgressDialog::~CFilterProgressDialog() {
+  if (preload_.joinable()) preload_.join();
   if (worker_.joinable()) worker_.join();
   if (fileWork_.saver.joinable()) fileWork_.saver.join();
   if (fileWork_.measurer.joinable()) fileWork_.measurer.join();
@@ -170,6 +171,8 @@ int32_t CFilterProgressDialog::LoadNextImage(int32_t after, std::vector<Failure>
   for (int32_t index = after + 1; index < imageCount_ && !Cancelled(); ++index) {
     CFileStandaloneImage* image = application_.ImageAt(index);
     if (!image) continue;
+    // The batch's loads run one after another; the read begun before the first render is the first of them.
+    if (index == preloadIndex_ && preload_.joinable()) preload_.join();
     std::u16string failure;
     if (!image->Load(&failure, &abandonLoads_)) {
       if (abandonLoads_) return -1;
@@ -189,6 +192,18 @@ int32_t CFilterProgressDialog::LoadNextImage(int32_t after, std::vector<Failure>
 
 void CFilterProgressDialog::StartFirstLoad() {
   firstLoadStarted_ = true;
+  // The second photo is read meanwhile, so that the first render's round has only the third to read; whether it
+  // can be written back and what went wrong is found when its turn to load comes (a failed read is tried again
+  // then, and named once).
+  if (imageCount_ > 1 && preloadIndex_ < 0) {
+    preloadIndex_ = 1;
+    if (CFileStandaloneImage* second = application_.ImageAt(preloadIndex_)) {
+      preload_ = std::thread([this, second] {
+        std::u16string ignored;
+        second->Load(&ignored, &abandonLoads_);
+      });
+    }
+  }
   fileWork_.loadFailures.clear();
   const std::optional<VLAPIEX::CVLFunction::StartSettings> settings = application_.CurrentStartSettings();
   StartFileThread(fileWork_.loader, [this, settings] {
@@ -359,12 +374,17 @@ void CFilterProgressDialog::EndBatch() {
   abandonLoads_ = true;
   if (worker_.joinable()) worker_.join();
   const int32_t loaded = JoinFileWork();
+  if (preload_.joinable()) preload_.join();
   std::lock_guard lock(progressMutex_);
   // A render cut short by Cancel is not saved; its buffers go, and so do those of an image loaded for later.
   if (!workerFinished_ || application_.IsCancelled()) {
     if (CFileStandaloneImage* image = application_.ImageAt(currentIndex_)) image->FreeFullImage();
   }
   if (CFileStandaloneImage* image = application_.ImageAt(loaded)) image->FreeFullImage();
+  // Read before the first render and never reached.
+  if (preloadIndex_ > currentIndex_) {
+    if (CFileStandaloneImage* image = application_.ImageAt(preloadIndex_)) image->FreeFullImage();
+  }
   DropLoadedAhead();
   workerFinished_ = true;
   ending_ = true;

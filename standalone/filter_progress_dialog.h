@@ -159,6 +159,10 @@ class CFilterProgressDialog : public CGenericProgressDialog, public CBatchProgre
   // Photo after photo the renders ask for images of the same sizes: what one frees serves the next.
   std::optional<vl::os::PixelBlockKeeper> keptMemory_;
   bool prepared_ = false;
+  // The second image, read beside the first one's start before the first render; joined by the load that reaches
+  // it (or when the batch ends).
+  int32_t preloadIndex_ = -1;
+  std::thread preload_;
   // The posted call that advances the batch runs only while the dialog lives. Both are set when the dialog's loop
   // begins; a file thread that ends before that posts nothing.
   std::mutex postMutex_;

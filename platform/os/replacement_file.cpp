@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <mutex>
 #include <optional>
@@ -34,6 +35,18 @@ std::string RandomLetters() {
   std::string letters;
   for (const unsigned char byte : random) letters.push_back(kLetters[byte % (sizeof(kLetters) - 1)]);
   return letters;
+}
+
+// The name of a temporary file beside the file `target`: its name, the suffix and random letters. A name too long
+// to take them is shortened at the start of a character, so that a photo with a long name can still be replaced.
+std::string TemporaryNameFor(const std::string& target) {
+  constexpr size_t kEnding = sizeof(kTemporarySuffix) - 1 + kTemporaryRandomLength;
+  size_t kept = target.size();
+  if (kept > NAME_MAX - kEnding) {
+    kept = NAME_MAX - kEnding;
+    while (kept > 0 && (static_cast<unsigned char>(target[kept]) & 0xC0) == 0x80) --kept;
+  }
+  return target.substr(0, kept) + kTemporarySuffix + RandomLetters();
 }
 
 // Root may write every file, but a photo its owner made read-only is kept as it is for root too.
@@ -103,7 +116,7 @@ void ReplacementFile::Open() {
 
   FileDescriptor file;
   for (int attempt = 0; attempt < kCreateAttempts && !file.IsOpen(); ++attempt) {
-    std::string name = target_.name + kTemporarySuffix + RandomLetters();
+    std::string name = TemporaryNameFor(target_.name);
     file.Reset(::openat(folder_.Get(), name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (file.IsOpen()) temporaryName_ = std::move(name);
     else if (errno != EEXIST) break;

@@ -6,12 +6,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <climits>
 #include <csignal>
 #include <fstream>
 #include <functional>
 #include <sstream>
 
 #include "platform/os/atomic_file.h"
+#include "platform/os/temporary_files.h"
 
 namespace vl::os {
 namespace {
@@ -74,6 +76,28 @@ TEST_F(ReplacementFileTest, CommitReplacesTheTargetKeepingItsMode) {
   struct stat status {};
   ASSERT_EQ(::stat(target.c_str(), &status), 0);
   EXPECT_EQ(status.st_mode & 07777, 0640u);
+  EXPECT_EQ(FileCount(), 1);
+}
+
+// A name as long as a file name may be (250 bytes, two to a letter) leaves no room for the temporary ending: the
+// temporary file takes a shortened name, cut between letters, and the photo is still replaced.
+TEST_F(ReplacementFileTest, AFileWithTheLongestNameIsReplacedToo) {
+  std::string name;
+  for (int letter = 0; letter < 123; ++letter) name += "\xC3\xA9";
+  name += ".jpg";
+  const auto target = Write(name, "old photo");
+  {
+    ReplacementFile file(Opened(target));
+    ASSERT_TRUE(file.IsOpen()) << static_cast<int>(file.GetRefusal());
+    const std::string temporary = file.TemporaryPath().filename().string();
+    EXPECT_LE(temporary.size(), size_t{NAME_MAX});
+    const std::string shortened = temporary.substr(0, temporary.find(kTemporarySuffix));
+    EXPECT_EQ(shortened.size() % 2, 0u) << "cut inside a letter";
+    EXPECT_EQ(name.rfind(shortened, 0), 0u);
+    std::fputs("new photo", file.Stream());
+    ASSERT_TRUE(file.Commit());
+  }
+  EXPECT_EQ(Read(target), "new photo");
   EXPECT_EQ(FileCount(), 1);
 }
 

@@ -4,7 +4,8 @@
 
 namespace vl::os {
 
-// The ending of every temporary file made beside a file "<name>": "<name>.tmp-" and six letters or digits.
+// The ending of every temporary file made beside a file "<name>": "<name>.tmp-" and six letters or digits (with
+// "<name>" shortened where the whole would be longer than a file name may be).
 inline constexpr char kTemporarySuffix[] = ".tmp-";
 inline constexpr int kTemporaryRandomLength = 6;
 
@@ -23,7 +24,7 @@ void UnregisterTemporaryFile(int ticket);
 void RemoveTemporaryFilesNow();
 
 // Removes from the folder the temporary files that earlier runs left: names of the form above (the ending may
-// repeat) beside a file of the name they were made for, regular files of this user, last modified before this
+// repeat) beside a file of the name they were made for (so not those made for a shortened name), regular files of this user, last modified before this
 // process started and held by no running copy (a copy that writes one keeps it locked). Errors are ignored.
 void RemoveStaleTemporaryFiles(int folderFd);
 

@@ -8,6 +8,8 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -117,10 +119,21 @@ class OwnXServer {
   }
   ~OwnXServer() { End(); }
   const std::string& Display() const { return display_; }
+  // Returns once the server has ended and closed its connections, also in a process forked from the one that
+  // started it (a death test's), which cannot wait for it: there it waits until the server is a zombie.
   void End() {
     if (server_ <= 0) return;
     kill(server_, SIGTERM);
-    waitpid(server_, nullptr, 0);
+    if (waitpid(server_, nullptr, 0) != server_) {
+      const std::string status = "/proc/" + std::to_string(server_) + "/stat";
+      for (;;) {
+        std::string line;
+        std::getline(std::ifstream(status), line);
+        const size_t nameEnd = line.rfind(')');
+        if (nameEnd == std::string::npos || line.compare(nameEnd, 4, ") Z ") == 0) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      }
+    }
     server_ = 0;
   }
 
@@ -129,40 +142,71 @@ class OwnXServer {
   std::string display_;
 };
 
-TEST(SdlProgramEndTest, ALostDisplayEndsTheProcessAtOnceAndRemovesWhatASaveBeganToWrite) {
-  const std::filesystem::path folder = ::testing::TempDir() + "display-loss-" + std::to_string(getpid());
-  std::filesystem::create_directories(folder);
-  const std::filesystem::path temporary = folder / "photo.jpg.tmp-a1b2c3";
-  std::ofstream(temporary) << "half a photo";
+// Puts a socket whose peer takes no more requests in place of the connection to the X server `display` (":N"): a
+// request is then written without anything to read first, and the write fails with EPIPE (SIGPIPE), as when the
+// server goes between the client's poll and its write. False when no such connection is found.
+bool StopTheServerTakingRequests(const std::string& display) {
+  const std::string socketName = "/tmp/.X11-unix/X" + display.substr(1);
+  for (int fd = 3; fd < 1024; ++fd) {
+    sockaddr_un peer{};
+    socklen_t size = sizeof(peer);
+    if (getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &size) != 0 || peer.sun_family != AF_UNIX) continue;
+    // The path of the server's socket, or the same in the abstract namespace (a leading NUL).
+    std::string path(peer.sun_path, size - offsetof(sockaddr_un, sun_path));
+    path.erase(path.find_last_not_of('\0') + 1);
+    if (path != socketName && path != '\0' + socketName) continue;
+    int ends[2];
+    if (socketpair(AF_UNIX, SOCK_STREAM, 0, ends) != 0) return false;
+    shutdown(ends[1], SHUT_RD);
+    dup2(ends[0], fd);
+    return true;
+  }
+  return false;
+}
 
-  OwnXServer server;
-  if (server.Display().empty()) GTEST_SKIP() << "Xvfb is not installed";
-  EXPECT_EXIT(
-      {
-        setenv("DISPLAY", server.Display().c_str(), 1);
-        setenv("SDL_VIDEODRIVER", "x11", 1);
-        std::unique_ptr<SdlBackend> backend = SdlBackend::Create();
-        if (!backend) _exit(3);
-        SetBackend(backend.get());
-        MessageQueue::Current().SetEventSource(backend.get());
-        RegisterWindowClass(WindowClass{u"SdlPlain", &PlainProc, 0});
-        CreateWindowEx(0, u"SdlPlain", u"Shown", WS_POPUP | WS_CAPTION | WS_VISIBLE, 10, 10, 200, 100,
-                       WindowHandle::None, 0, nullptr);
-        const int ticket = vl::os::RegisterTemporaryFile(AT_FDCWD, temporary.c_str());
-        vl::os::SetTemporaryFileRemovable(ticket, true);
-        server.End();
-        // The window's loop goes on: the next look at the connection ends the process.
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
-        while (std::chrono::steady_clock::now() < deadline) {
-          Message message;
-          while (PeekMessage(message, true)) DispatchMessage(message);
-          std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        _exit(4);
-      },
-      ::testing::ExitedWithCode(1), "connection to the display was lost");
-  EXPECT_FALSE(std::filesystem::exists(temporary));
-  std::filesystem::remove_all(folder);
+TEST(SdlProgramEndTest, ALostDisplayEndsTheProcessAtOnceAndRemovesWhatASaveBeganToWrite) {
+  // The first look at the connection after the server has gone either reads its end, or writes a request into a
+  // socket that takes none (SIGPIPE, which must not end the process before the save's temporary is removed).
+  for (const bool writesFirst : {false, true}) {
+    SCOPED_TRACE(writesFirst ? "a request written first" : "the connection read first");
+    const std::filesystem::path folder = ::testing::TempDir() + "display-loss-" + std::to_string(getpid());
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path temporary = folder / "photo.jpg.tmp-a1b2c3";
+    std::ofstream(temporary) << "half a photo";
+
+    OwnXServer server;
+    if (server.Display().empty()) GTEST_SKIP() << "Xvfb is not installed";
+    EXPECT_EXIT(
+        {
+          setenv("DISPLAY", server.Display().c_str(), 1);
+          setenv("SDL_VIDEODRIVER", "x11", 1);
+          std::unique_ptr<SdlBackend> backend = SdlBackend::Create();
+          if (!backend) _exit(3);
+          SetBackend(backend.get());
+          MessageQueue::Current().SetEventSource(backend.get());
+          RegisterWindowClass(WindowClass{u"SdlPlain", &PlainProc, 0});
+          const WindowHandle window = CreateWindowEx(0, u"SdlPlain", u"Shown", WS_POPUP | WS_CAPTION | WS_VISIBLE,
+                                                     10, 10, 200, 100, WindowHandle::None, 0, nullptr);
+          const int ticket = vl::os::RegisterTemporaryFile(AT_FDCWD, temporary.c_str());
+          vl::os::SetTemporaryFileRemovable(ticket, true);
+          server.End();
+          if (writesFirst) {
+            if (!StopTheServerTakingRequests(server.Display())) _exit(5);
+            SetWindowText(window, u"Renamed");
+          }
+          // The window's loop goes on: the next look at the connection ends the process.
+          const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+          while (std::chrono::steady_clock::now() < deadline) {
+            Message message;
+            while (PeekMessage(message, true)) DispatchMessage(message);
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+          }
+          _exit(4);
+        },
+        ::testing::ExitedWithCode(1), "connection to the display was lost");
+    EXPECT_FALSE(std::filesystem::exists(temporary));
+    std::filesystem::remove_all(folder);
+  }
 }
 
 }  // namespace

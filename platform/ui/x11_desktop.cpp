@@ -8,6 +8,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xresource.h>
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <climits>
@@ -31,18 +32,44 @@ int EndOnLostDisplay(Display* /*display*/) {
   ::_exit(1);
 }
 
+// Stands in for SIGPIPE's default, which ends the process: a request written to a server that has just gone fails
+// with EPIPE instead, and Xlib reports the broken connection to EndOnLostDisplay. A handler rather than SIG_IGN, so
+// that programs started from this process get the default back.
+void IgnoreBrokenPipe(int /*signal*/) {}
+
+void HearOfBrokenPipesAsFailedWrites() {
+  struct sigaction found {};
+  if (::sigaction(SIGPIPE, nullptr, &found) != 0 || found.sa_handler != SIG_DFL) return;
+  struct sigaction quiet {};
+  quiet.sa_handler = IgnoreBrokenPipe;
+  quiet.sa_flags = SA_RESTART;
+  sigemptyset(&quiet.sa_mask);
+  ::sigaction(SIGPIPE, &quiet, nullptr);
+}
+
+void PutBackBrokenPipeDefault() {
+  struct sigaction current {};
+  if (::sigaction(SIGPIPE, nullptr, &current) != 0 || current.sa_handler != IgnoreBrokenPipe) return;
+  struct sigaction original {};
+  original.sa_handler = SIG_DFL;
+  sigemptyset(&original.sa_mask);
+  ::sigaction(SIGPIPE, &original, nullptr);
+}
+
 }  // namespace
 
 void EndProcessWhenDisplayLost() {
   displayOwner = ::getpid();
   const XIOErrorHandler found = XSetIOErrorHandler(EndOnLostDisplay);
   if (found != EndOnLostDisplay) previousHandler = found;
+  HearOfBrokenPipesAsFailedWrites();
 }
 
 void StopEndingProcessWhenDisplayLost() {
   const XIOErrorHandler current = XSetIOErrorHandler(previousHandler);
   // Another handler set since stays.
   if (current != EndOnLostDisplay) XSetIOErrorHandler(current);
+  PutBackBrokenPipeDefault();
 }
 
 int ReadXftDpi() {

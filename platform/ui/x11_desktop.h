@@ -26,6 +26,8 @@ void SetX11WindowTitle(SDL_Window* window, const std::string& utf8Title);
 // From now on a connection to the X server that breaks (the server ended, or dropped this client) ends the process
 // at once with status 1, after removing the temporary files of saves under way (nothing half-written stays): no
 // window can be shown or answered any more, and SDL, on its way out, would wait forever for the server's replies.
+// A request written after the server closed the connection would raise SIGPIPE and end the process with nothing
+// removed: while SIGPIPE has its default, it is caught and the write fails instead.
 // Undone by the second call, which puts back the handler found (a plug-in module that carries this layer is
 // unloaded after it).
 void EndProcessWhenDisplayLost();

@@ -18,7 +18,9 @@ bool ConvertExactly(std::string_view utf8, std::u16string& text) {
 
 std::vector<std::u16string> CListFile::Parse(std::string_view bytes) {
   std::vector<std::u16string> entries;
-  size_t start = 0;
+  // Editors on Windows start a UTF-8 file with a byte order mark; it is not part of the first path.
+  static constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+  size_t start = bytes.starts_with(kByteOrderMark) ? kByteOrderMark.size() : 0;
   while (start < bytes.size()) {
     size_t end = bytes.find('\n', start);
     const size_t next = end == std::string_view::npos ? bytes.size() : end + 1;

@@ -39,6 +39,10 @@ TEST(ListFile, TakesOneEntryPerLine) {
       {"good\n\xFF\xFEwrong\nalso\n", {u"good", u"also"}},
       {"\xC3(\n", {}},
       {std::string("nul\0name\nok\n", 12), {u"ok"}},
+      // A byte order mark is skipped at the start of the file only.
+      {"\xEF\xBB\xBF/p/a.jpg\r\n\xEF\xBB\xBF/p/b.jpg\r\n", {u"/p/a.jpg", u"\uFEFF/p/b.jpg"}},
+      {"\xEF\xBB\xBF" "7\t/p/a.jpg", {u"/p/a.jpg"}},
+      {"\xEF\xBB\xBF", {}},
       // Long lines are read whole, however long.
       {longName + "\n" + longName, {vl::text::Utf8ToUtf16(longName), vl::text::Utf8ToUtf16(longName)}},
   };

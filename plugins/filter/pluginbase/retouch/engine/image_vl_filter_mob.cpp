@@ -226,8 +226,19 @@ bool CImageVLFilterMob::QueueStage(StageKind kind, CImageProcessor* processor, C
   if (auto dependencies = StageDependencies(kind, tileStep)) controller->DeclareJob(job, std::move(*dependencies));
   // The priority is in place before the first item can start.
   controller->SetHandlerPriority(static_cast<uintptr_t>(job), ++stageCounter_);
+  std::vector<int32_t> order;
+  for (int32_t i = 0; i < tileCount; i += std::max(1, tileStep)) order.push_back(i);
+  // A final render's tiles differ in size (the host's layout widens some rows and columns): the largest go first,
+  // so that a stage does not end on a large tile while the other workers wait. An item writes its own tile only,
+  // so the order changes no pixel.
+  if (finalRender_ && tileStep <= 1) {
+    const auto area = [input](int32_t i) {
+      return int64_t{input->GetTile(i)->GetWidth()} * input->GetTile(i)->GetHeight();
+    };
+    std::stable_sort(order.begin(), order.end(), [&](int32_t a, int32_t b) { return area(a) > area(b); });
+  }
   int32_t items = 0;
-  for (int32_t i = 0; i < tileCount; i += std::max(1, tileStep)) {
+  for (const int32_t i : order) {
     if (controller->EnqueueTile(job, input->GetTile(i), output->GetTile(i), false, true)) ++items;
   }
   stages_.push_back({kind, stageImage, job, pass_, items});
