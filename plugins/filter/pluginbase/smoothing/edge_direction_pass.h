@@ -47,17 +47,6 @@ int32_t ClassifyRing(int32_t centre, Read&& read) {
   return chosen;
 }
 
-// Class of channel c at (x, y) (see ClassifyRing), reading the ring through the neighbourhood.
-template <class Tile>
-int32_t ClassifyDirection(const CNeighbourhoodPixels<Tile>& pixels, int32_t x, int32_t y, int c) {
-  return ClassifyRing(pixels.Get(x, y, c), [&](const DirectionPoint& point, int32_t& value) {
-    const int32_t px = x + point.dx, py = y + point.dy;
-    if (!pixels.InExtents(px, py)) return false;
-    value = pixels.Get(px, py, c);
-    return true;
-  });
-}
-
 // The weighted 5 x 5 majority vote of raw classes (C ints per pixel over a W x H area) into voted classes (C bytes
 // per pixel). Each channel votes alone: the inner 3 x 3 block counts 2, the outer ring 1; a pixel takes the lowest
 // class with the highest count unless its own class has that count; class 0 stays 0. The two outer rows and
@@ -158,6 +147,9 @@ void EdgeDirectionPass(CImageTile* tile, const SmoothFilterParams& params, const
   for (int32_t ay = 0; ay < H; ++ay) {
     const int32_t y = ay + yStart;
     const bool directRow = y >= directY0 && y < directY1 && pixels.HasTileAt(0, 0);
+    // The other pixels read their rings through the views of the five rows they reach.
+    typename CNeighbourhoodPixels<Tile>::RowView rows[2 * kRing + 1];
+    for (int32_t dy = -kRing; dy <= kRing; ++dy) rows[dy + kRing] = pixels.Row(y + dy);
     for (int32_t ax = 0; ax < W; ++ax) {
       const int64_t index = (int64_t{ay} * W + ax) * C;
       const uint8_t* edge = edgeLevelMap + index;
@@ -165,7 +157,13 @@ void EdgeDirectionPass(CImageTile* tile, const SmoothFilterParams& params, const
       const int32_t x = ax + xStart;
       const bool direct = directRow && x >= directX0 && x < directX1;
       auto classify = [&](int c) {
-        if (!direct) return ClassifyDirection(pixels, x, y, c);
+        if (!direct) {
+          return ClassifyRing(rows[kRing].Get(x, c), [&](const DirectionPoint& point, int32_t& value) {
+            if (!pixels.InExtents(x + point.dx, y + point.dy)) return false;
+            value = rows[point.dy + kRing].Get(x + point.dx, c);
+            return true;
+          });
+        }
         const auto* centre = pixels.CentreRow(y, c) + x * kStep;
         return ClassifyRing(static_cast<int32_t>(*centre), [&](const DirectionPoint& point, int32_t& value) {
           value = centre[point.dy * strideSamples + point.dx * kStep];

@@ -169,6 +169,16 @@ TEST(EdgeDirectionPass, FourChannelMapsKeepTheirFourthEntryZero) {
 // Inside the tile the pass reads the ring straight from the tile's rows, near its edges through the neighbourhood:
 // both must give the classes the neighbourhood's reads give, for corner, edge and middle tiles (a short last row of
 // tiles included), with and without a margin into the neighbour tiles.
+// The class of channel c at (x, y) with every ring point read on its own through the neighbourhood.
+int32_t ClassifyDirection(const CNeighbourhoodPixels<YccTile>& pixels, int32_t x, int32_t y, int c) {
+  return ClassifyRing(pixels.Get(x, y, c), [&](const DirectionPoint& point, int32_t& value) {
+    const int32_t px = x + point.dx, py = y + point.dy;
+    if (!pixels.InExtents(px, py)) return false;
+    value = pixels.Get(px, py, c);
+    return true;
+  });
+}
+
 TEST(EdgeDirectionPass, ClassesAreThoseOfTheNeighbourhoodReadsEverywhere) {
   auto noise = [](int32_t x, int32_t y, int c) {
     uint32_t h = static_cast<uint32_t>(x) * 73856093u ^ static_cast<uint32_t>(y) * 19349663u ^
