@@ -72,8 +72,18 @@ void DilateEdgeLevels(uint8_t* map, int32_t cols, int32_t rows, int firstChannel
       scratch[2 * used + 1] = head[value];
       head[value] = static_cast<int32_t>(used++);
     };
+    // An entry whose neighbours are all too high for it to raise never raises them (values only grow) unless it
+    // is raised itself, which lists it again: only the others are listed at the start.
+    auto canRaise = [&](int32_t x, int32_t y, int32_t i) {
+      return at(x - 1, y) < i - 4 || at(x + 1, y) < i - 4 || at(x, y - 1) < i - 4 || at(x, y + 1) < i - 4 ||
+             at(x - 1, y - 1) < i - 7 || at(x + 1, y - 1) < i - 7 || at(x - 1, y + 1) < i - 7 ||
+             at(x + 1, y + 1) < i - 7;
+    };
     for (int32_t y = 1; y < rows - 1; ++y) {
-      for (int32_t x = 1; x < cols - 1; ++x) push(x, y, at(x, y));
+      for (int32_t x = 1; x < cols - 1; ++x) {
+        const int32_t value = at(x, y);
+        if (value >= 6 && canRaise(x, y, value)) push(x, y, value);
+      }
     }
     auto raise = [&](int32_t x, int32_t y, int32_t below, int32_t value) {
       uint8_t& v = at(x, y);

@@ -323,6 +323,26 @@ TEST(DilateEdgeLevels, SmallGainsAndWeakLevelsDoNotSpread) {
   }
 }
 
+TEST(DilateEdgeLevels, ACentreAmongHighNeighboursRaisesTheOneLowEnough) {
+  // A 3 x 3 map has one centre: whatever the direction of its one low neighbour, that neighbour is raised exactly
+  // when it lies below i - 4 (orthogonal) or i - 7 (diagonal).
+  for (int32_t dy = -1; dy <= 1; ++dy) {
+    for (int32_t dx = -1; dx <= 1; ++dx) {
+      if (dx == 0 && dy == 0) continue;
+      const bool diagonal = dx != 0 && dy != 0;
+      for (const int lowest : {0, 1}) {
+        std::vector<uint8_t> map(3 * 3 * 3, 40);
+        const uint8_t low = static_cast<uint8_t>((diagonal ? 32 : 35) + lowest);
+        map[((1 + dy) * 3 + (1 + dx)) * 3] = low;
+        std::vector<int32_t> scratch(3 * 3 * 3);
+        DilateEdgeLevels<3>(map.data(), 3, 3, 0, 1, scratch.data(), static_cast<int64_t>(scratch.size()));
+        const int expected = lowest == 0 ? (diagonal ? 34 : 37) : low;
+        EXPECT_EQ(map[((1 + dy) * 3 + (1 + dx)) * 3], expected) << dx << "," << dy << " from " << int{low};
+      }
+    }
+  }
+}
+
 TEST(DilateEdgeLevels, SameMapAsTheFullPasses) {
   std::mt19937 random(11);
   for (int trial = 0; trial < 40; ++trial) {
