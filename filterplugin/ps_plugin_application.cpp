@@ -83,9 +83,10 @@ void CPSPluginApplication::LoadLastUsed() {
   session->GetStoredValues()->AssignFromValues(*session->GetParameters());
 }
 
-void CPSPluginApplication::SaveLastUsed() {
-  GetSession()->SaveLastUsed();
+bool CPSPluginApplication::SaveLastUsed() {
+  const bool saved = GetSession()->SaveLastUsed();
   if (!IsSilent()) WriteScriptParametersSlot();
+  return saved;
 }
 
 bool CPSPluginApplication::ReadScriptParametersSlot() {

@@ -23,7 +23,7 @@ class CPSPluginApplication : public CApplication {
   // then those values as the session's start values.
   void LoadLastUsed() override;
   // The last-used values, and the script parameters for the host unless the run was silent.
-  void SaveLastUsed() override;
+  bool SaveLastUsed() override;
   void CreateDataProviders() override;
   // The working image of the document (destination: tiles made, not read), in the document's depth or 8 bits,
   // with four channels when the layer has transparency or alpha is asked for; the selection into the mask image

@@ -35,6 +35,7 @@ int CStandaloneProgramHost::RunApplication(int32_t presetSelector, bool noDialog
   }
   bool presetMissing = false;
   bool cancelledBatch = false;
+  bool settingsNotSaved = false;
   std::vector<CStandalonePluginApplication::BatchFailure> failures;
   {
     CScopedRunningApplication running(application.get());
@@ -43,6 +44,7 @@ int CStandaloneProgramHost::RunApplication(int32_t presetSelector, bool noDialog
     presetMissing = application->IsPresetMissing();
     cancelledBatch = application->BatchRan() && application->IsCancelled();
     failures = application->GetBatchFailures();
+    settingsNotSaved = application->LastUsedNotSaved();
     application.reset();
   }
 
@@ -53,6 +55,11 @@ int CStandaloneProgramHost::RunApplication(int32_t presetSelector, bool noDialog
   }
   for (const auto& failure : failures) {
     ReportProblem(u"\"" + failure.path + u"\" was not retouched: " + failure.reason + u". The file is unchanged.");
+  }
+  // The photos are done: the status says how they went.
+  if (settingsNotSaved) {
+    ReportProblem(u"The settings used could not be saved for the next start (is the disk full?); the settings "
+                  u"saved before stay as they were.");
   }
   if (!failures.empty()) return kExitFileProblem;
   if (cancelledBatch) {

@@ -250,6 +250,24 @@ TEST_F(StandaloneProgramTest, WithEveryEffectAtZeroPhotosComeBackAsTheyWent) {
   EXPECT_LT(change, 1.0);
 }
 
+// Values that cannot be saved for the next start (a full disk; here a file where the settings folder should be)
+// are named: the photo is retouched and the status says so; what was there stays.
+TEST_F(StandaloneProgramTest, SettingsThatCannotBeSavedAreNamed) {
+  vl::testing::ScopedSettingsRoot root;
+  const fs::path blocked = root.SettingsFolder();
+  fs::create_directories(blocked.parent_path());
+  vl::testing::WriteFileBytes(blocked, "not a folder");
+  const fs::path png = folder_ / "portrait.png";
+  fs::copy_file(TestData("portrait.png"), png);
+
+  EXPECT_EQ(Run({png}), 0) << Problems();
+
+  EXPECT_NE(ReadBytes(png), ReadBytes(TestData("portrait.png")));
+  ASSERT_EQ(host_.GetProblems().size(), 1u) << Problems();
+  EXPECT_NE(Problems().find("settings used could not be saved"), std::string::npos) << Problems();
+  EXPECT_EQ(ReadBytes(blocked), "not a folder");
+}
+
 // A TIFF of the 24-bit bitmap's pixels with the orientation tag, as a camera or scanner stores it.
 bool WriteTiff(const fs::path& path, FIBITMAP* bitmap, uint16_t orientation) {
   TIFF* tiff = TIFFOpen(path.c_str(), "w");

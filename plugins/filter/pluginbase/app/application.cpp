@@ -113,7 +113,7 @@ bool CApplication::Run() {
   if (!accepted || aborted) return false;
 
   const bool rendered = Render();
-  if (!cancelled_) SaveLastUsed();
+  if (!cancelled_) lastUsedNotSaved_ = !SaveLastUsed();
   return rendered;
 }
 

@@ -56,6 +56,8 @@ class CApplication : public CImageFilterValueProvider {
   virtual CApplicationFunction* GetFunction() { return function_; }
   virtual void SetFunction(CApplicationFunction* function) { function_ = function; }
   virtual bool IsCancelled() const { return cancelled_; }
+  // The run rendered, but the values it used could not be saved for the next run.
+  bool LastUsedNotSaved() const { return lastUsedNotSaved_; }
   virtual void SetCancelled(bool cancelled) { cancelled_ = cancelled; }
   virtual bool IsSilent() const { return silent_; }
   virtual void SetSilent(bool silent) { silent_ = silent; }
@@ -81,7 +83,8 @@ class CApplication : public CImageFilterValueProvider {
   // the uploader. False without a function.
   virtual bool AttachFunction(CApplicationFunction* function);
   virtual void LoadLastUsed() { session_.LoadLastUsed(); }
-  virtual void SaveLastUsed() { session_.SaveLastUsed(); }
+  // False when the values could not be written (the file saved before stays as it was).
+  virtual bool SaveLastUsed() { return session_.SaveLastUsed(); }
   virtual void ShowFunctionAbout();
   virtual void OpenHelp();
   virtual void ShowPreferences();
@@ -163,6 +166,7 @@ class CApplication : public CImageFilterValueProvider {
   CPreferences preferences_;
   CApplicationFunction* function_ = nullptr;
   bool cancelled_ = false;
+  bool lastUsedNotSaved_ = false;
   bool silent_ = false;
   int32_t endStatus_ = -1;
   CUsageInfoUploaderBase* uploader_ = nullptr;
