@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <tuple>
 
 #include "app/application.h"
 #include "app/values/four_char_code.h"
@@ -228,14 +229,26 @@ bool CImageVLFilterMob::QueueStage(StageKind kind, CImageProcessor* processor, C
   controller->SetHandlerPriority(static_cast<uintptr_t>(job), ++stageCounter_);
   std::vector<int32_t> order;
   for (int32_t i = 0; i < tileCount; i += std::max(1, tileStep)) order.push_back(i);
-  // A final render's tiles differ in size (the host's layout widens some rows and columns): the largest go first,
-  // so that a stage does not end on a large tile while the other workers wait. An item writes its own tile only,
-  // so the order changes no pixel.
+  // A final render's tiles differ in size (the host's layout widens some rows and columns): the large ones go
+  // first, so that a stage does not end on a large tile while the other workers wait. They go a row of tiles at a
+  // time (the row holding the largest tile first, then each row with its largest tiles first): the tiles of a row
+  // share the pages of the images' rows, so workers spread over every row at once would hold the pages of the
+  // whole working image beside every worker's scratch (~45 MB more at the peak of a 24 MP render). An item writes
+  // its own tile only, so the order changes no pixel.
   if (finalRender_ && tileStep <= 1) {
     const auto area = [input](int32_t i) {
       return int64_t{input->GetTile(i)->GetWidth()} * input->GetTile(i)->GetHeight();
     };
-    std::stable_sort(order.begin(), order.end(), [&](int32_t a, int32_t b) { return area(a) > area(b); });
+    const auto row = [input](int32_t i) { return std::max(0, input->GetTile(i)->GetRow()); };
+    std::vector<int64_t> largestInRow;
+    for (const int32_t i : order) {
+      if (static_cast<size_t>(row(i)) >= largestInRow.size()) largestInRow.resize(static_cast<size_t>(row(i)) + 1, 0);
+      largestInRow[static_cast<size_t>(row(i))] = std::max(largestInRow[static_cast<size_t>(row(i))], area(i));
+    }
+    const auto key = [&](int32_t i) {
+      return std::make_tuple(-largestInRow[static_cast<size_t>(row(i))], row(i), -area(i));
+    };
+    std::stable_sort(order.begin(), order.end(), [&](int32_t a, int32_t b) { return key(a) < key(b); });
   }
   int32_t items = 0;
   for (const int32_t i : order) {
