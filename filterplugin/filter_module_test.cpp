@@ -2,9 +2,12 @@
 // tile by tile in every mode and depth, the same pixels as the program's run without its window, progress,
 // cancels and refusals that leave the layer as it was, and the output options.
 #include <gtest/gtest.h>
+#include <sched.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <optional>
 #include <string>
 #include <variant>
@@ -135,6 +138,34 @@ TEST_F(FilterModuleTest, ASilentRunGivesThePixelsOfTheProgramsRunWithoutItsWindo
   const Document program = Load(copy);
   EXPECT_EQ(LargestDifference(document.CurrentLayer(), program.CurrentLayer()), 0);
   EXPECT_GT(LargestDifference(document.CurrentLayer(), before.CurrentLayer()), 0);
+}
+
+// Bound to one processor (as with taskset), neither the program nor the module in the host asks OpenCV's thread pool
+// for a worker the process may not have: the pool would say so on standard error at every run.
+TEST_F(FilterModuleTest, BoundToOneProcessorTheRunsSayNothingOnStandardError) {
+  cpu_set_t allowed;
+  CPU_ZERO(&allowed);
+  ASSERT_EQ(sched_getaffinity(0, sizeof allowed, &allowed), 0);
+  int processor = 0;
+  while (!CPU_ISSET(processor, &allowed)) ++processor;
+  const std::filesystem::path photo = settings_.Root() / "one.png";
+  const std::filesystem::path said = settings_.Root() / "stderr.txt";
+  const std::string pinned = "VL_UI_BACKEND=headless taskset -c " + std::to_string(processor) + " ";
+  const std::string modules = std::filesystem::path(VL_FILTER_MODULE).parent_path().string();
+  const std::string commands[] = {
+      pinned + "'" VL_STANDALONE_PROGRAM "' -h '" + photo.string() + "'",
+      pinned + "'" VL_HOST_PROGRAM "' --plugins '" + modules + "' --filter 'Velourette 3...' --silent '" +
+          photo.string() + "' --save '" + (settings_.Root() / "out.png").string() + "' >/dev/null",
+  };
+  for (const std::string& command : commands) {
+    SCOPED_TRACE(command);
+    std::filesystem::copy_file(testing::TestDataFile("portrait.png"), photo,
+                               std::filesystem::copy_options::overwrite_existing);
+    ASSERT_EQ(std::system((command + " 2>'" + said.string() + "'").c_str()), 0);
+    std::ostringstream text;
+    text << std::ifstream(said).rdbuf();
+    EXPECT_EQ(text.str(), "");
+  }
 }
 
 TEST_F(FilterModuleTest, ProgressFollowsEveryOtherWrittenTileAndTheLast) {

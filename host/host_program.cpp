@@ -144,7 +144,8 @@ void EndAtTerminationSignals() {
 }
 
 std::string HostUsage() {
-  return "usage: vl-host --plugins DIR --list\n"
+  return "usage: vl-host --help\n"
+         "       vl-host --plugins DIR --list\n"
          "       vl-host --plugins DIR --about NAME\n"
          "       vl-host --plugins DIR [--automation] [--replay SCRIPT] [--filter NAME [--preset FILE]]\n"
          "               [--play NAME] [--silent] [--record SCRIPT] [--mode rgb|grey|lab] [--depth 8|16]\n"
@@ -164,6 +165,10 @@ std::optional<HostCommandLine> ParseHostCommandLine(const std::vector<std::strin
       return arguments[++index];
     };
     std::optional<std::string> given;
+    if (argument == "--help" || argument == "-h") {
+      line.help = true;
+      return line;
+    }
     if (argument == "--list") {
       line.list = true;
     } else if (argument == "--silent") {

@@ -26,6 +26,34 @@ struct ProgramRun {
   std::string err;
 };
 
+// vl-host itself, as a process (for what its main does, and for modules that end the process).
+ProgramRun RunHostProcess(const std::vector<std::string>& arguments) {
+  static int runs = 0;
+  const std::filesystem::path out = testing::TestOutput("host-process", std::to_string(::getpid()) + "-" +
+                                                                            std::to_string(++runs) + ".out");
+  const std::filesystem::path err = std::filesystem::path(out).replace_extension(".err");
+  const pid_t child = ::fork();
+  if (child == 0) {
+    std::vector<char*> argv{const_cast<char*>(VL_HOST_PROGRAM)};
+    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    if (std::freopen(out.c_str(), "w", stdout) == nullptr || std::freopen(err.c_str(), "w", stderr) == nullptr) {
+      ::_exit(126);
+    }
+    ::setenv("VL_UI_BACKEND", "headless", 1);
+    ::execv(VL_HOST_PROGRAM, argv.data());
+    ::_exit(127);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  const auto read = [](const std::filesystem::path& file) {
+    std::ostringstream text;
+    text << std::ifstream(file).rdbuf();
+    return text.str();
+  };
+  return ProgramRun{WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), read(out), read(err)};
+}
+
 ProgramRun RunProgram(std::vector<std::string> arguments) {
   arguments.insert(arguments.begin(), {"--plugins", testing::TestModuleFolder().string()});
   std::string error;
@@ -71,6 +99,13 @@ TEST(HostProgramTest, ListsTheModulesOfAFolder) {
     const ProgramRun about = RunProgram({"--about", module});
     EXPECT_EQ(about.status, 0) << about.err;
   }
+}
+
+TEST(HostProgramTest, HelpPrintsTheUsage) {
+  const ProgramRun run = RunHostProcess({"--help"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, HostUsage());
+  EXPECT_EQ(run.err, "");
 }
 
 TEST(HostProgramTest, AFilterRunOnAFileAndItsScriptReplayedOnAnother) {

@@ -11,6 +11,10 @@ int main(int argc, char** argv) {
     std::cerr << "vl-host: " << error << "\n" << vl::host::HostUsage();
     return 2;
   }
+  if (line->help) {
+    std::cout << vl::host::HostUsage();
+    return 0;
+  }
   vl::host::EndAtTerminationSignals();
   try {
     return vl::host::RunHostProgram(*line, std::cout, std::cerr);
