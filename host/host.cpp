@@ -133,7 +133,7 @@ bool Host::EnsureLoaded(ModuleState& module) {
     return true;
   }
   std::string error;
-  module.library = LoadedLibrary::Load(module.info.path, module.info.properties.entry, error);
+  module.library = LoadedLibrary::Load(*module.info.file, module.info.properties.entry, error);
   if (!module.library) {
     error_ = module.info.Name() + " (" + module.info.path.string() + ") " + error;
     return false;

@@ -291,6 +291,10 @@ int RunHostProgram(const HostCommandLine& line, std::ostream& out, std::ostream&
   for (const std::string& refused : scan.errors) {
     fail(refused);
   }
+  // Entries that are no module files are no modules either: said, and the run goes on without them.
+  for (const std::string& skipped : scan.skipped) {
+    err << "vl-host: " << skipped << "\n";
+  }
   std::vector<std::string> errors;
   host.AddModules(std::move(scan.modules), errors);
   for (const std::string& refused : errors) {

@@ -2,6 +2,8 @@
 // tile, through advanceState (or, with 'loop', through the host's continue calls), and writes its parameters back
 // for the host to record. Its parameters also make it misbehave on purpose, to show that the host survives that.
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "hostapi/action_suites.h"
@@ -229,6 +231,13 @@ int16_t Continue(FilterRecord& record) {
 // A second exported symbol: the host refuses a module that exports more than its entry.
 extern "C" HOST_MODULE_ENTRY int32_t TinyExtra() {
   return gRuns;
+}
+
+// Leaves a mark where VL_TINY_EXTRA_MARK says when it is loaded: a refused module's constructors must never run.
+__attribute__((constructor)) void MarkLoaded() {
+  if (const char* mark = std::getenv("VL_TINY_EXTRA_MARK")) {
+    if (std::FILE* file = std::fopen(mark, "w")) std::fclose(file);
+  }
 }
 #endif
 
