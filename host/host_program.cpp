@@ -5,10 +5,12 @@
 #include <pthread.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <charconv>
 #include <csignal>
 #include <fstream>
 #include <sstream>
+#include <string_view>
 
 #include "host/formats/action_script.h"
 #include "host/formats/byte_reader.h"
@@ -113,6 +115,83 @@ std::filesystem::path LayerPath(const std::filesystem::path& save, std::size_t d
   path.replace_filename(save.stem().string() + "-d" + std::to_string(itemIndex) + "-l" + std::to_string(layer + 1) +
                         save.extension().string());
   return path;
+}
+
+// Whether `text` is a number LayerPath writes: decimal digits without a leading zero.
+bool IsWrittenNumber(std::string_view text) {
+  return !text.empty() && text.front() != '0' &&
+         std::all_of(text.begin(), text.end(), [](char digit) { return digit >= '0' && digit <= '9'; });
+}
+
+// The files beside `save` whose names LayerPath could give another layer of a run: how many documents and layers
+// the modules will make is known only once they made them, so every such name is asked about before the run.
+std::vector<std::filesystem::path> TakenLayerNames(const std::filesystem::path& save) {
+  const std::string stem = save.stem().string() + "-d";
+  const std::string extension = save.extension().string();
+  const std::filesystem::path folder = save.has_parent_path() ? save.parent_path() : std::filesystem::path(".");
+  std::vector<std::filesystem::path> taken;
+  std::error_code failure;
+  for (std::filesystem::directory_iterator entry(folder, failure), end; !failure && entry != end;
+       entry.increment(failure)) {
+    const std::string name = entry->path().filename().string();
+    if (name.size() <= stem.size() + extension.size() || name.compare(0, stem.size(), stem) != 0 ||
+        name.compare(name.size() - extension.size(), extension.size(), extension) != 0) {
+      continue;
+    }
+    const std::string_view numbers =
+        std::string_view(name).substr(stem.size(), name.size() - stem.size() - extension.size());
+    const std::size_t layer = numbers.find("-l");
+    if (layer != std::string_view::npos && IsWrittenNumber(numbers.substr(0, layer)) &&
+        IsWrittenNumber(numbers.substr(layer + 2))) {
+      taken.push_back(save.has_parent_path() ? folder / name : std::filesystem::path(name));
+    }
+  }
+  std::sort(taken.begin(), taken.end());
+  return taken;
+}
+
+constexpr const char* kLayerNameTaken =
+    ": exists; the other layers are saved beside --save OUTPUT only under names no file has (move it away, or save "
+    "under another name)";
+
+// Saves every layer of every document: the first document's bottom layer to `save`, the others beside it, none over a
+// file (one that appeared during the run stops the save before anything is written).
+template <typename Fail>
+void SaveLayers(const std::vector<std::unique_ptr<Document>>& documents, const std::filesystem::path& save,
+                std::ostream& out, const Fail& fail) {
+  struct Saved {
+    const Document* document;
+    const Layer* layer;
+    std::filesystem::path path;
+  };
+  std::vector<Saved> saves;
+  bool taken = false;
+  for (std::size_t index = 0; index < documents.size(); ++index) {
+    const Document& document = *documents[index];
+    for (std::size_t layer = 0; layer < document.Layers().size(); ++layer) {
+      Saved saved{&document, &document.Layers()[layer], LayerPath(save, index, document.ItemIndex(), layer)};
+      std::error_code failure;
+      if (saved.path != save && std::filesystem::symlink_status(saved.path, failure).type() !=
+                                    std::filesystem::file_type::not_found) {
+        fail(saved.path.string() + kLayerNameTaken);
+        taken = true;
+      }
+      saves.push_back(std::move(saved));
+    }
+  }
+  if (taken) {
+    fail("nothing was saved");
+    return;
+  }
+  std::string error;
+  for (const Saved& saved : saves) {
+    const Existing existing = saved.path == save ? Existing::kReplace : Existing::kKeep;
+    if (SaveLayer(*saved.document, *saved.layer, saved.path, error, existing)) {
+      out << "saved " << saved.path.string() << "\n";
+    } else {
+      fail(saved.path.string() + ": " + error);
+    }
+  }
 }
 
 }  // namespace
@@ -335,6 +414,13 @@ int RunHostProgram(const HostCommandLine& line, std::ostream& out, std::ostream&
       fail(line.save->string() + ": " + problem);
       return status;
     }
+    // Only OUTPUT itself is named on the command line: no file beside it is written over.
+    for (const std::filesystem::path& taken : TakenLayerNames(*line.save)) {
+      fail(taken.string() + kLayerNameTaken);
+    }
+    if (status != 0) {
+      return status;
+    }
   }
   LoadOptions load{line.mode, line.depth};
   auto document = LoadDocument(*line.input, load, error);
@@ -431,18 +517,7 @@ int RunHostProgram(const HostCommandLine& line, std::ostream& out, std::ostream&
     fail(line.record->string() + ": " + error);
   }
   if (ok && line.save) {
-    const auto& documents = host.Documents();
-    for (std::size_t index = 0; index < documents.size(); ++index) {
-      const Document& saved = *documents[index];
-      for (std::size_t layer = 0; layer < saved.Layers().size(); ++layer) {
-        const auto path = LayerPath(*line.save, index, saved.ItemIndex(), layer);
-        if (SaveLayer(saved, saved.Layers()[layer], path, error)) {
-          out << "saved " << path.string() << "\n";
-        } else {
-          fail(path.string() + ": " + error);
-        }
-      }
-    }
+    SaveLayers(host.Documents(), *line.save, out, fail);
   } else if (!ok && line.save) {
     err << "vl-host: nothing was saved\n";
   }

@@ -143,10 +143,42 @@ TEST(HostProgramTest, NewLayersAreSavedBesideTheOutput) {
                              "end\n";
   }
   const auto saved = ProgramOutput("layers.png");
+  std::filesystem::remove(ProgramOutput("layers-d1-l2.png"));  // an earlier run's: never written over
   const ProgramRun run =
       RunProgram({"--automation", "--replay", script.string(), "--silent", Portrait(), "--save", saved.string()});
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out, "saved " + saved.string() + "\nsaved " + ProgramOutput("layers-d1-l2.png").string() + "\n");
+}
+
+// Only --save OUTPUT itself is written over: a file that has the name another layer of the run could take is
+// named and refused before the run, and nothing is saved.
+TEST(HostProgramTest, AFileWithTheNameOfAnotherLayerIsRefusedBeforeTheRun) {
+  const auto folder = ProgramOutput("taken");
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder);
+  const auto script = folder / "output.script";
+  std::ofstream(script) << "vl-host script 1\n"
+                           "event \"5f0c7a52-1d3e-4b8a-9c61-7e2f40a9b3d1\" silent\n"
+                           "  'outp' integer 1\n"
+                           "end\n";
+  std::ofstream(folder / "b-d1-l2.png") << "another picture";
+  std::ofstream(folder / "b-d3-l1.png") << "and another";
+  std::ofstream(folder / "b-d01-l2.png") << "a name no layer takes";
+  std::ofstream(folder / "b.png") << "replaced";
+  const ProgramRun run = RunProgram({"--automation", "--replay", script.string(), "--silent", Portrait(), "--save",
+                                     (folder / "b.png").string()});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out, "");
+  std::string expected;
+  for (const char* taken : {"b-d1-l2.png", "b-d3-l1.png"}) {
+    expected += "vl-host: " + (folder / taken).string() +
+                ": exists; the other layers are saved beside --save OUTPUT only under names no file has (move it "
+                "away, or save under another name)\n";
+  }
+  EXPECT_EQ(run.err, expected);
+  std::ostringstream kept;
+  kept << std::ifstream(folder / "b-d1-l2.png").rdbuf() << std::ifstream(folder / "b.png").rdbuf();
+  EXPECT_EQ(kept.str(), "another picturereplaced");
 }
 
 // SIGTERM ends the host at once, also once a module started the window system (which would have turned it into
