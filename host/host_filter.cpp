@@ -1,6 +1,7 @@
 // Filter runs: the filter record of a run, the selectors in the host's order, advanceState, the abort test and
 // progress, and the properties the host answers.
 #include <exception>
+#include <iterator>
 #include <map>
 #include <string>
 
@@ -64,6 +65,14 @@ std::string ResultText(std::int16_t result) {
   const auto meaning = kMeanings.find(result);
   return "the result " + std::to_string(result) +
          (meaning != kMeanings.end() ? std::string(" (") + meaning->second + ")" : std::string());
+}
+
+// A filter call as it is named when the module ends the process during it.
+std::string SelectorCall(std::int16_t selector) {
+  static const char* const kNames[] = {"about", "parameters", "prepare", "start", "continue", "finish"};
+  const bool known = selector >= 0 && selector < static_cast<std::int16_t>(std::size(kNames));
+  return "its filter call (selector " + std::to_string(selector) +
+         (known ? std::string(", ") + kNames[selector] : std::string()) + ")";
 }
 
 }  // namespace
@@ -169,7 +178,7 @@ std::int16_t Host::RunFilter(const ModuleInfo& filter, std::int16_t playInfo, co
   const auto call = [&](std::int16_t selector) -> std::int16_t {
     counters_.selectors.push_back(selector);
     std::int16_t result = 0;
-    ModuleCall moduleCall(*this, *module);
+    ModuleCall moduleCall(*this, *module, SelectorCall(selector));
     try {
       entry(selector, &record, &module->filterData, &result);
     } catch (...) {

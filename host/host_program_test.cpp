@@ -150,6 +150,33 @@ TEST(HostProgramTest, NewLayersAreSavedBesideTheOutput) {
   EXPECT_EQ(run.out, "saved " + saved.string() + "\nsaved " + ProgramOutput("layers-d1-l2.png").string() + "\n");
 }
 
+// A module that ends the process during a call into it, by exit(0) or by a crash, is named with the call, and the
+// status is not 0; nothing is saved.
+TEST(HostProgramTest, AModuleThatEndsTheProcessIsNamedWithItsCall) {
+  struct Case {
+    int fault;
+    int status;
+    const char* how;
+  };
+  const Case cases[] = {{5, 1, " ended the process"}, {6, 128 + SIGSEGV, " crashed (SIGSEGV)"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    const auto script = ProgramOutput("ending.script");
+    std::ofstream(script) << "vl-host script 1\n"
+                             "event \"5f0c7a52-1d3e-4b8a-9c61-7e2f40a9b3d1\" silent\n"
+                             "  'flt ' integer " << c.fault << "\n"
+                             "end\n";
+    const auto saved = ProgramOutput("ended.png");
+    std::filesystem::remove(saved);
+    const ProgramRun run = RunHostProcess({"--plugins", testing::TestModuleFolder().string(), "--replay",
+                                           script.string(), "--silent", Portrait(), "--save", saved.string()});
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_EQ(run.err, "vl-host: Tiny Invert (" + (testing::TestModuleFolder() / "TinyInvert.8bf").string() + ")" +
+                           c.how + " during its filter call (selector 3, start)\n");
+    EXPECT_FALSE(std::filesystem::exists(saved));
+  }
+}
+
 // Only --save OUTPUT itself is written over: a file that has the name another layer of the run could take is
 // named and refused before the run, and nothing is saved.
 TEST(HostProgramTest, AFileWithTheNameOfAnotherLayerIsRefusedBeforeTheRun) {

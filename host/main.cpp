@@ -3,6 +3,7 @@
 #include <new>
 
 #include "host/host_program.h"
+#include "host/module_call_watch.h"
 
 int main(int argc, char** argv) {
   std::string error;
@@ -16,6 +17,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   vl::host::EndAtTerminationSignals();
+  vl::host::WatchForModulesEndingTheProcess();
   try {
     return vl::host::RunHostProgram(*line, std::cout, std::cerr);
   } catch (const std::bad_alloc&) {

@@ -1,6 +1,7 @@
 // The tiny filter module the host's tests and benchmark run: it inverts every colour plane it is served, tile by
 // tile, through advanceState (or, with 'loop', through the host's continue calls), and writes its parameters back
 // for the host to record. Its parameters also make it misbehave on purpose, to show that the host survives that.
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -51,7 +52,7 @@ HOST_RESOURCE(HOST_TERMINOLOGY_SECTION(16100))
 constexpr auto kTerminology = hostapi::BuildResource<WriteTerminology>();
 
 // Faults on purpose.
-enum Fault { kNone, kKeepSuite, kLeakDescriptor, kRectOutside, kPlaneOutOfRange };
+enum Fault { kNone, kKeepSuite, kLeakDescriptor, kRectOutside, kPlaneOutOfRange, kEndTheProcess, kCrash };
 
 struct Settings {
   int32_t tile = 256;
@@ -187,6 +188,12 @@ bool Advance(FilterRecord& record) {
 int16_t Start(FilterRecord& record) {
   ++gRuns;
   ReadSettings(record);
+  if (gSettings.fault == kEndTheProcess) {
+    std::exit(0);
+  }
+  if (gSettings.fault == kCrash) {
+    std::raise(SIGSEGV);
+  }
   const int32_t width = record.filterRect.right - record.filterRect.left;
   const int32_t height = record.filterRect.bottom - record.filterRect.top;
   gTiles = ((width + gSettings.tile - 1) / gSettings.tile) * ((height + gSettings.tile - 1) / gSettings.tile);
