@@ -219,19 +219,23 @@ TEST_F(FilterModuleTest, ASilentRunRefusesADocumentBelowTheSmallestSize) {
 }
 
 // With Output Mask on a new layer (from the console, which made that layer) the skin mask (without enhancements:
-// the smoothing's) goes into the layer's transparency, where it can only lower it; elsewhere it leaves the transparency alone. A replay that asks for a
-// new layer and does not come from the console has no layer made for it: the photo stays as it is.
+// the smoothing's) goes into the layer's transparency, where it can only lower it; elsewhere it leaves the
+// transparency alone. A replay that asks for a new layer and does not come from the console leaves the photo as it
+// is: with an automation module listening, which makes the layer, the run succeeds; without one, nobody would make
+// it, and the run fails saying so.
 TEST_F(FilterModuleTest, TheSkinMaskOnlyLowersTheTransparencyAndOnlyOnTheConsolesLayer) {
   struct Case {
     int32_t output;
     bool fromConsole;
-    bool masked;
+    bool listened;
     bool changed;
   };
-  const Case cases[] = {{1, true, true, true}, {0, false, true, true}, {1, false, true, false}};
+  const Case cases[] = {{1, true, false, true}, {0, false, false, true}, {1, false, true, false}, {1, false, false, false}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(::testing::Message() << "output " << c.output << (c.fromConsole ? " from the console" : ""));
+    SCOPED_TRACE(::testing::Message() << "output " << c.output << (c.fromConsole ? " from the console" : "")
+                                      << (c.listened ? " with a module listening" : ""));
     MakeHost({});
+    if (c.listened) StartListeningModule();
     Document loaded = Load(testing::TestDataFile("portrait.png"));
     Layer& layer = loaded.CurrentLayer();
     layer.transparency = vl::host::Plane(loaded.Width(), loaded.Height(), 1);
@@ -243,7 +247,13 @@ TEST_F(FilterModuleTest, TheSkinMaskOnlyLowersTheTransparencyAndOnlyOnTheConsole
     Descriptor played;
     played.Put(Key("pdRw"), vl::host::RawData{testing::PresetDocument({{"vlMk", 1}, {"vlMt", 1}, {"vlEe", 0}, {"pdOu", c.output}})});
     if (c.fromConsole) played.Put(Key("cnRn"), int32_t{1});
-    ASSERT_EQ(RunSilently(&played), kHostNoError) << host_->Error();
+    if (c.output == 1 && !c.fromConsole && !c.listened) {
+      EXPECT_EQ(RunSilently(&played), kHostNoOutputMaker);
+      EXPECT_EQ(host_->Error(), "Velourette 3...: asks for 1 new layer, which only an automation module makes, and "
+                                "none is listening (vl-host loads them with --automation)");
+    } else {
+      ASSERT_EQ(RunSilently(&played), kHostNoError) << host_->Error();
+    }
     const vl::host::Plane& before = *original.CurrentLayer().transparency;
     const vl::host::Plane& after = *document.CurrentLayer().transparency;
     int lowered = 0;
@@ -326,6 +336,7 @@ TEST_F(FilterModuleTest, PlayedValuesAreReadEnumeratedAndClampedAndANewLayerIsLe
   vl::host::HostOptions options;
   options.windowScript = "2000 key enter\n";
   MakeHost(options);
+  StartListeningModule();
   const Document original = Load(testing::TestDataFile("portrait.png"));
   Document& document = Add(original);
   Descriptor played;
@@ -374,6 +385,7 @@ TEST_F(FilterModuleTest, ARunWithoutTheWindowRetouchesTheCurrentLayerWhateverThe
   vl::host::HostOptions options;
   options.windowScript = "2000 key enter\n";
   MakeHost(options);
+  StartListeningModule();
   Document original = Load(testing::TestDataFile("portrait.png"));
   original.CurrentLayer().transparency = vl::host::Plane(original.Width(), original.Height(), 1);
   original.CurrentLayer().transparency->Fill(200);
@@ -393,6 +405,82 @@ TEST_F(FilterModuleTest, ARunWithoutTheWindowRetouchesTheCurrentLayerWhateverThe
   keptTransparency.transparency = original.CurrentLayer().transparency;
   EXPECT_EQ(LargestDifference(silent.CurrentLayer(), keptTransparency), 0);
   EXPECT_GT(LargestDifference(keptTransparency, original.CurrentLayer()), 0);
+}
+
+}  // namespace
+}  // namespace velourette
+
+namespace velourette {
+namespace {
+
+// The preset documents under 'pdRw', one after the other with a zero byte between them, as the console records
+// several presets to be run into new layers or documents.
+vl::host::RawData PresetDocuments(int count) {
+  vl::host::RawData data;
+  for (int index = 0; index < count; ++index) {
+    if (index > 0) data.bytes.push_back(0);
+    const std::vector<uint8_t> document = testing::PresetDocument({{"vlEe", 0}});
+    data.bytes.insert(data.bytes.end(), document.begin(), document.end());
+  }
+  return data;
+}
+
+// Where a run's result goes is never guessed: an output option that is none of the three, new layers or documents
+// with no preset to make them with, or more of them than the memory holds, are refused with the reason, and the
+// layer stays as it was.
+TEST_F(FilterModuleTest, ARunIsRefusedWhenItsOutputsCannotBeMade) {
+  struct Case {
+    const char* name;
+    std::optional<vl::host::DescriptorValue> output;
+    int documents;
+    int16_t result;
+    std::string error;
+  };
+  const std::string choices = " (0 the current layer, 1 a new layer, 2 a new document)";
+  // The portrait takes 768 KB a copy; beside the room kept for the work on it (32 bytes a pixel), ten copies fit.
+  const uint64_t available = 32u * 512 * 512 + 10u * 3 * 512 * 512;
+  const Case cases[] = {
+      {"a string", vl::host::Text{"1"}, 1, kHostReportString,
+       "Velourette 3...: the output option 'pdOu' is not an integer" + choices},
+      {"out of range", int32_t{2147483647}, 1, kHostReportString,
+       "Velourette 3...: the output option 'pdOu' is 2147483647, not one of 0, 1 and 2" + choices},
+      {"no preset", int32_t{1}, 0, kHostReportString,
+       "Velourette 3...: asks for new layers ('pdOu' 1) and carries no preset document ('pdRw') to make them with"},
+      {"more than fit", int32_t{2}, 200, kHostOutOfMemory,
+       "Velourette 3...: asks for 200 new documents of 1 MB each, and the memory available holds 10 of them beside "
+       "the work on them"},
+      {"as many as fit", int32_t{2}, 10, kHostNoError, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    vl::host::HostOptions options;
+    options.availableMemory = available;
+    MakeHost(options);
+    StartListeningModule();
+    const Document original = Load(testing::TestDataFile("portrait.png"));
+    Document& document = Add(original);
+    Descriptor played;
+    if (c.output) played.Put(Key("pdOu"), *c.output);
+    if (c.documents > 0) played.Put(Key("pdRw"), PresetDocuments(c.documents));
+    EXPECT_EQ(RunSilently(&played), c.result);
+    EXPECT_EQ(host_->Error(), c.error);
+    EXPECT_EQ(LargestDifference(document.CurrentLayer(), original.CurrentLayer()), 0);
+    EXPECT_EQ(host_->Documents().size(), 1u);
+  }
+}
+
+// In the window, New Layer where no automation module listens: OK warns and keeps the window (here the script's
+// Escape then cancels it); before the warning, OK would have closed it with nothing made.
+TEST_F(FilterModuleTest, TheWindowDoesNotCloseOnANewLayerNobodyWillMake) {
+  vl::host::HostOptions options;
+  options.windowScript = "2000 key enter\n1000 key escape\n";
+  MakeHost(options);
+  const Document original = Load(testing::TestDataFile("portrait.png"));
+  Document& document = Add(original);
+  Descriptor played;
+  played.Put(Key("pdOu"), int32_t{1});
+  EXPECT_EQ(Run(kPlayDialogDisplay, &played), kHostUserCanceled) << host_->Error();
+  EXPECT_EQ(LargestDifference(document.CurrentLayer(), original.CurrentLayer()), 0);
 }
 
 }  // namespace

@@ -374,11 +374,11 @@ void Host::Notify(HostCode event, const Descriptor* descriptor, std::int32_t opt
     ActionDescriptorRef reported = descriptor != nullptr ? MakeDescriptorObject(*this, *descriptor, nullptr) : nullptr;
     ++counters_.notifications;
     {
-      ModuleCall call(*this, *notifier.module, "its notifier of " + CodeText(event));
+      ModuleCall call(*this, *notifier.module, "its notifier of " + EventText(event));
       try {
         notifier.proc(event, reported, options, notifier.data);
       } catch (...) {
-        Fault("an exception left its notifier for " + CodeText(event));
+        Fault("an exception left its notifier for " + EventText(event));
       }
     }
     if (reported != nullptr) {
@@ -405,6 +405,11 @@ std::optional<std::string> Host::StringIdOf(HostCode typeId) const {
     return std::nullopt;
   }
   return found->second;
+}
+
+std::string Host::EventText(HostCode event) const {
+  const auto stringId = StringIdOf(event);
+  return stringId ? "\"" + *stringId + "\"" : CodeText(event);
 }
 
 std::optional<HostCode> Host::EventOf(const ModuleInfo& module) {

@@ -1,5 +1,6 @@
 // Filter runs: the filter record of a run, the selectors in the host's order, advanceState, the abort test and
 // progress, and the properties the host answers.
+#include <cstdint>
 #include <exception>
 #include <iterator>
 #include <map>
@@ -61,10 +62,22 @@ std::string ResultText(std::int16_t result) {
       {kHostParameterMissing, "a parameter is missing"},
       {kHostBadParameters, "bad parameters"},
       {kHostUnsupported, "the document is not supported"},
-      {kHostBadHandle, "an unknown handle"}};
+      {kHostBadHandle, "an unknown handle"},
+      {kHostNoOutputMaker, "nobody makes the new layers or documents it asks for"}};
   const auto meaning = kMeanings.find(result);
   return "the result " + std::to_string(result) +
          (meaning != kMeanings.end() ? std::string(" (") + meaning->second + ")" : std::string());
+}
+
+// The message a module wrote for kHostReportString: up to its zero (or the buffer's end), control bytes (which
+// could steer a terminal) shown as '?'.
+std::string ReportedText(const char (&written)[kErrorStringSize]) {
+  std::string text;
+  for (std::size_t at = 0; at < kErrorStringSize && written[at] != '\0'; ++at) {
+    const auto byte = static_cast<unsigned char>(written[at]);
+    text += byte >= 0x20 && byte != 0x7F ? static_cast<char>(byte) : '?';
+  }
+  return text.empty() ? "it failed without saying why" : text;
 }
 
 // A filter call as it is named when the module ends the process during it.
@@ -162,6 +175,7 @@ std::int16_t Host::RunFilter(const ModuleInfo& filter, std::int16_t playInfo, co
   record.propertyProcs = PropertyProcsTable();
   record.handleProcs = HandleProcsTable();
   record.descriptorParameters = &active.parameters;
+  record.errorString = active.errorString;
   DescriptorParameters& parameters = active.parameters;
   parameters.descriptorParametersVersion = 1;
   parameters.playInfo = playInfo;
@@ -258,6 +272,10 @@ std::int16_t Host::RunFilter(const ModuleInfo& filter, std::int16_t playInfo, co
 
   if (result == kHostNoError) {
     active.transfer.Commit();
+  } else if (error_.empty() && result == kHostReportString) {
+    error_ = filter.Name() + ": " + ReportedText(active.errorString);
+  } else if (error_.empty() && !active.refusal.empty()) {
+    error_ = filter.Name() + ": " + active.refusal;
   } else if (error_.empty()) {
     error_ = filter.Name() + (result == kHostUserCanceled ? ": cancelled" : ": ended with " + ResultText(result));
   }
@@ -318,10 +336,17 @@ void Host::ReportProgress(std::int32_t done, std::int32_t total) {
   }
 }
 
-std::int16_t Host::SetProperty(HostCode signature, HostCode key, std::int32_t /*index*/, std::intptr_t value) {
+std::int16_t Host::SetProperty(HostCode signature, HostCode key, std::int32_t index, std::intptr_t value) {
   if (signature == kPropertySignatureHost && key == kPropertyWatchSuspension) {
     watchSuspension_ = value;
     return kHostNoError;
+  }
+  if (signature == kPropertySignatureHost && key == kPropertyNewOutputs && filter_ != nullptr) {
+    if (value < 1 || value > INT32_MAX) {
+      Fault("asked for " + std::to_string(value) + " new outputs");
+      return kHostBadParameters;
+    }
+    return CheckNewOutputs(filter_->module, index, static_cast<std::int32_t>(value), filter_->refusal);
   }
   return kHostPropertyUndefined;
 }
@@ -329,6 +354,10 @@ std::int16_t Host::SetProperty(HostCode signature, HostCode key, std::int32_t /*
 std::int16_t Host::GetProperty(HostCode signature, HostCode key, std::int32_t /*index*/, std::intptr_t* value) {
   if (signature == kPropertySignatureHost && key == kPropertyWatchSuspension && value != nullptr) {
     *value = watchSuspension_;
+    return kHostNoError;
+  }
+  if (signature == kPropertySignatureHost && key == kPropertyNewOutputs && value != nullptr && filter_ != nullptr) {
+    *value = OutputsMadeFor(filter_->module) ? 1 : 0;
     return kHostNoError;
   }
   return kHostPropertyUndefined;

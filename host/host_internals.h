@@ -40,6 +40,10 @@ struct Host::ActiveFilter {
   std::uint64_t playedSerial = 0;
   bool cancelled = false;
   int requestsServed = 0;
+  // Why the host refused what the module asked of it (new outputs): the run's error when the module gives up.
+  std::string refusal;
+  // What the module wrote for kHostReportString.
+  char errorString[kErrorStringSize] = {};
 };
 
 }  // namespace vl::host

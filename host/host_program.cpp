@@ -8,12 +8,11 @@
 #include <algorithm>
 #include <charconv>
 #include <csignal>
-#include <fstream>
-#include <sstream>
 #include <string_view>
 
 #include "host/formats/action_script.h"
 #include "host/formats/byte_reader.h"
+#include "host/formats/input_file.h"
 #include "host/formats/module_info.h"
 #include "host/host.h"
 #include "host/image_files.h"
@@ -22,6 +21,7 @@
 #include "hostapi/action_suites.h"
 #include "platform/os/temporary_files.h"
 #include "platform/ui/backend.h"
+#include "platform/ui/window_script.h"
 
 namespace vl::host {
 
@@ -36,47 +36,54 @@ bool ParseInteger(const std::string& text, int& value) {
   return failure == std::errc() && end == text.data() + text.size();
 }
 
-std::optional<std::string> ReadText(const std::filesystem::path& file, std::string& error) {
-  // (A folder opens as a stream of nothing: it would pass for an empty file.)
-  std::error_code failure;
-  if (!std::filesystem::is_regular_file(file, failure)) {
-    error = file.string() + (std::filesystem::exists(file, failure) ? ": is not a file" : ": cannot be read");
-    return std::nullopt;
-  }
-  std::ifstream stream(file, std::ios::binary);
-  std::ostringstream text;
-  text << stream.rdbuf();
-  if (!stream) {
-    error = file.string() + ": cannot be read";
-    return std::nullopt;
-  }
-  return text.str();
-}
+// What the host reads whole is bounded: a preset file as the program bounds its settings files, a window script
+// (a few lines of input) far lower.
+constexpr std::uint64_t kPresetLimit = 16u << 20;
+constexpr std::uint64_t kWindowScriptLimit = 1u << 20;
 
 // An empty script would offer the modules no scripted input at all: their windows would wait for a user who is
-// not there.
+// not there. One that a module could not read would end the module's run as "bad parameters" or a cancel that
+// says nothing of the script: it is read here first, as the modules will read it.
 std::optional<std::string> ReadWindowScript(const std::filesystem::path& file, std::string& error) {
-  auto script = ReadText(file, error);
-  if (script && script->empty()) {
+  auto script = ReadInputFile(file, kWindowScriptLimit, "a window script", error);
+  if (!script) {
+    error = file.string() + ": " + error;
+    return std::nullopt;
+  }
+  if (script->empty()) {
     error = file.string() + ": is empty (a window script needs at least one step)";
+    return std::nullopt;
+  }
+  if (!vl::ui::CheckWindowScript(*script, error)) {
+    error = file.string() + ": " + error;
     return std::nullopt;
   }
   return script;
 }
 
-// A preset file as the automation console hands it over: UTF-16LE text (the form presets are written in) narrowed
-// to the low byte of each unit, up to the first zero; a file of 8-bit text is taken as it is.
-std::string PresetBytes(const std::string& file) {
-  std::string bytes;
-  const bool wide = file.size() >= 2 && file[1] == '\0';
-  if (!wide) {
-    return file.substr(0, file.find('\0'));
+// A preset file as the automation console hands it over: one byte per text unit (the unit's low byte), up to the
+// first zero. Presets are written as UTF-16LE text, here with or without a byte-order mark; a file of 8-bit text
+// (UTF-8, with or without its mark) is taken as it is.
+std::string PresetBytes(std::string_view file) {
+  const auto starts = [&](std::string_view mark) { return file.substr(0, mark.size()) == mark; };
+  std::size_t low = 0;
+  if (starts("\xFF\xFE")) {
+    file.remove_prefix(2);
+  } else if (starts("\xFE\xFF")) {
+    file.remove_prefix(2);
+    low = 1;
+  } else if (starts("\xEF\xBB\xBF")) {
+    file.remove_prefix(3);
+    return std::string(file.substr(0, file.find('\0')));
+  } else if (file.size() < 2 || file[1] != '\0') {
+    return std::string(file.substr(0, file.find('\0')));
   }
+  std::string bytes;
   for (std::size_t at = 0; at + 1 < file.size(); at += 2) {
     if (file[at] == '\0' && file[at + 1] == '\0') {
       break;
     }
-    bytes += file[at];
+    bytes += file[at + low];
   }
   return bytes;
 }
@@ -442,9 +449,9 @@ int RunHostProgram(const HostCommandLine& line, std::ostream& out, std::ostream&
   const ModuleInfo* played = line.play.empty() ? nullptr : find(line.play, ModuleKind::kAutomation);
   std::optional<Descriptor> preset;
   if (line.preset) {
-    auto text = ReadText(*line.preset, error);
+    auto text = ReadInputFile(*line.preset, kPresetLimit, "a preset file", error);
     if (!text) {
-      fail(error);
+      fail(line.preset->string() + ": " + error);
     } else {
       const std::string bytes = PresetBytes(*text);
       preset.emplace();

@@ -235,6 +235,62 @@ TEST(HostProgramTest, ATerminationSignalEndsTheHostAtOnceWithoutATemporaryFile) 
   EXPECT_TRUE(std::filesystem::is_empty(folder));
 }
 
+// A file of the test's own with these bytes.
+std::string Written(const std::string& name, std::string_view bytes) {
+  const auto file = ProgramOutput(name);
+  std::ofstream(file, std::ios::binary) << bytes;
+  return file.string();
+}
+
+// A file that holds `size` bytes without taking them on the disk.
+std::string Sparse(const std::string& name, std::uintmax_t size) {
+  const auto file = ProgramOutput(name);
+  std::ofstream{file};
+  std::filesystem::resize_file(file, size);
+  return file.string();
+}
+
+// Inputs that are not what their option takes are refused with the file, the line or the key and what is wrong,
+// before any module runs on them; what is only written differently (CR LF line ends) is read.
+TEST(HostProgramTest, InputsAreBoundedAndTheirFaultsNamed) {
+  const std::string filterEvent = "event \"5f0c7a52-1d3e-4b8a-9c61-7e2f40a9b3d1\" silent\n";
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {{"--replay", Written("nul.script", "vl-host script 1\n" + filterEvent + "  'tile' inte" + std::string(1, '\0') +
+                                              "ger 8\nend\n"),
+        "--silent", Portrait()},
+       "nul.script: line 3, column 14: the byte 0x00, which a script does not hold (it is text; a string writes such a "
+       "byte as \\x00)"},
+      {{"--replay", Written("unknown.script", "vl-host script 1\nevent \"no-such-event\" silent\nend\n"), "--silent",
+        Portrait()},
+       "unknown.script: event 1 of the script: no module or host action answers the event \"no-such-event\""},
+      {{"--replay", Sparse("huge.script", (16u << 20) + 1), "--silent", Portrait()},
+       "huge.script: holds 17 MB, and a script is at most 16 MB"},
+      {{"--filter", "Tiny Invert", "--preset", Sparse("huge.xml", std::uintmax_t{3} << 30), Portrait()},
+       "huge.xml: holds 3072 MB, and a preset file is at most 16 MB"},
+      {{"--window-script", Sparse("huge-window.txt", (1u << 20) + 1), Portrait()},
+       "huge-window.txt: holds 2 MB, and a window script is at most 1 MB"},
+      {{"--window-script", Written("negative.txt", "10 key tab\n-5 key enter\n"), Portrait()},
+       "negative.txt: window script line 2: a wait of -5 ms: the milliseconds to wait are 0 or more"},
+      {{"--window-script-for", "Tiny Invert", Written("binary.txt", std::string_view("\x7F" "ELF\x02\x01\x01\0", 8)),
+        Portrait()},
+       "binary.txt: window script line 1: the byte 0x7F at column 1: a window script is text"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.expected);
+    const ProgramRun run = RunProgram(c.arguments);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find(c.expected), std::string::npos) << run.err;
+  }
+  const std::string crlf = Written("crlf.script", "vl-host script 1\r\n" + filterEvent.substr(0, filterEvent.size() - 1) +
+                                                      "\r\n  'tile' integer 8\r\nend\r\n");
+  const ProgramRun run = RunProgram({"--replay", crlf, "--silent", Portrait()});
+  EXPECT_EQ(run.status, 0) << run.err;
+}
+
 TEST(HostProgramTest, ErrorsNameTheModuleOrFile) {
   struct Case {
     std::vector<std::string> arguments;

@@ -194,6 +194,14 @@ int16_t Start(FilterRecord& record) {
   if (gSettings.fault == kCrash) {
     std::raise(SIGSEGV);
   }
+  // A run whose result an automation module makes into a new layer asks the host first whether it will be made.
+  if (gSettings.output != 0) {
+    const int16_t answer =
+        record.propertyProcs->setPropertyProc(kPropertySignatureHost, kPropertyNewOutputs, kNewOutputLayers, 1, nullptr);
+    if (answer != 0) {
+      return answer;
+    }
+  }
   const int32_t width = record.filterRect.right - record.filterRect.left;
   const int32_t height = record.filterRect.bottom - record.filterRect.top;
   gTiles = ((width + gSettings.tile - 1) / gSettings.tile) * ((height + gSettings.tile - 1) / gSettings.tile);
