@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -31,6 +32,9 @@ struct DocumentKind {
   bool sixteenBit;
   bool alpha;
 };
+
+// Named by its name in test messages.
+void PrintTo(const DocumentKind& kind, std::ostream* out) { *out << kind.name; }
 
 constexpr DocumentKind kDocumentKinds[] = {
     {"rgb8", false, false}, {"rgba8", false, true}, {"rgb16", true, false}, {"rgba16", true, true}};

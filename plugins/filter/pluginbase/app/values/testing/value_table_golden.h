@@ -37,10 +37,14 @@ inline std::string DefinitionLine(const CSDKValue& value) {
   return line.str();
 }
 
-inline void ExpectMatchesGolden(const CSDKValueList& list, const char* goldenName) {
+inline std::vector<std::string> DefinitionLines(const CSDKValueList& list) {
   std::vector<std::string> lines;
   for (const CSDKValue& value : list.Items()) lines.push_back(DefinitionLine(value));
-  const std::string differences = CompareWithGoldenLines(goldenName, lines);
+  return lines;
+}
+
+inline void ExpectMatchesGolden(const CSDKValueList& list, const char* goldenName) {
+  const std::string differences = CompareWithGoldenLines(goldenName, DefinitionLines(list));
   EXPECT_TRUE(differences.empty()) << differences;
 }
 
