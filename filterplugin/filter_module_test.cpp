@@ -13,6 +13,7 @@
 #include <variant>
 
 #include "filterplugin/testing/filter_module_fixture.h"
+#include "host/host_program.h"
 #include "host/lab_conversion.h"
 #include "hostapi/filter_record.h"
 
@@ -481,6 +482,61 @@ TEST_F(FilterModuleTest, TheWindowDoesNotCloseOnANewLayerNobodyWillMake) {
   played.Put(Key("pdOu"), int32_t{1});
   EXPECT_EQ(Run(kPlayDialogDisplay, &played), kHostUserCanceled) << host_->Error();
   EXPECT_EQ(LargestDifference(document.CurrentLayer(), original.CurrentLayer()), 0);
+}
+
+}  // namespace
+}  // namespace velourette
+
+namespace velourette {
+namespace {
+
+// A preset file given to vl-host with --preset is read as the program writes presets (UTF-16LE) and as people
+// save them: with or without a byte-order mark, big-endian, or as 8-bit text with or without UTF-8's mark. Each
+// retouches the photo as the plain 8-bit file does.
+TEST_F(FilterModuleTest, APresetFileIsReadInEachEncodingWithOrWithoutItsMark) {
+  const std::vector<uint8_t> document = testing::PresetDocument({{"vlEe", 0}, {"stnS", 100}});
+  const std::string text(document.begin(), document.end());
+  const auto wide = [&](bool bigEndian) {
+    std::string bytes;
+    for (const char character : text) {
+      bytes += bigEndian ? std::string{'\0', character} : std::string{character, '\0'};
+    }
+    return bytes;
+  };
+  struct Case {
+    const char* name;
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {"8-bit", text},
+      {"UTF-8 with its mark", "\xEF\xBB\xBF" + text},
+      {"UTF-16LE", wide(false)},
+      {"UTF-16LE with its mark", "\xFF\xFE" + wide(false)},
+      {"UTF-16BE with its mark", "\xFE\xFF" + wide(true)},
+  };
+  const std::filesystem::path photo = testing::TestDataFile("portrait.png");
+  std::optional<Document> reference;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::filesystem::path preset = settings_.Root() / "preset.xml";
+    const std::filesystem::path saved = settings_.Root() / "saved.png";
+    std::ofstream(preset, std::ios::binary | std::ios::trunc) << c.bytes;
+    std::string error;
+    const auto line = vl::host::ParseHostCommandLine(
+        {"--plugins", std::filesystem::path(VL_FILTER_MODULE).parent_path().string(), "--filter", "Velourette 3...",
+         "--preset", preset.string(), "--silent", photo.string(), "--save", saved.string()},
+        error);
+    ASSERT_TRUE(line) << error;
+    std::ostringstream out;
+    std::ostringstream err;
+    ASSERT_EQ(vl::host::RunHostProgram(*line, out, err), 0) << err.str();
+    Document result = Load(saved);
+    if (!reference) {
+      reference = std::move(result);
+    } else {
+      EXPECT_EQ(LargestDifference(result.CurrentLayer(), reference->CurrentLayer()), 0);
+    }
+  }
 }
 
 }  // namespace
