@@ -37,8 +37,8 @@ constexpr std::array<FourCharCode, 4> kEnhancementPresets = {FourCC("setG"), Fou
 constexpr FourCharCode kDefaultPreset = FourCC("setA");
 constexpr FourCharCode kOutputOption = FourCC("pdOu");
 constexpr const char16_t* kNoNewOutputsText =
-    u"No automation module of this host is running to make the new layer, so OK would leave the picture as it "
-    u"is.\n\nChoose Same Layer to retouch this layer, or run the filter from the automation console.";
+    u"No automation module of this host is running to make a new layer or document, so OK would leave the picture "
+    u"as it is.\n\nChoose Same Layer to retouch this layer, or run the filter from the automation console.";
 constexpr FourCharCode kCustomPreset = FourCC("setF");
 
 constexpr std::array<FourCharCode, 6> kSmoothingCodes = {FourCC("stvN"), FourCC("stvO"), FourCC("stvP"),
