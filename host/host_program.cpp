@@ -2,9 +2,6 @@
 // saves the document's layers.
 #include "host/host_program.h"
 
-#include <pthread.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <charconv>
 #include <csignal>
@@ -13,6 +10,7 @@
 #include "host/formats/action_script.h"
 #include "host/formats/byte_reader.h"
 #include "host/formats/input_file.h"
+#include "host/end_by_signal.h"
 #include "host/formats/module_info.h"
 #include "host/host.h"
 #include "host/image_files.h"
@@ -203,28 +201,10 @@ void SaveLayers(const std::vector<std::unique_ptr<Document>>& documents, const s
 
 }  // namespace
 
-namespace {
-
-// Ends the process as the signal's default handling does, after removing what a save of ours began to write. It
-// never returns: a handler that a module's window system chained over it and that puts itself back afterwards
-// would otherwise hear the signal again for ever.
-void EndAtOnce(int signal) {
-  vl::os::RemoveTemporaryFilesNow();
-  ::signal(signal, SIG_DFL);
-  sigset_t only;
-  sigemptyset(&only);
-  sigaddset(&only, signal);
-  ::pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
-  ::raise(signal);
-  ::_exit(128 + signal);
-}
-
-}  // namespace
-
 void EndAtTerminationSignals() {
   // A handler in place keeps SDL from putting its own there (it takes only signals left to their default).
   struct sigaction action {};
-  action.sa_handler = EndAtOnce;
+  action.sa_handler = EndBySignal;
   sigemptyset(&action.sa_mask);
   for (const int signal : {SIGINT, SIGTERM}) ::sigaction(signal, &action, nullptr);
 }

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "host/end_by_signal.h"
 #include "platform/os/temporary_files.h"
 
 namespace vl::host {
@@ -67,14 +68,7 @@ void OnFatalSignal(int number) {
       if (fatal.number == number) SayWhoEnded(*call, fatal.how);
     }
   }
-  vl::os::RemoveTemporaryFilesNow();
-  ::signal(number, SIG_DFL);
-  sigset_t only;
-  sigemptyset(&only);
-  sigaddset(&only, number);
-  ::pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
-  ::raise(number);
-  ::_exit(128 + number);
+  EndBySignal(number);
 }
 
 }  // namespace
