@@ -443,7 +443,8 @@ class CEncodedFile {
   std::span<const uint8_t> bytes_;
 };
 
-std::u16string_view RefusalText(vl::os::ReplacementFile::Refusal refusal) {
+// Why the file was not replaced; `detail` says what could not be kept for AccessNotKept.
+std::u16string RefusalText(vl::os::ReplacementFile::Refusal refusal, const std::string& detail = {}) {
   switch (refusal) {
     case vl::os::ReplacementFile::Refusal::Changed:
       return u"the file was changed, replaced or moved after it was opened";
@@ -451,6 +452,8 @@ std::u16string_view RefusalText(vl::os::ReplacementFile::Refusal refusal) {
       return u"the file is read-only";
     case vl::os::ReplacementFile::Refusal::NotAFile:
       return u"its name is taken by a link or something other than a file";
+    case vl::os::ReplacementFile::Refusal::AccessNotKept:
+      return u"the retouched file could not keep the photo's " + vl::text::Utf8ToUtf16(detail);
     case vl::os::ReplacementFile::Refusal::NoTemporaryFile:
     case vl::os::ReplacementFile::Refusal::None:
       break;
@@ -628,7 +631,7 @@ bool SaveImageFile(const std::u16string& path, const CImageFileMetadata& metadat
   if (!replacement.Commit()) {
     SetFailure(failure, replacement.GetRefusal() == vl::os::ReplacementFile::Refusal::None
                             ? u"the written image could not replace the file"
-                            : RefusalText(replacement.GetRefusal()));
+                            : RefusalText(replacement.GetRefusal(), replacement.GetRefusalDetail()));
     return false;
   }
   return true;
