@@ -25,6 +25,7 @@
 #include "standalone/files/image_orientation.h"
 #include "standalone/files/jpeg_codec.h"
 #include "platform/os/parallel_slices.h"
+#include "standalone/files/png_codec.h"
 #include "standalone/files/tiff_codec.h"
 #include "standalone/files/webp_chunks.h"
 
@@ -361,7 +362,9 @@ bool Decode(std::FILE* stream, CImageFileMetadata& metadata, CSharedPixelBuffer&
     if (opacity.IsEmpty()) return false;
     metadata.SetAlpha(std::move(opacity));
   }
-  metadata.SetGrey(layout.grey);
+  // FreeImage reads a grey PNG with alpha (or with a transparent grey) as colour with alpha; its header still says
+  // grey.
+  metadata.SetGrey(layout.grey || (format == FIF_PNG && layout.alpha && metadata.GetPngChunks().HoldsGrey()));
   buffer = std::move(pixels);
   return true;
 }
@@ -505,7 +508,8 @@ bool DecodeImageBytes(const uint8_t* bytes, size_t size, CImageFileMetadata& met
 
 std::optional<std::u16string> SaveProblem(const CImageFileMetadata& metadata, const CSharedPixelBuffer& buffer) {
   if (buffer.IsEmpty() || buffer.GetChannels() != 3) return u"there is no image to write";
-  // The widest form the writer may need: colour, even for a greyscale picture the retouch may colour.
+  // The form a colour photo of this depth and alpha needs; a greyscale one is held to it too, so that whether a file
+  // is refused does not turn on its being grey.
   const COutputType output = OutputTypeFor(buffer.GetBytesPerSample(), !metadata.GetAlpha().IsEmpty(), false);
   if (!CanWrite(static_cast<FREE_IMAGE_FORMAT>(metadata.GetFormat()), output))
     return u"its format cannot be written back with this picture's depth and channels";
@@ -526,7 +530,9 @@ bool SaveImageFile(const std::u16string& path, const CImageFileMetadata& metadat
   }
   const FREE_IMAGE_FORMAT format = static_cast<FREE_IMAGE_FORMAT>(metadata.GetFormat());
   const CSharedPixelBuffer& alpha = metadata.GetAlpha();
-  const bool grey = metadata.IsGrey() && alpha.IsEmpty() && IsGreyBuffer(buffer);
+  // A greyscale photo goes back grey (grey_value.h says why the retouch leaves it so); of the formats, PNG alone holds
+  // grey with alpha.
+  const bool grey = metadata.IsGrey() && (alpha.IsEmpty() || format == FIF_PNG);
   if (grey && !CanWrite(format, OutputTypeFor(buffer.GetBytesPerSample(), false, true))) {
     SetFailure(failure, u"its format cannot be written back with this picture's depth and channels");
     return false;
@@ -582,12 +588,20 @@ bool SaveImageFile(const std::u16string& path, const CImageFileMetadata& metadat
       std::vector<uint8_t> profile = metadata.GetProfile();
       FreeImage_CreateICCProfile(bitmap.Get(), profile.data(), static_cast<long>(profile.size()));
     }
-    encoded.emplace(format, bitmap.Get(), SaveFlags(format, metadata));
-    if (!encoded->IsValid()) {
-      SetFailure(failure, u"the image could not be encoded");
-      return false;
+    if (format == FIF_PNG && !alpha.IsEmpty()) {
+      if (!EncodePngWithAlpha(bitmap, grey, fastEncoded)) {
+        SetFailure(failure, u"the image could not be encoded");
+        return false;
+      }
+      bytes = std::span<const uint8_t>(fastEncoded.data(), fastEncoded.size());
+    } else {
+      encoded.emplace(format, bitmap.Get(), SaveFlags(format, metadata));
+      if (!encoded->IsValid()) {
+        SetFailure(failure, u"the image could not be encoded");
+        return false;
+      }
+      bytes = encoded->Bytes();
     }
-    bytes = encoded->Bytes();
   }
   // What is written, one part after the other.
   std::vector<std::span<const uint8_t>> parts{bytes};
