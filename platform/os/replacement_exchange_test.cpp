@@ -8,13 +8,12 @@
 
 #include <cerrno>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <map>
-#include <sstream>
 #include <utility>
 
 #include "platform/os/replacement_file.h"
+#include "platform/os/testing/file_folder_test.h"
 
 namespace {
 
@@ -52,14 +51,10 @@ int __wrap_fsync(int fd) {
 namespace vl::os {
 namespace {
 
-class ReplacementExchangeTest : public ::testing::Test {
+class ReplacementExchangeTest : public testing::FileFolderTest {
  protected:
   void SetUp() override {
-    folder_ = std::filesystem::temp_directory_path() /
-              ("vl_replacement_exchange_" + std::to_string(::getpid()) + "_" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(folder_);
-    std::filesystem::create_directories(folder_);
+    FileFolderTest::SetUp();
     photo_ = Write("photo.jpg", "old photo");
     exchanges = 0;
   }
@@ -67,18 +62,7 @@ class ReplacementExchangeTest : public ::testing::Test {
     beforeTheSync = nullptr;
     beforeTheExchange = nullptr;
     failTheSwapBack = false;
-    std::filesystem::remove_all(folder_);
-  }
-  std::filesystem::path Write(const std::string& name, const std::string& bytes) {
-    const auto path = folder_ / name;
-    std::ofstream(path, std::ios::binary) << bytes;
-    return path;
-  }
-  static std::string Read(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream content;
-    content << in.rdbuf();
-    return content.str();
+    FileFolderTest::TearDown();
   }
   // Every file of the folder by name, with its content.
   std::map<std::string, std::string> Folder() const {
@@ -104,7 +88,6 @@ class ReplacementExchangeTest : public ::testing::Test {
     std::filesystem::rename(Write("other.jpg", "another program's file"), photo_);
   }
 
-  std::filesystem::path folder_;
   std::filesystem::path photo_;
 };
 
@@ -114,12 +97,7 @@ TEST_F(ReplacementExchangeTest, ARewriteInPlaceJustBeforeTheSwapIsNoticed) {
   beforeTheSync = [this] {
     struct stat before {};
     ASSERT_EQ(::stat(photo_.c_str(), &before), 0);
-    for (timespec now{};;) {
-      ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
-      if (now.tv_sec > before.st_ctim.tv_sec ||
-          (now.tv_sec == before.st_ctim.tv_sec && now.tv_nsec > before.st_ctim.tv_nsec))
-        break;
-    }
+    AfterTheChangeTimeOf(before);
     std::ofstream(photo_, std::ios::binary) << "old PHOTO";
     const timespec times[2] = {before.st_atim, before.st_mtim};
     ASSERT_EQ(::utimensat(AT_FDCWD, photo_.c_str(), times, 0), 0);

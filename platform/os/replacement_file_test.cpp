@@ -20,36 +20,14 @@
 #include "platform/os/extended_attributes.h"
 #include "platform/os/file_descriptor.h"
 #include "platform/os/temporary_files.h"
+#include "platform/os/testing/file_folder_test.h"
 #include "platform/os/testing/posix_acl.h"
 
 namespace vl::os {
 namespace {
 
-class ReplacementFileTest : public ::testing::Test {
+class ReplacementFileTest : public testing::FileFolderTest {
  protected:
-  void SetUp() override {
-    // A folder per test: stale files are cleared once per folder and process.
-    folder_ = std::filesystem::temp_directory_path() /
-              ("vl_replacement_file_" + std::to_string(::getpid()) + "_" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(folder_);
-    std::filesystem::create_directories(folder_);
-  }
-  void TearDown() override {
-    std::filesystem::permissions(folder_, std::filesystem::perms::owner_all, std::filesystem::perm_options::add);
-    std::filesystem::remove_all(folder_);
-  }
-  std::filesystem::path Write(const std::filesystem::path& name, const std::string& bytes) {
-    const auto path = folder_ / name;
-    std::ofstream(path, std::ios::binary) << bytes;
-    return path;
-  }
-  static std::string Read(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream content;
-    content << in.rdbuf();
-    return content.str();
-  }
   int FileCount() const {
     return static_cast<int>(std::distance(std::filesystem::directory_iterator(folder_), {}));
   }
@@ -80,18 +58,6 @@ class ReplacementFileTest : public ::testing::Test {
     std::filesystem::remove(probe);
     return kept;
   }
-  // Returns once a change made now gets a later change time than the file's: the system stamps changes with a
-  // clock that may advance only every few milliseconds.
-  static void AfterTheChangeTimeOf(const struct stat& status) {
-    for (timespec now{};;) {
-      ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
-      if (now.tv_sec > status.st_ctim.tv_sec ||
-          (now.tv_sec == status.st_ctim.tv_sec && now.tv_nsec > status.st_ctim.tv_nsec))
-        return;
-    }
-  }
-
-  std::filesystem::path folder_;
 };
 
 TEST_F(ReplacementFileTest, CommitReplacesTheTargetKeepingItsMode) {
