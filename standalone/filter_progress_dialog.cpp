@@ -57,8 +57,10 @@ void CFilterProgressDialog::PrepareBatch() {
         record->savedValues = *session->GetStoredValues();
       } else {
         record->savedValues.AssignFromValues(live);
-        record->restart = true;
       }
+      // Whichever values it takes, a photo never shown has not had its own faces and skin tone measured: without
+      // that it would be retouched with the skin tone of the photo shown last.
+      record->restart = true;
     }
     if (record->fullImageProvider) record->fullImageProvider->SetProgressDialog(this);
   }

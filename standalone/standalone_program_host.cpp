@@ -68,6 +68,7 @@ int CStandaloneProgramHost::RunApplication(int32_t presetSelector, bool noDialog
   std::vector<CStandalonePluginApplication::BatchFailure> failures;
   std::vector<std::u16string> saved;
   std::u16string endMessage;
+  size_t photoCount = 0;
   {
     CScopedRunningApplication running(application.get());
     application->AttachFunction(MakeFunction(*application));
@@ -77,9 +78,13 @@ int CStandaloneProgramHost::RunApplication(int32_t presetSelector, bool noDialog
     failures = application->GetBatchFailures();
     saved = application->GetBatchSaved();
     settingsNotSaved = application->LastUsedNotSaved();
-    if (!noDialog && application->BatchStarted()) endMessage = BatchEndMessage(Verdicts(*application), cancelledBatch);
+    const std::vector<BatchVerdict> verdicts = Verdicts(*application);
+    photoCount = verdicts.size();
+    if (!noDialog && application->BatchStarted()) endMessage = BatchEndMessage(verdicts, cancelledBatch);
     application.reset();
   }
+  // Told now: the next run has photos of its own.
+  unopened_.clear();
 
   if (presetMissing) {
     ReportProblem(u"No preset has the id " + vl::text::FormatInteger(presetSelector) +
@@ -98,7 +103,8 @@ int CStandaloneProgramHost::RunApplication(int32_t presetSelector, bool noDialog
     std::u16string names;
     for (const std::u16string& path : saved) names += (names.empty() ? u" (\"" : u", \"") + path + u"\"";
     ReportProblem(u"Cancelled after saving " + vl::text::FormatInteger(static_cast<int64_t>(saved.size())) +
-                  u" photos" + (names.empty() ? u"" : names + u")") + u"; the others stay unchanged.");
+                  u" of " + vl::text::FormatInteger(static_cast<int64_t>(photoCount)) + u" photos" +
+                  (names.empty() ? u"" : names + u")") + u"; the others stay unchanged.");
   }
   // Told the window's user too: the window has closed, and the terminal is seldom watched.
   if (!endMessage.empty()) {
