@@ -29,12 +29,14 @@
 #include "filterui/presets/undo_redo_drop_down.h"
 #include "filterui/viewer/image_viewer.h"
 #include "filterui/viewer/image_vl_view.h"
+#include "filterui/window/product_services.h"
 #include "filterui/window/testing/panel_window_fixture.h"
 #include "platform/gfx/image_decode.h"
 #include "platform/text/utf.h"
 #include "platform/ui/input.h"
 #include "platform/ui/popup_menu.h"
 #include "platform/ui/virtual_keys.h"
+#include "platform/ui/window_focus.h"
 #include "platform/ui/window_paint.h"
 #include "resources/resource_table.h"
 
@@ -817,6 +819,15 @@ TEST_F(PanelControlsTest, TheDialogButtonsOpenTheirDialogs) {
     const char16_t* key;
     const char16_t* value;
   };
+  // The product's dialogs, as the deliverables install them; the window comes from the test.
+  class DialogServices final : public CProductFilterServices {
+   public:
+    DialogServices() : CProductFilterServices(false) {}
+
+   protected:
+    std::unique_ptr<CFilterWindowHost> MakeWindowHost(CApplication&) override { return nullptr; }
+  } services;
+  VLAPIEX::CScopedFilterFunctionServices installed(&services);
   const Case cases[] = {{u"About", 10003, 3, u"vl_abt", u"btn", u"info"},
                         {u"Save Settings", 10018, 2, u"vl_pr_sv", u"dlg", u"cncl"},
                         {u"Manage Presets", 10020, 2, u"vl_pr_mn", u"dlg", u"cncl"}};
@@ -830,8 +841,11 @@ TEST_F(PanelControlsTest, TheDialogButtonsOpenTheirDialogs) {
       Uploader().events.clear();
       ClickOn(button);
     });
-    // The dialog runs its own loop over the window's until Escape.
-    Step(300, [] { HeadlessBackend::KeyPress(vl::ui::VK_ESCAPE); });
+    // The dialog runs its own loop in front of the window until Escape.
+    Step(300, [&] {
+      EXPECT_NE(vl::ui::GetActiveWindow(), window.GetDialogHwnd()) << "no dialog in front";
+      HeadlessBackend::KeyPress(vl::ui::VK_ESCAPE);
+    });
     Step(300, [&, c] {
       SCOPED_TRACE(vl::text::Utf16ToUtf8(c.tooltip));
       const auto& events = Uploader().events;

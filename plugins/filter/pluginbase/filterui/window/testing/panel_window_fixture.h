@@ -115,9 +115,13 @@ class PanelWindowTest : public ::testing::Test {
 
   vl::ui::HeadlessBackend& Backend() { return session_.Backend(); }
   void Step(int64_t delay, std::function<void()> action) { Backend().Step(delay, std::move(action)); }
+  // Runs the window through the script's steps and ends it with OK; a window that ended before its last step (a
+  // key or a click that reached the wrong window) fails the test.
   void RunWith(CVelouretteFilterMob& window) {
     Step(10, [&] { window.EndWithOk(); });
     window.DoModal(nullptr, u"Velourette 3", true);
+    EXPECT_TRUE(Backend().ScriptDone()) << "the window ended before the script did";
+    Backend().ClearScript();
   }
   int32_t Value(FourCharCode code) { return application_.FindParameter(code)->GetCommonValue(); }
   void SetValue(FourCharCode code, int32_t value) { application_.FindParameter(code)->SetCommonValue(value); }
