@@ -6,13 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
-#include <functional>
-#include <optional>
+#include <memory>
 #include <string>
+#include <typeinfo>
+#include <utility>
 #include <vector>
 
-#include "app/history.h"
 #include "app/preset.h"
 #include "controls/filter_checkbox.h"
 #include "controls/filter_drop_down.h"
@@ -197,7 +198,9 @@ class PanelControlsTest : public panel_testing::PanelWindowTest {
     HeadlessBackend::KeyPress(static_cast<uint32_t>(digits[0]));
     if (value < 0) HeadlessBackend::KeyPress(vl::ui::VK_SUBTRACT);
     HeadlessBackend::KeyPress(vl::ui::VK_END);
-    for (size_t index = 1; index < digits.size(); ++index) HeadlessBackend::KeyPress(static_cast<uint32_t>(digits[index]));
+    for (size_t index = 1; index < digits.size(); ++index) {
+      HeadlessBackend::KeyPress(static_cast<uint32_t>(digits[index]));
+    }
     HeadlessBackend::KeyPress(vl::ui::VK_RETURN);
   }
   // The offset of a slider's value box (its middle) and of a point on its track.
@@ -440,7 +443,7 @@ TEST_F(PanelControlsTest, TheEnhancementDropDownOffersItsFourPresetsAndNeverCust
   SetValue(FourCC("vlEe"), 1);
   SetValue(FourCC("st4V"), 33);
   PanelWindow window(&application_);
-  auto* dropDown = static_cast<CFilterDropDown*>(static_cast<CGenericControl*>(nullptr));
+  CFilterDropDown* dropDown = nullptr;
   Step(200, [&] {
     dropDown = dynamic_cast<CFilterDropDown*>(window.enhancementDropDown_);
     ASSERT_NE(dropDown, nullptr);
@@ -558,12 +561,16 @@ TEST_F(PanelControlsTest, AutoMaskAndThePickersSetTheMaskColour) {
     EXPECT_TRUE(window.colourValuesGroup_->IsExpanded());
     int32_t colour = 0;
     ASSERT_TRUE(viewer->SampleColour(cheek(), colour));
-    ASSERT_TRUE(window.IsSkinHue(static_cast<int32_t>((colour >> 16 & 0xFF) | (colour & 0xFF00) | (colour & 0xFF) << 16)));
+    // The sample is 0xRRGGBB, the skin test takes red in the lowest byte.
+    const auto packed = static_cast<int32_t>((colour >> 16 & 0xFF) | (colour & 0xFF00) | (colour & 0xFF) << 16);
+    ASSERT_TRUE(window.IsSkinHue(packed));
     ClickOn(viewer, cheek());
   });
   Step(10, [&] {
     // The colour clicked, in the readout and in the mask colour alike; a pick starts from the default latitude.
-    const auto shown = [&](size_t label) { return std::stoi(vl::text::Utf16ToUtf8(window.valueLabels_[label]->GetText())); };
+    const auto shown = [&](size_t label) {
+      return std::stoi(vl::text::Utf16ToUtf8(window.valueLabels_[label]->GetText()));
+    };
     EXPECT_EQ(shown(0), Value(FourCC("vlSh")));
     EXPECT_EQ(shown(1), Value(FourCC("vlSs")));
     EXPECT_EQ(shown(2), Value(FourCC("vlSt")));
@@ -577,7 +584,8 @@ TEST_F(PanelControlsTest, AutoMaskAndThePickersSetTheMaskColour) {
     EXPECT_FALSE(window.IsCommandChecked(CVelouretteFilterMob::kCommandPickMenu));
     EXPECT_TRUE(window.IsCommandChecked(CVelouretteFilterMob::kCommandExpandMenu));
     // A darker skin colour further down the face widens the range.
-    const POINT chin{cheek().x, cheek().y + viewer->ImageToDisplay(viewer->GetBeforePyramid()->GetLevel(0)->GetHeight() / 10)};
+    const int32_t tenth = viewer->ImageToDisplay(viewer->GetBeforePyramid()->GetLevel(0)->GetHeight() / 10);
+    const POINT chin{cheek().x, cheek().y + tenth};
     ClickOn(viewer, chin);
   });
   Step(10, [&] { EXPECT_GT(Value(FourCC("vlSr")), latitude); });
@@ -684,7 +692,8 @@ Panes PanesOfIcon(const vl::gfx::Surface& icon) {
       pending.pop_back();
       box = RECT{std::min<int>(box.left, x), std::min<int>(box.top, y), std::max<int>(box.right, x + 1),
                  std::max<int>(box.bottom, y + 1)};
-      for (const auto& [nx, ny] : {std::pair{x - 1, y}, std::pair{x + 1, y}, std::pair{x, y - 1}, std::pair{x, y + 1}}) {
+      for (const auto& [nx, ny] :
+           {std::pair{x - 1, y}, std::pair{x + 1, y}, std::pair{x, y - 1}, std::pair{x, y + 1}}) {
         if (nx < 0 || ny < 0 || nx >= width || ny >= height || seen[ny * width + nx] || !isFace(nx, ny)) continue;
         seen[ny * width + nx] = true;
         pending.push_back(ny * width + nx);

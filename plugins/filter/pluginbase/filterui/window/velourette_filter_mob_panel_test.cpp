@@ -35,6 +35,10 @@ using vl::ui::HeadlessBackend;
 
 class VelouretteFilterMobPanelTest : public panel_testing::PanelWindowTest {};
 
+// The window is mostly flat panels and frames: text and edges may move by a pixel, but a share of the whole window
+// as small as a control moved by a few pixels shows.
+constexpr vl::gfx::testing::GoldenTolerance kWindowTolerance{.channel = 6, .share = 0.0005, .reach = 1};
+
 TEST_F(VelouretteFilterMobPanelTest, EveryPanelControlIsBoundAndStartsAsTheValuesSay) {
   struct Case {
     int matte;
@@ -222,7 +226,7 @@ TEST_F(VelouretteFilterMobPanelTest, PresetDialogsOpenFromThePanelAndReportHowTh
 }
 
 // The whole window compared with its reviewed picture (testdata/golden/window/, renewed with VL_UPDATE_GOLDEN=1),
-// allowing for the few pixels where fonts and anti-aliasing are drawn differently between library versions.
+// allowing for text and edges that fonts and anti-aliasing draw a pixel aside between library versions.
 TEST_F(VelouretteFilterMobPanelTest, TheWholeWindowLooksAsReviewedInBothThemesAtTwoScales) {
   struct Case {
     int theme;
@@ -259,7 +263,7 @@ TEST_F(VelouretteFilterMobPanelTest, TheWholeWindowLooksAsReviewedInBothThemesAt
     DpiScaleX = DpiScaleY = 1.0f;
     ASSERT_TRUE(shot.IsValid()) << c.name;
     EXPECT_GE(shot.Width(), 1050 * c.dpi / 96 - 2) << c.name;
-    const vl::gfx::testing::GoldenResult golden = vl::gfx::testing::CompareWithGolden(shot, c.name);
+    const vl::gfx::testing::GoldenResult golden = vl::gfx::testing::CompareWithGolden(shot, c.name, kWindowTolerance);
     EXPECT_TRUE(golden.matches) << golden.message;
   }
 }
@@ -331,7 +335,8 @@ TEST_F(VelouretteFilterMobPanelTest, TheOutputOptionsUnderThePreviewOfAHostThatW
   });
   window.DoModal(nullptr, u"Velourette 3", true);
   ASSERT_TRUE(shot.IsValid());
-  const vl::gfx::testing::GoldenResult golden = vl::gfx::testing::CompareWithGolden(shot, "window/window_output_options");
+  const vl::gfx::testing::GoldenResult golden =
+      vl::gfx::testing::CompareWithGolden(shot, "window/window_output_options", kWindowTolerance);
   EXPECT_TRUE(golden.matches) << golden.message;
 }
 
