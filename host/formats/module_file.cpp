@@ -5,16 +5,8 @@
 
 #include <cerrno>
 #include <cstring>
-#include <utility>
 
 namespace vl::host {
-
-ModuleFile::ModuleFile(vl::os::FileDescriptor descriptor, const vl::os::FileIdentity& identity,
-                       std::int64_t changeSeconds, std::int64_t changeNanoseconds)
-    : descriptor_(std::move(descriptor)),
-      identity_(identity),
-      changeSeconds_(changeSeconds),
-      changeNanoseconds_(changeNanoseconds) {}
 
 std::shared_ptr<const ModuleFile> ModuleFile::Open(const std::filesystem::path& path, std::string& error) {
   // O_NONBLOCK: a FIFO would otherwise hold the host until someone writes to it.
@@ -28,8 +20,7 @@ std::shared_ptr<const ModuleFile> ModuleFile::Open(const std::filesystem::path& 
     error = "is not a regular file";
     return nullptr;
   }
-  return std::shared_ptr<const ModuleFile>(new ModuleFile(std::move(descriptor), vl::os::FileIdentity::Of(status),
-                                                          status.st_ctim.tv_sec, status.st_ctim.tv_nsec));
+  return std::shared_ptr<const ModuleFile>(new ModuleFile(std::move(descriptor), vl::os::FileIdentity::Of(status)));
 }
 
 std::string ModuleFile::Change() const {
@@ -37,8 +28,7 @@ std::string ModuleFile::Change() const {
   if (::fstat(descriptor_.Get(), &status) != 0) {
     return std::string("cannot be looked at again: ") + std::strerror(errno);
   }
-  if (!(vl::os::FileIdentity::Of(status) == identity_) || status.st_ctim.tv_sec != changeSeconds_ ||
-      status.st_ctim.tv_nsec != changeNanoseconds_) {
+  if (!(vl::os::FileIdentity::Of(status) == identity_)) {
     return "was changed or replaced after the host read it";
   }
   return {};

@@ -4,10 +4,10 @@
 // descriptor, and only while its content is the one that was read.
 #pragma once
 
-#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "platform/os/file_descriptor.h"
 #include "platform/os/file_identity.h"
@@ -27,13 +27,11 @@ class ModuleFile {
   std::string Change() const;
 
  private:
-  ModuleFile(vl::os::FileDescriptor descriptor, const vl::os::FileIdentity& identity, std::int64_t changeSeconds,
-             std::int64_t changeNanoseconds);
+  ModuleFile(vl::os::FileDescriptor descriptor, const vl::os::FileIdentity& identity)
+      : descriptor_(std::move(descriptor)), identity_(identity) {}
 
   vl::os::FileDescriptor descriptor_;
   vl::os::FileIdentity identity_;
-  std::int64_t changeSeconds_;
-  std::int64_t changeNanoseconds_;
 };
 
 }  // namespace vl::host
