@@ -209,6 +209,12 @@ class PanelControlsTest : public panel_testing::PanelWindowTest {
     return POINT{rect.Width() - 39, rect.Height() / 2};
   }
   static POINT TrackOf(CFilterSlider* slider) { return POINT{100, slider->GetWindowRect().Height() / 2}; }
+  // The preset row's text, without the indent of a row under its group.
+  static std::u16string ShownPreset(PanelWindow& window) {
+    const std::u16string shown = window.presetDropDown_->GetSelectionButton()->GetText();
+    const size_t start = shown.find_first_not_of(u' ');
+    return start == std::u16string::npos ? std::u16string() : shown.substr(start);
+  }
   int32_t PresetValue(FourCharCode preset, FourCharCode code) {
     const CPreset* found = application_.FindPresetById(preset);
     const CSDKValueData* value = found ? found->FindByKey(code) : nullptr;
@@ -420,11 +426,20 @@ TEST_F(PanelControlsTest, TheSmoothingPresetButtonsApplyTheirPresets) {
       for (FourCharCode code : kSmoothingCodes) EXPECT_EQ(Value(code), PresetValue(c.preset, code)) << Name(code);
       EXPECT_EQ(Value(FourCC("stvS")), static_cast<int32_t>(c.preset));
       for (size_t other = 0; other < buttons.size(); ++other) EXPECT_EQ(buttons[other]->IsChecked(), other == index);
-      // The row's text, indented under its group.
-      const std::u16string shown = window.presetDropDown_->GetSelectionButton()->GetText();
-      EXPECT_EQ(shown.substr(shown.find_first_not_of(u' ')), application_.FindPresetById(c.preset)->GetName());
+      EXPECT_EQ(ShownPreset(window), application_.FindPresetById(c.preset)->GetName());
     });
   }
+  // An edit away from every built-in smoothing: no button checked, the selection "Custom".
+  Step(10, [&] {
+    CFilterSlider* fine = window.SliderOf(FourCC("stvN"));
+    ClickOn(fine, ValueBoxOf(fine));
+    HeadlessBackend::KeyPress(vl::ui::VK_UP);
+  });
+  Step(10, [&] {
+    for (CFilterPresetButton* button : buttons) EXPECT_FALSE(button->IsChecked());
+    EXPECT_EQ(Value(FourCC("stvS")), static_cast<int32_t>(FourCC("setF")));
+    EXPECT_EQ(ShownPreset(window), u"Custom");
+  });
   RunWith(window);
 }
 
@@ -466,6 +481,13 @@ TEST_F(PanelControlsTest, TheEnhancementDropDownOffersItsFourPresetsAndNeverCust
       EXPECT_EQ(dropDown->GetBox()->GetSelectedText(), c.text);
     });
   }
+  // An edit away from every enhancement preset shows "Custom" again.
+  Step(10, [&] {
+    CFilterSlider* warmth = window.SliderOf(FourCC("st4V"));
+    ClickOn(warmth, ValueBoxOf(warmth));
+    HeadlessBackend::KeyPress(vl::ui::VK_UP);
+  });
+  Step(10, [&] { EXPECT_EQ(dropDown->GetBox()->GetSelectedText(), u"Custom"); });
   RunWith(window);
 }
 
@@ -492,8 +514,7 @@ TEST_F(PanelControlsTest, ThePresetDropDownAppliesTheChosenRow) {
     EXPECT_FALSE(dropDown->IsOpen());
     for (FourCharCode code : kSmoothingCodes) EXPECT_EQ(Value(code), PresetValue(chosen, code)) << Name(code);
     EXPECT_EQ(Value(FourCC("stvS")), static_cast<int32_t>(chosen));
-    const std::u16string shown = dropDown->GetSelectionButton()->GetText();
-    EXPECT_EQ(shown.substr(shown.find_first_not_of(u' ')), application_.FindPresetById(chosen)->GetName());
+    EXPECT_EQ(ShownPreset(window), application_.FindPresetById(chosen)->GetName());
     // Its smoothing preset button shows checked.
     EXPECT_EQ(window.GetSmoothingPresetCode(), static_cast<int32_t>(chosen));
   });
