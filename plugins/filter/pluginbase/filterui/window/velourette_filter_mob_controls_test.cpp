@@ -183,6 +183,14 @@ class PanelControlsTest : public panel_testing::PanelWindowTest {
       }
     }
   }
+  // A click on the item at that position of the one menu or list open.
+  static void ChooseFromOpenMenu(int position) {
+    ASSERT_EQ(vl::ui::TrackedMenuWindows().size(), 1u) << "one menu open";
+    const vl::ui::WindowHandle menu = vl::ui::TrackedMenuWindows().at(0);
+    const vl::ui::Rect item = vl::ui::TrackedMenuItemRect(menu, position);
+    ASSERT_GT(item.Width(), 0) << "no item " << position;
+    HeadlessBackend::Click(menu, vl::ui::Point{item.left + 10, (item.top + item.bottom) / 2});
+  }
   // The rows of the history list as the window last filled it.
   static int HistoryRows(PanelWindow& window) {
     return window.undoRedoDropDown_->GetTree()->Root().GetChildCount();
@@ -312,12 +320,7 @@ TEST_F(PanelControlsTest, EverySliderTakesKeysValueBoxAndMenuAndRefreshesAsItsRo
       ClickOn(use->slider, TrackOf(use->slider), vl::ui::MouseButton::kRight);
     });
     // The fourth item: "Set to zero (0)" where the menu has it, else "Increase by 10".
-    Step(10, [] {
-      ASSERT_EQ(vl::ui::TrackedMenuWindows().size(), 1u);
-      const vl::ui::WindowHandle menu = vl::ui::TrackedMenuWindows().at(0);
-      const vl::ui::Rect item = vl::ui::TrackedMenuItemRect(menu, 3);
-      HeadlessBackend::Click(menu, vl::ui::Point{item.left + 10, (item.top + item.bottom) / 2});
-    });
+    Step(10, [] { ChooseFromOpenMenu(3); });
     Step(10, [&, row, use] {
       SCOPED_TRACE(Name(row.code));
       const int32_t zero = std::max(use->definition->GetMin(), 0);
@@ -467,12 +470,10 @@ TEST_F(PanelControlsTest, TheEnhancementDropDownOffersItsFourPresetsAndNeverCust
   });
   for (const Case& c : cases) {
     Step(400, [&] { ClickOn(dropDown); });
-    Step(10, [&, c] {
+    Step(10, [c] {
       ASSERT_EQ(vl::ui::TrackedMenuWindows().size(), 1u);
-      const vl::ui::WindowHandle list = vl::ui::TrackedMenuWindows().at(0);
-      EXPECT_EQ(vl::ui::TrackedMenuItemRect(list, 4).Width(), 0) << "a fifth item";
-      const vl::ui::Rect item = vl::ui::TrackedMenuItemRect(list, c.position);
-      HeadlessBackend::Click(list, vl::ui::Point{item.left + 10, (item.top + item.bottom) / 2});
+      EXPECT_EQ(vl::ui::TrackedMenuItemRect(vl::ui::TrackedMenuWindows().at(0), 4).Width(), 0) << "a fifth item";
+      ChooseFromOpenMenu(c.position);
     });
     Step(10, [&, c] {
       SCOPED_TRACE(vl::text::Utf16ToUtf8(c.text));
@@ -799,12 +800,7 @@ TEST_F(PanelControlsTest, TheZoomBarStepsAndSetsThePreviewsZoom) {
     ClickOn(list);
   });
   // "Best Fit", "10%", "25%", "50%", "100%", ...
-  Step(10, [] {
-    ASSERT_EQ(vl::ui::TrackedMenuWindows().size(), 1u);
-    const vl::ui::WindowHandle menu = vl::ui::TrackedMenuWindows().at(0);
-    const vl::ui::Rect item = vl::ui::TrackedMenuItemRect(menu, 4);
-    HeadlessBackend::Click(menu, vl::ui::Point{item.left + 10, (item.top + item.bottom) / 2});
-  });
+  Step(10, [] { ChooseFromOpenMenu(4); });
   Step(10, [&] { EXPECT_EQ(window.previewPane_.viewer->GetZoomPercent(), 100); });
   RunWith(window);
 }
