@@ -213,10 +213,10 @@ class PanelControlsTest : public panel_testing::PanelWindowTest {
   }
   // The offset of a slider's value box (its middle) and of a point on its track.
   static POINT ValueBoxOf(CFilterSlider* slider) {
-    const RECT rect = slider->GetWindowRect();
+    const RECT rect = slider->GetScreenRect();
     return POINT{rect.Width() - 39, rect.Height() / 2};
   }
-  static POINT TrackOf(CFilterSlider* slider) { return POINT{100, slider->GetWindowRect().Height() / 2}; }
+  static POINT TrackOf(CFilterSlider* slider) { return POINT{100, slider->GetScreenRect().Height() / 2}; }
   // The preset row's text, without the indent of a row under its group.
   static std::u16string ShownPreset(PanelWindow& window) {
     const std::u16string shown = window.presetDropDown_->GetSelectionButton()->GetText();
@@ -278,7 +278,7 @@ TEST_F(PanelControlsTest, EverySliderTakesKeysValueBoxAndMenuAndRefreshesAsItsRo
       ASSERT_TRUE(use->slider->IsVisible());
       const vl::gfx::Surface shot = vl::ui::CaptureWindow(window.GetDialogHwnd());
       const vl::ui::Point corner = PointOf(use->slider, POINT{0, 0});
-      const RECT rect = use->slider->GetWindowRect();
+      const RECT rect = use->slider->GetScreenRect();
       const RECT percentColumn{corner.x + rect.Width() - 12, corner.y + 2, corner.x + rect.Width(),
                                corner.y + rect.Height() - 2};
       EXPECT_EQ(InkIn(shot, percentColumn) > 4, row.percent);
