@@ -87,6 +87,9 @@ class CMemoryApplication final : public CApplication {
   // Source and destination over one whole-image buffer each, their tiles viewing it, as the standalone program
   // hands them over; by default every tile holds pixels of its own.
   void SetWholeImageBuffers(bool whole) { wholeImageBuffers_ = whole; }
+  // What a final render said of its running tiles, in order.
+  void OnRenderProgress(int percent) override { renderProgress.push_back(percent); }
+  std::vector<int> renderProgress;
   void SetThreadPreference(int32_t threads) {
     if (CSDKValue* value = GetPreferences()->FindByKey(FourCC("prTc"))) value->SetValue(threads);
   }
