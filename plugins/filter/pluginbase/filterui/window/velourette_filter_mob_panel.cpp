@@ -13,6 +13,7 @@
 #include "controls/filter_param_group.h"
 #include "controls/filter_track_bar.h"
 #include "controls/push_button.h"
+#include "controls/shared_fonts.h"
 #include "controls/static_box.h"
 #include "filterui/controls/context_menu_providers.h"
 #include "filterui/controls/filter_enh_preset_drop_down.h"
@@ -34,19 +35,23 @@ namespace {
 
 constexpr FourCharCode kMatte = FourCC("vlSa");
 
-// Context menus of the sliders and the preview, by the names the panel acquires them under.
-enum class Menu { k1237, k1239, k1240 };
+// The sliders' context menus, by what they offer besides Undo and Redo.
+enum class Menu {
+  kZeroAndPercentSteps,  // "Set to zero (0)" and steps of 10 %: the C1237 menu
+  kZeroAndSteps,         // "Set to zero (0)" and plain steps of 10: the C1239 menu
+  kSteps,                // plain steps of 10 only: the C1240 menu
+};
 
 void AttachMenu(CGenericControl* control, Menu menu) {
   if (!control) return;
   switch (menu) {
-    case Menu::k1237:
+    case Menu::kZeroAndPercentSteps:
       control->SetContextMenuProvider(AcquireC1237ContextMenuProvider(kC1237ContextMenuProvider));
       break;
-    case Menu::k1239:
+    case Menu::kZeroAndSteps:
       control->SetContextMenuProvider(AcquireC1239ContextMenuProvider(kC1239ContextMenuProvider));
       break;
-    case Menu::k1240:
+    case Menu::kSteps:
       control->SetContextMenuProvider(AcquireC1240ContextMenuProvider(kC1240ContextMenuProvider));
       break;
   }
@@ -184,7 +189,7 @@ void CVelouretteFilterMob::BuildSettingsColumn(CFilterParamGroup* panel) {
         presetDropDown_->SetHAlign(kAlignNear);
         presetDropDown_->SetVAlign(kAlignCentre);
         presetDropDown_->SetStyleValue(0);
-        presetDropDown_->SetFontKind(7);
+        presetDropDown_->SetFontKind(kFontRegular11);
         presetDropDown_->SetPopupWidth(300);
         if (CSelectionButton* selection = presetDropDown_->GetSelectionButton())
           selection->SetDefaultText(T8[Text8::kCustom]);
@@ -197,7 +202,7 @@ void CVelouretteFilterMob::BuildSettingsColumn(CFilterParamGroup* panel) {
       save->SetTooltip(T7[Text7::kSaveSettings]);
       SetImageButtonLook(save);
       SizeTo(save, 32, 32);
-      save->SetFontKind(7);
+      save->SetFontKind(kFontRegular11);
       save->SetHAlign(kAlignNear);
       save->SetVAlign(kAlignCentre);
       save->SetImageId(10018);
@@ -211,7 +216,7 @@ void CVelouretteFilterMob::BuildSettingsColumn(CFilterParamGroup* panel) {
       SizeTo(manage, 32, 32);
       manage->SetImageId(10020);
       manage->SetDrawMode(3);
-      manage->SetFontKind(7);
+      manage->SetFontKind(kFontRegular11);
       manage->SetHAlign(kAlignFar);
       manage->SetVAlign(kAlignCentre);
     }
@@ -225,7 +230,9 @@ void CVelouretteFilterMob::BuildSettingsColumn(CFilterParamGroup* panel) {
       static constexpr struct {
         int text;
         FourCharCode preset;
-      } kPresetButtons[] = {{22, FourCC("setB")}, {23, FourCC("setC")}, {24, FourCC("setE")}};
+      } kPresetButtons[] = {{Text7::kSmoothingNormal, FourCC("setB")},
+                            {Text7::kSmoothingMedium, FourCC("setC")},
+                            {Text7::kSmoothingStrong, FourCC("setE")}};
       for (size_t index = 0; index < std::size(kPresetButtons); ++index) {
         auto* button =
             Added(strip, new CFilterPresetButton(strip, T7[kPresetButtons[index].text], &smoothingPresetCode_));
@@ -236,7 +243,7 @@ void CVelouretteFilterMob::BuildSettingsColumn(CFilterParamGroup* panel) {
         button->SetMargin(0);
         button->SetPadding(3);
         SizeTo(button, 62, 32);
-        button->SetFontKind(7);
+        button->SetFontKind(kFontRegular11);
         smoothingPresetButtons_[index] = button;
         panelControls_.push_back(button);
         panelCodes_.insert(FourCC("stvS"));
@@ -247,11 +254,11 @@ void CVelouretteFilterMob::BuildSettingsColumn(CFilterParamGroup* panel) {
       const char code[5];
       bool percent;
       Menu menu;
-    } kSmoothingSliders[] = {{"stvN", false, Menu::k1239},
-                             {"stvO", false, Menu::k1239},
-                             {"stvP", false, Menu::k1239},
-                             {"stvB", false, Menu::k1240},
-                             {"stnS", true, Menu::k1240}};
+    } kSmoothingSliders[] = {{"stvN", false, Menu::kZeroAndSteps},
+                             {"stvO", false, Menu::kZeroAndSteps},
+                             {"stvP", false, Menu::kZeroAndSteps},
+                             {"stvB", false, Menu::kSteps},
+                             {"stnS", true, Menu::kSteps}};
     for (const auto& entry : kSmoothingSliders) {
       CFilterSlider* slider = smoothing->AddFilterSlider(nullptr, nullptr, FourCC(entry.code), entry.percent, values);
       AddPanelSlider(slider);
@@ -261,7 +268,7 @@ void CVelouretteFilterMob::BuildSettingsColumn(CFilterParamGroup* panel) {
       auto* slider = Added(smoothing, new CFilterSliderWithText(smoothing, portrait->GetName().c_str(), portrait,
                                                                 portrait->GetMin() < 0 ? kStyleSigned : kStylePlain));
       AddPanelSlider(slider);
-      AttachMenu(slider, Menu::k1240);
+      AttachMenu(slider, Menu::kSteps);
     }
   }
 
@@ -277,7 +284,7 @@ void CVelouretteFilterMob::BuildSettingsColumn(CFilterParamGroup* panel) {
           autoMask->SetStyleValue(1);
           autoMask->SetPadding(3);
           SizeTo(autoMask, 90, 32);
-          autoMask->SetFontKind(7);
+          autoMask->SetFontKind(kFontRegular11);
           autoMask->SetTooltip(T8[Text8::kMask]);
           autoMask->SetCommandId(kCommandNewMask);
           autoMaskCheckBox_ = autoMask;
@@ -288,7 +295,7 @@ void CVelouretteFilterMob::BuildSettingsColumn(CFilterParamGroup* panel) {
       strip->AddSpacer(5);
       if (COnOffCheckBox* onOff = AddOnOffCheckBox(strip, T8[Text8::kOn], FourCC("vlMk"), values)) {
         SizeTo(onOff, 38, 38);
-        onOff->SetFontKind(7);
+        onOff->SetFontKind(kFontRegular11);
         onOff->SetFrameKind(3);
         onOff->SetStyleValue(1);
         onOff->SetMargin(0);
@@ -300,7 +307,7 @@ void CVelouretteFilterMob::BuildSettingsColumn(CFilterParamGroup* panel) {
       const char code[5];
       bool percent;
       Menu menu;
-    } kMaskSliders[] = {{"vlSx", false, Menu::k1239}, {"vlSo", true, Menu::k1237}, {"vlHw", true, Menu::k1237}};
+    } kMaskSliders[] = {{"vlSx", false, Menu::kZeroAndSteps}, {"vlSo", true, Menu::kZeroAndPercentSteps}, {"vlHw", true, Menu::kZeroAndPercentSteps}};
     for (size_t index = 0; index < std::size(kMaskSliders); ++index) {
       const auto& entry = kMaskSliders[index];
       CFilterSlider* slider = mask->AddFilterSlider(nullptr, nullptr, FourCC(entry.code), entry.percent, values);
@@ -330,11 +337,14 @@ void CVelouretteFilterMob::BuildSettingsColumn(CFilterParamGroup* panel) {
         dropDown->SetStyleValue(1);
         dropDown->SetLabelWidth(0);
         dropDown->SetWidth(90);
-        dropDown->SetFontKind(7);
+        dropDown->SetFontKind(kFontRegular11);
         static constexpr struct {
           int text;
           FourCharCode preset;
-        } kItems[] = {{27, FourCC("setG")}, {28, FourCC("setH")}, {29, FourCC("setJ")}, {30, FourCC("setL")}};
+        } kItems[] = {{Text7::kGlamour, FourCC("setG")},
+                      {Text7::kTones, FourCC("setH")},
+                      {Text7::kHighKey, FourCC("setJ")},
+                      {Text7::kLowKey, FourCC("setL")}};
         for (const auto& item : kItems) dropDown->AddValueItem(T7[item.text], static_cast<int>(item.preset), true);
         dropDown->AddValueItem(T8[Text8::kCustom], 0, false);
         // Nothing matches until the window first works out the matching presets.
@@ -347,7 +357,7 @@ void CVelouretteFilterMob::BuildSettingsColumn(CFilterParamGroup* panel) {
         onOff->SetMargin(0);
         onOff->SetPadding(3);
         SizeTo(onOff, 38, 38);
-        onOff->SetFontKind(7);
+        onOff->SetFontKind(kFontRegular11);
         onOff->SetFrameKind(3);
         onOff->SetStyleValue(1);
       }
@@ -362,7 +372,7 @@ void CVelouretteFilterMob::BuildSettingsColumn(CFilterParamGroup* panel) {
       CFilterSlider* slider =
           enhancementsGroup_->AddFilterSlider(nullptr, nullptr, FourCC(entry.code), entry.percent, values);
       AddPanelSlider(slider);
-      AttachMenu(slider, Menu::k1239);
+      AttachMenu(slider, Menu::kZeroAndSteps);
     }
   }
 }
@@ -479,12 +489,12 @@ void CVelouretteFilterMob::BuildColourSample(CFilterParamGroup* mask) {
     line->SetLeft(0);
     if (CFilterLabel* caption = line->AddFilterLabel(kCaptions[index])) {
       SizeTo(caption, 10, 12);
-      caption->SetFontKind(7);
+      caption->SetFontKind(kFontRegular11);
     }
     valueLabels_[index] = line->AddFilterLabel(u"");
     if (valueLabels_[index]) {
       SizeTo(valueLabels_[index], kValueWidths[index], 12);
-      valueLabels_[index]->SetFontKind(7);
+      valueLabels_[index]->SetFontKind(kFontRegular11);
     }
   }
 }
@@ -501,7 +511,7 @@ void CVelouretteFilterMob::BuildColourSliders(CFilterParamGroup* mask) {
     slider->SetLuminanceValue(luminance);
     if (withLatitude) slider->SetLatitudeValue(latitude);
     AddMaskSlider(slider, index);
-    AttachMenu(slider, Menu::k1239);
+    AttachMenu(slider, Menu::kZeroAndSteps);
   };
   auto style = [](const CSDKValue* value) { return value->GetMin() < 0 ? kStyleSigned : kStylePlain; };
   if (hue) gradient(Added(mask, new CFilterHueSlider(mask, hue->GetName().c_str(), hue, style(hue))), 3, true);
@@ -516,7 +526,7 @@ void CVelouretteFilterMob::BuildColourSliders(CFilterParamGroup* mask) {
   }
   CFilterSlider* slider = mask->AddFilterSlider(nullptr, nullptr, FourCC("vlSr"), false, SessionParameters());
   AddMaskSlider(slider, 6);
-  AttachMenu(slider, Menu::k1239);
+  AttachMenu(slider, Menu::kZeroAndSteps);
 }
 
 void CVelouretteFilterMob::BuildPreviewArea(CFilterParamGroup* panel) {
@@ -575,7 +585,7 @@ void CVelouretteFilterMob::BuildPreviewArea(CFilterParamGroup* panel) {
         SizeTo(ok, 88, 40);
         ok->SetHAlign(kAlignFill);
         ok->SetFrameKind(4);
-        ok->SetFontKind(6);
+        ok->SetFontKind(kFontBold16);
         ok->SetPadding(3);
         ok->SetTextColor(0xFFFFFF);
       }
@@ -583,7 +593,7 @@ void CVelouretteFilterMob::BuildPreviewArea(CFilterParamGroup* panel) {
         SizeTo(cancel, 88, 40);
         cancel->SetHAlign(kAlignFill);
         cancel->SetFrameKind(4);
-        cancel->SetFontKind(6);
+        cancel->SetFontKind(kFontBold16);
         cancel->SetText(T7[Text7::kCancel]);
         cancel->SetPadding(3);
       }
@@ -676,7 +686,7 @@ void CVelouretteFilterMob::BuildPreviewPane(PreviewPaneControls& pane, CFilterPa
     SizeTo(button, 38, 38);
     button->SetCommandId(static_cast<unsigned>(-1));
     button->SetFrameKind(3);
-    button->SetFontKind(7);
+    button->SetFontKind(kFontRegular11);
     button->SetStyleValue(1);
     button->SetDrawMode(2);
     button->SetMargin(2);
@@ -733,9 +743,9 @@ void CVelouretteFilterMob::BuildOutputRow(CFilterParamGroup* previewGroup) {
     row->AddSpacer(6);
     return std::pair<CImageCheckbox*, CFilterLabel*>{button, label};
   };
-  addOption(kOutput, true, 0, 31);
-  addOption(kOutput, true, 1, 32);
-  std::tie(outputMaskButton_, outputMaskLabel_) = addOption(kMaskToTransparency, false, 1, 33);
+  addOption(kOutput, true, 0, Text7::kSameLayer);
+  addOption(kOutput, true, 1, Text7::kNewLayer);
+  std::tie(outputMaskButton_, outputMaskLabel_) = addOption(kMaskToTransparency, false, 1, Text7::kOutputMask);
 }
 
 void CVelouretteFilterMob::BuildImageColumn(CFilterParamGroup* panel) {
@@ -770,7 +780,7 @@ void CVelouretteFilterMob::BuildImageColumn(CFilterParamGroup* panel) {
   };
   if (CFilterParamGroup* top = part(kAlignNear)) {
     top->SetHeight(48);
-    previousButton_ = pageButton(top, kCommandPreviousPage, 11024, 20024, 34);
+    previousButton_ = pageButton(top, kCommandPreviousPage, 11024, 20024, Text7::kPrevious);
   }
   if (CFilterParamGroup* middle = part(kAlignFillOffsets)) {
     middle->SetTop(48);
@@ -780,6 +790,6 @@ void CVelouretteFilterMob::BuildImageColumn(CFilterParamGroup* panel) {
   }
   if (CFilterParamGroup* bottom = part(kAlignFar)) {
     bottom->SetHeight(48);
-    nextButton_ = pageButton(bottom, kCommandNextPage, 11025, 20025, 35);
+    nextButton_ = pageButton(bottom, kCommandNextPage, 11025, 20025, Text7::kNext);
   }
 }
