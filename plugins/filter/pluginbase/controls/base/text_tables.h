@@ -3,11 +3,11 @@
 // wide text (possibly empty), never null; a few indices share one text object (T7 14 and 91, T7 113 and T8 105).
 #pragma once
 
-inline constexpr int kT7Count = 253;
-inline constexpr int kT8Count = 143;
-
-extern const char16_t* const T7[kT7Count];
-extern const char16_t* const T8[kT8Count];
+// The tables' lengths follow from their entries.
+extern const char16_t* const T7[];
+extern const char16_t* const T8[];
+extern const int kT7Count;
+extern const int kT8Count;
 
 // Indices into T7. The numbers are fixed by the table; a name is added here when code starts to use an entry, and
 // code looks entries up by these names only.

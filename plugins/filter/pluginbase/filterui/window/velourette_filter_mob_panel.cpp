@@ -30,28 +30,22 @@
 #include "filterui/window/velourette_filter_mob.h"
 #include "platform/text/ascii.h"
 #include "retouch/maskview/image_mask_view.h"
+#include "retouch/table/filter_parameter_rows.h"
 
 namespace {
 
-constexpr FourCharCode kMatte = FourCC("vlSa");
-
-// The sliders' context menus, by what they offer besides Undo and Redo.
-enum class Menu {
-  kZeroAndPercentSteps,  // "Set to zero (0)" and steps of 10 %: the C1237 menu
-  kZeroAndSteps,         // "Set to zero (0)" and plain steps of 10: the C1239 menu
-  kSteps,                // plain steps of 10 only: the C1240 menu
-};
-
-void AttachMenu(CGenericControl* control, Menu menu) {
+// The C1237, C1239 and C1240 menus are the sliders' menus with zero and steps of 10 %, with zero and plain steps,
+// and with plain steps only.
+void AttachMenu(CGenericControl* control, SliderMenu menu) {
   if (!control) return;
   switch (menu) {
-    case Menu::kZeroAndPercentSteps:
+    case SliderMenu::kZeroAndPercentSteps:
       control->SetContextMenuProvider(AcquireC1237ContextMenuProvider(kC1237ContextMenuProvider));
       break;
-    case Menu::kZeroAndSteps:
+    case SliderMenu::kZeroAndSteps:
       control->SetContextMenuProvider(AcquireC1239ContextMenuProvider(kC1239ContextMenuProvider));
       break;
-    case Menu::kSteps:
+    case SliderMenu::kSteps:
       control->SetContextMenuProvider(AcquireC1240ContextMenuProvider(kC1240ContextMenuProvider));
       break;
   }
@@ -125,6 +119,18 @@ Control* Added(CGenericContainer* parent, Control* control) {
 }
 
 }  // namespace
+
+CFilterSlider* CVelouretteFilterMob::AddOrdinarySlider(CFilterParamGroup* section, const FilterParameterRow& row,
+                                                      CSDKValueList* values) {
+  const FourCharCode code = row.definition.code;
+  if (row.panel.widget != PanelWidget::kSliderWithText) {
+    return section->AddFilterSlider(nullptr, nullptr, code, row.panel.widget == PanelWidget::kPercentSlider, values);
+  }
+  CSDKValue* parameter = FindParameter(code);
+  if (!parameter) return nullptr;
+  return Added(section, new CFilterSliderWithText(section, parameter->GetName().c_str(), parameter,
+                                                  parameter->GetMin() < 0 ? kStyleSigned : kStylePlain));
+}
 
 // A parameter slider is listed with its code among the panel's controls (its notices carry the code 0).
 void CVelouretteFilterMob::AddPanelSlider(CFilterSlider* slider) {
@@ -250,25 +256,10 @@ void CVelouretteFilterMob::BuildSettingsColumn(CFilterParamGroup* panel) {
       }
     }
     smoothing->AddSpacer(3);
-    static constexpr struct {
-      const char code[5];
-      bool percent;
-      Menu menu;
-    } kSmoothingSliders[] = {{"stvN", false, Menu::kZeroAndSteps},
-                             {"stvO", false, Menu::kZeroAndSteps},
-                             {"stvP", false, Menu::kZeroAndSteps},
-                             {"stvB", false, Menu::kSteps},
-                             {"stnS", true, Menu::kSteps}};
-    for (const auto& entry : kSmoothingSliders) {
-      CFilterSlider* slider = smoothing->AddFilterSlider(nullptr, nullptr, FourCC(entry.code), entry.percent, values);
+    for (const FilterParameterRow* row : kSmoothingSliders) {
+      CFilterSlider* slider = AddOrdinarySlider(smoothing, *row, values);
       AddPanelSlider(slider);
-      AttachMenu(slider, entry.menu);
-    }
-    if (CSDKValue* portrait = FindParameter(FourCC("stnP"))) {
-      auto* slider = Added(smoothing, new CFilterSliderWithText(smoothing, portrait->GetName().c_str(), portrait,
-                                                                portrait->GetMin() < 0 ? kStyleSigned : kStylePlain));
-      AddPanelSlider(slider);
-      AttachMenu(slider, Menu::kSteps);
+      AttachMenu(slider, row->panel.menu);
     }
   }
 
@@ -303,16 +294,10 @@ void CVelouretteFilterMob::BuildSettingsColumn(CFilterParamGroup* panel) {
       }
     }
     mask->AddSpacer(3);
-    static constexpr struct {
-      const char code[5];
-      bool percent;
-      Menu menu;
-    } kMaskSliders[] = {{"vlSx", false, Menu::kZeroAndSteps}, {"vlSo", true, Menu::kZeroAndPercentSteps}, {"vlHw", true, Menu::kZeroAndPercentSteps}};
-    for (size_t index = 0; index < std::size(kMaskSliders); ++index) {
-      const auto& entry = kMaskSliders[index];
-      CFilterSlider* slider = mask->AddFilterSlider(nullptr, nullptr, FourCC(entry.code), entry.percent, values);
+    for (size_t index = 0; index < kMaskSliders.size(); ++index) {
+      CFilterSlider* slider = AddOrdinarySlider(mask, *kMaskSliders[index], values);
       AddMaskSlider(slider, index);
-      AttachMenu(slider, entry.menu);
+      AttachMenu(slider, kMaskSliders[index]->panel.menu);
     }
     mask->AddSpacer(3);
     BuildMaskViewRow(mask);
@@ -363,16 +348,10 @@ void CVelouretteFilterMob::BuildSettingsColumn(CFilterParamGroup* panel) {
       }
     }
     enhancementsGroup_->AddSpacer(3);
-    static constexpr struct {
-      const char code[5];
-      bool percent;
-    } kEnhancementSliders[] = {{"stUM", true},  {"stvM", false}, {"rgBl", false}, {"st4V", false},
-                               {"vlHu", false}, {"st4X", false}, {"st4W", false}};
-    for (const auto& entry : kEnhancementSliders) {
-      CFilterSlider* slider =
-          enhancementsGroup_->AddFilterSlider(nullptr, nullptr, FourCC(entry.code), entry.percent, values);
+    for (const FilterParameterRow* row : kEnhancementSliders) {
+      CFilterSlider* slider = AddOrdinarySlider(enhancementsGroup_, *row, values);
       AddPanelSlider(slider);
-      AttachMenu(slider, Menu::kZeroAndSteps);
+      AttachMenu(slider, row->panel.menu);
     }
   }
 }
@@ -511,7 +490,7 @@ void CVelouretteFilterMob::BuildColourSliders(CFilterParamGroup* mask) {
     slider->SetLuminanceValue(luminance);
     if (withLatitude) slider->SetLatitudeValue(latitude);
     AddMaskSlider(slider, index);
-    AttachMenu(slider, Menu::kZeroAndSteps);
+    AttachMenu(slider, SliderMenu::kZeroAndSteps);
   };
   auto style = [](const CSDKValue* value) { return value->GetMin() < 0 ? kStyleSigned : kStylePlain; };
   if (hue) gradient(Added(mask, new CFilterHueSlider(mask, hue->GetName().c_str(), hue, style(hue))), 3, true);
@@ -526,7 +505,7 @@ void CVelouretteFilterMob::BuildColourSliders(CFilterParamGroup* mask) {
   }
   CFilterSlider* slider = mask->AddFilterSlider(nullptr, nullptr, FourCC("vlSr"), false, SessionParameters());
   AddMaskSlider(slider, 6);
-  AttachMenu(slider, Menu::kZeroAndSteps);
+  AttachMenu(slider, SliderMenu::kZeroAndSteps);
 }
 
 void CVelouretteFilterMob::BuildPreviewArea(CFilterParamGroup* panel) {

@@ -31,7 +31,8 @@ bool AsksMaskInTransparency(const CSDKValueList* sessionParameters);
 // The automatic portrait size of a source: 20 for small images up to 100 for very large ones.
 int32_t AutomaticPortraitSize(int32_t width, int32_t height, int32_t scaleShift);
 
-// Reads the settings from the values at the value index. False, changing nothing, when the list is empty or the
+// Reads the settings from the values at the value index: each setting the filter's parameter table binds to a
+// value, then the settings derived from several values. False, changing nothing, when the list is empty or the
 // engine has no mask yet.
 bool ReadEngineParameters(EngineSettings& settings, const CSDKValueList& values, ValueIndex index,
                           const EnginePassFacts& pass);
