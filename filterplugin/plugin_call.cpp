@@ -1,38 +1,22 @@
-#include "filterplugin/plugin_call_state.h"
+#include "filterplugin/plugin_call.h"
 
 namespace velourette {
 
-FilterRecord* CurrentFilterRecord = nullptr;
-int16_t* CurrentResult = nullptr;
-SPBasicSuite* CurrentBasicSuite = nullptr;
-SPPluginRef CurrentPluginRef = nullptr;
-CPSPluginApplication* CurrentPluginApplication = nullptr;
-std::u16string PluginFilePath;
-
-CPluginCallScope::CPluginCallScope(int16_t selector, void* record, int16_t* result) {
-  CurrentResult = result;
+CPluginCall::CPluginCall(int16_t selector, void* record, int16_t* result) : result_(result) {
   if (selector == kFilterSelectorAbout) {
-    auto* about = static_cast<AboutRecord*>(record);
-    CurrentFilterRecord = nullptr;
-    CurrentBasicSuite = about != nullptr ? about->sSPBasic : nullptr;
-    CurrentPluginRef = about != nullptr ? about->plugInRef : nullptr;
+    const auto* about = static_cast<AboutRecord*>(record);
+    basicSuite_ = about != nullptr ? about->sSPBasic : nullptr;
+    pluginRef_ = about != nullptr ? about->plugInRef : nullptr;
   } else {
-    CurrentFilterRecord = static_cast<FilterRecord*>(record);
-    CurrentBasicSuite = CurrentFilterRecord != nullptr ? CurrentFilterRecord->sSPBasic : nullptr;
-    CurrentPluginRef = CurrentFilterRecord != nullptr ? CurrentFilterRecord->plugInRef : nullptr;
+    filterRecord_ = static_cast<FilterRecord*>(record);
+    basicSuite_ = filterRecord_ != nullptr ? filterRecord_->sSPBasic : nullptr;
+    pluginRef_ = filterRecord_ != nullptr ? filterRecord_->plugInRef : nullptr;
   }
 }
 
-CPluginCallScope::~CPluginCallScope() {
-  CurrentFilterRecord = nullptr;
-  CurrentResult = nullptr;
-  CurrentBasicSuite = nullptr;
-  CurrentPluginRef = nullptr;
-  CurrentPluginApplication = nullptr;
-}
-
-void StoreHostResult(int16_t result) {
-  if (CurrentResult != nullptr) *CurrentResult = result;
+void CPluginCall::ReleaseHostSuites() {
+  hostapi::HostSuiteHolder* const holders[] = {&actionDescriptorSuite_, &colorSpaceSuite_, &pluginsSuite_};
+  hostapi::ReleaseHostSuites(holders, basicSuite_);
 }
 
 }  // namespace velourette
