@@ -25,6 +25,7 @@
 #include "app/application.h"
 #include "app/testing/settings_root.h"
 #include "controls/generic_dialog.h"
+#include "filterui/viewer/image_viewer.h"
 #include "filterui/window/velourette_filter_mob.h"
 #include "image/testing/photo_files.h"
 #include "platform/gfx/test_support.h"
@@ -770,8 +771,8 @@ TEST_F(StandaloneProgramTest, AClickOnAPhotoThatCannotBeOpenedLeavesTheEditedOne
     } else {
       WriteBytes(second, "not a picture");
     }
-    int32_t highlighted = -1, current = -1;
-    std::u16string tooltip;
+    int32_t highlighted = -1, current = -1, zoom = -1;
+    std::u16string tooltipBefore, tooltip;
     RunWithWindow({first, second}, [&] {
       CVelouretteFilterMob* window = FilterWindow();
       auto* strip = window ? FindControl<CImgBtnContainer>(window) : nullptr;
@@ -781,8 +782,14 @@ TEST_F(StandaloneProgramTest, AClickOnAPhotoThatCannotBeOpenedLeavesTheEditedOne
         strip->RequestLoad(1);
         return false;
       }
+      strip->GetButton(1)->OnMouseEnter();
+      tooltipBefore = strip->GetButton(1)->GetTooltip(POINT{});
+      // The window stays as the user left it, its zoom too (a switch fits the new photo into the preview).
+      auto* viewer = FindControl<CImageViewer>(window);
+      if (viewer) viewer->SetZoomPercent(100, nullptr, false);
       if (c.removedLater) fs::remove(second);
       strip->GetButton(1)->OnClick(POINT{});
+      if (viewer) zoom = viewer->GetZoomPercent();
       highlighted = strip->GetSelectedIndex();
       current = application->GetCurrentImageIndex();
       strip->GetButton(1)->OnMouseEnter();
@@ -792,7 +799,11 @@ TEST_F(StandaloneProgramTest, AClickOnAPhotoThatCannotBeOpenedLeavesTheEditedOne
     });
     EXPECT_EQ(highlighted, 0);
     EXPECT_EQ(current, 0);
-    EXPECT_EQ(vl::text::Utf16ToUtf8(tooltip), std::string(c.name) + " cannot be opened: " + c.reason + ".");
+    EXPECT_EQ(zoom, 100);
+    const std::string told = std::string(c.name) + " cannot be opened: " + c.reason + ".";
+    // A photo broken from the start says so before anyone clicks it.
+    EXPECT_EQ(vl::text::Utf16ToUtf8(tooltipBefore), c.removedLater ? std::string(c.name) : told);
+    EXPECT_EQ(vl::text::Utf16ToUtf8(tooltip), told);
     ASSERT_EQ(messageBoxes_.size(), 1u) << MessageTexts();
     EXPECT_EQ(vl::text::Utf16ToUtf8(messageBoxes_[0].text),
               std::string("Cannot open the image \"") + c.name + "\": " + c.reason + ".");
