@@ -23,6 +23,7 @@
 #include "platform/os/event.h"
 #include "platform/text/utf.h"
 #include "platform/ui/headless_backend.h"
+#include "platform/ui/virtual_keys.h"
 #include "platform/ui/window_paint.h"
 #include "standalone/standalone_plugin_application.h"
 
@@ -227,6 +228,24 @@ TEST_F(BatchTest, CancelDuringTheSecondImageKeepsTheFirstSavedAndTheOthersUnchan
   EXPECT_TRUE(application_->GetBatchFailures().empty()) << "a cancelled image is not a failure";
   EXPECT_EQ(application_->GetBatchSaved(), Paths({0}));
   EXPECT_FALSE(images_[1]->IsLoaded());
+}
+
+// Enter in the progress window, which has no OK (a key held on from the filter window's OK, say), leaves the batch
+// to run to its end.
+TEST_F(BatchTest, EnterInTheProgressWindowDoesNotEndTheBatch) {
+  application_->blockedIndex = 1;
+  std::function<void()> pressEnterOnceBlocked = [&] {
+    if (!application_->blockedStarted.Wait(0)) {
+      session_->Backend().Step(500, pressEnterOnceBlocked);
+      return;
+    }
+    vl::ui::HeadlessBackend::KeyPress(vl::ui::VK_RETURN);
+    application_->gate.Set();
+  };
+  session_->Backend().Step(1000, pressEnterOnceBlocked);
+  EXPECT_TRUE(application_->RunBatch());
+  EXPECT_TRUE(application_->GetBatchFailures().empty());
+  EXPECT_EQ(application_->GetBatchSaved(), Paths({0, 1, 2}));
 }
 
 // A cancel does not wait for the decode of a photo loaded ahead: that load is abandoned at once.
