@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -68,6 +69,21 @@ inline bool WriteGoldenFile(const std::string& relative, std::string_view conten
   std::ofstream file(path, std::ios::binary | std::ios::trunc);
   file.write(content.data(), static_cast<std::streamsize>(content.size()));
   return static_cast<bool>(file.flush());
+}
+
+// Compares content with a golden file byte for byte (a document whose bytes are the contract), or renews the file
+// with it. Returns "" when they match or the file was renewed, else where they first differ.
+inline std::string CompareWithGoldenFile(const std::string& relative, std::string_view content) {
+  const std::string path = GoldenFilePath(relative).string();
+  if (UpdatingGoldenFiles()) return WriteGoldenFile(relative, content) ? "" : "cannot write the golden file " + path;
+  std::ifstream file(path, std::ios::binary);
+  if (!file) return "no golden file " + path;
+  const std::string expected((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  if (expected == content) return "";
+  const auto first = std::mismatch(expected.begin(), expected.end(), content.begin(), content.end()).first;
+  return "differs from the golden file " + path + " (" + std::to_string(expected.size()) + " bytes) at byte " +
+         std::to_string(first - expected.begin()) + " of " + std::to_string(content.size()) +
+         "; renew with VL_UPDATE_GOLDEN=1 when the change is meant";
 }
 
 // Compares lines with a golden text file, one by one, or renews the file with them. Returns "" when they match or
