@@ -92,7 +92,8 @@ inline std::string CompareWithGoldenLines(const std::string& relative, const std
   if (UpdatingGoldenFiles()) {
     std::string content;
     for (const std::string& line : lines) content.append(line).push_back('\n');
-    return WriteGoldenFile(relative, content) ? "" : "cannot write the golden file " + GoldenFilePath(relative).string();
+    if (WriteGoldenFile(relative, content)) return "";
+    return "cannot write the golden file " + GoldenFilePath(relative).string();
   }
   const std::vector<std::string> expected = ReadGoldenLines(relative);
   if (expected.empty()) return "no golden file " + GoldenFilePath(relative).string();

@@ -208,7 +208,9 @@ class PanelControlsTest : public panel_testing::PanelWindowTest {
     const CPreset* found = application_.FindPresetById(preset);
     ASSERT_NE(found, nullptr);
     ASSERT_GT(found->size(), 0u);
-    for (const CSDKValueData& value : *found) EXPECT_EQ(Value(value.GetCode()), value.GetValue()) << Name(value.GetCode());
+    for (const CSDKValueData& value : *found) {
+      EXPECT_EQ(Value(value.GetCode()), value.GetValue()) << Name(value.GetCode());
+    }
   }
 };
 
