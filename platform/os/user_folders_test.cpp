@@ -34,6 +34,9 @@ TEST(UserFolders, ConfigHomeIsCreatedAndRelativeValuesAreIgnored) {
   const auto configHome = root / "config";
   {
     ScopedEnvironment xdg("XDG_CONFIG_HOME", configHome.c_str());
+    // Where it is, without making it.
+    EXPECT_EQ(SettingsHomeFolder(), configHome);
+    EXPECT_FALSE(std::filesystem::exists(configHome));
     EXPECT_EQ(RoamingAppDataFolder(), configHome);
     EXPECT_TRUE(std::filesystem::is_directory(configHome));
   }
