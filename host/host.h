@@ -40,6 +40,9 @@ struct HostOptions {
   std::map<std::string, std::string> windowScripts;
   // Asked at every abort test and progress report: true cancels the run (the progress window's Escape).
   std::function<bool(std::int32_t done, std::int32_t total)> userCancel;
+  // Told when a filter run that got as far as calling the filter has ended, however it ended: the progress window
+  // goes with its run, and the next run starts without its cancel.
+  std::function<void()> filterEnded;
 };
 
 // What modules asked for, for tests.
