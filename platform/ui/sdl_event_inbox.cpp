@@ -4,12 +4,15 @@
 
 #include <SDL2/SDL.h>
 
+#include <algorithm>
+
 namespace vl::ui {
 namespace {
 
 enum class Concern {
   kNobody,    // no backend handles it
   kWindow,    // the backend of its window
+  kInput,     // the backend of its window, unless another backend's pump brought it
   kEveryone,  // every backend
 };
 
@@ -18,12 +21,12 @@ Concern ConcernOf(const SDL_Event& event, uint32_t& window) {
   switch (event.type) {
     case SDL_WINDOWEVENT: window = event.window.windowID; return Concern::kWindow;
     case SDL_KEYDOWN:
-    case SDL_KEYUP: window = event.key.windowID; return Concern::kWindow;
-    case SDL_TEXTINPUT: window = event.text.windowID; return Concern::kWindow;
-    case SDL_MOUSEMOTION: window = event.motion.windowID; return Concern::kWindow;
+    case SDL_KEYUP: window = event.key.windowID; return Concern::kInput;
+    case SDL_TEXTINPUT: window = event.text.windowID; return Concern::kInput;
+    case SDL_MOUSEMOTION: window = event.motion.windowID; return Concern::kInput;
     case SDL_MOUSEBUTTONDOWN:
-    case SDL_MOUSEBUTTONUP: window = event.button.windowID; return Concern::kWindow;
-    case SDL_MOUSEWHEEL: window = event.wheel.windowID; return Concern::kWindow;
+    case SDL_MOUSEBUTTONUP: window = event.button.windowID; return Concern::kInput;
+    case SDL_MOUSEWHEEL: window = event.wheel.windowID; return Concern::kInput;
     case SDL_QUIT:
     case SDL_DISPLAYEVENT: return Concern::kEveryone;
     default: return Concern::kNobody;
@@ -57,9 +60,20 @@ void SdlEventInbox::Disown(uint32_t sdlWindowId) {
 }
 
 void SdlEventInbox::Pump() {
+  Mark(kPumpBegins);
   SDL_PumpEvents();
+  Mark(kPumpEnds);
   // Whatever SDL's queue holds went past every backend's watch when it was queued.
   SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+}
+
+void SdlEventInbox::Mark(int32_t code) {
+  SDL_Event mark;
+  SDL_zero(mark);
+  mark.type = SDL_USEREVENT;
+  mark.user.code = code;
+  mark.user.data1 = this;
+  SDL_PushEvent(&mark);
 }
 
 bool SdlEventInbox::Take(SDL_Event& event) {
@@ -81,25 +95,23 @@ int SdlEventInbox::Watch(void* self, SDL_Event* event) {
 }
 
 void SdlEventInbox::Keep(const SDL_Event& event) {
+  const bool mark = event.type == SDL_USEREVENT && (event.user.code == kPumpBegins || event.user.code == kPumpEnds);
+  if (mark) {
+    if (event.user.data1 == this) return;
+    const std::lock_guard lock(mutex_);
+    othersPumping_ = std::max(0, othersPumping_ + (event.user.code == kPumpBegins ? 1 : -1));
+    return;
+  }
   uint32_t window = 0;
   const Concern concern = event.type == wakeEventType_ ? Concern::kEveryone : ConcernOf(event, window);
   if (concern == Concern::kNobody) return;
   const std::lock_guard lock(mutex_);
-  if (concern == Concern::kWindow && !windows_.contains(window)) return;
-  if (!events_.empty()) {
-    // While another backend's loop runs, the pointer may cross a window of this one for a long time: where it went
-    // last is all a hover needs (a drag, with a button held, keeps its path). A window uncovered again and again is
-    // repainted once.
-    SDL_Event& last = events_.back();
-    if (event.type == SDL_MOUSEMOTION && event.motion.state == 0 && last.type == SDL_MOUSEMOTION &&
-        last.motion.state == 0 && last.motion.windowID == window) {
-      last = event;
-      return;
-    }
-    if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_EXPOSED) {
-      for (const SDL_Event& held : events_) {
-        if (SameWindowEvent(held, event)) return;
-      }
+  if (concern == Concern::kInput && othersPumping_ > 0) return;
+  if (concern != Concern::kEveryone && !windows_.contains(window)) return;
+  // A window uncovered again and again while another backend's loop ran is repainted once.
+  if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_EXPOSED) {
+    for (const SDL_Event& held : events_) {
+      if (SameWindowEvent(held, event)) return;
     }
   }
   events_.push_back(event);

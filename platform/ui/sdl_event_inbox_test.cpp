@@ -89,10 +89,7 @@ TEST_F(SdlEventInboxTest, EachBackendKeepsItsOwnEventsWhoeverPumps) {
   PushWindowEvent(Id(1), SDL_WINDOWEVENT_EXPOSED);
   PushKey(Id(0));
   PushMotion(Id(1), 1, 0);
-  PushMotion(Id(1), 2, 0);
   PushWindowEvent(Id(1), SDL_WINDOWEVENT_EXPOSED);
-  PushMotion(Id(1), 3, SDL_BUTTON_LMASK);
-  PushMotion(Id(1), 4, SDL_BUTTON_LMASK);
   PushOfType(wakeTypes + 1);
   PushOfType(wakeTypes + 2);  // a third backend's wake-up
   PushOfType(SDL_QUIT);
@@ -103,9 +100,8 @@ TEST_F(SdlEventInboxTest, EachBackendKeepsItsOwnEventsWhoeverPumps) {
   first.Pump();
   EXPECT_EQ(SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT), 0);
   EXPECT_EQ(Drain(first), (std::vector<std::string>{"key", "quit"}));
-  // A hover leaves only where it went last, a drag its whole path; the window is repainted once.
-  EXPECT_EQ(Drain(second),
-            (std::vector<std::string>{"exposed", "motion 2", "motion 3", "motion 4", "wake", "quit"}));
+  // The window uncovered twice is repainted once.
+  EXPECT_EQ(Drain(second), (std::vector<std::string>{"exposed", "motion 1", "wake", "quit"}));
   EXPECT_FALSE(second.HasEvents());
 
   // A window given up is nobody's.
@@ -114,6 +110,33 @@ TEST_F(SdlEventInboxTest, EachBackendKeepsItsOwnEventsWhoeverPumps) {
   second.Pump();
   EXPECT_FALSE(second.HasEvents());
   EXPECT_FALSE(first.HasEvents());
+}
+
+// Input into a window of one backend that another backend's pump brought (the user clicked the console while the
+// filter's window held the loop) is not acted on later; what the window itself went through is.
+TEST_F(SdlEventInboxTest, InputThatCameWhileAnotherBackendPumpedIsDropped) {
+  const uint32_t wakeTypes = SDL_RegisterEvents(2);
+  SdlEventInbox first(wakeTypes);
+  SdlEventInbox second(wakeTypes + 1);
+  first.Own(Id(0));
+  second.Own(Id(1));
+  const auto mark = [&](int32_t code) {
+    SDL_Event event{};
+    event.type = SDL_USEREVENT;
+    event.user.code = code;
+    event.user.data1 = &first;
+    SDL_PushEvent(&event);
+  };
+  mark(SdlEventInbox::kPumpBegins);
+  PushKey(Id(1));
+  PushMotion(Id(1), 5, SDL_BUTTON_LMASK);
+  PushWindowEvent(Id(1), SDL_WINDOWEVENT_EXPOSED);
+  PushKey(Id(0));  // the pumping backend's own
+  mark(SdlEventInbox::kPumpEnds);
+  PushMotion(Id(1), 6, 0);  // after that pump
+  first.Pump();
+  EXPECT_EQ(Drain(first), (std::vector<std::string>{"key"}));
+  EXPECT_EQ(Drain(second), (std::vector<std::string>{"exposed", "motion 6"}));
 }
 
 }  // namespace
