@@ -3,6 +3,7 @@
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,8 @@ class SdlEventInboxTest : public ::testing::Test {
     SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
   }
   void TearDown() override {
+    first_.reset();
+    second_.reset();
     for (SDL_Window* window : windows_) {
       if (window) SDL_DestroyWindow(window);
     }
@@ -29,6 +32,14 @@ class SdlEventInboxTest : public ::testing::Test {
     SDL_ResetHint(SDL_HINT_VIDEODRIVER);
   }
   uint32_t Id(int index) const { return SDL_GetWindowID(windows_[index]); }
+  // The inboxes of two backends, each owning one of the windows; a third wake-up type is nobody's.
+  void MakeInboxes() {
+    wakeTypes_ = SDL_RegisterEvents(3);
+    first_.emplace(wakeTypes_);
+    second_.emplace(wakeTypes_ + 1);
+    first_->Own(Id(0));
+    second_->Own(Id(1));
+  }
 
   static void PushWindowEvent(uint32_t window, uint8_t what) {
     SDL_Event event{};
@@ -75,23 +86,23 @@ class SdlEventInboxTest : public ::testing::Test {
   }
 
   SDL_Window* windows_[2] = {nullptr, nullptr};
+  uint32_t wakeTypes_ = 0;
+  std::optional<SdlEventInbox> first_;
+  std::optional<SdlEventInbox> second_;
 };
 
 // Two backends of one process (a host and a module it loaded): whichever pumps, each finds the events of its own
 // windows, its own wake-up and the quit, when its loop runs next.
 TEST_F(SdlEventInboxTest, EachBackendKeepsItsOwnEventsWhoeverPumps) {
-  const uint32_t wakeTypes = SDL_RegisterEvents(3);
-  SdlEventInbox first(wakeTypes);
-  SdlEventInbox second(wakeTypes + 1);
-  first.Own(Id(0));
-  second.Own(Id(1));
-
+  MakeInboxes();
+  SdlEventInbox& first = *first_;
+  SdlEventInbox& second = *second_;
   PushWindowEvent(Id(1), SDL_WINDOWEVENT_EXPOSED);
   PushKey(Id(0));
   PushMotion(Id(1), 1, 0);
   PushWindowEvent(Id(1), SDL_WINDOWEVENT_EXPOSED);
-  PushOfType(wakeTypes + 1);
-  PushOfType(wakeTypes + 2);  // a third backend's wake-up
+  PushOfType(wakeTypes_ + 1);
+  PushOfType(wakeTypes_ + 2);  // a third backend's wake-up
   PushOfType(SDL_QUIT);
   PushWindowEvent(Id(1) + 1000, SDL_WINDOWEVENT_CLOSE);  // nobody's window
 
@@ -115,11 +126,9 @@ TEST_F(SdlEventInboxTest, EachBackendKeepsItsOwnEventsWhoeverPumps) {
 // Input into a window of one backend that another backend's pump brought (the user clicked the console while the
 // filter's window held the loop) is not acted on later; what the window itself went through is.
 TEST_F(SdlEventInboxTest, InputThatCameWhileAnotherBackendPumpedIsDropped) {
-  const uint32_t wakeTypes = SDL_RegisterEvents(2);
-  SdlEventInbox first(wakeTypes);
-  SdlEventInbox second(wakeTypes + 1);
-  first.Own(Id(0));
-  second.Own(Id(1));
+  MakeInboxes();
+  SdlEventInbox& first = *first_;
+  SdlEventInbox& second = *second_;
   const auto mark = [&](int32_t code) {
     SDL_Event event{};
     event.type = SDL_USEREVENT;

@@ -7,17 +7,19 @@
 
 #include <chrono>
 #include <cstdint>
-#include <functional>
 #include <thread>
 #include <vector>
 
 #include "platform/ui/loop/message_queue.h"
 #include "platform/ui/sdl_backend.h"
+#include "platform/ui/testing/pump_until.h"
 #include "platform/ui/window.h"
 #include "platform/ui/window_paint.h"
 
 namespace vl::ui {
 namespace {
+
+using testing::PumpUntil;
 
 // What the X server shows in a rectangle of the screen, 0xRRGGBB per pixel, row by row (at the end of the file:
 // Xlib's macros clash with ours).
@@ -40,18 +42,6 @@ intptr_t SolidProc(WindowHandle window, uint32_t message, uintptr_t wParam, intp
     return 0;
   }
   return DefWindowProc(window, message, wParam, lParam);
-}
-
-// Runs this layer's loop until `done` holds or five seconds have passed.
-bool PumpUntil(const std::function<bool()>& done) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  while (std::chrono::steady_clock::now() < deadline) {
-    Message message;
-    while (PeekMessage(message, true)) DispatchMessage(message);
-    if (done()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return false;
 }
 
 // What another copy of the layer does with SDL while its loop runs: it takes every event out of the queue.
