@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <optional>
 #include <thread>
 
 #include "platform/ipc/local_socket.h"
+#include "platform/os/testing/scoped_environment.h"
 #include "platform/text/utf.h"
 #include "standalone/entry/handover_message.h"
 
@@ -93,24 +93,6 @@ TEST_F(InstanceHandoverTest, EachSessionOfTheUserHasItsOwnMutexAndPipe) {
   }
 }
 
-// Sets or clears an environment variable for one scope.
-class ScopedEnvironment {
- public:
-  ScopedEnvironment(const char* name, const char* value) : name_(name) {
-    if (const char* previous = std::getenv(name)) previous_ = previous;
-    if (value) ::setenv(name, value, 1);
-    else ::unsetenv(name);
-  }
-  ~ScopedEnvironment() {
-    if (previous_) ::setenv(name_, previous_->c_str(), 1);
-    else ::unsetenv(name_);
-  }
-
- private:
-  const char* name_;
-  std::optional<std::string> previous_;
-};
-
 TEST_F(InstanceHandoverTest, TheSessionIsTheDisplayAndTheSettingsHomeAsTheProgramFindsThem) {
   const std::filesystem::path home = settings_.folder / "home";
   std::filesystem::create_directories(home / ".config");
@@ -136,6 +118,7 @@ TEST_F(InstanceHandoverTest, TheSessionIsTheDisplayAndTheSettingsHomeAsTheProgra
     };
     const std::optional<std::string> configHome = inFolder(c.configHome);
     const std::optional<std::string> homeValue = inFolder(c.home);
+    using vl::os::testing::ScopedEnvironment;
     ScopedEnvironment display("DISPLAY", c.display);
     ScopedEnvironment wayland("WAYLAND_DISPLAY", c.wayland);
     ScopedEnvironment xdg("XDG_CONFIG_HOME", configHome ? configHome->c_str() : nullptr);
