@@ -12,10 +12,15 @@
 
 #include "platform/ui/loop/message_queue.h"
 #include "platform/ui/sdl_backend.h"
+#include "platform/ui/sdl_event_wait.h"
 #include "platform/ui/window.h"
 
 namespace vl::ui {
 namespace {
+
+// Has another client change a property of the window and lets Xlib read the notice into its queue; false when the
+// window is not on X11 (at the end of the file: Xlib's macros clash with ours).
+bool QueueAnEventInXlib(SDL_Window* window);
 
 intptr_t WakeTestProc(WindowHandle window, uint32_t message, uintptr_t wParam, intptr_t lParam) {
   return DefWindowProc(window, message, wParam, lParam);
@@ -68,6 +73,49 @@ TEST(SdlWakeTest, AnotherThreadWakesTheWaitingLoopWithoutGoingThroughSdl) {
   DestroyWindow(window);
   SetBackend(nullptr);
   MessageQueue::Current().SetEventSource(nullptr);
+}
+
+// Events that Xlib has read from the connection already (SDL reads some while it waits for a reply) make no new data
+// on the connection: a wait that looked only there would sleep with them unhandled.
+TEST(SdlWakeTest, AnEventXlibHoldsAlreadyEndsTheWaitAtOnce) {
+  ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+  SDL_Window* window = SDL_CreateWindow("Held", 0, 0, 100, 100, 0);
+  ASSERT_NE(window, nullptr) << SDL_GetError();
+  SdlEventWait wait(SDL_RegisterEvents(1));
+  SDL_PumpEvents();
+  ASSERT_TRUE(QueueAnEventInXlib(window));
+  const auto start = std::chrono::steady_clock::now();
+  wait.Wait(window, 20000);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+  SDL_DestroyWindow(window);
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+}  // namespace
+}  // namespace vl::ui
+
+#include <SDL2/SDL_syswm.h>
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+namespace vl::ui {
+namespace {
+
+bool QueueAnEventInXlib(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return false;
+  // Another client changes a property of the window; the server tells SDL's connection.
+  Display* other = XOpenDisplay(nullptr);
+  if (!other) return false;
+  const unsigned char value = 1;
+  XChangeProperty(other, info.info.x11.window, XInternAtom(other, "VL_WAKE_TEST", False), XA_INTEGER, 8,
+                  PropModeReplace, &value, 1);
+  XSync(other, False);
+  XCloseDisplay(other);
+  // A round trip on SDL's connection reads the notice into Xlib's queue.
+  XSync(info.info.x11.display, False);
+  return XEventsQueued(info.info.x11.display, QueuedAlready) > 0;
 }
 
 }  // namespace
