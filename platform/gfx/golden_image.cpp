@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/gfx/image_decode.h"
+#include "platform/os/testing/golden_files.h"
 
 namespace vl::gfx::testing {
 
@@ -42,8 +43,8 @@ std::string WriteTestOutput(const Surface& surface, const std::string& name) {
 GoldenResult CompareWithGolden(const Surface& surface, const std::string& name) {
   GoldenResult result;
   std::string written = WriteTestOutput(surface, name);
-  std::filesystem::path golden = std::filesystem::path(EnvironmentPath("VL_TESTDATA")) / "golden" / (name + ".png");
-  if (EnvironmentPath("VL_UPDATE_GOLDEN") == "1") {
+  const std::filesystem::path golden = vl::testing::GoldenFilePath("golden/" + name + ".png");
+  if (vl::testing::UpdatingGoldenFiles()) {
     std::error_code error;
     std::filesystem::create_directories(golden.parent_path(), error);
     result.matches = surface.WritePng(golden.string());

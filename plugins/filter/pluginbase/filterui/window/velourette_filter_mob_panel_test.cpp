@@ -397,7 +397,7 @@ class OutputOptionsHost final : public CFilterWindowHost {
   bool IsStripIndexVisible(int32_t) override { return false; }
   void PageStrip(bool) override {}
   void UpdateStrip(bool) override {}
-  void SelectImage(int32_t) override {}
+  bool SelectImage(int32_t) override { return true; }
   void AddDataProviders() override {}
   std::u16string GetHostText() override { return u"plugin"; }
   bool HasOutputOptions() override { return true; }
@@ -467,7 +467,7 @@ class StripHost final : public CFilterWindowHost {
   bool IsStripIndexVisible(int32_t index) override { return index >= first && index < first + shown; }
   void PageStrip(bool) override {}
   void UpdateStrip(bool) override {}
-  void SelectImage(int32_t) override {}
+  bool SelectImage(int32_t) override { return true; }
   void AddDataProviders() override {}
   std::u16string GetHostText() override { return u"standalone"; }
   bool HasOutputOptions() override { return false; }
