@@ -1,11 +1,13 @@
 // The engine's results pinned: the committed portrait, as 8- and 16-bit RGB and RGBA documents, goes through the
 // filter function as a host hands it over, is started (face detection, automatic skin tone) and rendered: the final
 // render under every built-in preset, Output Mask (the skin mask handed to the host as the layer's transparency)
-// with the enhancements on and off, and the viewer's preview at 100, 50 and 25 % with no matte and on the white and
-// the black matte. Every picture's checksum is held against the golden file of its document kind; the engine's
-// arithmetic is integer (its few floating-point steps are plain IEEE operations without contraction), so the
-// pictures are the same on every build. VL_UPDATE_GOLDEN=1 renews the golden files and writes every picture under
-// VL_TEST_OUTPUT/engine/results for a person to look at; a picture that no longer matches is written there too.
+// with the enhancements on and off, and the viewer's preview at 100, 50 and 25 % with no matte, on the white and
+// the black matte, and after a change of the smoothing that came while another preview was under way. Every
+// picture's checksum is held against the golden file of its document kind: the engine's arithmetic is integer (its
+// few floating-point steps are plain IEEE operations without contraction), so the pictures are the same on every
+// build, GCC or clang, of any build type, with or without the sanitizers. VL_UPDATE_GOLDEN=1 renews the golden
+// files and writes every picture under VL_TEST_OUTPUT/engine/results for a person to look at; a picture that no
+// longer matches is written there too.
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -166,19 +168,39 @@ TEST_P(EngineResultsTest, RendersMatchTheGoldenResults) {
     CImageViewer viewer(nullptr, u"");
     viewer.SetRect(RECT{0, 0, 800, 600});
     ASSERT_TRUE(vl::testing::LoadIntoViewer(viewer, app_, 100));
-    // One viewer through every case, as a session goes: each change must restart the preview it makes stale.
+    // One viewer through every case, as a session goes: each change must restart the preview it makes stale. The
+    // last case changes the smoothing while the preview of other values is under way.
+    struct PreviewCase {
+      const char* name;
+      int64_t preset;
+      int matte;
+      int64_t presetUnderWay;  // 0: none
+    };
+    const PreviewCase previewCases[] = {{"matte none", FourCC("setA"), 0, 0},
+                                        {"matte white", FourCC("setA"), 1, 0},
+                                        {"matte black", FourCC("setA"), 2, 0},
+                                        {"setE, chosen while setC was under way", FourCC("setE"), 0, FourCC("setC")}};
+    auto startPreview = [&](int64_t preset, int matte) {
+      ApplyPreset(preset);
+      SetValue("vlSa", matte);
+      vl::testing::DeliverSessionValues(viewer, app_);
+      viewer.UpdatePreview();
+    };
     for (const int percent : {100, 50, 25}) {
       viewer.SetZoomPercent(percent, nullptr, true);
-      for (const int matte : {0, 1, 2}) {
-        SetValue("vlSa", matte);
-        vl::testing::DeliverSessionValues(viewer, app_);
-        viewer.UpdatePreview();
+      for (const PreviewCase& c : previewCases) {
+        // Queued, not run: the viewer's controller does its bookkeeping only when it runs on this thread, so the
+        // preview is still under way when the next values come.
+        if (c.presetUnderWay != 0) {
+          startPreview(c.presetUnderWay, c.matte);
+          ASSERT_TRUE(viewer.IsEngineBusy());
+        }
+        startPreview(c.preset, c.matte);
         viewer.GetController()->Run(true, CThreadController::kNoKey);
-        ASSERT_TRUE(viewer.IsPreviewComplete()) << percent << "% matte " << matte;
+        const std::string what = "preview " + std::to_string(percent) + "% " + c.name;
+        ASSERT_TRUE(viewer.IsPreviewComplete()) << what;
         const int level = percent == 100 ? 0 : percent == 50 ? 1 : 2;
-        const char* matteName = matte == 0 ? "none" : matte == 1 ? "white" : "black";
-        results.Add("preview " + std::to_string(percent) + "% matte " + matteName,
-                    vl::testing::ReadImageSamples(*viewer.GetAfterPyramid()->GetLevel(level)));
+        results.Add(what, vl::testing::ReadImageSamples(*viewer.GetAfterPyramid()->GetLevel(level)));
       }
     }
     SetValue("vlSa", 0);

@@ -282,7 +282,10 @@ class OutputOptionsHost final : public CFilterWindowHost {
   void AddDataProviders() override {}
   std::u16string GetHostText() override { return u"plugin"; }
   bool HasOutputOptions() override { return true; }
+  bool MakesNewOutputs() override { return makesNewOutputs; }
   std::u16string GetColourModeText() override { return u"LAB"; }
+
+  bool makesNewOutputs = true;
 };
 
 // Same Layer and New Layer choose the output, and Output Mask is offered only where the mask can go to a
@@ -292,9 +295,9 @@ TEST_F(VelouretteFilterMobPanelTest, TheOutputOptionsUnderThePreviewOfAHostThatW
   SetValue(FourCC("vlMk"), 1);
   PanelWindow window(&application_);
   window.SetHost(&host);
+  CFilterCheckbox* sameLayer = nullptr;
+  CFilterCheckbox* newLayer = nullptr;
   Step(200, [&] {
-    CFilterCheckbox* sameLayer = nullptr;
-    CFilterCheckbox* newLayer = nullptr;
     for (CGenericControl* control : window.GetPanelControls()) {
       auto* box = dynamic_cast<CFilterCheckbox*>(control);
       if (box == nullptr || !box->IsRadio()) continue;
@@ -307,7 +310,9 @@ TEST_F(VelouretteFilterMobPanelTest, TheOutputOptionsUnderThePreviewOfAHostThatW
     EXPECT_FALSE(newLayer->IsChecked());
     // The portrait has no transparency: nothing for the mask to go into on the same layer.
     EXPECT_FALSE(window.outputMaskButton_->IsEnabled());
-    newLayer->OnClick(POINT{1, 1});
+    ClickOn(newLayer);
+  });
+  Step(10, [&] {
     EXPECT_EQ(Value(FourCC("pdOu")), 1);
     EXPECT_TRUE(newLayer->IsChecked());
     EXPECT_FALSE(sameLayer->IsChecked());
@@ -325,6 +330,8 @@ TEST_F(VelouretteFilterMobPanelTest, TheOutputOptionsUnderThePreviewOfAHostThatW
     EXPECT_EQ(Uploader().events.back().second.at(u"ps_sl"), u"no");
   });
   Step(300, [&] {
+    // The pointer off the buttons, so that none is drawn hot.
+    HeadlessBackend::MoveTo(window.GetDialogHwnd(), vl::ui::Point{2, 2});
     window.previewPane_.viewer->GetController()->Run(true, CThreadController::kNoKey);
     window.Invalidate(true, true);
   });
@@ -338,6 +345,28 @@ TEST_F(VelouretteFilterMobPanelTest, TheOutputOptionsUnderThePreviewOfAHostThatW
   const vl::gfx::testing::GoldenResult golden =
       vl::gfx::testing::CompareWithGolden(shot, "window/window_output_options", kWindowTolerance);
   EXPECT_TRUE(golden.matches) << golden.message;
+}
+
+// New Layer in a host where no automation module runs to make the layer: OK warns and leaves the window open (it
+// would change nothing); with Same Layer chosen, OK closes it.
+TEST_F(VelouretteFilterMobPanelTest, OkWarnsWhenNobodyWillMakeTheNewLayer) {
+  OutputOptionsHost host;
+  host.makesNewOutputs = false;
+  PanelWindow window(&application_);
+  window.SetHost(&host);
+  Step(200, [&] {
+    SetValue(FourCC("pdOu"), 1);
+    window.NotifyValuesChanged();
+    window.EndWithOk();
+    ASSERT_EQ(Backend().MessageBoxes().size(), 1u);
+    EXPECT_NE(Backend().MessageBoxes().front().text.find(u"No automation module"), std::u16string::npos);
+    EXPECT_TRUE(vl::ui::IsWindow(window.GetDialogHwnd())) << "the window stays open";
+    SetValue(FourCC("pdOu"), 0);
+    window.NotifyValuesChanged();
+    window.EndWithOk();
+  });
+  EXPECT_TRUE(window.DoModal(nullptr, u"Velourette 3", true)) << "ended with OK";
+  EXPECT_EQ(Backend().MessageBoxes().size(), 1u);
 }
 
 // A standalone program's strip showing `shown` of its images from `first` on.
@@ -354,6 +383,7 @@ class StripHost final : public CFilterWindowHost {
   void AddDataProviders() override {}
   std::u16string GetHostText() override { return u"standalone"; }
   bool HasOutputOptions() override { return false; }
+  bool MakesNewOutputs() override { return false; }
   std::u16string GetColourModeText() override { return u"RGB"; }
 
   int32_t count = 1, first = 0, shown = 6;
