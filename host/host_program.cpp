@@ -344,6 +344,7 @@ int RunHostProgram(const HostCommandLine& line, std::ostream& out, std::ostream&
   ProgressWindow progress(u"vl-host");
   if (vl::ui::DefaultBackendName() == "sdl") {
     options.userCancel = [&progress](std::int32_t done, std::int32_t total) { return progress.Update(done, total); };
+    options.filterEnded = [&progress] { progress.End(); };
   }
   int status = 0;
   const auto fail = [&](const std::string& what) {
