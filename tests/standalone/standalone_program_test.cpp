@@ -824,6 +824,20 @@ TEST_F(StandaloneProgramTest, EachWayAPhotoFailsIsToldAndLeavesItsFileAsItIs) {
   }
 }
 
+// A photo named first that cannot be opened is left out before the window, which opens on the next; the message
+// at the end of the batch names it too, since nobody read the terminal when it was left out.
+TEST_F(StandaloneProgramTest, APhotoLeftOutBeforeTheWindowIsNamedAtTheEndToo) {
+  const fs::path broken = folder_ / "broken.jpg";
+  WriteBytes(broken, "not a picture");
+  const fs::path good = MakeJpeg("good.jpg");
+  EXPECT_EQ(RunWithWindow({broken, good}, PressOk), kExitFileProblem);
+  ASSERT_EQ(messageBoxes_.size(), 1u) << MessageTexts();
+  EXPECT_EQ(vl::text::Utf16ToUtf8(messageBoxes_[0].text),
+            "Saved 1 of 2 photos.\n\nNot saved (their files were not touched):\n" + broken.string() +
+                ": it is not a photo in a format the program reads.");
+  EXPECT_EQ(ReadBytes(broken), "not a picture");
+}
+
 // Cancelled from the progress window while the second of three photos renders: the first stays retouched, the
 // others as they were, and the message at the end says which photo was saved and which were not.
 TEST_F(StandaloneProgramTest, ACancelledBatchSaysWhichPhotosWereSaved) {
