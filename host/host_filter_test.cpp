@@ -265,6 +265,25 @@ TEST(HostFilterTest, UserCancelFromTheProgressReport) {
   EXPECT_TRUE(host->Counters().requests.empty());
 }
 
+// Each run that reached the filter is ended once, cancelled or not; one refused before the filter is not.
+TEST(HostFilterTest, EveryRunOfTheFilterIsToldEnded) {
+  HostOptions options;
+  bool cancel = false;
+  int ended = 0;
+  options.userCancel = [&cancel](std::int32_t, std::int32_t) { return cancel; };
+  options.filterEnded = [&ended] { ++ended; };
+  auto host = MakeHost(options);
+  const Descriptor settings = TinySettings(4);
+  EXPECT_EQ(host->RunFilter(Tiny(*host), kPlayDialogSilent, &settings, nullptr), kHostUnsupported) << "no document";
+  EXPECT_EQ(ended, 0);
+  host->AddDocument(PatternDocument(ColorMode::kGrey, 8, 16, 16, false));
+  EXPECT_EQ(host->RunFilter(Tiny(*host), kPlayDialogSilent, &settings, nullptr), kHostNoError);
+  EXPECT_EQ(ended, 1);
+  cancel = true;
+  EXPECT_EQ(host->RunFilter(Tiny(*host), kPlayDialogSilent, &settings, nullptr), kHostUserCanceled);
+  EXPECT_EQ(ended, 2);
+}
+
 TEST(HostFilterTest, TwoModulesFromOneSourceKeepTheirOwnState) {
   auto host = MakeHost();
   host->AddDocument(PatternDocument(ColorMode::kRgb, 8, 8, 8, false));
