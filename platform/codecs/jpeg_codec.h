@@ -12,8 +12,8 @@
 #include <span>
 #include <vector>
 
-#include "standalone/files/pixel_bytes.h"
-#include "standalone/files/shared_pixel_buffer.h"
+#include "platform/codecs/pixel_bytes.h"
+#include "platform/codecs/shared_pixel_buffer.h"
 
 struct CJpegPicture {
   // Upright, three channels of 8 bits in blue-green-red order; a grey picture has three equal channels.
@@ -22,6 +22,10 @@ struct CJpegPicture {
   // The embedded colour profile; empty when there is none.
   std::vector<uint8_t> profile;
 };
+
+// libjpeg's warnings about the picture's data itself (its other warnings concern markers it does not know): a
+// decoder that meets damaged or missing data goes on, paints the gap grey and only says so in such a message.
+bool IsJpegDamageMessage(const char* message);
 
 enum class JpegDecodeOutcome { kDecoded, kNotTaken, kDamaged };
 

@@ -1,4 +1,4 @@
-#include "standalone/files/tiff_codec.h"
+#include "platform/codecs/tiff_codec.h"
 
 #include <tiffio.h>
 
@@ -12,8 +12,8 @@
 #include "platform/os/regular_file.h"
 #include "platform/os/replacement_file.h"
 #include "platform/os/thread.h"
-#include "standalone/files/image_orientation.h"
-#include "standalone/files/pixel_bytes.h"
+#include "platform/codecs/orientation_map.h"
+#include "platform/codecs/pixel_bytes.h"
 
 namespace {
 

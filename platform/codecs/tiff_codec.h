@@ -14,7 +14,7 @@
 #include <span>
 #include <vector>
 
-#include "standalone/files/shared_pixel_buffer.h"
+#include "platform/codecs/shared_pixel_buffer.h"
 
 struct CTiffPicture {
   // Upright, three channels: 8-bit samples in blue-green-red order, 16-bit ones in red-green-blue order; a grey
