@@ -238,7 +238,8 @@ TEST(HostFilesTest, ThePhotosMetadataGoesWithItsLayersAndSaysUpright) {
 }
 
 // A photo larger than the memory that can be had is refused with the reason, not the end of the host: a child
-// process whose address space is bounded a little above what it uses opens a 6-megapixel JPEG.
+// process whose address space is bounded a little above what it uses opens a 6-megapixel JPEG, whose 19 MB of
+// pixels do not fit.
 TEST(HostFilesTest, APhotoLargerThanTheMemoryLeftIsRefused) {
   FIBITMAP* black = FreeImage_Allocate(2500, 2500, 24);
   ASSERT_NE(black, nullptr);
@@ -254,7 +255,7 @@ TEST(HostFilesTest, APhotoLargerThanTheMemoryLeftIsRefused) {
     while (std::getline(status, line)) {
       if (line.rfind("VmSize:", 0) == 0) used = std::strtoull(line.c_str() + 7, nullptr, 10) << 10;
     }
-    const rlimit bound{used + (rlim_t{64} << 20), used + (rlim_t{64} << 20)};
+    const rlimit bound{used + (rlim_t{16} << 20), used + (rlim_t{16} << 20)};
     ::setrlimit(RLIMIT_AS, &bound);
     std::string error;
     const bool loaded = LoadDocument(file, {}, error).has_value();

@@ -26,9 +26,15 @@ std::string WriteFailure(vl::os::ReplacementFile::Refusal refusal, int systemErr
 }  // namespace
 
 bool WriteWholeFile(const std::filesystem::path& file, std::string_view bytes, std::string& error) {
+  return WriteFileThrough(
+      file, [bytes](std::FILE* stream) { return std::fwrite(bytes.data(), 1, bytes.size(), stream) == bytes.size(); },
+      error);
+}
+
+bool WriteFileThrough(const std::filesystem::path& file, const std::function<bool(std::FILE*)>& write,
+                      std::string& error) {
   vl::os::ReplacementFile replacement(file);
-  if (!replacement.IsOpen() || std::fwrite(bytes.data(), 1, bytes.size(), replacement.Stream()) != bytes.size() ||
-      !replacement.Commit()) {
+  if (!replacement.IsOpen() || !write(replacement.Stream()) || !replacement.Commit()) {
     error = WriteFailure(replacement.GetRefusal(), errno);
     return false;
   }

@@ -218,7 +218,7 @@ JpegDecodeOutcome DecodeJpeg(std::span<const uint8_t> file, uint16_t orientation
   target.map = MapStoredToShown(orientation, width, height);
   CSharedPixelBuffer pixels(target.map.shownWidth, target.map.shownHeight, 1);
   target.pixels = pixels.WritePixels();
-  if (!target.pixels) return JpegDecodeOutcome::kNotTaken;
+  if (!target.pixels) return JpegDecodeOutcome::kNoMemory;
   target.stride = pixels.GetStride();
   target.components = grey ? 1 : 3;
   target.direct = colour && (orientation < 2 || orientation > 8);

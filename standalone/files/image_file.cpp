@@ -17,9 +17,9 @@
 #include "platform/codecs/image_header.h"
 #include "platform/codecs/image_memory.h"
 #include "platform/codecs/jpeg_codec.h"
+#include "platform/codecs/pixel_bytes.h"
 #include "platform/codecs/tiff_codec.h"
 #include "platform/os/file_location.h"
-#include "platform/os/parallel_slices.h"
 #include "platform/os/regular_file.h"
 #include "platform/os/replacement_file.h"
 #include "platform/text/decimal.h"
@@ -54,20 +54,6 @@ bool ReplaceKeepingMetadata(CFreeImageBitmap& bitmap, FIBITMAP* converted) {
     FreeImage_CreateICCProfile(converted, profile->data, profile->size);
   bitmap.Reset(converted);
   return true;
-}
-
-// A JPEG file taken by the fast path, or TIFF bytes from no file, are read whole; no photograph comes near this.
-constexpr int64_t kMaxWholeFileSize = int64_t{1} << 30;
-constexpr size_t kFaultInParallelBytes = size_t{8} << 20;
-
-bool ReadWholeStream(std::FILE* stream, CPixelBytes& bytes) {
-  if (::fseeko(stream, 0, SEEK_END) != 0) return false;
-  const off_t size = ::ftello(stream);
-  if (size <= 0 || size > kMaxWholeFileSize || ::fseeko(stream, 0, SEEK_SET) != 0) return false;
-  bytes.resize(static_cast<size_t>(size));
-  // A photo's file is megabytes of fresh memory: faulted in side by side, not page by page as it is read.
-  if (bytes.size() >= kFaultInParallelBytes) vl::os::FaultInParallel(bytes.data(), bytes.size());
-  return std::fread(bytes.data(), 1, bytes.size(), stream) == bytes.size();
 }
 
 // FreeImage decodes a JPEG with libjpeg's fast integer inverse transform unless asked for the accurate one; the
@@ -107,7 +93,8 @@ FastDecode DecodeJpegFile(std::FILE* stream, CImageFileMetadata& metadata, CShar
   read.SetOrientation(read.GetExifBlock().GetOrientation().value_or(1));
   CJpegPicture picture;
   switch (DecodeJpeg(file, read.GetOrientation(), bound, maxPixels, picture, abandon)) {
-    case JpegDecodeOutcome::kNotTaken: return FastDecode::kNotTaken;
+    // FreeImage then tries in memory of its own.
+    case JpegDecodeOutcome::kNotTaken: case JpegDecodeOutcome::kNoMemory: return FastDecode::kNotTaken;
     case JpegDecodeOutcome::kDamaged: return FastDecode::kDamaged;
     case JpegDecodeOutcome::kDecoded: break;
   }
@@ -136,7 +123,7 @@ FastDecode DecodeTiffFile(std::FILE* stream, CImageFileMetadata& metadata, CShar
     outcome = DecodeTiff(file, read.GetOrientation(), maxPixels, picture);
   }
   switch (outcome) {
-    case TiffDecodeOutcome::kNotTaken: return FastDecode::kNotTaken;
+    case TiffDecodeOutcome::kNotTaken: case TiffDecodeOutcome::kNoMemory: return FastDecode::kNotTaken;
     case TiffDecodeOutcome::kDamaged: return FastDecode::kDamaged;
     case TiffDecodeOutcome::kDecoded: break;
   }
