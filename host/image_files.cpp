@@ -128,9 +128,6 @@ std::optional<Document> ReadDocument(const std::filesystem::path& file, const Lo
   const std::string name = file.stem().string();
   Document document(name, mode, depth, image->Width(), image->Height());
   Layer layer = LayerOf(*image, name, mode, depth);
-  // The file's pixels go before the document takes the layer: a filter run needs the memory.
-  image->colour = CSharedPixelBuffer();
-  image->alpha = CSharedPixelBuffer();
   document.AddLayer(std::move(layer));
   document.SetColorProfile(std::move(image->profile));
   document.SetFileMetadata(std::move(image->metadata));
@@ -156,16 +153,19 @@ std::optional<Plane> ReadSelection(const std::filesystem::path& file, int width,
   return selection;
 }
 
-// Runs a load; a file larger than the memory that can be had now is refused instead of ending the host.
+// Runs a load; a file larger than the memory that can be had now is refused instead of ending the host. The file's
+// pixels, once in planes, give their memory back to the system: a filter run needs it.
 template <typename Load>
 auto WithinMemory(std::string& error, Load load) -> decltype(load()) {
   QuietenLibraries();
+  decltype(load()) loaded;
   try {
-    return load();
+    loaded = load();
   } catch (const std::bad_alloc&) {
     error = "is larger than the memory this machine can give now";
-    return std::nullopt;
   }
+  CSharedPixelBuffer::FreeKeptBodies();
+  return loaded;
 }
 
 }  // namespace
