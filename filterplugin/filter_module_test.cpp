@@ -198,6 +198,22 @@ TEST_F(FilterModuleTest, ASilentRunRefusesADocumentBelowTheSmallestSize) {
   EXPECT_EQ(LargestDifference(document.CurrentLayer(), original.CurrentLayer()), 0);
 }
 
+// With the window the refusal is the message that says why, before any window: an empty window whose OK ends in
+// "cancelled" would tell the user nothing. The script's Enter would press that window's OK, and its run would
+// record its settings.
+TEST_F(FilterModuleTest, ARunWithTheWindowRefusesADocumentBelowTheSmallestSizeBeforeTheWindow) {
+  vl::host::HostOptions options;
+  options.windowScript = "2000 key enter\n";
+  MakeHost(options);
+  const Document original = Pattern(ColorMode::kRgb, 8, 400, 255, false);
+  Document& document = Add(original);
+  Descriptor recorded;
+  EXPECT_EQ(Run(kPlayDialogDisplay, nullptr, &recorded), kHostUserCanceled);
+  EXPECT_EQ(recorded.Count(), 0u) << "no window was confirmed";
+  EXPECT_EQ(host_->Counters().displayPixelsCalls, 0);
+  EXPECT_EQ(LargestDifference(document.CurrentLayer(), original.CurrentLayer()), 0);
+}
+
 // With Output Mask on a new layer (from the console, which made that layer) the skin mask (without enhancements:
 // the smoothing's) goes into the layer's transparency, where it can only lower it; elsewhere it leaves the transparency alone. A replay that asks for a
 // new layer and does not come from the console has no layer made for it: the photo stays as it is.

@@ -38,10 +38,13 @@ class PreferencesTest : public ::testing::Test {
 
 TEST_F(PreferencesTest, TableMatchesTheGoldenTable) {
   vl::testing::ExpectMatchesGolden(Preferences(), "preference_table.golden");
+  // The console's edition is the table without the data-collection consent.
   CApplication console;
   DefinePreferenceTable(console, false);
-  EXPECT_EQ(console.GetPreferences()->size(), 34u);
-  EXPECT_EQ(console.GetPreferences()->FindByKey(FourCC("prDc")), nullptr);
+  std::vector<std::string> withoutConsent = vl::testing::DefinitionLines(Preferences());
+  std::erase_if(withoutConsent, [](const std::string& line) { return line.starts_with("prDc\t"); });
+  EXPECT_EQ(vl::testing::DefinitionLines(*console.GetPreferences()), withoutConsent);
+  EXPECT_LT(withoutConsent.size(), Preferences().size());
 }
 
 TEST_F(PreferencesTest, WithoutAFileTheDefaultsAreWrittenByteForByte) {

@@ -24,8 +24,9 @@ class CFilterWindowHost {
   virtual void PageStrip(bool forward) = 0;
   // The strip counts the open images again and lays itself out (recount), or only redraws.
   virtual void UpdateStrip(bool recount) = 0;
-  // Makes the image current, keeping the values of the one left with it.
-  virtual void SelectImage(int32_t index) = 0;
+  // Makes the image current, keeping the values of the one left with it. False when it cannot be opened: the
+  // image being edited stays current and highlighted, and the user has been told why.
+  virtual bool SelectImage(int32_t index) = 0;
   // Gives the images received since the last call their data providers.
   virtual void AddDataProviders() = 0;
   virtual std::u16string GetHostText() = 0;

@@ -402,7 +402,8 @@ void CVelouretteFilterMob::OnImageCommand(int commandId) {
     if (!hasStrip_) return;
     const int32_t selected = host_->GetStripSelection();
     if (selected != host_->GetCurrentImageIndex()) {
-      host_->SelectImage(selected);
+      // A photo that cannot be opened leaves the window on the one being edited, as it was.
+      if (!host_->SelectImage(selected)) return;
       ReloadImages(true);
       OnValuesChanged(0, true, true);
     }
