@@ -1,8 +1,11 @@
 // The vl-host program: its command line, a listing, a filter run from a file to a file, a recorded script replayed
 // on another file, and errors that name the module or file.
 #include <SDL.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -112,6 +115,44 @@ TEST(HostProgramTest, NewLayersAreSavedBesideTheOutput) {
       RunProgram({"--automation", "--replay", script.string(), "--silent", Portrait(), "--save", saved.string()});
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out, "saved " + saved.string() + "\nsaved " + ProgramOutput("layers-d1-l2.png").string() + "\n");
+}
+
+// A save over an existing file keeps its permissions and extended attributes, and leaves the files beside it alone
+// however much their names look like the host's temporary files.
+TEST(HostProgramTest, ASaveOverAFileKeepsItsAccessAndTouchesNothingBesideIt) {
+  const std::filesystem::path folder = ProgramOutput("beside");
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder);
+  const std::filesystem::path result = folder / "result.png";
+  std::ofstream(result) << "an older result";
+  std::ofstream(folder / "report.odt") << "a report";
+  ASSERT_EQ(::chmod(result.c_str(), 0640), 0);
+  const bool attributes = ::setxattr(result.c_str(), "user.comment", "keep", 4, 0) == 0;
+  const char* besides[] = {"report.odt.tmp-a1b2c3", "result.png.tmp-backup", "result.png.tmp-velourette3-AbCdEf123456"};
+  const timespec anHourAgo[2] = {{::time(nullptr) - 3600, 0}, {::time(nullptr) - 3600, 0}};
+  for (const char* name : besides) {
+    std::ofstream(folder / name) << "the user's own";
+    ASSERT_EQ(::utimensat(AT_FDCWD, (folder / name).c_str(), anHourAgo, 0), 0);
+  }
+
+  const ProgramRun run = RunProgram({"--filter", "Tiny Invert", "--silent", Portrait(), "--save", result.string()});
+  ASSERT_EQ(run.status, 0) << run.err;
+
+  std::string error;
+  EXPECT_TRUE(LoadDocument(result, {}, error)) << error;
+  struct stat status {};
+  ASSERT_EQ(::stat(result.c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 07777, 0640u);
+  char comment[8] = {};
+  if (attributes) {
+    EXPECT_EQ(::getxattr(result.c_str(), "user.comment", comment, sizeof(comment)), 4);
+  }
+  for (const char* name : besides) {
+    std::ifstream kept(folder / name);
+    std::string text;
+    std::getline(kept, text);
+    EXPECT_EQ(text, "the user's own") << name;
+  }
 }
 
 // SIGTERM ends the host at once, also once a module started the window system (which would have turned it into

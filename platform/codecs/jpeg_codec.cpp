@@ -10,9 +10,10 @@
 #include <cstring>
 #include <string_view>
 
-#include "platform/os/thread.h"
-#include "platform/codecs/orientation_map.h"
+#include "platform/codecs/grey_value.h"
 #include "platform/codecs/jpeg_scan_bits.h"
+#include "platform/codecs/orientation_map.h"
+#include "platform/os/thread.h"
 
 // libjpeg reports errors by calling back, and its callback here jumps back to the step that called the library:
 // every step below runs under its own jump point and keeps no C++ object alive across libjpeg's calls, so that a
@@ -105,7 +106,8 @@ bool SetOutput(Decompressor& decompressor, int bound, bool grey) {
 }
 
 // How the stored rows meet the buffer: straight as its own rows, or through a band of rows that is spread into the
-// buffer turned (decoding) or gathered from it (encoding), a grey band holding one channel of three.
+// buffer turned (decoding) or gathered from it (encoding), a grey band holding one sample a pixel (the grey of
+// grey_value.h when encoding).
 struct BandLayout {
   uint8_t* pixels = nullptr;
   size_t stride = 0;
@@ -154,9 +156,14 @@ void SpreadBand(const BandLayout& target, int storedY, int rows, int storedWidth
 }
 
 void GatherBand(const BandLayout& source, int storedY, int rows, int storedWidth) {
-  const size_t bytes = static_cast<size_t>(source.components);
-  ForEachBandPixel(source, storedY, rows, storedWidth,
-                   [bytes](uint8_t* to, const uint8_t* from) { std::memcpy(to, from, bytes); });
+  const bool colour = source.components == 3;
+  ForEachBandPixel(source, storedY, rows, storedWidth, [colour](uint8_t* to, const uint8_t* from) {
+    if (colour) {
+      std::memcpy(to, from, 3);
+    } else {
+      to[0] = GreyOfPixel<uint8_t>(from);
+    }
+  });
 }
 
 bool ReadRows(Decompressor& decompressor, const BandLayout& target, const std::atomic<bool>* abandon) {

@@ -10,11 +10,12 @@
 #include <mutex>
 #include <optional>
 
+#include "platform/codecs/grey_value.h"
+#include "platform/codecs/orientation_map.h"
+#include "platform/codecs/pixel_bytes.h"
 #include "platform/os/regular_file.h"
 #include "platform/os/replacement_file.h"
 #include "platform/os/thread.h"
-#include "platform/codecs/orientation_map.h"
-#include "platform/codecs/pixel_bytes.h"
 
 namespace {
 
@@ -152,7 +153,7 @@ void GatherRow(uint8_t* stored, int width, const CStoredRowPlace& colour, const 
     std::memcpy(pixel, in, kPixelBytes);
     Sample out[kSamples];
     if constexpr (kSamples == 1) {
-      out[0] = pixel[0];
+      out[0] = GreyOfPixel<Sample>(in);
     } else {
       out[0] = pixel[kBlueFirst<Sample> ? 2 : 0];
       out[1] = pixel[1];

@@ -166,19 +166,39 @@ TEST_P(EngineResultsTest, RendersMatchTheGoldenResults) {
     CImageViewer viewer(nullptr, u"");
     viewer.SetRect(RECT{0, 0, 800, 600});
     ASSERT_TRUE(vl::testing::LoadIntoViewer(viewer, app_, 100));
-    // One viewer through every case, as a session goes: each change must restart the preview it makes stale.
+    // One viewer through every case, as a session goes: each change must restart the preview it makes stale. The
+    // last case changes the smoothing while the preview of other values is under way.
+    struct PreviewCase {
+      const char* name;
+      int64_t preset;
+      int matte;
+      int64_t presetUnderWay;  // 0: none
+    };
+    const PreviewCase previewCases[] = {{"matte none", FourCC("setA"), 0, 0},
+                                        {"matte white", FourCC("setA"), 1, 0},
+                                        {"matte black", FourCC("setA"), 2, 0},
+                                        {"setE, chosen while setC was under way", FourCC("setE"), 0, FourCC("setC")}};
+    auto startPreview = [&](int64_t preset, int matte) {
+      ApplyPreset(preset);
+      SetValue("vlSa", matte);
+      vl::testing::DeliverSessionValues(viewer, app_);
+      viewer.UpdatePreview();
+    };
     for (const int percent : {100, 50, 25}) {
       viewer.SetZoomPercent(percent, nullptr, true);
-      for (const int matte : {0, 1, 2}) {
-        SetValue("vlSa", matte);
-        vl::testing::DeliverSessionValues(viewer, app_);
-        viewer.UpdatePreview();
+      for (const PreviewCase& c : previewCases) {
+        // Queued, not run: the viewer's controller does its bookkeeping only when it runs on this thread, so the
+        // preview is still under way when the next values come.
+        if (c.presetUnderWay != 0) {
+          startPreview(c.presetUnderWay, c.matte);
+          ASSERT_TRUE(viewer.IsEngineBusy());
+        }
+        startPreview(c.preset, c.matte);
         viewer.GetController()->Run(true, CThreadController::kNoKey);
-        ASSERT_TRUE(viewer.IsPreviewComplete()) << percent << "% matte " << matte;
+        const std::string what = "preview " + std::to_string(percent) + "% " + c.name;
+        ASSERT_TRUE(viewer.IsPreviewComplete()) << what;
         const int level = percent == 100 ? 0 : percent == 50 ? 1 : 2;
-        const char* matteName = matte == 0 ? "none" : matte == 1 ? "white" : "black";
-        results.Add("preview " + std::to_string(percent) + "% matte " + matteName,
-                    vl::testing::ReadImageSamples(*viewer.GetAfterPyramid()->GetLevel(level)));
+        results.Add(what, vl::testing::ReadImageSamples(*viewer.GetAfterPyramid()->GetLevel(level)));
       }
     }
     SetValue("vlSa", 0);

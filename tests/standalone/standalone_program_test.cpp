@@ -4,7 +4,10 @@
 // system, the engine and the save over each file. Results go under VL_TEST_OUTPUT/standalone for a person to look
 // at.
 #include <FreeImage.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
 #include <tiffio.h>
 #include <unistd.h>
 
@@ -30,11 +33,13 @@
 #include "platform/gfx/test_support.h"
 #include "platform/net/local_http_server.h"
 #include "platform/os/event.h"
+#include "platform/os/testing/posix_acl.h"
 #include "platform/text/utf.h"
 #include "platform/ui/headless_backend.h"
 #include "retouch/engine/image_vl_filter_mob.h"
 #include "retouch/engine/vl_function.h"
 #include "standalone/entry/open_image_files.h"
+#include "standalone/files/png_codec.h"
 #include "standalone/files/testing/image_file_fixture.h"
 #include "standalone/files/testing/tiff_fixture.h"
 #include "standalone/image_standalone_data_provider.h"
@@ -50,6 +55,13 @@ namespace fs = std::filesystem;
 using vl::testing::TestData;
 
 fs::path TestOutput(const std::string& name) { return vl::testing::TestOutput("standalone", name); }
+
+// The value of a file's extended attribute; empty when it has none.
+std::string Attribute(const fs::path& path, const char* name) {
+  char value[256];
+  const ssize_t length = ::getxattr(path.c_str(), name, value, sizeof(value));
+  return length > 0 ? std::string(value, static_cast<size_t>(length)) : std::string();
+}
 
 std::string ReadBytes(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -370,6 +382,47 @@ TEST_F(StandaloneProgramTest, WithEveryEffectAtZeroPhotosComeBackAsTheyWent) {
   EXPECT_LT(change, 1.0);
 }
 
+// A retouched photo keeps its permission bits, ACL and extended attributes; the files beside it stay, however
+// much their names look like temporary files, beside a photo that is retouched and beside one that is refused.
+TEST_F(StandaloneProgramTest, ARunKeepsThePhotosAccessAndTouchesNothingBesideIt) {
+  const fs::path photo = MakeJpeg("a.jpg");
+  const fs::path readOnly = MakeJpeg("ro.jpg");
+  ASSERT_EQ(::chmod(photo.c_str(), 0640), 0);
+  ASSERT_EQ(::chmod(readOnly.c_str(), 0444), 0);
+  const std::string nobodyMayWrite = vl::os::testing::NobodyMayWriteAcl();
+  const bool acl =
+      ::setxattr(photo.c_str(), "system.posix_acl_access", nobodyMayWrite.data(), nobodyMayWrite.size(), 0) == 0;
+  const bool attributes = ::setxattr(photo.c_str(), "user.comment", "keep", 4, 0) == 0;
+  const std::string aclBefore = acl ? Attribute(photo, "system.posix_acl_access") : "";
+  WriteBytes(folder_ / "notes.txt", "notes");
+  const char* besides[] = {"notes.txt.tmp-draft1", "a.jpg.tmp-backup", "ro.jpg.tmp-x1y2z3",
+                           "a.jpg.tmp-velourette3-AbCdEf123456"};
+  const timespec anHourAgo[2] = {{::time(nullptr) - 3600, 0}, {::time(nullptr) - 3600, 0}};
+  for (const char* name : besides) {
+    WriteBytes(folder_ / name, "precious");
+    ASSERT_EQ(::utimensat(AT_FDCWD, (folder_ / name).c_str(), anHourAgo, 0), 0);
+  }
+  const std::string before = ReadBytes(photo);
+  struct stat status {};
+  ASSERT_EQ(::stat(photo.c_str(), &status), 0);
+  const mode_t mode = status.st_mode & 07777;
+
+  EXPECT_EQ(Run({photo, readOnly}), kExitFileProblem);
+
+  EXPECT_TRUE(ReadBytes(photo) != before);
+  EXPECT_NE(Problems().find("ro.jpg"), std::string::npos) << Problems();
+  EXPECT_EQ(Problems().find("a.jpg"), std::string::npos) << Problems();
+  ASSERT_EQ(::stat(photo.c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 07777, mode);
+  if (acl) {
+    EXPECT_EQ(Attribute(photo, "system.posix_acl_access"), aclBefore);
+  }
+  if (attributes) {
+    EXPECT_EQ(Attribute(photo, "user.comment"), "keep");
+  }
+  for (const char* name : besides) EXPECT_EQ(ReadBytes(folder_ / name), "precious") << name;
+}
+
 // Values that cannot be saved for the next start (a full disk; here a file where the settings folder should be)
 // are named: the photo is retouched and the status says so; what was there stays.
 TEST_F(StandaloneProgramTest, SettingsThatCannotBeSavedAreNamed) {
@@ -480,6 +533,65 @@ TEST_F(StandaloneProgramTest, FormatOrientationChannelsAndDepthComeBackThroughAR
   TIFFClose(written);
   EXPECT_EQ(orientation, 6);
   for (FIBITMAP* bitmap : {rgba, rgba16, grey, rgb}) FreeImage_Unload(bitmap);
+}
+
+// Retouched with the default preset, whose smoothing leaves a grey photo's channels a level apart here and there,
+// grey photos come back grey in their own format and depth, and alpha channels stay, opaque ones too.
+TEST_F(StandaloneProgramTest, GreyPhotosComeBackGreyAndAlphaChannelsStay) {
+  FIBITMAP* grey = FreeImage_ConvertToGreyscale(portrait_);
+  FIBITMAP* grey16 = FreeImage_ConvertToType(grey, FIT_UINT16);
+  // An alpha channel opaque everywhere, with the portrait's grey or colour: FreeImage writes neither, the program's
+  // PNG coder both.
+  CFreeImageBitmap withAlpha(FreeImage_ConvertTo32Bits(portrait_));
+  const auto writePng = [&](const fs::path& path, bool asGrey) {
+    CPixelBytes encoded;
+    ASSERT_TRUE(EncodePngWithAlpha(withAlpha, asGrey, encoded));
+    WriteBytes(path, std::string(encoded.begin(), encoded.end()));
+  };
+  const struct {
+    const char* name;
+    int bitsPerPixel;
+    bool alpha;
+    int pngColourType;  // of a PNG's header: 0 grey, 4 grey with alpha, 6 colour with alpha
+  } cases[] = {{"grey.jpg", 8, false, -1}, {"grey.png", 8, false, 0}, {"grey16.png", 16, false, 0},
+               {"grey.tif", 8, false, -1}, {"grey_alpha.png", 32, true, 4}, {"rgba.png", 32, true, 6}};
+  std::vector<fs::path> files;
+  std::vector<std::string> before;
+  for (const auto& c : cases) {
+    files.push_back(folder_ / c.name);
+    const std::string name = c.name;
+    if (name == "grey_alpha.png" || name == "rgba.png") {
+      writePng(files.back(), name == "grey_alpha.png");
+    } else {
+      const FREE_IMAGE_FORMAT format = FreeImage_GetFIFFromFilename(c.name);
+      ASSERT_TRUE(FreeImage_Save(format, c.bitsPerPixel == 16 ? grey16 : grey, files.back().c_str(),
+                                 format == FIF_JPEG ? 95 : 0))
+          << c.name;
+    }
+    before.push_back(ReadBytes(files.back()));
+  }
+  FreeImage_Unload(grey16);
+  FreeImage_Unload(grey);
+
+  EXPECT_EQ(Run(files), 0) << Problems();
+
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const auto& c = cases[i];
+    SCOPED_TRACE(c.name);
+    const std::string after = ReadBytes(files[i]);
+    EXPECT_TRUE(after != before[i]) << "retouched";
+    FIBITMAP* written = FreeImage_Load(FreeImage_GetFileType(files[i].c_str(), 0), files[i].c_str(), 0);
+    ASSERT_NE(written, nullptr);
+    EXPECT_EQ(static_cast<int>(FreeImage_GetBPP(written)), c.bitsPerPixel);
+    if (!c.alpha) {
+      EXPECT_EQ(FreeImage_GetColorType(written), FIC_MINISBLACK);
+    }
+    FreeImage_Unload(written);
+    if (c.pngColourType >= 0) {
+      ASSERT_GT(after.size(), 26u);
+      EXPECT_EQ(after[25], c.pngColourType);
+    }
+  }
 }
 
 // A file that cannot be read and one whose format cannot hold the result are named at the end; they stay as they

@@ -183,6 +183,14 @@ class PanelControlsTest : public panel_testing::PanelWindowTest {
       }
     }
   }
+  // A click on the item at that position of the one menu or list open.
+  static void ChooseFromOpenMenu(int position) {
+    ASSERT_EQ(vl::ui::TrackedMenuWindows().size(), 1u) << "one menu open";
+    const vl::ui::WindowHandle menu = vl::ui::TrackedMenuWindows().at(0);
+    const vl::ui::Rect item = vl::ui::TrackedMenuItemRect(menu, position);
+    ASSERT_GT(item.Width(), 0) << "no item " << position;
+    HeadlessBackend::Click(menu, vl::ui::Point{item.left + 10, (item.top + item.bottom) / 2});
+  }
   // The rows of the history list as the window last filled it.
   static int HistoryRows(PanelWindow& window) {
     return window.undoRedoDropDown_->GetTree()->Root().GetChildCount();
@@ -205,10 +213,16 @@ class PanelControlsTest : public panel_testing::PanelWindowTest {
   }
   // The offset of a slider's value box (its middle) and of a point on its track.
   static POINT ValueBoxOf(CFilterSlider* slider) {
-    const RECT rect = slider->GetWindowRect();
+    const RECT rect = slider->GetScreenRect();
     return POINT{rect.Width() - 39, rect.Height() / 2};
   }
-  static POINT TrackOf(CFilterSlider* slider) { return POINT{100, slider->GetWindowRect().Height() / 2}; }
+  static POINT TrackOf(CFilterSlider* slider) { return POINT{100, slider->GetScreenRect().Height() / 2}; }
+  // The preset row's text, without the indent of a row under its group.
+  static std::u16string ShownPreset(PanelWindow& window) {
+    const std::u16string shown = window.presetDropDown_->GetSelectionButton()->GetText();
+    const size_t start = shown.find_first_not_of(u' ');
+    return start == std::u16string::npos ? std::u16string() : shown.substr(start);
+  }
   int32_t PresetValue(FourCharCode preset, FourCharCode code) {
     const CPreset* found = application_.FindPresetById(preset);
     const CSDKValueData* value = found ? found->FindByKey(code) : nullptr;
@@ -264,7 +278,7 @@ TEST_F(PanelControlsTest, EverySliderTakesKeysValueBoxAndMenuAndRefreshesAsItsRo
       ASSERT_TRUE(use->slider->IsVisible());
       const vl::gfx::Surface shot = vl::ui::CaptureWindow(window.GetDialogHwnd());
       const vl::ui::Point corner = PointOf(use->slider, POINT{0, 0});
-      const RECT rect = use->slider->GetWindowRect();
+      const RECT rect = use->slider->GetScreenRect();
       const RECT percentColumn{corner.x + rect.Width() - 12, corner.y + 2, corner.x + rect.Width(),
                                corner.y + rect.Height() - 2};
       EXPECT_EQ(InkIn(shot, percentColumn) > 4, row.percent);
@@ -306,12 +320,7 @@ TEST_F(PanelControlsTest, EverySliderTakesKeysValueBoxAndMenuAndRefreshesAsItsRo
       ClickOn(use->slider, TrackOf(use->slider), vl::ui::MouseButton::kRight);
     });
     // The fourth item: "Set to zero (0)" where the menu has it, else "Increase by 10".
-    Step(10, [] {
-      ASSERT_EQ(vl::ui::TrackedMenuWindows().size(), 1u);
-      const vl::ui::WindowHandle menu = vl::ui::TrackedMenuWindows().at(0);
-      const vl::ui::Rect item = vl::ui::TrackedMenuItemRect(menu, 3);
-      HeadlessBackend::Click(menu, vl::ui::Point{item.left + 10, (item.top + item.bottom) / 2});
-    });
+    Step(10, [] { ChooseFromOpenMenu(3); });
     Step(10, [&, row, use] {
       SCOPED_TRACE(Name(row.code));
       const int32_t zero = std::max(use->definition->GetMin(), 0);
@@ -420,11 +429,20 @@ TEST_F(PanelControlsTest, TheSmoothingPresetButtonsApplyTheirPresets) {
       for (FourCharCode code : kSmoothingCodes) EXPECT_EQ(Value(code), PresetValue(c.preset, code)) << Name(code);
       EXPECT_EQ(Value(FourCC("stvS")), static_cast<int32_t>(c.preset));
       for (size_t other = 0; other < buttons.size(); ++other) EXPECT_EQ(buttons[other]->IsChecked(), other == index);
-      // The row's text, indented under its group.
-      const std::u16string shown = window.presetDropDown_->GetSelectionButton()->GetText();
-      EXPECT_EQ(shown.substr(shown.find_first_not_of(u' ')), application_.FindPresetById(c.preset)->GetName());
+      EXPECT_EQ(ShownPreset(window), application_.FindPresetById(c.preset)->GetName());
     });
   }
+  // An edit away from every built-in smoothing: no button checked, the selection "Custom".
+  Step(10, [&] {
+    CFilterSlider* fine = window.SliderOf(FourCC("stvN"));
+    ClickOn(fine, ValueBoxOf(fine));
+    HeadlessBackend::KeyPress(vl::ui::VK_UP);
+  });
+  Step(10, [&] {
+    for (CFilterPresetButton* button : buttons) EXPECT_FALSE(button->IsChecked());
+    EXPECT_EQ(Value(FourCC("stvS")), static_cast<int32_t>(FourCC("setF")));
+    EXPECT_EQ(ShownPreset(window), u"Custom");
+  });
   RunWith(window);
 }
 
@@ -452,12 +470,10 @@ TEST_F(PanelControlsTest, TheEnhancementDropDownOffersItsFourPresetsAndNeverCust
   });
   for (const Case& c : cases) {
     Step(400, [&] { ClickOn(dropDown); });
-    Step(10, [&, c] {
+    Step(10, [c] {
       ASSERT_EQ(vl::ui::TrackedMenuWindows().size(), 1u);
-      const vl::ui::WindowHandle list = vl::ui::TrackedMenuWindows().at(0);
-      EXPECT_EQ(vl::ui::TrackedMenuItemRect(list, 4).Width(), 0) << "a fifth item";
-      const vl::ui::Rect item = vl::ui::TrackedMenuItemRect(list, c.position);
-      HeadlessBackend::Click(list, vl::ui::Point{item.left + 10, (item.top + item.bottom) / 2});
+      EXPECT_EQ(vl::ui::TrackedMenuItemRect(vl::ui::TrackedMenuWindows().at(0), 4).Width(), 0) << "a fifth item";
+      ChooseFromOpenMenu(c.position);
     });
     Step(10, [&, c] {
       SCOPED_TRACE(vl::text::Utf16ToUtf8(c.text));
@@ -466,6 +482,13 @@ TEST_F(PanelControlsTest, TheEnhancementDropDownOffersItsFourPresetsAndNeverCust
       EXPECT_EQ(dropDown->GetBox()->GetSelectedText(), c.text);
     });
   }
+  // An edit away from every enhancement preset shows "Custom" again.
+  Step(10, [&] {
+    CFilterSlider* warmth = window.SliderOf(FourCC("st4V"));
+    ClickOn(warmth, ValueBoxOf(warmth));
+    HeadlessBackend::KeyPress(vl::ui::VK_UP);
+  });
+  Step(10, [&] { EXPECT_EQ(dropDown->GetBox()->GetSelectedText(), u"Custom"); });
   RunWith(window);
 }
 
@@ -492,8 +515,7 @@ TEST_F(PanelControlsTest, ThePresetDropDownAppliesTheChosenRow) {
     EXPECT_FALSE(dropDown->IsOpen());
     for (FourCharCode code : kSmoothingCodes) EXPECT_EQ(Value(code), PresetValue(chosen, code)) << Name(code);
     EXPECT_EQ(Value(FourCC("stvS")), static_cast<int32_t>(chosen));
-    const std::u16string shown = dropDown->GetSelectionButton()->GetText();
-    EXPECT_EQ(shown.substr(shown.find_first_not_of(u' ')), application_.FindPresetById(chosen)->GetName());
+    EXPECT_EQ(ShownPreset(window), application_.FindPresetById(chosen)->GetName());
     // Its smoothing preset button shows checked.
     EXPECT_EQ(window.GetSmoothingPresetCode(), static_cast<int32_t>(chosen));
   });
@@ -778,12 +800,7 @@ TEST_F(PanelControlsTest, TheZoomBarStepsAndSetsThePreviewsZoom) {
     ClickOn(list);
   });
   // "Best Fit", "10%", "25%", "50%", "100%", ...
-  Step(10, [] {
-    ASSERT_EQ(vl::ui::TrackedMenuWindows().size(), 1u);
-    const vl::ui::WindowHandle menu = vl::ui::TrackedMenuWindows().at(0);
-    const vl::ui::Rect item = vl::ui::TrackedMenuItemRect(menu, 4);
-    HeadlessBackend::Click(menu, vl::ui::Point{item.left + 10, (item.top + item.bottom) / 2});
-  });
+  Step(10, [] { ChooseFromOpenMenu(4); });
   Step(10, [&] { EXPECT_EQ(window.previewPane_.viewer->GetZoomPercent(), 100); });
   RunWith(window);
 }

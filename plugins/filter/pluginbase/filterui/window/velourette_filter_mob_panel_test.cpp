@@ -292,9 +292,9 @@ TEST_F(VelouretteFilterMobPanelTest, TheOutputOptionsUnderThePreviewOfAHostThatW
   SetValue(FourCC("vlMk"), 1);
   PanelWindow window(&application_);
   window.SetHost(&host);
+  CFilterCheckbox* sameLayer = nullptr;
+  CFilterCheckbox* newLayer = nullptr;
   Step(200, [&] {
-    CFilterCheckbox* sameLayer = nullptr;
-    CFilterCheckbox* newLayer = nullptr;
     for (CGenericControl* control : window.GetPanelControls()) {
       auto* box = dynamic_cast<CFilterCheckbox*>(control);
       if (box == nullptr || !box->IsRadio()) continue;
@@ -307,7 +307,9 @@ TEST_F(VelouretteFilterMobPanelTest, TheOutputOptionsUnderThePreviewOfAHostThatW
     EXPECT_FALSE(newLayer->IsChecked());
     // The portrait has no transparency: nothing for the mask to go into on the same layer.
     EXPECT_FALSE(window.outputMaskButton_->IsEnabled());
-    newLayer->OnClick(POINT{1, 1});
+    ClickOn(newLayer);
+  });
+  Step(10, [&] {
     EXPECT_EQ(Value(FourCC("pdOu")), 1);
     EXPECT_TRUE(newLayer->IsChecked());
     EXPECT_FALSE(sameLayer->IsChecked());
@@ -325,6 +327,8 @@ TEST_F(VelouretteFilterMobPanelTest, TheOutputOptionsUnderThePreviewOfAHostThatW
     EXPECT_EQ(Uploader().events.back().second.at(u"ps_sl"), u"no");
   });
   Step(300, [&] {
+    // The pointer off the buttons, so that none is drawn hot.
+    HeadlessBackend::MoveTo(window.GetDialogHwnd(), vl::ui::Point{2, 2});
     window.previewPane_.viewer->GetController()->Run(true, CThreadController::kNoKey);
     window.Invalidate(true, true);
   });

@@ -133,9 +133,10 @@ class PanelWindowTest : public ::testing::Test {
     return *static_cast<vl::testing::RecordingUsageUploader*>(application_.GetUsageUploader());
   }
 
-  // The dialog's client point at a control's centre, or at an offset from its top-left corner.
+  // The dialog's client point at a control's centre, or at an offset from its top-left corner (a control drawn
+  // into its parent's window too).
   static vl::ui::Point PointOf(CGenericControl* control, std::optional<POINT> offset = std::nullopt) {
-    const RECT rect = control->GetWindowRect();
+    const RECT rect = control->GetScreenRect();
     const vl::ui::Point screen = offset ? vl::ui::Point{rect.left + offset->x, rect.top + offset->y}
                                         : vl::ui::Point{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
     return vl::ui::ScreenToClient(control->GetDialogHwnd(), screen);
