@@ -255,6 +255,19 @@ TEST(HostFilesTest, ThePhotosMetadataGoesWithItsLayersAndSaysUpright) {
   }
 }
 
+// In a child process: its address space bounded `headroom` bytes above what it uses now, a machine with little
+// memory left.
+void BoundAddressSpaceAbove(rlim_t headroom) {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  rlim_t used = 0;
+  while (std::getline(status, line)) {
+    if (line.rfind("VmSize:", 0) == 0) used = std::strtoull(line.c_str() + 7, nullptr, 10) << 10;
+  }
+  const rlimit bound{used + headroom, used + headroom};
+  ::setrlimit(RLIMIT_AS, &bound);
+}
+
 // A photo larger than the memory that can be had is refused with the reason, not the end of the host: a child
 // process whose address space is bounded a little above what it uses opens a 6-megapixel JPEG, whose 19 MB of
 // pixels do not fit.
@@ -267,14 +280,7 @@ TEST(HostFilesTest, APhotoLargerThanTheMemoryLeftIsRefused) {
   const pid_t child = ::fork();
   ASSERT_NE(child, -1);
   if (child == 0) {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    rlim_t used = 0;
-    while (std::getline(status, line)) {
-      if (line.rfind("VmSize:", 0) == 0) used = std::strtoull(line.c_str() + 7, nullptr, 10) << 10;
-    }
-    const rlimit bound{used + (rlim_t{16} << 20), used + (rlim_t{16} << 20)};
-    ::setrlimit(RLIMIT_AS, &bound);
+    BoundAddressSpaceAbove(rlim_t{16} << 20);
     std::string error;
     const bool loaded = LoadDocument(file, {}, error).has_value();
     ::_exit(loaded ? 1 : error == "is larger than the memory this machine can give now" ? 0 : 2);
@@ -521,14 +527,7 @@ TEST(HostFilesTest, PicturesThatHeadersDeclareTooLargeAreRefusedBeforeTheyAreDec
   const pid_t child = ::fork();
   ASSERT_NE(child, -1);
   if (child == 0) {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    rlim_t used = 0;
-    while (std::getline(status, line)) {
-      if (line.rfind("VmSize:", 0) == 0) used = std::strtoull(line.c_str() + 7, nullptr, 10) << 10;
-    }
-    const rlimit bound{used + (rlim_t{128} << 20), used + (rlim_t{128} << 20)};
-    ::setrlimit(RLIMIT_AS, &bound);
+    BoundAddressSpaceAbove(rlim_t{128} << 20);
     std::string lines;
     for (const auto& file : {giantPng, largePng, FilesOutput("large.jpg"), giantTiff, largeTiff}) {
       std::string failure;
