@@ -22,6 +22,7 @@ class CPluginWindowHost : public CFilterWindowHost {
   void AddDataProviders() override {}
   std::u16string GetHostText() override { return u"plugin"; }
   bool HasOutputOptions() override { return true; }
+  bool MakesNewOutputs() override;
   std::u16string GetColourModeText() override;
 
  private:

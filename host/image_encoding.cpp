@@ -182,12 +182,15 @@ std::vector<std::uint8_t> EncodedByFreeImage(FIBITMAP* bitmap, FREE_IMAGE_FORMAT
   return std::vector<std::uint8_t>(data, data + size);
 }
 
-bool WriteBytes(const std::filesystem::path& file, std::span<const std::uint8_t> bytes, std::string& error) {
-  return WriteWholeFile(file, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), error);
+bool WriteBytes(const std::filesystem::path& file, std::span<const std::uint8_t> bytes, std::string& error,
+                Existing existing) {
+  return WriteWholeFile(file, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), error,
+                        existing);
 }
 
 bool WriteThroughFreeImage(const Document& document, const Layer& layer, const BitmapForm& form,
-                           FREE_IMAGE_FORMAT format, const std::filesystem::path& file, std::string& error) {
+                           FREE_IMAGE_FORMAT format, const std::filesystem::path& file, std::string& error,
+                           Existing existing) {
   OwnedBitmap bitmap = DescribedBitmap(document, form, document.Width(), document.Height());
   const int height = document.Height();
   const int channels = form.Channels();
@@ -221,7 +224,7 @@ bool WriteThroughFreeImage(const Document& document, const Layer& layer, const B
     error = "cannot be encoded in its format";
     return false;
   }
-  return WriteBytes(file, bytes, error);
+  return WriteBytes(file, bytes, error, existing);
 }
 
 // The layer as the codecs take it: three channels of 8 bits in blue-green-red order or of 16 bits in red-green-blue
@@ -280,7 +283,7 @@ std::optional<std::size_t> JpegPictureStart(std::span<const std::uint8_t> bytes)
 // profile, XMP, Exif, IPTC) is what FreeImage's writer puts in front of a picture, taken from its file of a
 // one-pixel bitmap carrying the same: together, the bytes FreeImage's writer gives, sooner.
 bool WriteJpeg(const Document& document, const Layer& layer, const BitmapForm& form,
-               const std::filesystem::path& file, std::string& error) {
+               const std::filesystem::path& file, std::string& error, Existing existing) {
   CSharedPixelBuffer colour, alpha;
   CPixelBytes picture;
   if (!FillBuffers(document, layer, form, colour, alpha) ||
@@ -299,13 +302,13 @@ bool WriteJpeg(const Document& document, const Layer& layer, const BitmapForm& f
   }
   std::vector<std::uint8_t> bytes(head.begin(), head.begin() + static_cast<std::ptrdiff_t>(*headEnd));
   bytes.insert(bytes.end(), picture.begin() + static_cast<std::ptrdiff_t>(*pictureStart), picture.end());
-  return WriteBytes(file, bytes, error);
+  return WriteBytes(file, bytes, error, existing);
 }
 
 // A TIFF coded strip by strip on all processors, straight into the file, with what FreeImage's writer keeps of the
 // metadata in a TIFF: the resolution (in whole dots per inch, as it rounds them) and the XMP packet.
 bool WriteTiff(const Document& document, const Layer& layer, const BitmapForm& form,
-               const std::filesystem::path& file, std::string& error) {
+               const std::filesystem::path& file, std::string& error, Existing existing) {
   CSharedPixelBuffer colour, alpha;
   if (!FillBuffers(document, layer, form, colour, alpha)) {
     error = "cannot be made: out of memory";
@@ -324,17 +327,17 @@ bool WriteTiff(const Document& document, const Layer& layer, const BitmapForm& f
   const std::span<const std::uint8_t> profile = ProfileFor(document, form);
   return WriteFileThrough(
       file, [&](std::FILE* stream) { return EncodeTiff(colour, alpha, 1, form.grey, profile, stream, description); },
-      error);
+      error, existing);
 }
 
 }  // namespace
 
 bool WriteLayerFile(const Document& document, const Layer& layer, FREE_IMAGE_FORMAT format,
-                    const std::filesystem::path& file, std::string& error) {
+                    const std::filesystem::path& file, std::string& error, Existing existing) {
   const BitmapForm form = FormFor(document, layer, format);
-  if (format == FIF_JPEG) return WriteJpeg(document, layer, form, file, error);
-  if (format == FIF_TIFF) return WriteTiff(document, layer, form, file, error);
-  return WriteThroughFreeImage(document, layer, form, format, file, error);
+  if (format == FIF_JPEG) return WriteJpeg(document, layer, form, file, error, existing);
+  if (format == FIF_TIFF) return WriteTiff(document, layer, form, file, error, existing);
+  return WriteThroughFreeImage(document, layer, form, format, file, error, existing);
 }
 
 }  // namespace vl::host

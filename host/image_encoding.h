@@ -11,12 +11,13 @@
 #include <string>
 
 #include "host/document.h"
+#include "host/formats/written_file.h"
 
 namespace vl::host {
 
-// Writes the layer into `file` (through a temporary file beside it) in `format`, which takes the layer's
-// transparency if it has one; false with `error` saying why.
+// Writes the layer into `file` (through a temporary file beside it, as WriteWholeFile does with `existing`) in
+// `format`, which takes the layer's transparency if it has one; false with `error` saying why.
 bool WriteLayerFile(const Document& document, const Layer& layer, FREE_IMAGE_FORMAT format,
-                    const std::filesystem::path& file, std::string& error);
+                    const std::filesystem::path& file, std::string& error, Existing existing);
 
 }  // namespace vl::host

@@ -192,7 +192,8 @@ std::string SavePathProblem(const std::filesystem::path& file) {
   return {};
 }
 
-bool SaveLayer(const Document& document, const Layer& layer, const std::filesystem::path& file, std::string& error) {
+bool SaveLayer(const Document& document, const Layer& layer, const std::filesystem::path& file, std::string& error,
+               Existing existing) {
   if (std::string problem = SavePathProblem(file); !problem.empty()) {
     error = std::move(problem);
     return false;
@@ -206,7 +207,7 @@ bool SaveLayer(const Document& document, const Layer& layer, const std::filesyst
     return false;
   }
   try {
-    return WriteLayerFile(document, layer, format, file, error);
+    return WriteLayerFile(document, layer, format, file, error, existing);
   } catch (const std::bad_alloc&) {
     error = "cannot be made: out of memory";
     return false;

@@ -23,6 +23,7 @@ class CStandaloneWindowHost : public CFilterWindowHost {
   void AddDataProviders() override;
   std::u16string GetHostText() override { return u"standalone"; }
   bool HasOutputOptions() override { return false; }
+  bool MakesNewOutputs() override { return false; }
   std::u16string GetColourModeText() override { return {}; }
 
  private:

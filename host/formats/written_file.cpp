@@ -1,9 +1,14 @@
 #include "host/formats/written_file.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <functional>
+#include <optional>
 
+#include "platform/os/file_location.h"
 #include "platform/os/replacement_file.h"
 
 namespace vl::host {
@@ -25,19 +30,48 @@ std::string WriteFailure(const vl::os::ReplacementFile& replacement, int systemE
   return std::string("cannot be written: ") + std::strerror(systemError);
 }
 
+constexpr const char* kTaken = "exists, and is not written over";
+
+bool NameTaken(const std::filesystem::path& file) {
+  struct stat status {};
+  return ::lstat(file.c_str(), &status) == 0;
+}
+
+// The replacement of a file that may be written over, or the making of one where the name is free: a location
+// without a file's identity makes a new file, and only where no file has appeared since.
+vl::os::ReplacementFile MakeReplacement(const std::filesystem::path& file,
+                                        const std::optional<vl::os::FileLocation>& location) {
+  return location ? vl::os::ReplacementFile(*location) : vl::os::ReplacementFile(file);
+}
+
 }  // namespace
 
-bool WriteWholeFile(const std::filesystem::path& file, std::string_view bytes, std::string& error) {
+bool WriteWholeFile(const std::filesystem::path& file, std::string_view bytes, std::string& error,
+                    Existing existing) {
   return WriteFileThrough(
-      file, [bytes](std::FILE* stream) { return std::fwrite(bytes.data(), 1, bytes.size(), stream) == bytes.size(); },
-      error);
+      file,
+      [bytes](std::FILE* stream) { return std::fwrite(bytes.data(), 1, bytes.size(), stream) == bytes.size(); }, error,
+      existing);
 }
 
 bool WriteFileThrough(const std::filesystem::path& file, const std::function<bool(std::FILE*)>& write,
-                      std::string& error) {
-  vl::os::ReplacementFile replacement(file);
+                      std::string& error, Existing existing) {
+  std::optional<vl::os::FileLocation> newFile;
+  if (existing == Existing::kKeep) {
+    newFile = vl::os::LocateForWriting(file);
+    if (NameTaken(file) || (newFile && newFile->file)) {
+      error = kTaken;
+      return false;
+    }
+    if (!newFile) {
+      error = "cannot be written: its folder cannot be found";
+      return false;
+    }
+  }
+  vl::os::ReplacementFile replacement = MakeReplacement(file, newFile);
   if (!replacement.IsOpen() || !write(replacement.Stream()) || !replacement.Commit()) {
-    error = WriteFailure(replacement, errno);
+    const int systemError = errno;
+    error = existing == Existing::kKeep && NameTaken(file) ? kTaken : WriteFailure(replacement, systemError);
     return false;
   }
   return true;

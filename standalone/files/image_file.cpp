@@ -521,8 +521,10 @@ bool SaveImageFile(const std::u16string& path, const CImageFileMetadata& metadat
   }
 
   bool written = true;
+  // A TIFF written straight into the file leaves an empty part here, with no bytes to point at.
   for (const std::span<const uint8_t> part : parts)
-    written = written && std::fwrite(part.data(), 1, part.size(), replacement.Stream()) == part.size();
+    written =
+        written && (part.empty() || std::fwrite(part.data(), 1, part.size(), replacement.Stream()) == part.size());
   if (!written || !replacement.Flush()) {
     SetFailure(failure, u"the image could not be written (is the disk full?)");
     return false;

@@ -33,6 +33,9 @@ class CFilterWindowHost {
   // The filter writes into the host's layer: the window offers Same Layer, New Layer and Output Mask (bound to
   // the output values) in the place of the strip.
   virtual bool HasOutputOptions() = 0;
+  // Whether the host will have the new layer or document made that the output options ask for (an automation
+  // module of the host makes them from what the run records); the window warns before OK when it will not.
+  virtual bool MakesNewOutputs() = 0;
   // The document's colour mode for the usage reports ("RGB", "LAB"); empty when the host does not tell.
   virtual std::u16string GetColourModeText() = 0;
 };

@@ -282,7 +282,10 @@ class OutputOptionsHost final : public CFilterWindowHost {
   void AddDataProviders() override {}
   std::u16string GetHostText() override { return u"plugin"; }
   bool HasOutputOptions() override { return true; }
+  bool MakesNewOutputs() override { return makesNewOutputs; }
   std::u16string GetColourModeText() override { return u"LAB"; }
+
+  bool makesNewOutputs = true;
 };
 
 // Same Layer and New Layer choose the output, and Output Mask is offered only where the mask can go to a
@@ -344,6 +347,28 @@ TEST_F(VelouretteFilterMobPanelTest, TheOutputOptionsUnderThePreviewOfAHostThatW
   EXPECT_TRUE(golden.matches) << golden.message;
 }
 
+// New Layer in a host where no automation module runs to make the layer: OK warns and leaves the window open (it
+// would change nothing); with Same Layer chosen, OK closes it.
+TEST_F(VelouretteFilterMobPanelTest, OkWarnsWhenNobodyWillMakeTheNewLayer) {
+  OutputOptionsHost host;
+  host.makesNewOutputs = false;
+  PanelWindow window(&application_);
+  window.SetHost(&host);
+  Step(200, [&] {
+    SetValue(FourCC("pdOu"), 1);
+    window.NotifyValuesChanged();
+    window.EndWithOk();
+    ASSERT_EQ(Backend().MessageBoxes().size(), 1u);
+    EXPECT_NE(Backend().MessageBoxes().front().text.find(u"No automation module"), std::u16string::npos);
+    EXPECT_TRUE(vl::ui::IsWindow(window.GetDialogHwnd())) << "the window stays open";
+    SetValue(FourCC("pdOu"), 0);
+    window.NotifyValuesChanged();
+    window.EndWithOk();
+  });
+  EXPECT_TRUE(window.DoModal(nullptr, u"Velourette 3", true)) << "ended with OK";
+  EXPECT_EQ(Backend().MessageBoxes().size(), 1u);
+}
+
 // A standalone program's strip showing `shown` of its images from `first` on.
 class StripHost final : public CFilterWindowHost {
  public:
@@ -358,6 +383,7 @@ class StripHost final : public CFilterWindowHost {
   void AddDataProviders() override {}
   std::u16string GetHostText() override { return u"standalone"; }
   bool HasOutputOptions() override { return false; }
+  bool MakesNewOutputs() override { return false; }
   std::u16string GetColourModeText() override { return u"RGB"; }
 
   int32_t count = 1, first = 0, shown = 6;
