@@ -40,6 +40,9 @@ struct HostOptions {
   std::map<std::string, std::string> windowScripts;
   // Asked at every abort test and progress report: true cancels the run (the progress window's Escape).
   std::function<bool(std::int32_t done, std::int32_t total)> userCancel;
+  // Told when a filter run that got as far as calling the filter has ended, however it ended: the progress window
+  // goes with its run, and the next run starts without its cancel.
+  std::function<void()> filterEnded;
   // The bytes the host may still take for copies of layers and documents; what the system says is available when
   // not given (tests give a figure).
   std::optional<std::uint64_t> availableMemory;

@@ -247,6 +247,9 @@ std::int16_t Host::RunFilter(const ModuleInfo& filter, std::int16_t playInfo, co
     result = kHostUserCanceled;
   }
   filter_ = nullptr;
+  if (options_.filterEnded) {
+    options_.filterEnded();
+  }
 
   // What the filter wrote back for the host to record; the played handle, when still there, is the host's again.
   // (A handle made after the played one was disposed may have its address: the serial tells them apart.)

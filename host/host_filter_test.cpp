@@ -171,6 +171,11 @@ TEST(HostFilterTest, WrittenPlanesComeBackWhenCommittedAndAreServedInRange) {
     out[record.outRowBytes / 2 + record.outColumnBytes / 2] = 7;  // row 2, column 3
     transfer.TakeBack();
     EXPECT_TRUE(document.CurrentLayer().channels == original.CurrentLayer().channels) << "not before the commit";
+    // A row the run has not written yet is served as it was, beside one it wrote.
+    record.outRect = HostRect16{0, 2, 2, 5};
+    ASSERT_EQ(transfer.Serve(), kHostNoError);
+    EXPECT_EQ(static_cast<std::uint16_t*>(record.outData)[0], original.CurrentLayer().channels[0].At(2, 0));
+    transfer.TakeBack();
     transfer.Commit();
     const Plane& result = document.CurrentLayer().channels[0];
     EXPECT_EQ(result.At(3, 2), 7u);
@@ -263,6 +268,25 @@ TEST(HostFilterTest, UserCancelFromTheProgressReport) {
   const Descriptor settings = TinySettings(4);
   EXPECT_EQ(host->RunFilter(Tiny(*host), kPlayDialogSilent, &settings, nullptr), kHostUserCanceled);
   EXPECT_TRUE(host->Counters().requests.empty());
+}
+
+// Each run that reached the filter is ended once, cancelled or not; one refused before the filter is not.
+TEST(HostFilterTest, EveryRunOfTheFilterIsToldEnded) {
+  HostOptions options;
+  bool cancel = false;
+  int ended = 0;
+  options.userCancel = [&cancel](std::int32_t, std::int32_t) { return cancel; };
+  options.filterEnded = [&ended] { ++ended; };
+  auto host = MakeHost(options);
+  const Descriptor settings = TinySettings(4);
+  EXPECT_EQ(host->RunFilter(Tiny(*host), kPlayDialogSilent, &settings, nullptr), kHostUnsupported) << "no document";
+  EXPECT_EQ(ended, 0);
+  host->AddDocument(PatternDocument(ColorMode::kGrey, 8, 16, 16, false));
+  EXPECT_EQ(host->RunFilter(Tiny(*host), kPlayDialogSilent, &settings, nullptr), kHostNoError);
+  EXPECT_EQ(ended, 1);
+  cancel = true;
+  EXPECT_EQ(host->RunFilter(Tiny(*host), kPlayDialogSilent, &settings, nullptr), kHostUserCanceled);
+  EXPECT_EQ(ended, 2);
 }
 
 TEST(HostFilterTest, TwoModulesFromOneSourceKeepTheirOwnState) {

@@ -7,17 +7,16 @@
 #include <csignal>
 #include <string_view>
 
+#include "host/end_by_signal.h"
 #include "host/formats/action_script.h"
 #include "host/formats/byte_reader.h"
 #include "host/formats/input_file.h"
-#include "host/end_by_signal.h"
 #include "host/formats/module_info.h"
 #include "host/host.h"
 #include "host/image_files.h"
 #include "host/progress_window.h"
 #include "host/script_replay.h"
 #include "hostapi/action_suites.h"
-#include "platform/os/temporary_files.h"
 #include "platform/ui/backend.h"
 #include "platform/ui/window_script.h"
 
@@ -231,7 +230,7 @@ std::optional<HostCommandLine> ParseHostCommandLine(const std::vector<std::strin
       return arguments[++index];
     };
     std::optional<std::string> given;
-    if (argument == "--help" || argument == "-h") {
+    if (argument == "--help") {
       line.help = true;
       return line;
     }
@@ -345,6 +344,7 @@ int RunHostProgram(const HostCommandLine& line, std::ostream& out, std::ostream&
   ProgressWindow progress(u"vl-host");
   if (vl::ui::DefaultBackendName() == "sdl") {
     options.userCancel = [&progress](std::int32_t done, std::int32_t total) { return progress.Update(done, total); };
+    options.filterEnded = [&progress] { progress.End(); };
   }
   int status = 0;
   const auto fail = [&](const std::string& what) {

@@ -439,6 +439,12 @@ void CFilterProgressDialog::AbandonBatch() {
 }
 
 bool CFilterProgressDialog::CanAcceptOk() {
+  // The window offers only Cancel: Enter (held on from the OK of the filter window before it, say) must not end the
+  // batch under the photos still to do. Its end and Cancel close it.
+  {
+    std::lock_guard lock(progressMutex_);
+    if (!completed_ && !application_.IsCancelled()) return false;
+  }
   EndBatch();
   return CGenericProgressDialog::CanAcceptOk();
 }

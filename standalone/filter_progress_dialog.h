@@ -47,7 +47,8 @@ class CFilterProgressDialog : public CGenericProgressDialog, public CBatchProgre
   void StartProgress() override;
   // Refreshes the dialog; starts the next render when the one before has ended and nothing did yet.
   void OnTick() override;
-  // OK (the end of the batch): the timer stopped, the worker waited for, the providers detached.
+  // OK, at the end of the batch or after a cancel (never from the keyboard): the timer stopped, the worker waited
+  // for, the providers detached.
   bool CanAcceptOk() override;
   // Cancel: the render in progress finishes and is not saved; the images saved before stay saved.
   bool CanAcceptCancel(bool fromCloseBox) override;

@@ -23,6 +23,7 @@
 #include "platform/os/event.h"
 #include "platform/text/utf.h"
 #include "platform/ui/headless_backend.h"
+#include "platform/ui/virtual_keys.h"
 #include "platform/ui/window_paint.h"
 #include "standalone/standalone_plugin_application.h"
 
@@ -177,12 +178,25 @@ class BatchTest : public ::testing::Test {
     return content.str();
   }
 
+  // Runs `action` in a step of the batch's loop once the render of `blockedIndex` has begun: the renders run in
+  // real time, and until then the session looks again every half second.
+  void OnceBlocked(std::function<void()> action) {
+    onceBlocked_ = [this, action = std::move(action)] {
+      if (!application_->blockedStarted.Wait(0)) {
+        session_->Backend().Step(500, onceBlocked_);
+        return;
+      }
+      action();
+    };
+    session_->Backend().Step(1000, onceBlocked_);
+  }
   std::vector<std::u16string> Paths(std::initializer_list<int> indexes) const {
     std::vector<std::u16string> paths;
     for (const int index : indexes) paths.push_back(images_[static_cast<size_t>(index)]->GetPath());
     return paths;
   }
   std::optional<vl::ui::HeadlessSession> session_;
+  std::function<void()> onceBlocked_;
   std::filesystem::path folder_;
   std::vector<CFileStandaloneImage*> images_;
   std::vector<std::string> before_;
@@ -203,21 +217,14 @@ TEST_F(BatchTest, EveryImageIsRenderedAndSavedAndTheBarNeverMovesBack) {
 
 TEST_F(BatchTest, CancelDuringTheSecondImageKeepsTheFirstSavedAndTheOthersUnchanged) {
   application_->blockedIndex = 1;
-  std::u16string elapsedText;
-  std::function<void()> cancelOnceBlocked = [&] {
-    // The worker renders in real time: until it has reached the second image, look again later.
-    if (!application_->blockedStarted.Wait(0)) {
-      session_->Backend().Step(500, cancelOnceBlocked);
-      return;
-    }
+  OnceBlocked([&] {
     auto* dialog = dynamic_cast<CFilterProgressDialog*>(application_->GetWindow());
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(vl::text::Utf16ToUtf8(dialog->GetStatusText()),
               vl::text::Utf16ToUtf8(std::u16string(T7[Text7::kProcessingPrefix]) + u"2/3 b.png..."));
     application_->gate.Set();
     dialog->EndWithCancel();
-  };
-  session_->Backend().Step(1000, cancelOnceBlocked);
+  });
   EXPECT_FALSE(application_->RunBatch());
   EXPECT_TRUE(application_->IsCancelled());
   EXPECT_EQ(application_->rendered, (std::vector<int32_t>{0, 1}));
@@ -227,6 +234,19 @@ TEST_F(BatchTest, CancelDuringTheSecondImageKeepsTheFirstSavedAndTheOthersUnchan
   EXPECT_TRUE(application_->GetBatchFailures().empty()) << "a cancelled image is not a failure";
   EXPECT_EQ(application_->GetBatchSaved(), Paths({0}));
   EXPECT_FALSE(images_[1]->IsLoaded());
+}
+
+// Enter in the progress window, which has no OK (a key held on from the filter window's OK, say), leaves the batch
+// to run to its end.
+TEST_F(BatchTest, EnterInTheProgressWindowDoesNotEndTheBatch) {
+  application_->blockedIndex = 1;
+  OnceBlocked([&] {
+    vl::ui::HeadlessBackend::KeyPress(vl::ui::VK_RETURN);
+    application_->gate.Set();
+  });
+  EXPECT_TRUE(application_->RunBatch());
+  EXPECT_TRUE(application_->GetBatchFailures().empty());
+  EXPECT_EQ(application_->GetBatchSaved(), Paths({0, 1, 2}));
 }
 
 // A cancel does not wait for the decode of a photo loaded ahead: that load is abandoned at once.
@@ -257,16 +277,7 @@ TEST_F(BatchTest, TheWindowIsPaintedWhileAnImageRenders) {
   application_->blockedIndex = 1;
   vl::gfx::Surface shot;
   RECT statusRect{}, cancelRect{};
-  std::function<void()> captureNow;
-  std::function<void()> captureOnceBlocked = [&] {
-    if (!application_->blockedStarted.Wait(0)) {
-      session_->Backend().Step(500, captureOnceBlocked);
-      return;
-    }
-    // A second later, as a person would look at it.
-    session_->Backend().Step(1000, captureNow);
-  };
-  captureNow = [&] {
+  std::function<void()> captureNow = [&] {
     auto* dialog = dynamic_cast<CFilterProgressDialog*>(application_->GetWindow());
     ASSERT_NE(dialog, nullptr);
     shot = vl::ui::CaptureWindow(dialog->GetDialogHwnd());
@@ -280,7 +291,8 @@ TEST_F(BatchTest, TheWindowIsPaintedWhileAnImageRenders) {
     application_->gate.Set();
     dialog->EndWithCancel();
   };
-  session_->Backend().Step(1000, captureOnceBlocked);
+  // A second after the render began, as a person would look at it.
+  OnceBlocked([&] { session_->Backend().Step(1000, captureNow); });
   application_->RunBatch();
   ASSERT_TRUE(shot.IsValid());
   // Distinct colours in a rectangle: a filled box has one, text or a framed button more.
@@ -301,14 +313,7 @@ TEST_F(BatchTest, ALoopThatEndsUnderTheBatchIsAFailureNamingWhatWasNotRetouched)
   // The second render never ends by itself: the session runs out of patience and ends the loop, and only then
   // lets the render go. Its patience is cut short once that render has started (the day it has for the first one
   // took the timer ten seconds of a processor to run through).
-  std::function<void()> impatientOnceBlocked = [&] {
-    if (!application_->blockedStarted.Wait(0)) {
-      session_->Backend().Step(500, impatientOnceBlocked);
-      return;
-    }
-    session_->Backend().SetMaxIdleVirtualMilliseconds(10'000);
-  };
-  session_->Backend().Step(1000, impatientOnceBlocked);
+  OnceBlocked([&] { session_->Backend().SetMaxIdleVirtualMilliseconds(10'000); });
   session_->Backend().SetStallHandler([&](const std::string&) { application_->gate.Set(); });
   EXPECT_FALSE(application_->RunBatch());
   EXPECT_FALSE(application_->IsCancelled());

@@ -430,12 +430,17 @@ TEST_F(ReplacementFileTest, ASignalDuringTheSaveLeavesNoTemporaryFile) {
       if (child == 0) {
         static volatile sig_atomic_t handled = 0;
         if (ownHandler) std::signal(signal, [](int) { handled = 1; });
+        // Held back until the wait: a signal that came between the test of the flag and a pause would be missed.
+        sigset_t blocked, waiting;
+        sigemptyset(&blocked);
+        sigaddset(&blocked, signal);
+        ::sigprocmask(SIG_BLOCK, &blocked, &waiting);
         {
           ReplacementFile file(Opened(target));
           std::fputs("half a photo", file.Stream());
           std::fflush(file.Stream());
           if (::write(ready[1], "!", 1) != 1) ::_exit(1);
-          while (!handled) ::pause();
+          while (!handled) ::sigsuspend(&waiting);
         }
         ::_exit(7);
       }

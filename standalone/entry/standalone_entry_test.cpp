@@ -29,11 +29,9 @@ class StandaloneEntryTest : public ::testing::Test {
     settings_.folder = folder_;
     settings_.pauseMilliseconds = 0;
     settings_.pauseSpreadMilliseconds = 0;
+    settings_.session = CHandoverSession{":71", "/home/u/.config"};
   }
-  void TearDown() override {
-    EXPECT_TRUE(OpenImageFiles.empty());
-    std::filesystem::remove_all(folder_);
-  }
+  void TearDown() override { std::filesystem::remove_all(folder_); }
 
   int Main(const Paths& arguments, CFakeImageFiles& host) {
     Paths all{u"Velourette3"};
@@ -67,7 +65,7 @@ TEST_F(StandaloneEntryTest, RunsTheApplicationWithTheCommandLinesChoices) {
 
 TEST_F(StandaloneEntryTest, TheFirstCopyOwnsTheMutexDuringItsRun) {
   CFakeImageFiles host;
-  host.onRun = [&](CInstanceHandover* handover) {
+  host.onRun = [&](CInstanceHandover* handover, std::vector<CFileStandaloneImage*>&) {
     EXPECT_TRUE(handover);
     // A copy started meanwhile finds the mutex.
     CInstanceHandover::Role role{};
@@ -194,13 +192,13 @@ TEST_F(StandaloneEntryTest, ASecondCopyHandsItsPathsToTheFirstsWindow) {
   int secondStatus = -1;
   std::thread::id handledOn;
   Paths openWhenHandled;
-  first.onRun = [&](CInstanceHandover* handover) {
+  first.onRun = [&](CInstanceHandover* handover, std::vector<CFileStandaloneImage*>& openImages) {
     const std::thread::id uiThread = std::this_thread::get_id();
     CPipeServer server;
     EXPECT_TRUE(server.Start(handover->PipePath(), [&](const Paths& paths) {
       handledOn = std::this_thread::get_id();
-      AppendReceivedFiles(paths, first);
-      for (const CFileStandaloneImage* image : OpenImageFiles) openWhenHandled.push_back(image->path);
+      AppendReceivedFiles(openImages, paths, first);
+      for (const CFileStandaloneImage* image : openImages) openWhenHandled.push_back(image->path);
       vl::ui::PostQuitMessage(0);
     }));
     handover->ReleaseMutex();
@@ -217,11 +215,44 @@ TEST_F(StandaloneEntryTest, ASecondCopyHandsItsPathsToTheFirstsWindow) {
   EXPECT_EQ(secondStatus, 0);
   EXPECT_TRUE(second.runs.empty());
   EXPECT_EQ(second.created, 0);
+  // Its user learns where the photos went.
+  EXPECT_EQ(second.problems, Paths{u"The images were handed over to the window already open."});
   // The path already open is not added again; the relative one arrives absolute.
   EXPECT_EQ(openWhenHandled, (Paths{u"/p/a.jpg", current + u"/b.jpg"}));
   // Received images are deleted with the others.
   EXPECT_EQ(first.deleted, first.created);
   EXPECT_EQ(first.loaded, Paths{u"/p/a.jpg"});
+}
+
+// The same user on another display or with another settings home: that start shows its own window, and the window
+// already open gets nothing.
+TEST_F(StandaloneEntryTest, ACopyOfAnotherSessionOpensItsOwnWindow) {
+  CFakeImageFiles first;
+  const CHandoverSession others[] = {{":72", "/home/u/.config"}, {":71", "/home/v/.config"}, {"", "/home/u/.config"}};
+  std::vector<CFakeImageFiles> copies(std::size(others));
+  first.onRun = [&](CInstanceHandover* handover, std::vector<CFileStandaloneImage*>&) {
+    CPipeServer server;
+    EXPECT_TRUE(server.Start(handover->PipePath(), [&](const Paths& paths) { ADD_FAILURE() << paths.size(); }));
+    handover->ReleaseMutex();
+    // The other copies are processes of their own, each with its own list of open images.
+    const CInstanceHandover::Settings own = settings_;
+    for (size_t index = 0; index < std::size(others); ++index) {
+      settings_.session = others[index];
+      EXPECT_EQ(Main({u"/p/b.jpg"}, copies[index]), 0);
+    }
+    settings_ = own;
+    server.Stop();
+    return 0;
+  };
+  EXPECT_EQ(Main({u"/p/a.jpg"}, first), 0);
+  for (const CFakeImageFiles& copy : copies) {
+    ASSERT_EQ(copy.runs.size(), 1u);
+    // The first copy of its session: it owns that session's mutex and listens for its later starts.
+    EXPECT_TRUE(copy.runs[0].withHandover);
+    EXPECT_EQ(copy.runs[0].paths, Paths{u"/p/b.jpg"});
+    EXPECT_TRUE(copy.problems.empty());
+  }
+  EXPECT_EQ(first.created, 1);
 }
 
 TEST_F(StandaloneEntryTest, ACopyStartedAfterTheWindowClosedRunsOnItsOwn) {

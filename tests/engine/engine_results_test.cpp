@@ -1,11 +1,13 @@
 // The engine's results pinned: the committed portrait, as 8- and 16-bit RGB and RGBA documents, goes through the
 // filter function as a host hands it over, is started (face detection, automatic skin tone) and rendered: the final
 // render under every built-in preset, Output Mask (the skin mask handed to the host as the layer's transparency)
-// with the enhancements on and off, and the viewer's preview at 100, 50 and 25 % with no matte and on the white and
-// the black matte. Every picture's checksum is held against the golden file of its document kind; the engine's
-// arithmetic is integer (its few floating-point steps are plain IEEE operations without contraction), so the
-// pictures are the same on every build. VL_UPDATE_GOLDEN=1 renews the golden files and writes every picture under
-// VL_TEST_OUTPUT/engine/results for a person to look at; a picture that no longer matches is written there too.
+// with the enhancements on and off, and the viewer's preview at 100, 50 and 25 % with no matte, on the white and
+// the black matte, and after a change of the smoothing that came while another preview was under way. Every
+// picture's checksum is held against the golden file of its document kind: the engine's arithmetic is integer (its
+// few floating-point steps are plain IEEE operations without contraction), so the pictures are the same on every
+// build, GCC or clang, of any build type, with or without the sanitizers. VL_UPDATE_GOLDEN=1 renews the golden
+// files and writes every picture under VL_TEST_OUTPUT/engine/results for a person to look at; a picture that no
+// longer matches is written there too.
 #include <gtest/gtest.h>
 
 #include <cctype>

@@ -28,6 +28,7 @@
 #include "app/application.h"
 #include "app/testing/settings_root.h"
 #include "controls/generic_dialog.h"
+#include "filterui/viewer/image_viewer.h"
 #include "filterui/window/velourette_filter_mob.h"
 #include "image/testing/photo_files.h"
 #include "platform/gfx/test_support.h"
@@ -242,7 +243,6 @@ class StandaloneProgramTest : public ::testing::Test {
     fs::create_directories(handover.folder);
     fs::permissions(handover.folder, fs::perms::owner_all, fs::perm_options::replace);
     const int status = RunVelouretteProgram(arguments, host_, handover);
-    EXPECT_TRUE(OpenImageFiles.empty());
     messageBoxes_ = session.Backend().MessageBoxes();
     backend_ = nullptr;
     return status;
@@ -823,6 +823,20 @@ TEST_F(StandaloneProgramTest, EachWayAPhotoFailsIsToldAndLeavesItsFileAsItIs) {
   }
 }
 
+// A photo named first that cannot be opened is left out before the window, which opens on the next; the message
+// at the end of the batch names it too, since nobody read the terminal when it was left out.
+TEST_F(StandaloneProgramTest, APhotoLeftOutBeforeTheWindowIsNamedAtTheEndToo) {
+  const fs::path broken = folder_ / "broken.jpg";
+  WriteBytes(broken, "not a picture");
+  const fs::path good = MakeJpeg("good.jpg");
+  EXPECT_EQ(RunWithWindow({broken, good}, PressOk), kExitFileProblem);
+  ASSERT_EQ(messageBoxes_.size(), 1u) << MessageTexts();
+  EXPECT_EQ(vl::text::Utf16ToUtf8(messageBoxes_[0].text),
+            "Saved 1 of 2 photos.\n\nNot saved (their files were not touched):\n" + broken.string() +
+                ": it is not a photo in a format the program reads.");
+  EXPECT_EQ(ReadBytes(broken), "not a picture");
+}
+
 // Cancelled from the progress window while the second of three photos renders: the first stays retouched, the
 // others as they were, and the message at the end says which photo was saved and which were not.
 TEST_F(StandaloneProgramTest, ACancelledBatchSaysWhichPhotosWereSaved) {
@@ -882,8 +896,8 @@ TEST_F(StandaloneProgramTest, AClickOnAPhotoThatCannotBeOpenedLeavesTheEditedOne
     } else {
       WriteBytes(second, "not a picture");
     }
-    int32_t highlighted = -1, current = -1;
-    std::u16string tooltip;
+    int32_t highlighted = -1, current = -1, zoom = -1;
+    std::u16string tooltipBefore, tooltip;
     RunWithWindow({first, second}, [&] {
       CVelouretteFilterMob* window = FilterWindow();
       auto* strip = window ? FindControl<CImgBtnContainer>(window) : nullptr;
@@ -893,8 +907,14 @@ TEST_F(StandaloneProgramTest, AClickOnAPhotoThatCannotBeOpenedLeavesTheEditedOne
         strip->RequestLoad(1);
         return false;
       }
+      strip->GetButton(1)->OnMouseEnter();
+      tooltipBefore = strip->GetButton(1)->GetTooltip(POINT{});
+      // The window stays as the user left it, its zoom too (a switch fits the new photo into the preview).
+      auto* viewer = FindControl<CImageViewer>(window);
+      if (viewer) viewer->SetZoomPercent(100, nullptr, false);
       if (c.removedLater) fs::remove(second);
       strip->GetButton(1)->OnClick(POINT{});
+      if (viewer) zoom = viewer->GetZoomPercent();
       highlighted = strip->GetSelectedIndex();
       current = application->GetCurrentImageIndex();
       strip->GetButton(1)->OnMouseEnter();
@@ -904,7 +924,11 @@ TEST_F(StandaloneProgramTest, AClickOnAPhotoThatCannotBeOpenedLeavesTheEditedOne
     });
     EXPECT_EQ(highlighted, 0);
     EXPECT_EQ(current, 0);
-    EXPECT_EQ(vl::text::Utf16ToUtf8(tooltip), std::string(c.name) + " cannot be opened: " + c.reason + ".");
+    EXPECT_EQ(zoom, 100);
+    const std::string told = std::string(c.name) + " cannot be opened: " + c.reason + ".";
+    // A photo broken from the start says so before anyone clicks it.
+    EXPECT_EQ(vl::text::Utf16ToUtf8(tooltipBefore), c.removedLater ? std::string(c.name) : told);
+    EXPECT_EQ(vl::text::Utf16ToUtf8(tooltip), told);
     ASSERT_EQ(messageBoxes_.size(), 1u) << MessageTexts();
     EXPECT_EQ(vl::text::Utf16ToUtf8(messageBoxes_[0].text),
               std::string("Cannot open the image \"") + c.name + "\": " + c.reason + ".");

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -70,13 +71,29 @@ inline bool WriteGoldenFile(const std::string& relative, std::string_view conten
   return static_cast<bool>(file.flush());
 }
 
+// Compares content with a golden file byte for byte (a document whose bytes are the contract), or renews the file
+// with it. Returns "" when they match or the file was renewed, else where they first differ.
+inline std::string CompareWithGoldenFile(const std::string& relative, std::string_view content) {
+  const std::string path = GoldenFilePath(relative).string();
+  if (UpdatingGoldenFiles()) return WriteGoldenFile(relative, content) ? "" : "cannot write the golden file " + path;
+  std::ifstream file(path, std::ios::binary);
+  if (!file) return "no golden file " + path;
+  const std::string expected((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  if (expected == content) return "";
+  const auto first = std::mismatch(expected.begin(), expected.end(), content.begin(), content.end()).first;
+  return "differs from the golden file " + path + " (" + std::to_string(expected.size()) + " bytes) at byte " +
+         std::to_string(first - expected.begin()) + " of " + std::to_string(content.size()) +
+         "; renew with VL_UPDATE_GOLDEN=1 when the change is meant";
+}
+
 // Compares lines with a golden text file, one by one, or renews the file with them. Returns "" when they match or
 // the file was renewed, else what differs: every differing line with its number, or the missing file.
 inline std::string CompareWithGoldenLines(const std::string& relative, const std::vector<std::string>& lines) {
   if (UpdatingGoldenFiles()) {
     std::string content;
     for (const std::string& line : lines) content.append(line).push_back('\n');
-    return WriteGoldenFile(relative, content) ? "" : "cannot write the golden file " + GoldenFilePath(relative).string();
+    if (WriteGoldenFile(relative, content)) return "";
+    return "cannot write the golden file " + GoldenFilePath(relative).string();
   }
   const std::vector<std::string> expected = ReadGoldenLines(relative);
   if (expected.empty()) return "no golden file " + GoldenFilePath(relative).string();

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <climits>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -45,11 +44,6 @@ namespace {
 
 using panel_testing::PanelWindow;
 using vl::ui::HeadlessBackend;
-
-constexpr FourCharCode kSmoothingCodes[] = {FourCC("stvN"), FourCC("stvO"), FourCC("stvP"),
-                                            FourCC("stvB"), FourCC("stnS"), FourCC("stnP")};
-constexpr FourCharCode kEnhancementCodes[] = {FourCC("stUM"), FourCC("stvM"), FourCC("rgBl"), FourCC("st4V"),
-                                              FourCC("vlHu"), FourCC("st4X"), FourCC("st4W")};
 
 enum class SliderKind { kPlain, kSizeText, kHue, kSaturation, kLuminance };
 enum class Menu { k1237, k1239, k1240 };
@@ -223,10 +217,14 @@ class PanelControlsTest : public panel_testing::PanelWindowTest {
     const size_t start = shown.find_first_not_of(u' ');
     return start == std::u16string::npos ? std::u16string() : shown.substr(start);
   }
-  int32_t PresetValue(FourCharCode preset, FourCharCode code) {
+  // The session holds every value the preset holds.
+  void ExpectPresetValues(FourCharCode preset) {
     const CPreset* found = application_.FindPresetById(preset);
-    const CSDKValueData* value = found ? found->FindByKey(code) : nullptr;
-    return value ? value->GetValue() : INT32_MIN;
+    ASSERT_NE(found, nullptr);
+    ASSERT_GT(found->size(), 0u);
+    for (const CSDKValueData& value : *found) {
+      EXPECT_EQ(Value(value.GetCode()), value.GetValue()) << Name(value.GetCode());
+    }
   }
 };
 
@@ -426,7 +424,7 @@ TEST_F(PanelControlsTest, TheSmoothingPresetButtonsApplyTheirPresets) {
     Step(10, [&, index] {
       const Case& c = cases[index];
       SCOPED_TRACE(vl::text::Utf16ToUtf8(c.text));
-      for (FourCharCode code : kSmoothingCodes) EXPECT_EQ(Value(code), PresetValue(c.preset, code)) << Name(code);
+      ExpectPresetValues(c.preset);
       EXPECT_EQ(Value(FourCC("stvS")), static_cast<int32_t>(c.preset));
       for (size_t other = 0; other < buttons.size(); ++other) EXPECT_EQ(buttons[other]->IsChecked(), other == index);
       EXPECT_EQ(ShownPreset(window), application_.FindPresetById(c.preset)->GetName());
@@ -477,7 +475,7 @@ TEST_F(PanelControlsTest, TheEnhancementDropDownOffersItsFourPresetsAndNeverCust
     });
     Step(10, [&, c] {
       SCOPED_TRACE(vl::text::Utf16ToUtf8(c.text));
-      for (FourCharCode code : kEnhancementCodes) EXPECT_EQ(Value(code), PresetValue(c.preset, code)) << Name(code);
+      ExpectPresetValues(c.preset);
       EXPECT_EQ(Value(FourCC("stvS")), static_cast<int32_t>(c.preset));
       EXPECT_EQ(dropDown->GetBox()->GetSelectedText(), c.text);
     });
@@ -513,7 +511,7 @@ TEST_F(PanelControlsTest, ThePresetDropDownAppliesTheChosenRow) {
   });
   Step(300, [&] {
     EXPECT_FALSE(dropDown->IsOpen());
-    for (FourCharCode code : kSmoothingCodes) EXPECT_EQ(Value(code), PresetValue(chosen, code)) << Name(code);
+    ExpectPresetValues(chosen);
     EXPECT_EQ(Value(FourCC("stvS")), static_cast<int32_t>(chosen));
     EXPECT_EQ(ShownPreset(window), application_.FindPresetById(chosen)->GetName());
     // Its smoothing preset button shows checked.
