@@ -1,7 +1,8 @@
 #include "retouch/params/engine_parameter_table.h"
-#include "retouch/table/parameter_codes.h"
 
 #include <initializer_list>
+
+#include "retouch/table/parameter_codes.h"
 
 namespace {
 
