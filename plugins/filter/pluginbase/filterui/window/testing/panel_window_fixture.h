@@ -69,6 +69,7 @@ class PanelWindow final : public CVelouretteFilterMob {
   using CVelouretteFilterMob::enhancementsGroup_;
   using CVelouretteFilterMob::expandButton_;
   using CVelouretteFilterMob::maskSliders_;
+  using CVelouretteFilterMob::MatchesBuiltInPreset;
   using CVelouretteFilterMob::maskView_;
   using CVelouretteFilterMob::nextButton_;
   using CVelouretteFilterMob::outputMaskButton_;
