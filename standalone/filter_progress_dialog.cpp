@@ -242,7 +242,7 @@ void CFilterProgressDialog::StartRender(int32_t index) {
     ShowProgressOnBar();
   }
   CStandaloneImageRecord* record = application_.GetRecord(index);
-  application_.SetDataProvider(record->fullImageProvider.get());
+  application_.UseDataProvider(record->fullImageProvider.get());
   ApplyValueDataList(*application_.GetSession()->GetParameters(), record->savedValues);
   {
     std::lock_guard lock(setUpMutex_);

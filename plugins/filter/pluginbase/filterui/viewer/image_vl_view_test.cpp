@@ -155,9 +155,9 @@ TEST_F(ImageVLViewTest, SampleFailsOutsideTheImageAndWithoutAProvider) {
   EXPECT_EQ(colour, 0xC89678);
   EXPECT_FALSE(view_->SampleColour(POINT{2, 2}, colour)) << "left of the picture";
   CImageDataProvider* provider = app_.GetDataProvider();
-  app_.SetDataProvider(nullptr);
+  app_.UseDataProvider(nullptr);
   EXPECT_FALSE(view_->SampleColour(At(50, 50), colour)) << "no pixel was read";
-  app_.SetDataProvider(provider);
+  app_.UseDataProvider(provider);
 }
 
 // A press on skin picks (or expands) once into the session and remembers the result; a press on a colour that is
