@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "app/preference_codes.h"
 #include "filterui/view/view_image.h"
 #include "filterui/viewer/image_viewer.h"
 #include "image/image.h"
@@ -240,7 +241,7 @@ bool CStandalonePluginApplication::SelectImage(int32_t index, bool switchImage, 
   UseDataProvider(record->fullImageProvider.get());
   if (!record->savedValues.empty()) {
     ApplyValueDataList(live, record->savedValues);
-  } else if (GetPreferences()->GetPreference(FourCC("prBo")) != 0) {
+  } else if (GetPreferences()->GetPreference(PreferenceCode::kUseLastParameters) != 0) {
     ApplyValueDataList(live, *GetSession()->GetStoredValues());
   }
   if (CApplicationFunction* function = GetFunction()) {
