@@ -7,7 +7,7 @@
 #include "filterplugin/host_outputs.h"
 #include "filterplugin/image_ps_data_provider.h"
 #include "filterplugin/image_tile_data.h"
-#include "filterplugin/plugin_call_state.h"
+#include "filterplugin/plugin_call.h"
 #include "filterplugin/script_parameters.h"
 #include "image/image.h"
 #include "processing/image_copy_processor.h"
@@ -66,9 +66,11 @@ CImagePSDataProvider* CPSPluginApplication::GetPSDataProvider() {
   return dynamic_cast<CImagePSDataProvider*>(GetDataProvider());
 }
 
+FilterRecord* CPSPluginApplication::GetFilterRecord() const { return call_.GetFilterRecord(); }
+
 void CPSPluginApplication::CreateDataProviders() {
   delete GetDataProvider();
-  SetDataProvider(new CImagePSDataProvider(CurrentFilterRecord, this));
+  SetDataProvider(new CImagePSDataProvider(&call_, this));
 }
 
 void CPSPluginApplication::LoadLastUsed() {
@@ -94,7 +96,7 @@ bool CPSPluginApplication::SaveLastUsed() {
 bool CPSPluginApplication::ReadScriptParametersSlot() {
   bool display = true;
   PlayedParameters played;
-  const int16_t result = ReadScriptParameters(*this, &display, &played);
+  const int16_t result = ReadScriptParameters(*this, call_, &display, &played);
   SetSilent(!display);
   outputPlayed_ = played.outputPlayed;
   playedDocuments_ = played.documentCount;
@@ -104,13 +106,13 @@ bool CPSPluginApplication::ReadScriptParametersSlot() {
     SetCancelled(true);
   }
   if (!played.outputFault.empty()) {
-    SetHostFailure(ReportToHost(played.outputFault));
+    SetHostFailure(ReportToHost(GetFilterRecord(), played.outputFault));
     SetCancelled(true);
   }
   return result == 0;
 }
 
-bool CPSPluginApplication::WriteScriptParametersSlot() { return WriteScriptParameters(*this) == 0; }
+bool CPSPluginApplication::WriteScriptParametersSlot() { return WriteScriptParameters(*this, call_) == 0; }
 
 bool CPSPluginApplication::IsConsoleRun() {
   const CSDKValue* console = FindParameter(FourCC("cnRn"));
@@ -141,15 +143,16 @@ bool CPSPluginApplication::AskForNewOutputs() {
   // the console makes an output of each preset document in it.
   const int32_t count = IsSilent() ? playedDocuments_ : 1;
   // Without a module to make them the host says so first: that is the fault whatever the run carries.
-  if (count == 0 && HostMakesNewOutputs()) {
-    SetHostFailure(ReportToHost(kind == kNewOutputLayers
+  if (count == 0 && HostMakesNewOutputs(GetFilterRecord())) {
+    SetHostFailure(ReportToHost(GetFilterRecord(),
+                                kind == kNewOutputLayers
                                     ? "asks for new layers ('pdOu' 1) and carries no preset document ('pdRw') to "
                                       "make them with"
                                     : "asks for new documents ('pdOu' 2) and carries no preset document ('pdRw') "
                                       "to make them with"));
     return false;
   }
-  const int16_t answer = AskHostForNewOutputs(kind, std::max(count, 1));
+  const int16_t answer = AskHostForNewOutputs(GetFilterRecord(), kind, std::max(count, 1));
   if (answer != kHostNoError) SetHostFailure(answer);
   return answer == kHostNoError;
 }

@@ -8,8 +8,7 @@
 #include "app/unique_counter.h"
 #include "app/values/four_char_code.h"
 #include "app/values/xml_document.h"
-#include "filterplugin/host_suite_holder.h"
-#include "filterplugin/plugin_call_state.h"
+#include "filterplugin/plugin_call.h"
 #include "hostapi/action_suites.h"
 
 namespace velourette {
@@ -159,18 +158,19 @@ int32_t ValueOr(CApplication& application, FourCharCode code, int32_t fallback) 
 
 }  // namespace
 
-int16_t ReadScriptParameters(CApplication& application, bool* display, PlayedParameters* playedReport) {
+int16_t ReadScriptParameters(CApplication& application, CPluginCall& call, bool* display,
+                             PlayedParameters* playedReport) {
   if (display == nullptr) return kHostParameterMissing;
   *display = true;
   PlayedParameters ignored;
   PlayedParameters& report = playedReport != nullptr ? *playedReport : ignored;
   report = PlayedParameters{};
-  FilterRecord* record = CurrentFilterRecord;
+  FilterRecord* record = call.GetFilterRecord();
   if (record == nullptr || record->descriptorParameters == nullptr) return kHostNoError;
   DescriptorParameters& parameters = *record->descriptorParameters;
   CPlayedHandle played(*record);
 
-  const auto* suite = AcquireHostSuiteAs<ActionDescriptorSuite>(ActionDescriptorSuiteHolder);
+  const ActionDescriptorSuite* suite = call.AcquireActionDescriptorSuite();
   ActionDescriptorRef made = nullptr;
   if (parameters.descriptor != nullptr && suite->HandleToDescriptor(parameters.descriptor, &made) != 0) made = nullptr;
   const CScopedDescriptor descriptor(suite, made);
@@ -240,13 +240,13 @@ int16_t ReadScriptParameters(CApplication& application, bool* display, PlayedPar
   return procs.closeReadDescriptorProc(token);
 }
 
-int16_t WriteScriptParameters(CApplication& application) {
-  FilterRecord* record = CurrentFilterRecord;
+int16_t WriteScriptParameters(CApplication& application, CPluginCall& call) {
+  FilterRecord* record = call.GetFilterRecord();
   if (record == nullptr || record->descriptorParameters == nullptr ||
       record->descriptorParameters->writeDescriptorProcs == nullptr) {
     return kHostNoError;
   }
-  const auto* suite = AcquireHostSuiteAs<ActionDescriptorSuite>(ActionDescriptorSuiteHolder);
+  const ActionDescriptorSuite* suite = call.AcquireActionDescriptorSuite();
   ActionDescriptorRef made = nullptr;
   const int32_t madeResult = suite->Make(&made);
   if (madeResult != 0 || made == nullptr) return static_cast<int16_t>(madeResult != 0 ? madeResult : kHostOutOfMemory);

@@ -23,6 +23,7 @@ void BuildSmoothFilterParams(SmoothFilterParams& block, const CProcessingParams&
   block.smoothingAmount = SmoothingAmountFromPercent(params.smoothing);
   block.skinMask = params.skinMask;
   block.blendThroughSkinMask = params.blendThroughSkinMask != 0 ? 1 : 0;
+  block.combineBlendDivisor = params.combineBlendDivisor;
   BuildSmoothLevels(block, valueList, definitionList, params.levelRecords, params.scaleShift, reduceLevels);
 }
 

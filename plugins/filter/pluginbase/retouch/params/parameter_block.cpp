@@ -5,11 +5,10 @@
 #include <vector>
 
 #include "retouch/params/engine_parameter_table.h"
-#include "retouch/params/smoothing_globals.h"
 
 namespace {
 
-// The engine keeps the quality of its smoothing globals at this value, which selects the default divisor.
+// The engine keeps its smoothing quality at this value, which selects the default blend divisor.
 constexpr int32_t kSmoothingQuality = 64;
 
 // Limits every index's value of every definition to the definition's range.
@@ -55,6 +54,12 @@ int32_t AutomaticPortraitSize(int32_t width, int32_t height, int32_t scaleShift)
   float size = static_cast<float>(longSide - 1500) * 55.0f / 3200.0f + 20.0f;
   size = std::clamp(size, 20.0f, 100.0f);
   return static_cast<int32_t>(size);
+}
+
+int32_t CombineBlendDivisorForQuality(int32_t quality) {
+  if (quality == 1) return 48;
+  if (quality == 2) return 32;
+  return 64;
 }
 
 bool ReadEngineParameters(EngineSettings& settings, const CSDKValueList& values, ValueIndex index,
@@ -120,8 +125,7 @@ void BuildParameterBlock(CProcessingParams& block, EngineSettings& settings, con
   definitions.SetValueById(FourCC("vlSa"), settings.matte);
   values.AssignFromValues(definitions);
 
-  VLAPIEX::SetSmoothingGlobals(kSmoothingQuality);
-
+  block.combineBlendDivisor = CombineBlendDivisorForQuality(kSmoothingQuality);
   block.smoothing = settings.smoothingAmount;
   block.matte = settings.matte;
   block.sharpenAmount = static_cast<int32_t>((std::sqrt(settings.softness / 100.0) * 5.0 + 1.0) * settings.sharpness);

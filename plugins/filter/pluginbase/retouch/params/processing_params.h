@@ -64,6 +64,9 @@ class CProcessingParams {
   int32_t brightness = 0;
   int32_t contrast = 0;
   int32_t blendThroughSkinMask = 1;
+  // The divisor of the smoothing's edge-steered recombination blend. It travels with each pass's record because the
+  // preview's engines and a final render build their records and smooth side by side.
+  int32_t combineBlendDivisor = 64;
   int32_t scaleShift = 0;
   int64_t reserved64 = 0;
   int32_t sharpenAmount = 0;
