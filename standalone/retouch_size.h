@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "standalone/files/shared_pixel_buffer.h"
+#include "platform/codecs/shared_pixel_buffer.h"
 
 inline constexpr int32_t kMinRetouchSide = 256;
 
