@@ -26,21 +26,23 @@ void CFilterProgressDialog::AdvanceSoon() {
 }
 
 void CFilterProgressDialog::AdvanceBatch() {
-  if (batch_.Advance()) {
-    terminal_.Show(true);
-    EndWithOk();
-    return;
+  switch (batch_.Advance()) {
+    case CImageBatch::Step::kWaiting:
+      return;
+    case CImageBatch::Step::kRendering:
+      terminal_.Show(false);
+      return;
+    case CImageBatch::Step::kEnded:
+      terminal_.Show(true);
+      EndWithOk();
+      return;
   }
-  FollowBatch();
-  terminal_.Show(false);
 }
 
-void CFilterProgressDialog::FollowBatch() {
-  progress_ = batch_.GetProgress();
+void CFilterProgressDialog::RenderStarting() {
+  if (GetStatusLabel()) GetStatusLabel()->SetText(batch_.GetStatusText().c_str());
   // The bar says as much as the line above it: the photos before this one are done.
-  CFilterLabel* status = GetStatusLabel();
-  if (status && !batch_.GetStatusText().empty() && status->GetText() != batch_.GetStatusText())
-    status->SetText(batch_.GetStatusText().c_str());
+  progress_ = batch_.GetProgress();
   ShowProgressOnBar();
 }
 
@@ -48,6 +50,7 @@ void CFilterProgressDialog::OnTick() {
   progress_ = batch_.GetProgress();
   CGenericProgressDialog::OnTick();
   AdvanceBatch();
+  terminal_.Show(false);
 }
 
 bool CFilterProgressDialog::CanAcceptOk() {

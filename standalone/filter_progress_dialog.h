@@ -33,10 +33,10 @@ class CFilterProgressDialog : public CGenericProgressDialog, private CImageBatch
  private:
   // From any thread: a step of the batch is posted to the loop, and runs while the window lives.
   void AdvanceSoon() override;
-  // On the loop: the batch's step, then the window and the terminal follow it; the window ends after the last.
+  // Before the render's thread starts: the status line and the bar as the batch has them now.
+  void RenderStarting() override;
+  // On the loop: the batch's step; the terminal follows a render started, and the window ends after the last step.
   void AdvanceBatch();
-  // The status line and the bar as the batch has them now.
-  void FollowBatch();
 
   CImageBatch& batch_;
   CTerminalBatchProgress terminal_;

@@ -51,13 +51,7 @@ TEST_F(BatchTest, CancelDuringTheSecondImageKeepsTheFirstSavedAndTheOthersUnchan
     dialog->EndWithCancel();
   });
   EXPECT_FALSE(application_->RunBatch());
-  EXPECT_TRUE(application_->IsCancelled());
-  EXPECT_EQ(application_->rendered, (std::vector<int32_t>{0, 1}));
-  EXPECT_NE(Read("a.png"), before_[0]);
-  EXPECT_EQ(Read("b.png"), before_[1]);
-  EXPECT_EQ(Read("c.png"), before_[2]);
-  EXPECT_TRUE(application_->GetBatchFailures().empty()) << "a cancelled image is not a failure";
-  EXPECT_EQ(application_->GetBatchSaved(), Paths({0}));
+  ExpectCancelledDuringTheSecondImage();
   EXPECT_FALSE(images_[1]->IsLoaded());
 }
 

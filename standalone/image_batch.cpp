@@ -204,6 +204,10 @@ void CImageBatch::StartRender(int32_t index) {
   CFileStandaloneImage* image = owner_.ImageAt(index);
   statusText_ = std::u16string(T7[Text7::kProcessingPrefix]) + vl::text::FormatInteger(index + 1) + u"/" +
                 vl::text::FormatInteger(imageCount_) + u" " + image->GetDisplayName() + u"...";
+  {
+    std::lock_guard lock(driverMutex_);
+    if (driver_) driver_->RenderStarting();
+  }
   owner_.MakeCurrentForRender(index);
   {
     std::lock_guard lock(setUpMutex_);
@@ -288,12 +292,12 @@ void CImageBatch::DropLoadedAhead() {
   loadedAhead_ = -1;
 }
 
-bool CImageBatch::Advance() {
+CImageBatch::Step CImageBatch::Advance() {
   int32_t finished = -1;
   bool renderSucceeded = false, cancelled = false;
   {
     std::lock_guard lock(progressMutex_);
-    if (!workerFinished_ || ending_ || advancing_ || fileWork_.unfinished > 0) return false;
+    if (!workerFinished_ || ending_ || advancing_ || fileWork_.unfinished > 0) return Step::kWaiting;
     ran_ = true;
     finished = currentIndex_;
     renderSucceeded = renderSucceeded_;
@@ -307,7 +311,7 @@ bool CImageBatch::Advance() {
     StartFirstLoad();
     std::lock_guard lock(progressMutex_);
     advancing_ = false;
-    return false;
+    return Step::kWaiting;
   }
   const int32_t next = JoinFileWork();
   // Decided now: an image whose render ended before a cancel is saved, however late its save comes.
@@ -321,16 +325,16 @@ bool CImageBatch::Advance() {
     ending_ = true;
     completed_ = true;
     advancing_ = false;
-    return true;
+    return Step::kEnded;
   }
   StartRender(next);
   StartFileWork(finished, save, renderSucceeded, next);
   std::lock_guard lock(progressMutex_);
   advancing_ = false;
-  return false;
+  return Step::kRendering;
 }
 
-void CImageBatch::Run(const std::function<void()>& afterStep) {
+void CImageBatch::Run(const std::function<void()>& followStep) {
   // Told by the threads that end; a step asked for while the last one ran is not lost.
   class StepSignal : public CImageBatchDriver {
    public:
@@ -341,9 +345,9 @@ void CImageBatch::Run(const std::function<void()>& afterStep) {
       }
       wake_.notify_one();
     }
-    void WaitForStep() {
+    void WaitUntil(std::chrono::steady_clock::time_point deadline) {
       std::unique_lock lock(mutex_);
-      wake_.wait_for(lock, std::chrono::milliseconds(kTickMilliseconds), [this] { return due_; });
+      wake_.wait_until(lock, deadline, [this] { return due_; });
       due_ = false;
     }
 
@@ -354,9 +358,15 @@ void CImageBatch::Run(const std::function<void()>& afterStep) {
   } signal;
   SetDriver(&signal);
   PrepareBatch();
-  while (!Advance()) {
-    afterStep();
-    signal.WaitForStep();
+  // The ticks keep their pace however often the threads wake this one.
+  constexpr std::chrono::milliseconds kTick(kTickMilliseconds);
+  auto nextTick = std::chrono::steady_clock::now() + kTick;
+  for (Step step = Advance(); step != Step::kEnded; step = Advance()) {
+    const auto now = std::chrono::steady_clock::now();
+    const bool ticked = now >= nextTick;
+    if (ticked) nextTick = now + kTick;
+    if (ticked || step == Step::kRendering) followStep();
+    signal.WaitUntil(nextTick);
   }
   SetDriver(nullptr);
 }

@@ -36,6 +36,9 @@ class CImageBatchDriver {
   virtual ~CImageBatchDriver() = default;
   // From any thread: CImageBatch::Advance is due on the driving thread.
   virtual void AdvanceSoon() = 0;
+  // On the driving thread, as a render begins: the status line names its image, and the progress counts the images
+  // before it done.
+  virtual void RenderStarting() {}
 };
 
 class CImageBatch : public CBatchProgress {
@@ -54,13 +57,22 @@ class CImageBatch : public CBatchProgress {
   void StartFirstPhoto();
   // Who takes the steps from now on; null: nobody (a thread that ends then asks nothing).
   void SetDriver(CImageBatchDriver* driver);
+  // What a call of Advance did.
+  enum class Step {
+    // Nothing was due (or only the first photo's load began): a render or a file thread still runs.
+    kWaiting,
+    // The next render started, and the file threads beside it.
+    kRendering,
+    // The last image was saved, or the batch was cancelled: it is complete and wants End.
+    kEnded,
+  };
   // On the driving thread: the next render starts when the one before has ended and the file threads with it, the
-  // finished image goes to a file thread; the last one is saved here. True once that last step is taken: the batch
-  // is complete (or cancelled) and wants End.
-  bool Advance();
+  // finished image goes to a file thread; the last one is saved here.
+  Step Advance();
   // Without a window: drives the batch on the calling thread until it is complete, each step as soon as it is
-  // due; `afterStep` runs after every step and at least every tick. End is the caller's.
-  void Run(const std::function<void()>& afterStep);
+  // due; `followStep` runs after every render started and every tick, as a window's timer would refresh it. End is
+  // the caller's.
+  void Run(const std::function<void()>& followStep);
   // The render in progress finishes and is not saved; the images saved before stay saved.
   void Cancel();
   // The threads waited for, a render cut short or a cancelled one freed unsaved, what became of each photo told to

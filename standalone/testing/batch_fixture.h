@@ -162,6 +162,17 @@ class BatchTest : public ::testing::Test {
     };
     session_->Backend().Step(1000, onceBlocked_);
   }
+  // After a cancel while the second of three photos rendered: the first saved, the others as they were, and a
+  // cancelled photo is no failure.
+  void ExpectCancelledDuringTheSecondImage() const {
+    EXPECT_TRUE(application_->IsCancelled());
+    EXPECT_EQ(application_->rendered, (std::vector<int32_t>{0, 1}));
+    EXPECT_NE(Read("a.png"), before_[0]);
+    EXPECT_EQ(Read("b.png"), before_[1]);
+    EXPECT_EQ(Read("c.png"), before_[2]);
+    EXPECT_TRUE(application_->GetBatchFailures().empty()) << "a cancelled image is not a failure";
+    EXPECT_EQ(application_->GetBatchSaved(), Paths({0}));
+  }
   std::vector<std::u16string> Paths(std::initializer_list<int> indexes) const {
     std::vector<std::u16string> paths;
     for (const int index : indexes) paths.push_back(images_[static_cast<size_t>(index)]->GetPath());
