@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -300,9 +301,16 @@ bool WriteJpeg(const Document& document, const Layer& layer, const BitmapForm& f
     error = "cannot be encoded in its format";
     return false;
   }
-  std::vector<std::uint8_t> bytes(head.begin(), head.begin() + static_cast<std::ptrdiff_t>(*headEnd));
-  bytes.insert(bytes.end(), picture.begin() + static_cast<std::ptrdiff_t>(*pictureStart), picture.end());
-  return WriteBytes(file, bytes, error, existing);
+  // The two parts go to the file one after the other: joined first, they would cost a copy of the whole picture.
+  const std::span<const std::uint8_t> front(head.data(), *headEnd);
+  const std::span<const std::uint8_t> coded(picture.data() + *pictureStart, picture.size() - *pictureStart);
+  return WriteFileThrough(
+      file,
+      [&](std::FILE* stream) {
+        return std::fwrite(front.data(), 1, front.size(), stream) == front.size() &&
+               std::fwrite(coded.data(), 1, coded.size(), stream) == coded.size();
+      },
+      error, existing);
 }
 
 // A TIFF coded strip by strip on all processors, straight into the file, with what FreeImage's writer keeps of the

@@ -11,6 +11,7 @@
 #include "controls/generic_dialog.h"
 #include "controls/native_window.h"
 #include "controls/push_button.h"
+#include "controls/shared_fonts.h"
 #include "platform/text/ascii.h"
 
 namespace {
@@ -58,7 +59,7 @@ void CFilterParamGroupTimer::OnTimer() { group_->SetExpanded(!group_->IsExpanded
 CFilterParamGroup::CFilterParamGroup(CGenericContainer* parent, const char16_t* caption)
     : CGenericContainer(parent, caption) {
   SetMargin(5);
-  SetFontKind(3);
+  SetFontKind(kFontBold12);
   if (!text_.empty()) {
     caption_ = static_cast<CFilterParamGroupCaption*>(AddChild(new CFilterParamGroupCaption(this)));
   }

@@ -217,20 +217,23 @@ void CGenericFilterMob::OnValuesChanged(int notifyCode, bool immediate, bool upd
   CSDKValueDataList current;
   CopySessionValues(current);
   CHistoryEntry step;
-  bool wholeList = false;
-  bool changed = false;
+  // Values outside the refresh group (the output options) do not change the preview.
+  bool previewValueChanged = false;
+  bool otherValueChanged = false;
   for (const CSDKValueData& before : valueSnapshot_) {
     const CSDKValueData* after = current.FindByKey(before.GetCode());
     if (!after || SameValues(*after, before)) continue;
-    changed = true;
     const CSDKValue* parameter = parameters->FindByKey(before.GetCode());
-    if (!parameter) continue;
-    if (parameter->IsInGroups(kGroupUndo)) {
+    if (parameter && parameter->IsInGroups(kGroupRefresh)) {
+      previewValueChanged = true;
+    } else {
+      otherValueChanged = true;
+    }
+    if (parameter && parameter->IsInGroups(kGroupUndo)) {
       const CSDKValue* group = parameters->FindByKey(parameter->GetParentGroup());
       step.changedValues.emplace_back(*after, before.GetValue(), parameter->GetName(),
                                       group ? group->GetName() : std::u16string());
     }
-    if (parameter->IsInGroups(kGroupRefresh)) wholeList = true;
   }
   if (!step.changedValues.empty()) {
     step.values = current;
@@ -243,7 +246,10 @@ void CGenericFilterMob::OnValuesChanged(int notifyCode, bool immediate, bool upd
       application->SendUsageEvent(u"vl_hst", params);
     }
   }
-  if (valueSnapshot_.empty() || wholeList || !changed) PassValuesToPreview(current);
+  // The preview takes the values unless only values it does not show changed. A notice that finds nothing changed
+  // still hands them over: a history step writes the values and the snapshot alike before its notice, and the
+  // first notice has no snapshot to compare with.
+  if (previewValueChanged || !otherValueChanged) PassValuesToPreview(current);
   valueSnapshot_ = current;
 }
 

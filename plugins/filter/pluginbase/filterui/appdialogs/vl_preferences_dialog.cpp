@@ -5,6 +5,7 @@
 #include "app/application.h"
 #include "controls/base/text_tables.h"
 #include "controls/filter_param_group.h"
+#include "controls/shared_fonts.h"
 #include "filterui/appdialogs/dialog_layout.h"
 #include "retouch/engine/vl_function.h"
 
@@ -192,7 +193,7 @@ void CVLPreferencesDialog::BuildBody(CGenericContainer& /*container*/, CFilterPa
         backgroundColourName_->SetWidth(100);
         backgroundColourName_->SetHeight(15);
         backgroundColourName_->SetHAlign(kAlignNear);
-        backgroundColourName_->SetFontKind(7);
+        backgroundColourName_->SetFontKind(kFontRegular11);
       }
       group->AddSpacer(3);
       AddCheckRow(*group, new CPrefCheckButton(group, Preference(FourCC("prMm"))),
@@ -208,7 +209,7 @@ void CVLPreferencesDialog::BuildBody(CGenericContainer& /*container*/, CFilterPa
     }
     page->AddSpacer(10);
     if (CFilterLabel* note = page->AddFilterLabel(T8[Text8::kPerformanceNote])) {
-      note->SetFontKind(0);
+      note->SetFontKind(kFontRegular12);
       note->SetLeft(10);
       note->SetWidth(400);
       note->SetHeight(60);

@@ -9,12 +9,9 @@
 #include "filterui/generic_filter_mob.h"
 #include "filterui/viewer/image_vl_view_owner.h"
 #include "retouch/maskview/image_mask_view.h"
+#include "retouch/table/filter_parameter_rows.h"
 
 namespace {
-
-// Hue, saturation, luminance and latitude of the skin colour, in the order they are remembered and applied.
-constexpr std::array<FourCharCode, 4> kSkinColourCodes = {FourCC("vlSh"), FourCC("vlSs"), FourCC("vlSt"),
-                                                          FourCC("vlSr")};
 
 // The viewer samples 0xRRGGBB, as the hosts read pixels; controls pass colours as 0x00BBGGRR.
 int32_t ToControlColour(int32_t rgb) {

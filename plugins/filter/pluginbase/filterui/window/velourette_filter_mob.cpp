@@ -23,13 +23,9 @@
 #include "retouch/engine/make_view_image.h"
 #include "retouch/engine/vl_function.h"
 #include "retouch/maskview/image_mask_view.h"
+#include "retouch/table/filter_parameter_rows.h"
 
 namespace {
-
-// The five skin-colour values in the order of the function's automatic estimate.
-constexpr std::array<FourCharCode, 5> kSkinColourCodes = {
-    CVelouretteFilterMob::kMaskHue, CVelouretteFilterMob::kMaskSaturation, CVelouretteFilterMob::kMaskLuminance,
-    CVelouretteFilterMob::kMaskLatitude, FourCC("vlHw")};
 
 constexpr std::array<FourCharCode, 3> kSmoothingPresets = {FourCC("setB"), FourCC("setC"), FourCC("setE")};
 constexpr std::array<FourCharCode, 4> kEnhancementPresets = {FourCC("setG"), FourCC("setH"), FourCC("setJ"),
@@ -41,11 +37,6 @@ constexpr const char16_t* kNoNewOutputsText =
     u"as it is.\n\nChoose Same Layer to retouch this layer, or run the filter from the automation console.";
 constexpr FourCharCode kCustomPreset = FourCC("setF");
 
-constexpr std::array<FourCharCode, 6> kSmoothingCodes = {FourCC("stvN"), FourCC("stvO"), FourCC("stvP"),
-                                                         FourCC("stvB"), FourCC("stnS"), FourCC("stnP")};
-constexpr std::array<FourCharCode, 7> kEnhancementCodes = {
-    FourCC("stUM"), FourCC("st4V"), FourCC("vlHu"), FourCC("st4X"), FourCC("st4W"), FourCC("stvM"), FourCC("rgBl")};
-
 template <size_t N>
 bool Contains(const std::array<FourCharCode, N>& codes, FourCharCode code) {
   return std::find(codes.begin(), codes.end(), code) != codes.end();
@@ -55,9 +46,26 @@ VLAPIEX::CVLFunction* FunctionOf(CApplication* application) {
   return application ? dynamic_cast<VLAPIEX::CVLFunction*>(application->GetFunction()) : nullptr;
 }
 
-std::array<int32_t, 5> AutomaticSkinColour(const VLAPIEX::CVLFunction& function) {
-  return {function.GetAutoSkinHue(-1), function.GetAutoSkinSaturation(-1), function.GetAutoSkinLuminance(-1),
-          function.GetAutoSkinLatitude(-1), function.GetAutoSkinFuzziness(-1)};
+// The function's automatic estimate of a skin-colour value; 0 for a code it does not estimate.
+int32_t AutomaticSkinValue(const VLAPIEX::CVLFunction& function, FourCharCode code) {
+  switch (code) {
+    case ParameterCode::kMaskHue: return function.GetAutoSkinHue(-1);
+    case ParameterCode::kMaskSaturation: return function.GetAutoSkinSaturation(-1);
+    case ParameterCode::kMaskLuminance: return function.GetAutoSkinLuminance(-1);
+    case ParameterCode::kMaskLatitude: return function.GetAutoSkinLatitude(-1);
+    case ParameterCode::kFuzziness: return function.GetAutoSkinFuzziness(-1);
+    default: return 0;
+  }
+}
+
+using AutomaticSkinColour = std::array<int32_t, kAutomaticSkinColourCodes.size()>;
+
+AutomaticSkinColour AutomaticSkinValues(const VLAPIEX::CVLFunction& function) {
+  AutomaticSkinColour values{};
+  for (size_t index = 0; index < values.size(); ++index) {
+    values[index] = AutomaticSkinValue(function, kAutomaticSkinColourCodes[index]);
+  }
+  return values;
 }
 
 }  // namespace
@@ -675,31 +683,32 @@ void CVelouretteFilterMob::Relayout() {
 void CVelouretteFilterMob::ApplyNewMaskMode() {
   auto* function = FunctionOf(GetApplication());
   if (CommonValue(kNewMask) == 1 && function) {
-    const std::array<int32_t, 5> automatic = AutomaticSkinColour(*function);
-    for (size_t index = 0; index < kSkinColourCodes.size(); ++index)
-      SetCommonValue(kSkinColourCodes[index], automatic[index]);
+    const AutomaticSkinColour automatic = AutomaticSkinValues(*function);
+    for (size_t index = 0; index < kAutomaticSkinColourCodes.size(); ++index)
+      SetCommonValue(kAutomaticSkinColourCodes[index], automatic[index]);
     return;
   }
   CApplication* application = GetApplication();
   if (!application) return;
   const CSDKValueDataList& stored = *application->GetSession()->GetStoredValues();
-  if (!std::all_of(kSkinColourCodes.begin(), kSkinColourCodes.end(),
+  if (!std::all_of(kAutomaticSkinColourCodes.begin(), kAutomaticSkinColourCodes.end(),
                    [&](FourCharCode code) { return stored.FindByKey(code) != nullptr; })) {
     return;
   }
-  for (FourCharCode code : kSkinColourCodes) SetCommonValue(code, stored.FindByKey(code)->GetCommonValue());
+  for (FourCharCode code : kAutomaticSkinColourCodes) SetCommonValue(code, stored.FindByKey(code)->GetCommonValue());
 }
 
 bool CVelouretteFilterMob::ApplyAutoMaskValues() {
-  std::array<int32_t, 5> shown{};
-  for (size_t index = 0; index < kSkinColourCodes.size(); ++index) {
-    shown[index] = GetValueCopy(kSkinColourCodes[index]).GetValue();
+  AutomaticSkinColour shown{};
+  for (size_t index = 0; index < kAutomaticSkinColourCodes.size(); ++index) {
+    shown[index] = GetValueCopy(kAutomaticSkinColourCodes[index]).GetValue();
   }
   auto* function = FunctionOf(GetApplication());
   if (!function) return true;
-  if (shown == AutomaticSkinColour(*function)) return false;
-  for (size_t index = 0; index < kSkinColourCodes.size(); ++index) {
-    if (CommonValue(kSkinColourCodes[index]) != shown[index]) SetCommonValue(kSkinColourCodes[index], shown[index]);
+  if (shown == AutomaticSkinValues(*function)) return false;
+  for (size_t index = 0; index < kAutomaticSkinColourCodes.size(); ++index) {
+    const FourCharCode code = kAutomaticSkinColourCodes[index];
+    if (CommonValue(code) != shown[index]) SetCommonValue(code, shown[index]);
   }
   return true;
 }
@@ -714,8 +723,8 @@ bool CVelouretteFilterMob::MatchesBuiltInPreset(FourCharCode presetCode) {
     const CSDKValueData* entry = preset->FindByKey(code);
     return entry && entry->GetValue() == GetValueCopy(code).GetValue();
   };
-  return smoothing ? std::all_of(kSmoothingCodes.begin(), kSmoothingCodes.end(), matches)
-                   : std::all_of(kEnhancementCodes.begin(), kEnhancementCodes.end(), matches);
+  return smoothing ? std::all_of(kSmoothingPresetCodes.begin(), kSmoothingPresetCodes.end(), matches)
+                   : std::all_of(kEnhancementPresetCodes.begin(), kEnhancementPresetCodes.end(), matches);
 }
 
 bool CVelouretteFilterMob::MatchesSelectedPreset() {
@@ -727,15 +736,15 @@ bool CVelouretteFilterMob::MatchesSelectedPreset() {
     const CSDKValueData* entry = preset->FindByKey(code);
     return !entry || entry->GetValue() == GetValueCopy(code).GetValue();
   };
-  if (!std::all_of(kSmoothingCodes.begin(), kSmoothingCodes.end(), matches)) return false;
+  if (!std::all_of(kSmoothingPresetCodes.begin(), kSmoothingPresetCodes.end(), matches)) return false;
   if (!matches(kMaskOn)) return false;
   if (GetValueCopy(kMaskOn).GetValue() != 0 &&
-      !std::all_of(kSkinColourCodes.begin(), kSkinColourCodes.end(), matches)) {
+      !std::all_of(kAutomaticSkinColourCodes.begin(), kAutomaticSkinColourCodes.end(), matches)) {
     return false;
   }
   if (!matches(kEnhancementsOn)) return false;
   return GetValueCopy(kEnhancementsOn).GetValue() == 0 ||
-         std::all_of(kEnhancementCodes.begin(), kEnhancementCodes.end(), matches);
+         std::all_of(kEnhancementPresetCodes.begin(), kEnhancementPresetCodes.end(), matches);
 }
 
 void CVelouretteFilterMob::SyncPresetSelection() {

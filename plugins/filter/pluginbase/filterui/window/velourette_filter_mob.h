@@ -23,6 +23,7 @@
 class CFilterLabel;
 class CFilterPresetDropDown;
 class CFilterSlider;
+struct FilterParameterRow;
 class CFilterWindowHost;
 class CGenericButton;
 class CImageMaskView;
@@ -208,6 +209,8 @@ class CVelouretteFilterMob : public CGenericFilterMob, public CImageVLViewOwner 
   bool HasOutputOptions() const;
   // The working image the filter writes has an alpha channel (the host's layer has a transparency).
   bool DestinationHasAlpha();
+  // A row's ordinary slider in a panel section, as the row asks for it; null when it cannot be made.
+  CFilterSlider* AddOrdinarySlider(CFilterParamGroup* section, const FilterParameterRow& row, CSDKValueList* values);
   void AddPanelSlider(CFilterSlider* slider);
   void AddMaskSlider(CFilterSlider* slider, size_t index);
   // Previous and Next shown while the strip hides the first or the last image.

@@ -35,7 +35,8 @@ int32_t AutomaticPortraitSize(int32_t width, int32_t height, int32_t scaleShift)
 // 64 for anything else (the engine's own quality).
 int32_t CombineBlendDivisorForQuality(int32_t quality);
 
-// Reads the settings from the values at the value index. False, changing nothing, when the list is empty or the
+// Reads the settings from the values at the value index: each setting the filter's parameter table binds to a
+// value, then the settings derived from several values. False, changing nothing, when the list is empty or the
 // engine has no mask yet.
 bool ReadEngineParameters(EngineSettings& settings, const CSDKValueList& values, ValueIndex index,
                           const EnginePassFacts& pass);
