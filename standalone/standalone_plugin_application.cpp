@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "app/preference_codes.h"
 #include "filterui/view/view_image.h"
 #include "filterui/viewer/image_viewer.h"
 #include "image/image.h"
@@ -238,7 +239,7 @@ bool CStandalonePluginApplication::SelectImage(int32_t index, bool switchImage, 
   SetDataProvider(record->fullImageProvider.get());
   if (!record->savedValues.empty()) {
     ApplyValueDataList(live, record->savedValues);
-  } else if (GetPreferences()->GetPreference(FourCC("prBo")) != 0) {
+  } else if (GetPreferences()->GetPreference(PreferenceCode::kUseLastParameters) != 0) {
     ApplyValueDataList(live, *GetSession()->GetStoredValues());
   }
   if (CApplicationFunction* function = GetFunction()) {
@@ -493,7 +494,7 @@ CImageStandaloneDataProvider* CStandalonePluginApplication::FullImageProvider(in
 }
 
 void CStandalonePluginApplication::DecideBatchValues() {
-  const bool useLastParameters = GetPreferences()->GetPreference(FourCC("prBo")) != 0;
+  const bool useLastParameters = GetPreferences()->GetPreference(PreferenceCode::kUseLastParameters) != 0;
   CSession* session = GetSession();
   const CSDKValueList& live = *session->GetParameters();
   for (int32_t index = 0; index < recordCount_; ++index) {
