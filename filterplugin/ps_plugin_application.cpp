@@ -13,6 +13,7 @@
 #include "processing/image_copy_processor.h"
 #include "processing/tile_kinds.h"
 #include "retouch/engine/vl_function.h"
+#include "retouch/table/parameter_codes.h"
 
 namespace velourette {
 namespace {
@@ -82,7 +83,7 @@ void CPSPluginApplication::LoadLastUsed() {
   // for a new layer or document (made by the console), such a run retouches the current layer as it is, and no
   // skin mask goes into the photo's own transparency.
   if (IsSilent() && !outputPlayed_) {
-    if (CSDKValue* output = FindParameter(FourCC("pdOu"))) output->SetValue(0);
+    if (CSDKValue* output = FindParameter(ParameterCode::kOutput)) output->SetValue(0);
   }
   session->GetStoredValues()->AssignFromValues(*session->GetParameters());
 }
@@ -115,12 +116,12 @@ bool CPSPluginApplication::ReadScriptParametersSlot() {
 bool CPSPluginApplication::WriteScriptParametersSlot() { return WriteScriptParameters(*this, call_) == 0; }
 
 bool CPSPluginApplication::IsConsoleRun() {
-  const CSDKValue* console = FindParameter(FourCC("cnRn"));
+  const CSDKValue* console = FindParameter(ParameterCode::kRunFromConsole);
   return console != nullptr && console->GetValue() == 1;
 }
 
 bool CPSPluginApplication::ShouldProcessImage() {
-  const CSDKValue* output = FindParameter(FourCC("pdOu"));
+  const CSDKValue* output = FindParameter(ParameterCode::kOutput);
   if (output == nullptr || output->GetValue() == 0) return true;
   // A new layer or document is made by the console, which then plays the filter on it silently. A replay from
   // anywhere else has nobody to make it: processing the current layer in its place would overwrite the photo
@@ -137,7 +138,7 @@ void CPSPluginApplication::ReleaseEngineJobs() {
 }
 
 bool CPSPluginApplication::AskForNewOutputs() {
-  const CSDKValue* output = FindParameter(FourCC("pdOu"));
+  const CSDKValue* output = FindParameter(ParameterCode::kOutput);
   const int32_t kind = output->GetValue() == 1 ? kNewOutputLayers : kNewOutputDocuments;
   // After the window the recorded parameters carry its settings; a silent replay records what it was played, and
   // the console makes an output of each preset document in it.
@@ -165,7 +166,7 @@ bool CPSPluginApplication::Render() {
   auto* function = dynamic_cast<CVLFunction*>(GetFunction());
   if (function == nullptr) return false;
   // As in the program's run without its window, an automatic mask takes its skin tone from the faces first.
-  const CSDKValue* newMask = FindParameter(FourCC("vlMn"));
+  const CSDKValue* newMask = FindParameter(ParameterCode::kNewMask);
   if (IsSilent() && newMask != nullptr && newMask->GetValue() == 1) {
     function->Start();
     if (IsCancelled() || runError_ != 0) return false;

@@ -10,6 +10,7 @@
 #include "app/values/xml_document.h"
 #include "filterplugin/plugin_call.h"
 #include "hostapi/action_suites.h"
+#include "retouch/table/parameter_codes.h"
 
 namespace velourette {
 namespace {
@@ -109,8 +110,9 @@ bool ApplyDocument(CApplication& application, const std::u16string& document) {
   }
   int64_t id = preset.GetId();
   if (id == 0) id = NextUniqueCounter();
-  if (CSDKValue* selector = application.FindParameter(FourCC("stvS"))) selector->SetValue(static_cast<int32_t>(id));
-  return preset.FindByKey(FourCC("pdOu")) != nullptr;
+  if (CSDKValue* selector = application.FindParameter(ParameterCode::kFilterSettings))
+    selector->SetValue(static_cast<int32_t>(id));
+  return preset.FindByKey(ParameterCode::kOutput) != nullptr;
 }
 
 // Reads the value of one played key into its parameter: reset to the default first, clamped to the range after.
@@ -210,7 +212,7 @@ int16_t ReadScriptParameters(CApplication& application, CPluginCall& call, bool*
     report.outputPlayed = ApplyDocument(application, text);
   }
   if (console == 1) {
-    if (CSDKValue* fromConsole = application.FindParameter(FourCC("cnRn"))) fromConsole->SetValue(1);
+    if (CSDKValue* fromConsole = application.FindParameter(ParameterCode::kRunFromConsole)) fromConsole->SetValue(1);
   }
   *display = parameters.playInfo == kPlayDialogDisplay;
 
@@ -252,19 +254,19 @@ int16_t WriteScriptParameters(CApplication& application, CPluginCall& call) {
   if (madeResult != 0 || made == nullptr) return static_cast<int16_t>(madeResult != 0 ? madeResult : kHostOutOfMemory);
   const CScopedDescriptor descriptor(suite, made);
 
-  suite->PutInteger(descriptor.Get(), kOutputKey, ValueOr(application, FourCC("pdOu"), 0));
+  suite->PutInteger(descriptor.Get(), kOutputKey, ValueOr(application, ParameterCode::kOutput, 0));
   CSDKValueList& parameters = *application.GetSession()->GetParameters();
   CPreset preset(&application);
   preset.AssignFromValues(parameters);
-  preset.SetId(ValueOr(application, FourCC("stvS"), 0));
+  preset.SetId(ValueOr(application, ParameterCode::kFilterSettings, 0));
   std::u16string text;
   preset.WriteXml(text, &parameters, kRecordedGroups);
   // One byte per text unit: the unit's low eight bits.
   std::string bytes(text.size(), '\0');
   for (size_t i = 0; i < text.size(); ++i) bytes[i] = static_cast<char>(text[i] & 0xFF);
   suite->PutData(descriptor.Get(), kDocumentKey, static_cast<int32_t>(bytes.size()), bytes.data());
-  const auto result = static_cast<int16_t>(suite->PutInteger(descriptor.Get(), kOpacityKey,
-                                                              ValueOr(application, FourCC("pdNo"), 100)));
+  const auto result = static_cast<int16_t>(
+      suite->PutInteger(descriptor.Get(), kOpacityKey, ValueOr(application, ParameterCode::kNewLayerOpacity, 100)));
   DescriptorParameters& out = *record->descriptorParameters;
   suite->AsHandle(descriptor.Get(), &out.descriptor);
   out.recordInfo = 0;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "app/preference_codes.h"
 #include "controls/base/text_tables.h"
 #include "controls/filter_label.h"
 #include "platform/os/terminal.h"
@@ -41,7 +42,7 @@ void CFilterProgressDialog::PrepareBatch() {
   currentIndex_ = -1;
   workerFinished_ = true;
   terminal_ = vl::os::IsStandardErrorTerminal();
-  const bool useLastParameters = application_.GetPreferences()->GetPreference(FourCC("prBo")) != 0;
+  const bool useLastParameters = application_.GetPreferences()->GetPreference(PreferenceCode::kUseLastParameters) != 0;
   CSession* session = application_.GetSession();
   const CSDKValueList& live = *session->GetParameters();
   for (int32_t index = 0; index < imageCount_; ++index) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "app/preference_codes.h"
 #include "filterui/view/view_image.h"
 #include "filterui/viewer/image_viewer.h"
 #include "image/image.h"
@@ -242,7 +243,7 @@ bool CStandalonePluginApplication::SelectImage(int32_t index, bool switchImage, 
   SetDataProvider(record->fullImageProvider.get());
   if (!record->savedValues.empty()) {
     ApplyValueDataList(live, record->savedValues);
-  } else if (GetPreferences()->GetPreference(FourCC("prBo")) != 0) {
+  } else if (GetPreferences()->GetPreference(PreferenceCode::kUseLastParameters) != 0) {
     ApplyValueDataList(live, *GetSession()->GetStoredValues());
   }
   if (CApplicationFunction* function = GetFunction()) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "app/application.h"
+#include "app/preference_codes.h"
 #include "app/values/four_char_code.h"
 #include "controls/control_draw.h"
 #include "controls/control_paint.h"
@@ -29,7 +30,7 @@ CSDKValue* CollapsePreference(CGenericControl* control) {
   CApplication* application = control->GetApplication();
   if (!application) application = TheApplication;
   if (!application || !application->GetPreferences()) return nullptr;
-  return application->GetPreferences()->FindByKey(FourCC("prCg"));
+  return application->GetPreferences()->FindByKey(PreferenceCode::kCollapsedGroups);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "app/application.h"
 #include "app/history.h"
 #include "app/history_entry.h"
+#include "app/preference_codes.h"
 #include "controls/base/text_tables.h"
 #include "controls/dpi_scale.h"
 #include "controls/dpi_units.h"
@@ -22,13 +23,13 @@
 
 namespace {
 
-constexpr FourCharCode kWindowWidth = FourCC("prWw");
-constexpr FourCharCode kWindowHeight = FourCC("prWh");
-constexpr FourCharCode kWindowX = FourCC("prWx");
-constexpr FourCharCode kWindowY = FourCC("prWy");
-constexpr FourCharCode kWindowMaximized = FourCC("prWz");
-constexpr FourCharCode kPreviewMode = FourCC("prPm");
-constexpr FourCharCode kPreviewSplit = FourCC("prPs");
+constexpr FourCharCode kWindowWidth = PreferenceCode::kWindowWidth;
+constexpr FourCharCode kWindowHeight = PreferenceCode::kWindowHeight;
+constexpr FourCharCode kWindowX = PreferenceCode::kWindowX;
+constexpr FourCharCode kWindowY = PreferenceCode::kWindowY;
+constexpr FourCharCode kWindowMaximized = PreferenceCode::kWindowMaximized;
+constexpr FourCharCode kPreviewMode = PreferenceCode::kPreviewMode;
+constexpr FourCharCode kPreviewSplit = PreferenceCode::kPreviewSplitView;
 
 // Letters are compared with their upper-case key codes only: the lower-case character codes are those of the
 // function and numpad keys (F11 is 'z', F4 is 's'), which must not undo or save.

@@ -2,6 +2,7 @@
 #include "filterui/appdialogs/about_dialog.h"
 
 #include "app/application.h"
+#include "app/preference_codes.h"
 #include "app/values/four_char_code.h"
 #include "controls/base/text_tables.h"
 #include "controls/filter_label.h"
@@ -127,7 +128,7 @@ void CAboutDialog::CreateWindows(bool visible) {
 void CAboutDialog::OnEndOk() {
   CApplication* application = GetApplication();
   if (application == nullptr) return;
-  const CSDKValue* consent = application->GetPreferences()->FindByKey(FourCC("prDc"));
+  const CSDKValue* consent = application->GetPreferences()->FindByKey(PreferenceCode::kDataCollectionAccepted);
   if (consent != nullptr && consent->GetValue() != 0) return;
   application->EndSession();
 }

@@ -12,13 +12,14 @@
 #include "controls/base/text_tables.h"
 #include "controls/shared_fonts.h"
 #include "filterui/generic_filter_mob.h"
+#include "retouch/table/parameter_codes.h"
 
 namespace {
 
 constexpr int kHistoryPopupWidth = 250;
 constexpr int kHistoryListTopMargin = 4;
 
-constexpr FourCharCode kPresetSelector = FourCC("stvS");
+constexpr FourCharCode kPresetSelector = ParameterCode::kFilterSettings;
 
 std::u16string Decimal(int32_t value) {
   const std::string digits = std::to_string(value);

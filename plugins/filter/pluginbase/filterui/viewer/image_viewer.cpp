@@ -9,6 +9,7 @@
 
 #include "app/application.h"
 #include "app/image_data_provider.h"
+#include "app/preference_codes.h"
 #include "app/values/four_char_code.h"
 #include "controls/base/text_tables.h"
 #include "controls/control_draw.h"
@@ -453,7 +454,8 @@ void CImageViewer::PaintSecondPane(ControlDraw& draw) {
   const int matte = owner_ != nullptr ? owner_->GetMatteState() : 0;
   if (matte > 0) {
     CPreferences* preferences = TheApplication != nullptr ? TheApplication->GetPreferences() : nullptr;
-    const CSDKValue* match = preferences != nullptr ? preferences->FindByKey(FourCC("prMm")) : nullptr;
+    const CSDKValue* match =
+        preferences != nullptr ? preferences->FindByKey(PreferenceCode::kMatchBackgroundWithMaskColour) : nullptr;
     if (match != nullptr && match->GetValue() == 1) {
       draw.FillRectColor(pane, matte == 1 ? draw.ColorFullWhite() : draw.ColorBlack());
     }

@@ -5,6 +5,7 @@
 #include <array>
 
 #include "app/application.h"
+#include "app/preference_codes.h"
 #include "app/values/four_char_code.h"
 #include "filterui/generic_filter_mob.h"
 #include "filterui/viewer/image_vl_view_owner.h"
@@ -92,7 +93,8 @@ void CImageVLView::OnLButtonDown(POINT point) {
     RememberPickedValues(rememberedValues_);
     CApplication* application = Application();
     const CSDKValue* autoSwitch =
-        application != nullptr ? application->GetPreferences()->FindByKey(FourCC("prSe")) : nullptr;
+        application != nullptr ? application->GetPreferences()->FindByKey(PreferenceCode::kAutoSwitchToExpandMaskColour)
+                               : nullptr;
     if (pickerMode_ == 1 && autoSwitch != nullptr && autoSwitch->GetValue() == 1) {
       owner_->SwitchPickToExpand();
       SetPickerMode(2);

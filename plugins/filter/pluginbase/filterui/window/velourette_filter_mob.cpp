@@ -5,6 +5,7 @@
 #include "app/application.h"
 #include "app/history.h"
 #include "app/preset.h"
+#include "app/preset_codes.h"
 #include "controls/base/text_tables.h"
 #include "controls/filter_label.h"
 #include "controls/filter_param_group.h"
@@ -24,18 +25,20 @@
 #include "retouch/engine/vl_function.h"
 #include "retouch/maskview/image_mask_view.h"
 #include "retouch/table/filter_parameter_rows.h"
+#include "retouch/table/parameter_codes.h"
 
 namespace {
 
-constexpr std::array<FourCharCode, 3> kSmoothingPresets = {FourCC("setB"), FourCC("setC"), FourCC("setE")};
-constexpr std::array<FourCharCode, 4> kEnhancementPresets = {FourCC("setG"), FourCC("setH"), FourCC("setJ"),
-                                                             FourCC("setL")};
-constexpr FourCharCode kDefaultPreset = FourCC("setA");
-constexpr FourCharCode kOutputOption = FourCC("pdOu");
+constexpr std::array<FourCharCode, 3> kSmoothingPresets = {PresetCode::kSmoothingNormal, PresetCode::kSmoothingMedium,
+                                                           PresetCode::kSmoothingHigh};
+constexpr std::array<FourCharCode, 4> kEnhancementPresets = {PresetCode::kGlamour, PresetCode::kTones,
+                                                             PresetCode::kHighKey, PresetCode::kLowKey};
+constexpr FourCharCode kDefaultPreset = PresetCode::kDefault;
+constexpr FourCharCode kOutputOption = ParameterCode::kOutput;
 constexpr const char16_t* kNoNewOutputsText =
     u"No automation module of this host is running to make a new layer or document, so OK would leave the picture "
     u"as it is.\n\nChoose Same Layer to retouch this layer, or run the filter from the automation console.";
-constexpr FourCharCode kCustomPreset = FourCC("setF");
+constexpr FourCharCode kCustomPreset = PresetCode::kCustom;
 
 template <size_t N>
 bool Contains(const std::array<FourCharCode, N>& codes, FourCharCode code) {
@@ -46,24 +49,12 @@ VLAPIEX::CVLFunction* FunctionOf(CApplication* application) {
   return application ? dynamic_cast<VLAPIEX::CVLFunction*>(application->GetFunction()) : nullptr;
 }
 
-// The function's automatic estimate of a skin-colour value; 0 for a code it does not estimate.
-int32_t AutomaticSkinValue(const VLAPIEX::CVLFunction& function, FourCharCode code) {
-  switch (code) {
-    case ParameterCode::kMaskHue: return function.GetAutoSkinHue(-1);
-    case ParameterCode::kMaskSaturation: return function.GetAutoSkinSaturation(-1);
-    case ParameterCode::kMaskLuminance: return function.GetAutoSkinLuminance(-1);
-    case ParameterCode::kMaskLatitude: return function.GetAutoSkinLatitude(-1);
-    case ParameterCode::kFuzziness: return function.GetAutoSkinFuzziness(-1);
-    default: return 0;
-  }
-}
-
 using AutomaticSkinColour = std::array<int32_t, kAutomaticSkinColourCodes.size()>;
 
 AutomaticSkinColour AutomaticSkinValues(const VLAPIEX::CVLFunction& function) {
   AutomaticSkinColour values{};
   for (size_t index = 0; index < values.size(); ++index) {
-    values[index] = AutomaticSkinValue(function, kAutomaticSkinColourCodes[index]);
+    values[index] = function.GetAutoSkinValue(kAutomaticSkinColourCodes[index], -1);
   }
   return values;
 }

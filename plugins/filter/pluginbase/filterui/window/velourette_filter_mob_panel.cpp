@@ -6,6 +6,7 @@
 #include <tuple>
 
 #include "app/application.h"
+#include "app/preset_codes.h"
 #include "controls/base/text_tables.h"
 #include "controls/blank_control.h"
 #include "controls/filter_checkbox.h"
@@ -31,6 +32,7 @@
 #include "platform/text/ascii.h"
 #include "retouch/maskview/image_mask_view.h"
 #include "retouch/table/filter_parameter_rows.h"
+#include "retouch/table/parameter_codes.h"
 
 namespace {
 
@@ -183,7 +185,7 @@ void CVelouretteFilterMob::BuildSettingsColumn(CFilterParamGroup* panel) {
     presetRow->SetHeight(46);
     presetRow->AddSpacer(1);
     // Only with a preset selector in the session; the rest of the row follows either way.
-    if (CSDKValue* selector = FindParameter(FourCC("stvS"))) {
+    if (CSDKValue* selector = FindParameter(ParameterCode::kFilterSettings)) {
       const std::u16string caption = vl::text::AsciiUpper(T7[Text7::kPreset]);
       presetDropDown_ = Added(presetRow, new CFilterPresetDropDown(presetRow, caption.c_str(), selector, this));
       if (presetDropDown_) {
@@ -236,9 +238,9 @@ void CVelouretteFilterMob::BuildSettingsColumn(CFilterParamGroup* panel) {
       static constexpr struct {
         int text;
         FourCharCode preset;
-      } kPresetButtons[] = {{Text7::kSmoothingNormal, FourCC("setB")},
-                            {Text7::kSmoothingMedium, FourCC("setC")},
-                            {Text7::kSmoothingStrong, FourCC("setE")}};
+      } kPresetButtons[] = {{Text7::kSmoothingNormal, PresetCode::kSmoothingNormal},
+                            {Text7::kSmoothingMedium, PresetCode::kSmoothingMedium},
+                            {Text7::kSmoothingStrong, PresetCode::kSmoothingHigh}};
       for (size_t index = 0; index < std::size(kPresetButtons); ++index) {
         auto* button =
             Added(strip, new CFilterPresetButton(strip, T7[kPresetButtons[index].text], &smoothingPresetCode_));
@@ -252,7 +254,7 @@ void CVelouretteFilterMob::BuildSettingsColumn(CFilterParamGroup* panel) {
         button->SetFontKind(kFontRegular11);
         smoothingPresetButtons_[index] = button;
         panelControls_.push_back(button);
-        panelCodes_.insert(FourCC("stvS"));
+        panelCodes_.insert(ParameterCode::kFilterSettings);
       }
     }
     smoothing->AddSpacer(3);
@@ -266,7 +268,7 @@ void CVelouretteFilterMob::BuildSettingsColumn(CFilterParamGroup* panel) {
   // 6. Skin Mask.
   if (CFilterParamGroup* mask = AddSection(settingsGroup_, T8[Text8::kSkinMask])) {
     if (CFilterParamGroup* strip = mask->AddCaptionStrip()) {
-      if (CSDKValue* newMask = FindParameter(FourCC("vlMn"))) {
+      if (CSDKValue* newMask = FindParameter(ParameterCode::kNewMask)) {
         auto* autoMask = Added(strip, new CAutoMaskCheckBox(strip, T7[Text7::kAutoMaskOn], newMask));
         if (autoMask) {
           autoMask->SetCheckedValue(1);
@@ -280,11 +282,11 @@ void CVelouretteFilterMob::BuildSettingsColumn(CFilterParamGroup* panel) {
           autoMask->SetCommandId(kCommandNewMask);
           autoMaskCheckBox_ = autoMask;
           panelControls_.push_back(autoMask);
-          panelCodes_.insert(FourCC("vlMn"));
+          panelCodes_.insert(ParameterCode::kNewMask);
         }
       }
       strip->AddSpacer(5);
-      if (COnOffCheckBox* onOff = AddOnOffCheckBox(strip, T8[Text8::kOn], FourCC("vlMk"), values)) {
+      if (COnOffCheckBox* onOff = AddOnOffCheckBox(strip, T8[Text8::kOn], ParameterCode::kMaskOn, values)) {
         SizeTo(onOff, 38, 38);
         onOff->SetFontKind(kFontRegular11);
         onOff->SetFrameKind(3);
@@ -326,10 +328,10 @@ void CVelouretteFilterMob::BuildSettingsColumn(CFilterParamGroup* panel) {
         static constexpr struct {
           int text;
           FourCharCode preset;
-        } kItems[] = {{Text7::kGlamour, FourCC("setG")},
-                      {Text7::kTones, FourCC("setH")},
-                      {Text7::kHighKey, FourCC("setJ")},
-                      {Text7::kLowKey, FourCC("setL")}};
+        } kItems[] = {{Text7::kGlamour, PresetCode::kGlamour},
+                      {Text7::kTones, PresetCode::kTones},
+                      {Text7::kHighKey, PresetCode::kHighKey},
+                      {Text7::kLowKey, PresetCode::kLowKey}};
         for (const auto& item : kItems) dropDown->AddValueItem(T7[item.text], static_cast<int>(item.preset), true);
         dropDown->AddValueItem(T8[Text8::kCustom], 0, false);
         // Nothing matches until the window first works out the matching presets.
@@ -338,7 +340,7 @@ void CVelouretteFilterMob::BuildSettingsColumn(CFilterParamGroup* panel) {
         panelControls_.push_back(dropDown);
       }
       strip->AddSpacer(5);
-      if (COnOffCheckBox* onOff = AddOnOffCheckBox(strip, T8[Text8::kOn], FourCC("vlEe"), values)) {
+      if (COnOffCheckBox* onOff = AddOnOffCheckBox(strip, T8[Text8::kOn], ParameterCode::kEnhancementsOn, values)) {
         onOff->SetMargin(0);
         onOff->SetPadding(3);
         SizeTo(onOff, 38, 38);
@@ -479,10 +481,10 @@ void CVelouretteFilterMob::BuildColourSample(CFilterParamGroup* mask) {
 }
 
 void CVelouretteFilterMob::BuildColourSliders(CFilterParamGroup* mask) {
-  CSDKValue* hue = FindParameter(FourCC("vlSh"));
-  CSDKValue* saturation = FindParameter(FourCC("vlSs"));
-  CSDKValue* luminance = FindParameter(FourCC("vlSt"));
-  CSDKValue* latitude = FindParameter(FourCC("vlSr"));
+  CSDKValue* hue = FindParameter(ParameterCode::kMaskHue);
+  CSDKValue* saturation = FindParameter(ParameterCode::kMaskSaturation);
+  CSDKValue* luminance = FindParameter(ParameterCode::kMaskLuminance);
+  CSDKValue* latitude = FindParameter(ParameterCode::kMaskLatitude);
   auto gradient = [&](CFilterGradientSlider* slider, size_t index, bool withLatitude) {
     if (!slider) return;
     slider->SetHueValue(hue);
@@ -503,7 +505,8 @@ void CVelouretteFilterMob::BuildColourSliders(CFilterParamGroup* mask) {
     gradient(Added(mask, new CFilterLuminanceSlider(mask, luminance->GetName().c_str(), luminance, style(luminance))),
              5, false);
   }
-  CFilterSlider* slider = mask->AddFilterSlider(nullptr, nullptr, FourCC("vlSr"), false, SessionParameters());
+  CFilterSlider* slider =
+      mask->AddFilterSlider(nullptr, nullptr, ParameterCode::kMaskLatitude, false, SessionParameters());
   AddMaskSlider(slider, 6);
   AttachMenu(slider, SliderMenu::kZeroAndSteps);
 }

@@ -171,6 +171,8 @@ class CVLFunction : public CVLApplicationMeta {
   int32_t GetAutoSkinLuminance(int64_t layerId) const;
   int32_t GetAutoSkinLatitude(int64_t layerId) const;
   int32_t GetAutoSkinFuzziness(int64_t layerId) const;
+  // The estimate of one of the skin-colour values by its code; 0 for a code the estimate does not give.
+  int32_t GetAutoSkinValue(FourCharCode code, int64_t layerId) const;
   void ApplyNewMaskMode();
 
   void ReadThreadCountPreference();

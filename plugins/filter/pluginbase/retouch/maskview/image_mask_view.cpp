@@ -12,6 +12,7 @@
 #include "platform/gfx/geometry.h"
 #include "retouch/mask/show_mask_processor.h"
 #include "retouch/table/filter_parameter_rows.h"
+#include "retouch/table/parameter_codes.h"
 
 using VLAPIEX::CImage;
 
@@ -60,7 +61,7 @@ void CImageMaskView::RenderMask() {
   CSDKValueDataList values;
   values.AssignFromValues(*parameters);
   // The view always paints with a matte: the last White or Black the session held, White at first.
-  if (CSDKValueData* matte = values.FindByKey(FourCC("vlSa"))) {
+  if (CSDKValueData* matte = values.FindByKey(ParameterCode::kMatte)) {
     const int32_t chosen = matte->GetValue();
     if (chosen != 0 && chosen != matteMode_) matteMode_ = chosen;
     matte->SetValue(matteMode_);

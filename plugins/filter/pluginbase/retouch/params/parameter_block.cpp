@@ -107,7 +107,7 @@ void BuildParameterBlock(CProcessingParams& block, EngineSettings& settings, con
   definitions.SetValueById(ParameterCode::kThreshold, settings.threshold);
   definitions.SetValueById(ParameterCode::kFuzziness, settings.fuzziness);
   definitions.SetValueById(ParameterCode::kMaskOpacity, settings.maskOpacity);
-  definitions.SetValueById(ParameterCode::kFeatheringInternal, settings.feathering);
+  definitions.SetValueById(ParameterCode::kBlurRadius, settings.feathering);
   definitions.SetValueById(ParameterCode::kMaskHue, settings.hue);
   definitions.SetValueById(ParameterCode::kMaskSaturation, settings.saturation);
   definitions.SetValueById(ParameterCode::kMaskLuminance, settings.luminance);

@@ -21,7 +21,6 @@ inline constexpr FourCharCode kThreshold = FourCC("stvB");
 inline constexpr FourCharCode kSmoothing = FourCC("stnS");
 inline constexpr FourCharCode kPortraitSize = FourCC("stnP");  // 0 reads as the automatic size
 inline constexpr FourCharCode kPortraitSizeClass = FourCC("vlPs");
-inline constexpr FourCharCode kPortraitSizeInternal = FourCC("vlPx");  // the engine's own row only
 // Skin tones mask.
 inline constexpr FourCharCode kMask = FourCC("vlMs");
 inline constexpr FourCharCode kMaskOn = FourCC("vlMk");
@@ -29,7 +28,6 @@ inline constexpr FourCharCode kNewMask = FourCC("vlMn");
 inline constexpr FourCharCode kIgnoreNewMask = FourCC("vlMr");
 inline constexpr FourCharCode kMaskPreset = FourCC("vlSp");
 inline constexpr FourCharCode kFeathering = FourCC("vlSx");
-inline constexpr FourCharCode kFeatheringInternal = FourCC("gb01");  // the engine's own row of the feathering
 inline constexpr FourCharCode kMaskOpacity = FourCC("vlSo");
 inline constexpr FourCharCode kFuzziness = FourCC("vlHw");
 inline constexpr FourCharCode kMaskHue = FourCC("vlSh");
@@ -56,4 +54,10 @@ inline constexpr FourCharCode kOutput = FourCC("pdOu");  // 0 same layer, 1 new 
 inline constexpr FourCharCode kNewLayerOpacity = FourCC("pdNo");
 inline constexpr FourCharCode kOutputType = FourCC("pdOt");
 inline constexpr FourCharCode kRunFromConsole = FourCC("cnRn");
+// Rows of the engine's own table only, which the engine fills from the values above.
+inline constexpr FourCharCode kPortraitSizeInternal = FourCC("vlPx");
+inline constexpr FourCharCode kBlurRadius = FourCC("gb01");  // takes the feathering
+inline constexpr FourCharCode kBlurStrength = FourCC("gb02");
+inline constexpr FourCharCode kBlurThreshold = FourCC("gb03");
+inline constexpr FourCharCode kBlurSuppression = FourCC("gb04");
 }  // namespace ParameterCode
