@@ -29,6 +29,7 @@
 #include "retouch/face_map.h"
 
 class CApplicationDialog;
+class CImageDataProvider;
 
 namespace VLAPIEX {
 

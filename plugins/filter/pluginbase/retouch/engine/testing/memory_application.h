@@ -67,10 +67,10 @@ class CMemoryApplication final : public CApplication {
  public:
   // Attaches a new filter function (owned by the application, with the engine it creates).
   CMemoryApplication() {
-    auto* provider = new CMemoryDataProvider();
-    SetDataProvider(provider);
-    function_ = new VLAPIEX::CVLFunction(this);
-    AttachFunction(function_);
+    SetDataProvider(std::make_unique<CMemoryDataProvider>());
+    auto function = std::make_unique<VLAPIEX::CVLFunction>(this);
+    function_ = function.get();
+    AttachFunction(std::move(function));
   }
 
   void SetPicture(MemoryPicture picture, int32_t tileSize) {
