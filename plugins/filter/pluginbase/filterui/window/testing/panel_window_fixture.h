@@ -69,14 +69,14 @@ class PanelWindow final : public CVelouretteFilterMob {
   using CVelouretteFilterMob::enhancementsGroup_;
   using CVelouretteFilterMob::expandButton_;
   using CVelouretteFilterMob::maskSliders_;
-  using CVelouretteFilterMob::MatchesBuiltInPreset;
   using CVelouretteFilterMob::maskView_;
+  using CVelouretteFilterMob::MatchesBuiltInPreset;
   using CVelouretteFilterMob::nextButton_;
   using CVelouretteFilterMob::outputMaskButton_;
   using CVelouretteFilterMob::pickButton_;
   using CVelouretteFilterMob::presetDropDown_;
-  using CVelouretteFilterMob::previousButton_;
   using CVelouretteFilterMob::previewPane_;
+  using CVelouretteFilterMob::previousButton_;
   using CVelouretteFilterMob::sampleBox_;
   using CVelouretteFilterMob::smoothingPresetButtons_;
   using CVelouretteFilterMob::undoRedoDropDown_;
