@@ -48,7 +48,7 @@ class LiveWindow {
     hostProvider_ = application_.GetDataProvider();
     application_.UseDataProvider(&provider_);
     application_.SetPicture(Photo24MP(), 1024);
-    if (auto* function = dynamic_cast<VLAPIEX::CVLFunction*>(application_.GetFunction())) function->SetThreadCount(8);
+    application_.Function()->SetThreadCount(8);
     ready_ = application_.Function()->AcquireImages(false, true);
     window_ = std::make_unique<CVelouretteFilterMob>(&application_);
   }

@@ -163,7 +163,7 @@ bool CPSPluginApplication::Render() {
   // The parameters alone are the result: they are recorded for the console, which makes the new layers or
   // documents, when the host has one to make them.
   if (!ShouldProcessImage()) return AskForNewOutputs();
-  auto* function = dynamic_cast<CVLFunction*>(GetFunction());
+  CVLFunction* function = retouchFunction_.Get();
   if (function == nullptr) return false;
   // As in the program's run without its window, an automatic mask takes its skin tone from the faces first.
   const CSDKValue* newMask = FindParameter(ParameterCode::kNewMask);

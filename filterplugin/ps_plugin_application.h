@@ -10,6 +10,7 @@
 
 #include "app/application.h"
 #include "hostapi/filter_record.h"
+#include "retouch/engine/retouch_function_slot.h"
 
 namespace velourette {
 
@@ -23,6 +24,15 @@ class CPSPluginApplication : public CApplication {
 
   // The application of that host call, which outlives it.
   explicit CPSPluginApplication(CPluginCall& call) : call_(call) {}
+
+  // Attaches the retouch function this call made, kept typed for the render.
+  bool AttachRetouchFunction(std::unique_ptr<VLAPIEX::CVLFunction> function) {
+    return retouchFunction_.Attach(*this, std::move(function));
+  }
+  bool AttachFunction(std::unique_ptr<CApplicationFunction> function) override {
+    retouchFunction_.Replacing(function.get());
+    return CApplication::AttachFunction(std::move(function));
+  }
 
   // The last-used values, then the script parameters over them (and the silent flag from the host's play mode),
   // then those values as the session's start values.
@@ -63,6 +73,7 @@ class CPSPluginApplication : public CApplication {
 
  private:
   CPluginCall& call_;
+  VLAPIEX::CRetouchFunctionSlot retouchFunction_;
   int16_t runError_ = 0;
   // The played parameters set the output option.
   bool outputPlayed_ = false;

@@ -174,7 +174,7 @@ void CStandalonePluginApplication::PrepareWindow() {
   const vl::gfx::Font warmUp("Trebuchet MS", -12, 400);
   // The window's picture of the photo needs only the photo: it is made while the start goes on to the faces and
   // the skin tone.
-  if (auto* function = dynamic_cast<VLAPIEX::CVLFunction*>(GetFunction())) {
+  if (auto* function = retouchFunction_.Get()) {
     if (VLAPIEX::CImage* source = function->WaitForStartSource()) CImageViewer::PrepareBeforePyramid(source);
   }
 }
@@ -191,7 +191,7 @@ void CStandalonePluginApplication::ReleaseEngineJobs() {
 void CStandalonePluginApplication::StartFunctionIfNeeded() {
   CStandaloneImageRecord* record = GetRecord(currentIndex_);
   if (!record || !record->restart || !GetFunction()) return;
-  auto* function = dynamic_cast<VLAPIEX::CVLFunction*>(GetFunction());
+  auto* function = retouchFunction_.Get();
   if (function && record->startMeasure) {
     function->StartFrom(std::move(record->startMeasure));
   } else {
@@ -200,7 +200,7 @@ void CStandalonePluginApplication::StartFunctionIfNeeded() {
 }
 
 std::optional<VLAPIEX::CVLFunction::StartSettings> CStandalonePluginApplication::CurrentStartSettings() {
-  auto* function = dynamic_cast<VLAPIEX::CVLFunction*>(GetFunction());
+  auto* function = retouchFunction_.Get();
   if (!function) return std::nullopt;
   return function->CurrentStartSettings();
 }
@@ -533,7 +533,7 @@ void CStandalonePluginApplication::OnRenderProgress(int percent) {
 
 bool CStandalonePluginApplication::RenderCurrentImage() {
   StartFunctionIfNeeded();
-  auto* function = dynamic_cast<VLAPIEX::CVLFunction*>(GetFunction());
+  auto* function = retouchFunction_.Get();
   const bool rendered = function && function->Run(true);
   ReleaseEngineJobs();
   // The function's images point into the output buffer, which the next tick saves and frees.

@@ -20,6 +20,7 @@
 #include "platform/os/event.h"
 #include "standalone/files/standalone_image.h"
 #include "standalone/strip/img_btn_image_source.h"
+#include "retouch/engine/retouch_function_slot.h"
 #include "retouch/engine/vl_function.h"
 #include "standalone/batch_owner.h"
 #include "standalone/image_standalone_data_provider.h"
@@ -54,6 +55,15 @@ class CStandalonePluginApplication : public CApplication,
   CStandalonePluginApplication(std::vector<CFileStandaloneImage*>& openImages, int32_t presetSelector,
                                bool noDialog);
   ~CStandalonePluginApplication() override;
+
+  // Attaches the retouch function the program made, kept typed for the start and the render.
+  bool AttachRetouchFunction(std::unique_ptr<VLAPIEX::CVLFunction> function) {
+    return retouchFunction_.Attach(*this, std::move(function));
+  }
+  bool AttachFunction(std::unique_ptr<CApplicationFunction> function) override {
+    retouchFunction_.Replacing(function.get());
+    return CApplication::AttachFunction(std::move(function));
+  }
 
   // Records for the images opened since the last call.
   void AddDataProviders();
@@ -171,6 +181,7 @@ class CStandalonePluginApplication : public CApplication,
   bool RunBatchHere(CImageBatch& batch);
 
   std::vector<CFileStandaloneImage*>& openImages_;
+  VLAPIEX::CRetouchFunctionSlot retouchFunction_;
   int32_t recordCount_ = 0;
   int32_t currentIndex_ = 0;
   std::vector<std::unique_ptr<CStandaloneImageRecord>> records_;

@@ -32,7 +32,7 @@ bool CStandaloneProgramHost::Load(CFileStandaloneImage* image, std::u16string* f
   return false;
 }
 
-std::unique_ptr<CApplicationFunction> CStandaloneProgramHost::MakeFunction(CApplication& application) {
+std::unique_ptr<VLAPIEX::CVLFunction> CStandaloneProgramHost::MakeFunction(CApplication& application) {
   return std::make_unique<VLAPIEX::CVLFunction>(&application);
 }
 
@@ -73,7 +73,7 @@ int CStandaloneProgramHost::RunApplication(std::vector<CFileStandaloneImage*>& o
   size_t photoCount = 0;
   {
     CScopedRunningApplication running(application.get());
-    application->AttachFunction(MakeFunction(*application));
+    application->AttachRetouchFunction(MakeFunction(*application));
     application->Run();
     presetMissing = application->IsPresetMissing();
     cancelledBatch = application->BatchRan() && application->IsCancelled();

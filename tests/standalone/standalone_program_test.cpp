@@ -125,15 +125,15 @@ class CTestProgramHost final : public CStandaloneProgramHost {
   std::function<bool(const std::u16string& name)> beforeRender;
 
  protected:
-  std::unique_ptr<CApplicationFunction> MakeFunction(CApplication& application) override {
+  std::unique_ptr<VLAPIEX::CVLFunction> MakeFunction(CApplication& application) override {
     return std::make_unique<CHookedFunction>(&application, *this);
   }
 
  private:
   class CHookedEngine final : public VLAPIEX::CImageVLFilterMob {
    public:
-    CHookedEngine(CApplication* owner, const CTestProgramHost& host)
-        : CImageVLFilterMob(owner), owner_(owner), host_(host) {}
+    CHookedEngine(CApplication* owner, VLAPIEX::CVLFunction* function, const CTestProgramHost& host)
+        : CImageVLFilterMob(owner, function), owner_(owner), host_(host) {}
     bool Process() override {
       bool succeeds = true;
       auto* provider = dynamic_cast<CImageStandaloneDataProvider*>(owner_->GetDataProvider());
@@ -149,7 +149,7 @@ class CTestProgramHost final : public CStandaloneProgramHost {
   class CHookedFunction final : public VLAPIEX::CVLFunction {
    public:
     CHookedFunction(CApplication* owner, const CTestProgramHost& host) : CVLFunction(owner), host_(host) {}
-    CGenericImageFilter* CreateImageFilter() override { return new CHookedEngine(GetOwner(), host_); }
+    CGenericImageFilter* CreateImageFilter() override { return new CHookedEngine(GetOwner(), this, host_); }
 
    private:
     const CTestProgramHost& host_;

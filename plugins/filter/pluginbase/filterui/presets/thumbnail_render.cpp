@@ -155,7 +155,7 @@ bool RenderThumbnail(const ThumbnailSource& source, const CSDKValueList& values,
   if (pyramid.GetPyramid() == nullptr || maskSource == nullptr || stopped()) return false;
   // An engine of its own, bound to no application: it reads nothing but the values it is given, so it may run
   // beside the window's engines.
-  VLAPIEX::CImageVLFilterMob engine(nullptr);
+  VLAPIEX::CImageVLFilterMob engine(nullptr, nullptr);
   engine.SetValues(values);
   engine.PrepareSmoothingTables();
   if (!engine.BuildPipeline(input.get(), output.get(), maskSource.get(), output.get()) || !engine.CreateMask() ||

@@ -122,7 +122,7 @@ void CImageViewer::SetImages(CImage* source, CImage* destination) {
     return;
   }
   for (int level = 0; level < 3; ++level) {
-    engines_[level] = std::make_unique<CImageVLFilterMob>(application_);
+    engines_[level] = std::make_unique<CImageVLFilterMob>(application_, function);
     engines_[level]->PrepareSmoothingTables();
     engines_[level]->SetScaleShift(level);
   }

@@ -38,8 +38,8 @@ bool AnotherRenderFollows() { return vl::os::PixelBlocksKept(); }
 
 }  // namespace
 
-CImageVLFilterMob::CImageVLFilterMob(CApplication* application)
-    : application_(application), ownController_(std::make_unique<CImageProcessorThreadController>()) {
+CImageVLFilterMob::CImageVLFilterMob(CApplication* application, CVLFunction* function)
+    : application_(application), function_(function), ownController_(std::make_unique<CImageProcessorThreadController>()) {
   ownController_->AddObserver(this);
   ownController_->SetMaxThreads(FunctionThreadCount());
 }
@@ -62,9 +62,7 @@ CImageProcessorThreadController* CImageVLFilterMob::GetControllerInUse() const {
   return outsideController_ != nullptr ? outsideController_ : ownController_.get();
 }
 
-CVLFunction* CImageVLFilterMob::Function() const {
-  return application_ != nullptr ? dynamic_cast<CVLFunction*>(application_->GetFunction()) : nullptr;
-}
+CVLFunction* CImageVLFilterMob::Function() const { return function_; }
 
 int32_t CImageVLFilterMob::FunctionThreadCount() const {
   const CVLFunction* function = Function();

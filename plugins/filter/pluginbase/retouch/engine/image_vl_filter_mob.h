@@ -57,7 +57,8 @@ class CImageVLFilterMob : public CGenericImageFilter, public CThreadHandler {
     int32_t items = 0;   // work items queued; one may cover several of the image's tiles
   };
 
-  explicit CImageVLFilterMob(CApplication* application);
+  // The function is the one whose images the engine renders, handed over by whoever makes the engine (null: none).
+  CImageVLFilterMob(CApplication* application, CVLFunction* function);
   ~CImageVLFilterMob() override;
   CImageVLFilterMob(const CImageVLFilterMob&) = delete;
   CImageVLFilterMob& operator=(const CImageVLFilterMob&) = delete;
@@ -158,6 +159,7 @@ class CImageVLFilterMob : public CGenericImageFilter, public CThreadHandler {
   EnginePassFacts PassFacts() const;
 
   CApplication* application_ = nullptr;
+  CVLFunction* function_ = nullptr;
   CSDKValueList values_;
   SmoothingSettings smoothingSettings_;
   CProcessingParams params_;

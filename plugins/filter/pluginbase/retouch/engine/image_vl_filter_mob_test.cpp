@@ -379,7 +379,7 @@ TEST_F(EngineTest, PreviewLevelsAloneOrTogetherGiveTheSamePictures) {
       destination->SetFormat(kImageTypeRgb8, 3, 24);
       EXPECT_TRUE(CImage::RescaleTileLayout(destination.get(), source, 1024, 1024, false));
       level.destination = std::move(destination);
-      level.engine = std::make_unique<CImageVLFilterMob>(&app_);
+      level.engine = std::make_unique<CImageVLFilterMob>(&app_, app_.Function());
       level.engine->SetValues(app_.Engine()->GetValues());
       level.engine->SetScaleShift(shift);
       level.engine->PrepareSmoothingTables();
@@ -429,7 +429,7 @@ TEST_F(EngineTest, PreviewPassesGiveWhatAFreshEngineGivesForTheSameValues) {
   destination->SetFormat(kImageTypeRgb8, 3, 24);
   ASSERT_TRUE(CImage::RescaleTileLayout(destination.get(), source, 1024, 1024, false));
   auto makeEngine = [&] {
-    auto engine = std::make_unique<CImageVLFilterMob>(&app_);
+    auto engine = std::make_unique<CImageVLFilterMob>(&app_, app_.Function());
     engine->SetScaleShift(1);
     engine->PrepareSmoothingTables();
     EXPECT_TRUE(engine->BuildPipeline(source, destination.get(), half.get(), destination.get()));

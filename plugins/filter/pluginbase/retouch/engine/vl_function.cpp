@@ -92,7 +92,7 @@ CApplicationDialog* CVLFunction::CreateFilterPanel() {
   return TheFilterFunctionServices->CreateFilterPanel(*GetOwner());
 }
 
-CGenericImageFilter* CVLFunction::CreateImageFilter() { return new CImageVLFilterMob(GetOwner()); }
+CGenericImageFilter* CVLFunction::CreateImageFilter() { return new CImageVLFilterMob(GetOwner(), this); }
 
 CImageVLFilterMob* CVLFunction::Engine() const {
   return GetOwner() != nullptr ? dynamic_cast<CImageVLFilterMob*>(GetOwner()->GetImageFilter()) : nullptr;
