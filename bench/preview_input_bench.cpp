@@ -50,7 +50,7 @@ class LiveWindow {
     application_.SetPicture(Photo24MP(), 1024);
     application_.Function()->SetThreadCount(8);
     ready_ = application_.Function()->AcquireImages(false, true);
-    window_ = std::make_unique<CVelouretteFilterMob>(&application_);
+    window_ = std::make_unique<CVelouretteFilterMob>(&application_, application_.Function());
   }
   ~LiveWindow() {
     window_.reset();

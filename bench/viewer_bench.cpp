@@ -57,7 +57,7 @@ void BM_ViewerPreviewLatency24MP(benchmark::State& state) {
   {
     CImageViewer viewer(nullptr, u"");
     viewer.SetRect(RECT{0, 0, 1603, 1003});
-    viewer.SetApplication(&app);
+    viewer.SetApplication(&app, app.Function());
     viewer.SetImages(app.Function()->GetSourceImage(), app.Function()->GetDestinationImage());
     viewer.suppressNotices = false;
     viewer.SetZoomPercent(percent > 0 ? percent : static_cast<int>(viewer.GetBestFitZoom()), nullptr, true);

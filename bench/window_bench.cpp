@@ -39,7 +39,7 @@ class WindowFixture {
     application_.UseDataProvider(&provider_);
     application_.SetPicture(vl::testing::SyntheticPortrait(1024, 768), 256);
     ready_ = !withPicture || application_.Function()->AcquireImages(false, true);
-    window_ = std::make_unique<CVelouretteFilterMob>(&application_);
+    window_ = std::make_unique<CVelouretteFilterMob>(&application_, application_.Function());
     ready_ = ready_ && window_->Show(nullptr, u"Velourette 3", true);
     if (!ready_) return;
     vl::ui::ShowWindow(window_->GetDialogHwnd(), vl::ui::SW_SHOW);

@@ -18,12 +18,12 @@
 #include "app/values/sdk_value_list.h"
 #include "controls/base/timer.h"
 #include "platform/os/event.h"
-#include "standalone/files/standalone_image.h"
-#include "standalone/strip/img_btn_image_source.h"
 #include "retouch/engine/retouch_function_slot.h"
 #include "retouch/engine/vl_function.h"
 #include "standalone/batch_owner.h"
+#include "standalone/files/standalone_image.h"
 #include "standalone/image_standalone_data_provider.h"
+#include "standalone/strip/img_btn_image_source.h"
 
 struct CStandaloneImageRecord {
   std::unique_ptr<CImageStandaloneDataProvider> fullImageProvider;

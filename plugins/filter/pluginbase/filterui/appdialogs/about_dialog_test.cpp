@@ -49,10 +49,10 @@ class CRecordingServices final : public CApplicationServices {
 // Counts the preferences dialogs the function is asked for and gives none.
 class CCountingFilterServices final : public VLAPIEX::CFilterFunctionServices {
  public:
-  CApplicationDialog* CreateFilterPanel(CApplication&) override { return nullptr; }
+  CApplicationDialog* CreateFilterPanel(CApplication&, VLAPIEX::CVLFunction&) override { return nullptr; }
   void ApplyValueList(CApplicationDialog&, const CSDKValueDataList&) override {}
   CApplicationDialog* CreateAboutDialog(CApplication&) override { return nullptr; }
-  CApplicationDialog* CreatePreferencesDialog(CApplication&) override {
+  CApplicationDialog* CreatePreferencesDialog(CApplication&, VLAPIEX::CVLFunction&) override {
     ++preferencesDialogs;
     return nullptr;
   }

@@ -277,9 +277,9 @@ bool CVLPreferencesDialog::CanAcceptOk() {
   application->SavePreferences();
   const CSDKValue* centreWeighted = Preference(PreferenceCode::kCentreWeightedAutoMask);
   const CSDKValue* detect = Preference(PreferenceCode::kFaceDetection);
-  if (auto* function = dynamic_cast<VLAPIEX::CVLFunction*>(application->GetFunction())) {
-    function->DetectFaces(centreWeighted != nullptr && centreWeighted->GetValue() > 0,
-                          detect != nullptr && detect->GetValue() > 0, true);
+  if (function_ != nullptr) {
+    function_->DetectFaces(centreWeighted != nullptr && centreWeighted->GetValue() > 0,
+                           detect != nullptr && detect->GetValue() > 0, true);
   }
   return true;
 }

@@ -22,6 +22,10 @@
 
 class CFilterParamGroup;
 
+namespace VLAPIEX {
+class CVLFunction;
+}  // namespace VLAPIEX
+
 // A preference check shown as a rounded button with a check image while the value is 1; a click flips it
 // between 0 and 1.
 class CPrefCheckButton : public CImageCheckButton {
@@ -74,8 +78,8 @@ class CVLPreferencesDialog : public CGenericDialog {
                                                  PreferenceCode::kLanguage,
                                                  PreferenceCode::kAutoExpandPreview};
 
-  // withBatchTab: the standalone program's fourth tab.
-  CVLPreferencesDialog(CApplication* application, bool withBatchTab);
+  // withBatchTab: the standalone program's fourth tab. The function (null: none) estimates the skin tone again on OK.
+  CVLPreferencesDialog(CApplication* application, VLAPIEX::CVLFunction* function, bool withBatchTab);
 
   // The name of a main-preview background of that grey percentage.
   static const char16_t* BackgroundColourName(int32_t percent);
@@ -107,6 +111,7 @@ class CVLPreferencesDialog : public CGenericDialog {
   // The main window behind the dialog, or null.
   CGenericDialog* MainWindow();
 
+  VLAPIEX::CVLFunction* function_ = nullptr;
   CTabBar* tabBar_ = nullptr;
   std::vector<CSDKValue> snapshot_;
   CFilterSlider* brightnessSlider_ = nullptr;

@@ -26,7 +26,8 @@ using vl::testing::SyntheticPortrait;
 
 class PictureWindow final : public CGenericFilterMob {
  public:
-  explicit PictureWindow(CApplication* application) : CGenericFilterMob(application) {}
+  explicit PictureWindow(CMemoryApplication* application)
+      : CGenericFilterMob(application), function_(application->Function()) {}
   void BuildContent() override {
     presets = new CFilterPresetDropDown(this, u"PRESET", GetApplication()->FindParameter(FourCC("stvS")), nullptr);
     AddChild(presets);
@@ -35,11 +36,13 @@ class PictureWindow final : public CGenericFilterMob {
     presets->SetFontKind(7);
     presets->GetSelectionButton()->SetDefaultText(T8[Text8::kCustom]);
     presets->SetRect(RECT{10, 10, 260, 42});
+    presets->SetPictureSource(function_);
     history = new CUndoRedoDropDown(this, u"", nullptr);
     AddChild(history);
     history->SetButtonsFrameKind(4);
     history->SetButtonsDrawMode(0);
     history->SetRect(RECT{280, 10, 380, 44});
+    history->SetPictureSource(function_);
   }
   void PassValuesToPreview(const CSDKValueDataList&) override {}
   bool IsCommandEnabled(int) override { return true; }
@@ -47,6 +50,9 @@ class PictureWindow final : public CGenericFilterMob {
 
   CFilterPresetDropDown* presets = nullptr;
   CUndoRedoDropDown* history = nullptr;
+
+ private:
+  VLAPIEX::CVLFunction* function_;
 };
 
 // Every pixel of the capture that reads as skin (red well above blue): the rows' pictures of the portrait.

@@ -129,6 +129,7 @@ TEST_F(ThumbnailTest, DropDownsRenderFromTheFunctionsPictureAndStartAnewWhenItIs
   CApplication* previous = TheApplication;
   TheApplication = &app_;
   CThumbnailDropDown dropDown(nullptr);
+  dropDown.SetPictureSource(app_.Function());
   // No picture yet: no thumbnails, and no rendering.
   EXPECT_EQ(dropDown.GetThumbnails(), nullptr);
   Load(1024, 768);

@@ -1,7 +1,6 @@
 // Thumbnail drop-downs: the pictures of their rows, made from the filter function's picture on first use.
 #include "filterui/presets/thumbnail_drop_down.h"
 
-#include "app/application.h"
 #include "controls/generic_drop_down.h"
 #include "filterui/presets/preset_thumbnails.h"
 #include "retouch/engine/vl_function.h"
@@ -10,15 +9,8 @@ CThumbnailDropDown::CThumbnailDropDown(CGenericDropDown* dropDown) : dropDown_(d
 
 CThumbnailDropDown::~CThumbnailDropDown() = default;
 
-CApplication* CThumbnailDropDown::Application() {
-  CApplication* application = dropDown_ != nullptr ? dropDown_->GetApplication() : nullptr;
-  return application != nullptr ? application : TheApplication;
-}
-
 CPresetThumbnails* CThumbnailDropDown::GetThumbnails() {
-  CApplication* application = Application();
-  auto* function = application != nullptr ? dynamic_cast<VLAPIEX::CVLFunction*>(application->GetFunction()) : nullptr;
-  VLAPIEX::CImage* image = function != nullptr ? function->GetSourceImage() : nullptr;
+  VLAPIEX::CImage* image = function_ != nullptr ? function_->GetSourceImage() : nullptr;
   if (image == nullptr) return thumbnails_.get();
   if (thumbnails_ == nullptr) {
     CGenericDropDown* dropDown = dropDown_;

@@ -6,11 +6,14 @@
 #include <memory>
 #include <string>
 
-class CApplication;
 class CGenericDropDown;
 class CPresetThumbnails;
 class CSDKValueDataList;
 class CTreeItem;
+
+namespace VLAPIEX {
+class CVLFunction;
+}  // namespace VLAPIEX
 
 class CThumbnailDropDownDataProvider {
  public:
@@ -31,15 +34,16 @@ class CThumbnailDropDown {
   CThumbnailDropDown& operator=(const CThumbnailDropDown&) = delete;
 
   CGenericDropDown* GetDropDown() const { return dropDown_; }
-  // The pictures of the rows, rendered from the picture of the application's filter function; made on first use,
-  // null while the function has no picture yet, and rendered anew when the function's picture is replaced (the
-  // standalone program switching images). Each arrival redraws the list.
+  // The filter function whose picture the rows show (null: none), handed over by the window that makes the list.
+  void SetPictureSource(VLAPIEX::CVLFunction* function) { function_ = function; }
+  // The pictures of the rows, rendered from the picture of the filter function; made on first use, null while the
+  // function has no picture yet, and rendered anew when the function's picture is replaced (the standalone program
+  // switching images). Each arrival redraws the list.
   CPresetThumbnails* GetThumbnails();
 
  private:
-  CApplication* Application();
-
   CGenericDropDown* dropDown_;
+  VLAPIEX::CVLFunction* function_ = nullptr;
   std::unique_ptr<CPresetThumbnails> thumbnails_;
   // The function's picture the thumbnails were made from, only compared, never read.
   const void* sourceImage_ = nullptr;

@@ -29,6 +29,7 @@ class CProcessingParams;
 
 namespace VLAPIEX {
 class CImageVLFilterMob;
+class CVLFunction;
 }
 
 class CImageViewer : public CGenericButton, public CThreadHandler {
@@ -109,9 +110,13 @@ class CImageViewer : public CGenericButton, public CThreadHandler {
   POINT GetPan() const { return pan_; }
 
   // Preview production.
-  // The application whose function, session, data provider and preferences the previews use: the window's, handed
-  // over by whoever shows the viewer before its images are set. Without one the viewer shows nothing.
-  void SetApplication(CApplication* application) { application_ = application; }
+  // The application whose session, data provider and preferences the previews use, and its function (null: none)
+  // whose pyramid and thread count they use: the window's, handed over by whoever shows the viewer before its images
+  // are set. Without an application the viewer shows nothing.
+  void SetApplication(CApplication* application, VLAPIEX::CVLFunction* function) {
+    application_ = application;
+    function_ = function;
+  }
   CApplication* Application() const { return application_; }
   virtual void SetImages(VLAPIEX::CImage* source, VLAPIEX::CImage* destination);
   // Makes the display pyramid of the source ahead of the viewer, on the calling thread (while the program's start
@@ -297,6 +302,7 @@ class CImageViewer : public CGenericButton, public CThreadHandler {
   CSDKValueDataList rememberedValues_;
   CProcessingParams* parameterBlock_ = nullptr;
   CApplication* application_ = nullptr;
+  VLAPIEX::CVLFunction* function_ = nullptr;
   POINT lastPoint_{0, 0};
   std::array<std::unique_ptr<VLAPIEX::CImageVLFilterMob>, 3> engines_;
   VLAPIEX::CImageVLFilterMob* currentEngine_ = nullptr;

@@ -98,7 +98,7 @@ void CImageViewer::PrepareBeforePyramid(CImage* source) {
 void CImageViewer::SetImages(CImage* source, CImage* destination) {
   EndScaleJobs();
   FreeImages();
-  auto* function = application_ != nullptr ? dynamic_cast<VLAPIEX::CVLFunction*>(application_->GetFunction()) : nullptr;
+  VLAPIEX::CVLFunction* function = application_ != nullptr ? function_ : nullptr;
   workerCount_ = function != nullptr ? function->GetThreadCount() - 1 : workerCount_;
   source_ = source;
   destination_ = destination;

@@ -56,7 +56,7 @@ class ImageViewerTest : public ::testing::Test {
     app_.SyncEngineValues();
     viewer_ = std::make_unique<CImageViewer>(nullptr, u"");
     viewer_->SetRect(RECT{0, 0, clientWidth, clientHeight});
-    viewer_->SetApplication(&app_);
+    viewer_->SetApplication(&app_, app_.Function());
     viewer_->SetImages(app_.Function()->GetSourceImage(), app_.Function()->GetDestinationImage());
     viewer_->suppressNotices = false;
   }

@@ -27,7 +27,7 @@ class ImageViewerZoomTest : public ::testing::Test {
     // A pane in which the 1024-pixel-wide picture fits at 37.5 %.
     viewer_ = std::make_unique<CImageViewer>(nullptr, u"");
     viewer_->SetRect(RECT{0, 0, 392, 400});
-    viewer_->SetApplication(&app_);
+    viewer_->SetApplication(&app_, app_.Function());
     viewer_->SetImages(app_.Function()->GetSourceImage(), app_.Function()->GetDestinationImage());
     viewer_->SetZoomPercent(100, nullptr, true);
     bar_ = std::make_unique<CImageViewerZoom>(nullptr, u"");

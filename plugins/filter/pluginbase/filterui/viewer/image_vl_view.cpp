@@ -32,10 +32,11 @@ CImageVLView::CImageVLView(CGenericContainer* parent, const char16_t* text) : CI
 
 CImageVLView::~CImageVLView() = default;
 
-void CImageVLView::SetFilterWindow(CGenericFilterMob* window, CImageVLViewOwner* owner) {
+void CImageVLView::SetFilterWindow(CGenericFilterMob* window, CImageVLViewOwner* owner,
+                                   VLAPIEX::CVLFunction* function) {
   window_ = window;
   owner_ = owner;
-  if (window != nullptr && window->GetApplication() != nullptr) SetApplication(window->GetApplication());
+  if (window != nullptr && window->GetApplication() != nullptr) SetApplication(window->GetApplication(), function);
 }
 
 bool CImageVLView::IsInsideSource(POINT client) {

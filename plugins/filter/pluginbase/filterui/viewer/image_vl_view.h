@@ -26,8 +26,9 @@ class CImageVLView : public CImageViewer, public CFilterPreviewViewer {
   ~CImageVLView() override;
 
   // The product window, once as a filter window (values, notices, colour-mode state) and once as the view's
-  // owner; not owned. Without both the view picks nothing. The window's application becomes the previews' own.
-  void SetFilterWindow(CGenericFilterMob* window, CImageVLViewOwner* owner);
+  // owner; not owned. Without both the view picks nothing. The window's application and its function (null: none)
+  // become the previews' own.
+  void SetFilterWindow(CGenericFilterMob* window, CImageVLViewOwner* owner, VLAPIEX::CVLFunction* function);
 
   // 0 none, 1 pick, 2 expand.
   virtual int GetPickerMode() { return pickerMode_; }

@@ -118,7 +118,7 @@ class ImageVLViewTest : public ::testing::Test {
     view_ = std::make_unique<TestView>();
     view_->SetRect(RECT{0, 0, 600, 600});
     // As the window does: the view is its own before it gets the images, and so is the application.
-    view_->SetFilterWindow(window_.get(), window_.get());
+    view_->SetFilterWindow(window_.get(), window_.get(), app_.Function());
     view_->SetImages(app_.Function()->GetSourceImage(), app_.Function()->GetDestinationImage());
     view_->SetZoomPercent(100, nullptr, true);
     SetPreference("prSe", 0);

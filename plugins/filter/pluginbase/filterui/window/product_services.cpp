@@ -15,8 +15,9 @@ CApplicationDialog* CProductApplicationServices::CreateMainAboutDialog(CApplicat
   return new CMainAboutDialog(&application);
 }
 
-CApplicationDialog* CProductFilterServices::CreateFilterPanel(CApplication& application) {
-  auto* window = new CVelouretteFilterMob(&application);
+CApplicationDialog* CProductFilterServices::CreateFilterPanel(CApplication& application,
+                                                              VLAPIEX::CVLFunction& function) {
+  auto* window = new CVelouretteFilterMob(&application, &function);
   windowHost_ = MakeWindowHost(application);
   window->SetHost(windowHost_.get());
   return window;
@@ -30,8 +31,9 @@ CApplicationDialog* CProductFilterServices::CreateAboutDialog(CApplication& appl
   return new CAboutDialog(&application);
 }
 
-CApplicationDialog* CProductFilterServices::CreatePreferencesDialog(CApplication& application) {
-  return new CVLPreferencesDialog(&application, batchSettings_);
+CApplicationDialog* CProductFilterServices::CreatePreferencesDialog(CApplication& application,
+                                                                    VLAPIEX::CVLFunction& function) {
+  return new CVLPreferencesDialog(&application, &function, batchSettings_);
 }
 
 bool CProductFilterServices::OpenDocument(CApplicationDialog* window, const std::u16string& name) {

@@ -34,10 +34,10 @@ class CProductFilterServices : public VLAPIEX::CFilterFunctionServices {
   // With batchSettings the Preferences dialog has the standalone program's batch tab.
   explicit CProductFilterServices(bool batchSettings) : batchSettings_(batchSettings) {}
 
-  CApplicationDialog* CreateFilterPanel(CApplication& application) override;
+  CApplicationDialog* CreateFilterPanel(CApplication& application, VLAPIEX::CVLFunction& function) override;
   void ApplyValueList(CApplicationDialog& window, const CSDKValueDataList& values) override;
   CApplicationDialog* CreateAboutDialog(CApplication& application) override;
-  CApplicationDialog* CreatePreferencesDialog(CApplication& application) override;
+  CApplicationDialog* CreatePreferencesDialog(CApplication& application, VLAPIEX::CVLFunction& function) override;
   bool OpenDocument(CApplicationDialog* window, const std::u16string& name) override;
   void ShowWarningMessage(const std::u16string& text, const std::u16string& caption) override;
 

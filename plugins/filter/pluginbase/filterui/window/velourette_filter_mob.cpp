@@ -45,10 +45,6 @@ bool Contains(const std::array<FourCharCode, N>& codes, FourCharCode code) {
   return std::find(codes.begin(), codes.end(), code) != codes.end();
 }
 
-VLAPIEX::CVLFunction* FunctionOf(CApplication* application) {
-  return application ? dynamic_cast<VLAPIEX::CVLFunction*>(application->GetFunction()) : nullptr;
-}
-
 using AutomaticSkinColour = std::array<int32_t, kAutomaticSkinColourCodes.size()>;
 
 AutomaticSkinColour AutomaticSkinValues(const VLAPIEX::CVLFunction& function) {
@@ -65,7 +61,8 @@ void CVelouretteFilterMobPostUpdateTimer::OnTimer() {
   if (window_) window_->OnPostUpdateTimer();
 }
 
-CVelouretteFilterMob::CVelouretteFilterMob(CApplication* application) : CGenericFilterMob(application) {}
+CVelouretteFilterMob::CVelouretteFilterMob(CApplication* application, VLAPIEX::CVLFunction* function)
+    : CGenericFilterMob(application), function_(function) {}
 
 CVelouretteFilterMob::~CVelouretteFilterMob() {
   if (postUpdateTimer_) postUpdateTimer_->Stop();
@@ -258,9 +255,7 @@ void CVelouretteFilterMob::UpdateControlStates(bool refreshControls) {
 bool CVelouretteFilterMob::HasOutputOptions() const { return host_ && host_->HasOutputOptions(); }
 
 bool CVelouretteFilterMob::DestinationHasAlpha() {
-  CApplication* application = GetApplication();
-  auto* function = application ? dynamic_cast<VLAPIEX::CVLFunction*>(application->GetFunction()) : nullptr;
-  const VLAPIEX::CImage* destination = function ? function->GetDestinationImage() : nullptr;
+  const VLAPIEX::CImage* destination = function_ ? function_->GetDestinationImage() : nullptr;
   return destination && destination->GetChannelCount() == 4;
 }
 
@@ -531,7 +526,7 @@ bool CVelouretteFilterMob::OnCancel(bool forced) {
 }
 
 void CVelouretteFilterMob::ReloadImages(bool resetView) {
-  auto* function = FunctionOf(GetApplication());
+  auto* function = function_;
   if (!function || !function->GetSourceImage() || !function->GetDestinationImage()) return;
   auto* viewer = previewPane_.viewer;
   if (viewer) viewer->SetImages(function->GetSourceImage(), function->GetDestinationImage());
@@ -558,7 +553,7 @@ void CVelouretteFilterMob::FitAndRefreshView() {
 void CVelouretteFilterMob::BuildMaskViewImage(int previewIndex) {
   (void)previewIndex;
   if (!previewPane_.viewer || !maskView_) return;
-  auto* function = FunctionOf(GetApplication());
+  auto* function = function_;
   VLAPIEX::CImage* source = function ? function->GetSourceImage() : nullptr;
   if (!source) return;
   // The view's own size: while the panel is built it has no rectangle yet.
@@ -672,7 +667,7 @@ void CVelouretteFilterMob::Relayout() {
 // --- New mask and presets ---
 
 void CVelouretteFilterMob::ApplyNewMaskMode() {
-  auto* function = FunctionOf(GetApplication());
+  auto* function = function_;
   if (CommonValue(kNewMask) == 1 && function) {
     const AutomaticSkinColour automatic = AutomaticSkinValues(*function);
     for (size_t index = 0; index < kAutomaticSkinColourCodes.size(); ++index)
@@ -694,7 +689,7 @@ bool CVelouretteFilterMob::ApplyAutoMaskValues() {
   for (size_t index = 0; index < kAutomaticSkinColourCodes.size(); ++index) {
     shown[index] = GetValueCopy(kAutomaticSkinColourCodes[index]).GetValue();
   }
-  auto* function = FunctionOf(GetApplication());
+  auto* function = function_;
   if (!function) return true;
   if (shown == AutomaticSkinValues(*function)) return false;
   for (size_t index = 0; index < kAutomaticSkinColourCodes.size(); ++index) {

@@ -34,6 +34,10 @@ class CSkinColorSampleBox;
 class CUndoRedoDropDown;
 class CVelouretteFilterMob;
 
+namespace VLAPIEX {
+class CVLFunction;
+}  // namespace VLAPIEX
+
 // Refreshes the history drop-down once per burst of value changes.
 class CVelouretteFilterMobPostUpdateTimer : public CTimer {
  public:
@@ -92,7 +96,8 @@ class CVelouretteFilterMob : public CGenericFilterMob, public CImageVLViewOwner 
     int32_t layoutMode = 0;
   };
 
-  explicit CVelouretteFilterMob(CApplication* application);
+  // The function (null: none) is the one whose images the window shows and whose faces and skin tone it uses.
+  CVelouretteFilterMob(CApplication* application, VLAPIEX::CVLFunction* function);
   ~CVelouretteFilterMob() override;
 
   // The program's side (not owned; may stay null).
@@ -266,6 +271,7 @@ class CVelouretteFilterMob : public CGenericFilterMob, public CImageVLViewOwner 
 
  private:
   std::unique_ptr<CVelouretteFilterMobPostUpdateTimer> postUpdateTimer_;
+  VLAPIEX::CVLFunction* function_ = nullptr;
   CFilterWindowHost* host_ = nullptr;
   std::array<std::u16string, 6> readoutTexts_;
   std::array<uint8_t, 6> expandSamples_{};

@@ -189,6 +189,7 @@ void CVelouretteFilterMob::BuildSettingsColumn(CFilterParamGroup* panel) {
       const std::u16string caption = vl::text::AsciiUpper(T7[Text7::kPreset]);
       presetDropDown_ = Added(presetRow, new CFilterPresetDropDown(presetRow, caption.c_str(), selector, this));
       if (presetDropDown_) {
+        presetDropDown_->SetPictureSource(function_);
         presetDropDown_->SetLabelWidth(40);
         presetDropDown_->SetInnerButtonKind(4);
         presetDropDown_->SetHeight(32);
@@ -543,6 +544,7 @@ void CVelouretteFilterMob::BuildPreviewArea(CFilterParamGroup* panel) {
       history->SetLeft(100);
       undoRedoDropDown_ = AddUndoRedoDropDown(history, u"");
       if (undoRedoDropDown_) {
+        undoRedoDropDown_->SetPictureSource(function_);
         undoRedoDropDown_->SetButtonsFrameKind(4);
         undoRedoDropDown_->SetMargin(5);
         undoRedoDropDown_->SetPadding(3);
@@ -595,7 +597,7 @@ void CVelouretteFilterMob::BuildPreviewArea(CFilterParamGroup* panel) {
   if (previewPane_.viewer) {
     SetViewer(previewPane_.viewer);
     SetLayoutButtons({previewPane_.layoutButtons[0], previewPane_.layoutButtons[1], previewPane_.layoutButtons[2]});
-    previewPane_.viewer->SetFilterWindow(this, this);
+    previewPane_.viewer->SetFilterWindow(this, this, function_);
     previewPane_.viewer->SetContextMenuProvider(AcquireC1259ContextMenuProvider(kC1259ContextMenuProvider));
   }
 

@@ -31,7 +31,8 @@ using FakeUploader = vl::testing::RecordingUsageUploader;
 // The window without its panel: every control reference stays null, as a host that leaves controls out has it.
 class BareWindow final : public CVelouretteFilterMob {
  public:
-  explicit BareWindow(CApplication* application) : CVelouretteFilterMob(application) {}
+  explicit BareWindow(vl::testing::CMemoryApplication* application)
+      : CVelouretteFilterMob(application, application->Function()) {}
   void BuildContent() override {
     if (CFilterParamGroup* root = CreateRootGroup()) SetButtonBar(root);
     AddOkButton()->SetRect(RECT{800, 700, 890, 722});

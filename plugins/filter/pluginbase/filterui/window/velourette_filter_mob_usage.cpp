@@ -61,8 +61,8 @@ void CVelouretteFilterMob::LogWindowLayout() {
   }
   const CPreferences& preferences = *application->GetPreferences();
   params[u"prFD"] = Number(preferences.GetPreference(PreferenceCode::kFaceDetection));
-  if (auto* function = dynamic_cast<VLAPIEX::CVLFunction*>(application->GetFunction())) {
-    for (const auto& [face, features] : function->GetFaceMap()) {
+  if (function_ != nullptr) {
+    for (const auto& [face, features] : function_->GetFaceMap()) {
       (void)face;
       // The face's own record, or an unknown one when the list holds only its features.
       FaceFeature reported;
@@ -88,8 +88,7 @@ void CVelouretteFilterMob::LogWindowLayout() {
 
 void CVelouretteFilterMob::LogImageInfo() {
   CApplication* application = GetApplication();
-  auto* function = dynamic_cast<VLAPIEX::CVLFunction*>(application->GetFunction());
-  const VLAPIEX::CImage* source = function ? function->GetSourceImage() : nullptr;
+  const VLAPIEX::CImage* source = function_ ? function_->GetSourceImage() : nullptr;
   if (!source) return;
   const CImageDataProvider* provider = application->GetDataProvider();
   UsageEventParams params{{u"w", Number(source->GetWidth())},

@@ -39,7 +39,9 @@ bool AnotherRenderFollows() { return vl::os::PixelBlocksKept(); }
 }  // namespace
 
 CImageVLFilterMob::CImageVLFilterMob(CApplication* application, CVLFunction* function)
-    : application_(application), function_(function), ownController_(std::make_unique<CImageProcessorThreadController>()) {
+    : application_(application),
+      function_(function),
+      ownController_(std::make_unique<CImageProcessorThreadController>()) {
   ownController_->AddObserver(this);
   ownController_->SetMaxThreads(FunctionThreadCount());
 }

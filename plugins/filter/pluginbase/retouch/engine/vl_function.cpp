@@ -89,7 +89,7 @@ void CVLFunction::DefineParameters() {
 
 CApplicationDialog* CVLFunction::CreateFilterPanel() {
   if (GetOwner() == nullptr || TheFilterFunctionServices == nullptr) return nullptr;
-  return TheFilterFunctionServices->CreateFilterPanel(*GetOwner());
+  return TheFilterFunctionServices->CreateFilterPanel(*GetOwner(), *this);
 }
 
 CGenericImageFilter* CVLFunction::CreateImageFilter() { return new CImageVLFilterMob(GetOwner(), this); }
@@ -430,7 +430,7 @@ void CVLFunction::ShowAbout() {
 void CVLFunction::ShowPreferences() {
   CApplication* application = GetOwner();
   if (application == nullptr || TheFilterFunctionServices == nullptr) return;
-  std::unique_ptr<CApplicationDialog> dialog(TheFilterFunctionServices->CreatePreferencesDialog(*application));
+  std::unique_ptr<CApplicationDialog> dialog(TheFilterFunctionServices->CreatePreferencesDialog(*application, *this));
   if (dialog != nullptr) dialog->DoModal(application->GetWindow(), T7[Text7::kPreferencesTitle], false);
 }
 

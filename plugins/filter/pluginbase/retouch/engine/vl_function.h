@@ -39,13 +39,13 @@ class CImageVLFilterMob;
 class CFilterFunctionServices {
  public:
   virtual ~CFilterFunctionServices() = default;
-  // A new filter window for the application; the caller owns it.
-  virtual CApplicationDialog* CreateFilterPanel(CApplication& application) = 0;
+  // A new filter window for the application and its function; the caller owns it.
+  virtual CApplicationDialog* CreateFilterPanel(CApplication& application, CVLFunction& function) = 0;
   // Gives each parameter of the session that has an entry with the same code that entry's current value.
   virtual void ApplyValueList(CApplicationDialog& window, const CSDKValueDataList& values) = 0;
   // New about and preferences dialogs; the caller runs them modally and deletes them.
   virtual CApplicationDialog* CreateAboutDialog(CApplication& application) = 0;
-  virtual CApplicationDialog* CreatePreferencesDialog(CApplication& application) = 0;
+  virtual CApplicationDialog* CreatePreferencesDialog(CApplication& application, CVLFunction& function) = 0;
   // Opens the document of that name beside the program through the window; false when it cannot be found.
   virtual bool OpenDocument(CApplicationDialog* window, const std::u16string& name) = 0;
   // The system's message box with the warning icon, owned by the active window.

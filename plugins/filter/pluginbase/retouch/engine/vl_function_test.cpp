@@ -151,12 +151,12 @@ class RecordingServices final : public CFilterFunctionServices {
    private:
     std::vector<std::u16string>& log_;
   };
-  CApplicationDialog* CreateFilterPanel(CApplication&) override { return new Dialog(log); }
+  CApplicationDialog* CreateFilterPanel(CApplication&, CVLFunction&) override { return new Dialog(log); }
   void ApplyValueList(CApplicationDialog&, const CSDKValueDataList& values) override {
     log.push_back(u"apply " + std::u16string(values.size() == 1 ? u"1" : u"n"));
   }
   CApplicationDialog* CreateAboutDialog(CApplication&) override { return new Dialog(log); }
-  CApplicationDialog* CreatePreferencesDialog(CApplication&) override { return new Dialog(log); }
+  CApplicationDialog* CreatePreferencesDialog(CApplication&, CVLFunction&) override { return new Dialog(log); }
   bool OpenDocument(CApplicationDialog*, const std::u16string& name) override {
     log.push_back(u"open " + name);
     return documentFound;

@@ -16,7 +16,7 @@ namespace vl::testing {
 inline bool LoadIntoViewer(CImageViewer& viewer, CMemoryApplication& app, int percent = 0) {
   viewer.StopPreview();
   if (app.Function()->GetSourceImage() == nullptr) return false;
-  viewer.SetApplication(&app);
+  viewer.SetApplication(&app, app.Function());
   viewer.SetImages(app.Function()->GetSourceImage(), app.Function()->GetDestinationImage());
   viewer.suppressNotices = false;
   viewer.SetZoomPercent(percent > 0 ? percent : static_cast<int>(viewer.GetBestFitZoom()), nullptr, true);
