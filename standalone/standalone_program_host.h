@@ -17,8 +17,11 @@
 #include "usage/usage_service_settings.h"
 
 class CApplication;
-class CApplicationFunction;
 class CStandalonePluginApplication;
+
+namespace VLAPIEX {
+class CVLFunction;
+}  // namespace VLAPIEX
 
 class CStandaloneProgramHost : public CStandaloneEntryHost {
  public:

@@ -102,8 +102,8 @@ CResetDefaultPushButton* AddResetDefaultButton(CGenericContainer& container, con
   return static_cast<CResetDefaultPushButton*>(container.AddChild(new CResetDefaultPushButton(&container, text)));
 }
 
-CVLPreferencesDialog::CVLPreferencesDialog(CApplication* application, bool withBatchTab)
-    : withBatchTab_(withBatchTab) {
+CVLPreferencesDialog::CVLPreferencesDialog(CApplication* application, VLAPIEX::CVLFunction* function, bool withBatchTab)
+    : function_(function), withBatchTab_(withBatchTab) {
   SetApplication(application);
 }
 

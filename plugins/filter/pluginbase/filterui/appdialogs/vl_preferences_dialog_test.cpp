@@ -54,7 +54,7 @@ TEST(VLPreferencesDialogTest, BackgroundColourNames) {
 TEST(VLPreferencesDialogTest, TheBatchTabOnlyInTheStandaloneProgram) {
   ScopedApplication application;
   for (const bool batch : {true, false}) {
-    CVLPreferencesDialog dialog(&application.Get(), batch);
+    CVLPreferencesDialog dialog(&application.Get(), nullptr, batch);
     dialog.BuildContent();
     ASSERT_NE(dialog.GetTabBar(), nullptr);
     const std::u16string expected[] = {u"Skin Tones Mask", u"Interface", u"Performance", u"Batch Settings"};
@@ -81,7 +81,7 @@ Control* FindBound(CGenericControl* control, CSDKValue* preference) {
 
 TEST(VLPreferencesDialogTest, ChecksFlipTheirPreferenceAndTheDialogFollowsEachChange) {
   ScopedApplication application;
-  CVLPreferencesDialog dialog(&application.Get(), true);
+  CVLPreferencesDialog dialog(&application.Get(), nullptr, true);
   dialog.BuildContent();
   // "Always Show Mask Preview" is checked exactly while prMe is 0; each click flips the value.
   CPrefCheckButton* always = FindBound<CPrefCheckButton>(&dialog, &application.Preference("prMe"));
@@ -139,7 +139,7 @@ class CPickingPresenter final : public CValueMenuPresenter {
 
 TEST(VLPreferencesDialogTest, ChoosingATheme) {
   ScopedApplication application;
-  CVLPreferencesDialog dialog(&application.Get(), false);
+  CVLPreferencesDialog dialog(&application.Get(), nullptr, false);
   dialog.BuildContent();
   CFilterDropDown* theme = FindBound<CFilterDropDown>(&dialog, &application.Preference("prTm"));
   ASSERT_NE(theme, nullptr);
@@ -170,7 +170,7 @@ TEST(VLPreferencesDialogTest, ResetThenCancelLeavesEveryPreferenceAsItWas) {
   ScopedApplication application;
   ChangeEverything(application.Get(), 1);
   const std::map<FourCharCode, int32_t> before = Values(application.Get());
-  CVLPreferencesDialog dialog(&application.Get(), true);
+  CVLPreferencesDialog dialog(&application.Get(), nullptr, true);
   dialog.BuildContent();
   ChangeEverything(application.Get(), 2);
   dialog.ResetToDefaults();
@@ -190,7 +190,7 @@ TEST(VLPreferencesDialogTest, ResetThenOkWritesTheDefaultsOfAllEighteen) {
   ScopedApplication application;
   ChangeEverything(application.Get(), 1);
   ASSERT_TRUE(application.Get().SavePreferences());
-  CVLPreferencesDialog dialog(&application.Get(), true);
+  CVLPreferencesDialog dialog(&application.Get(), nullptr, true);
   dialog.BuildContent();
   dialog.ResetToDefaults();
   EXPECT_TRUE(dialog.CanAcceptOk());
@@ -228,7 +228,7 @@ TEST(VLPreferencesDialogTest, OkEstimatesTheSkinToneAgainAndTellsTheWindow) {
   const AutoSkinToneResult marker{7, 7, 7, 7, 20};
   application.Engine()->autoSkinResults[kAutoSkinToneLayer] = marker;
 
-  CVLPreferencesDialog dialog(&application, false);
+  CVLPreferencesDialog dialog(&application, application.Function(), false);
   dialog.BuildContent();
   EXPECT_TRUE(dialog.CanAcceptOk());
   ASSERT_EQ(application.Engine()->autoSkinResults.count(kAutoSkinToneLayer), 1u);
@@ -253,7 +253,7 @@ TEST_F(VLPreferencesDialogRunTest, CancelButtonAndCloseBoxRestoreOkButtonKeeps) 
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     application.Preference("prBl").SetValue(80);
-    CVLPreferencesDialog dialog(&application.Get(), true);
+    CVLPreferencesDialog dialog(&application.Get(), nullptr, true);
     Step(10, [&] { application.Preference("prBl").SetValue(33); });
     Step(10, [&] {
       if (c.ending == 0) HeadlessBackend::Click(dialog.GetOkButton()->GetHwnd());
@@ -292,7 +292,7 @@ TEST_F(AppDialogsPictureTest, EveryTabAndTheAboutDialogInBothThemes) {
     ScopedApplication application;
     application.Preference("prTm").SetValue(theme);
     for (int tab = 0; tab < 4; ++tab) {
-      CVLPreferencesDialog dialog(&application.Get(), true);
+      CVLPreferencesDialog dialog(&application.Get(), nullptr, true);
       const vl::gfx::Surface shot = Capture(dialog, u"Preferences", [&] {
         dialog.GetTabBar()->SelectTab(tab);
         dialog.LayoutBody(kLayoutOverlay, 2, nullptr, false);

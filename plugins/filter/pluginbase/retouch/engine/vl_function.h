@@ -34,6 +34,7 @@ class CImageDataProvider;
 namespace VLAPIEX {
 
 class CImageVLFilterMob;
+class CVLFunction;
 
 // The windows of the filter, supplied from above; each operation may assume its application.
 class CFilterFunctionServices {

@@ -60,11 +60,12 @@ inline vl::testing::MemoryPicture LoadPortrait() {
 // The window with its panel; the test reads the panel's references.
 class PanelWindow final : public CVelouretteFilterMob {
  public:
+  explicit PanelWindow(vl::testing::CMemoryApplication* application)
+      : CVelouretteFilterMob(application, application->Function()) {}
   using CVelouretteFilterMob::autoMaskCheckBox_;
   using CVelouretteFilterMob::blackMatteButton_;
   using CVelouretteFilterMob::colourSampleGroup_;
   using CVelouretteFilterMob::colourValuesGroup_;
-  using CVelouretteFilterMob::CVelouretteFilterMob;
   using CVelouretteFilterMob::enhancementDropDown_;
   using CVelouretteFilterMob::enhancementsGroup_;
   using CVelouretteFilterMob::expandButton_;
