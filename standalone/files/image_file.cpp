@@ -613,8 +613,12 @@ bool SaveImageFile(const std::u16string& path, const CImageFileMetadata& metadat
   }
 
   bool written = true;
-  for (const std::span<const uint8_t> part : parts)
+  // An empty part (all there is after a TIFF written straight) may have no data pointer, which fwrite must not be
+  // given.
+  for (const std::span<const uint8_t> part : parts) {
+    if (part.empty()) continue;
     written = written && std::fwrite(part.data(), 1, part.size(), replacement.Stream()) == part.size();
+  }
   if (!written || !replacement.Flush()) {
     SetFailure(failure, u"the image could not be written (is the disk full?)");
     return false;

@@ -367,7 +367,7 @@ TEST_F(StandaloneProgramTest, FormatOrientationChannelsAndDepthComeBackThroughAR
 TEST_F(StandaloneProgramTest, FailingFilesAreReportedAndLeftAloneWhileTheOthersAreSaved) {
   const fs::path first = MakeJpeg("first.jpg");
   const fs::path corrupt = folder_ / "corrupt.jpg";
-  WriteBytes(corrupt, std::string("\xFF\xD8\xFF\xE0 this is not a picture", 28));
+  WriteBytes(corrupt, std::string("\xFF\xD8\xFF\xE0 this is not a picture"));
   const fs::path gif = folder_ / "palette.gif";
   FIBITMAP* quantised = FreeImage_ColorQuantize(portrait_, FIQ_WUQUANT);
   ASSERT_TRUE(FreeImage_Save(FIF_GIF, quantised, gif.c_str(), 0));
