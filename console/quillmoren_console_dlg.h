@@ -2,16 +2,19 @@
 // play the filter's event with the selected preset: Run Preset silently, Open Filter with the filter's own window.
 // It manages the presets and preferences in the chosen filter's own settings folder, through an application it
 // owns (the preset application); a second application of its own (the theme application) holds the theme of its
-// controls and is the module's running application while the dialog exists. Renaming and notes stay disabled.
+// controls and is the module's running application while the dialog exists, with the toolkit's services installed
+// (the chooser opens its list through them). Renaming and notes stay disabled.
 #pragma once
 
 #include <memory>
 #include <string>
 
+#include "app/application_dialog.h"
 #include "app/values/sdk_value.h"
 #include "console/console_application.h"
 #include "controls/filter_drop_down.h"
 #include "controls/push_button.h"
+#include "controls/toolkit_services.h"
 #include "filterui/presetdialogs/preset_manager_dialog.h"
 
 class CConsoleHost;
@@ -67,6 +70,10 @@ class CQuillmorenConsoleDlg : public CPresetManagerDialog {
   void ReloadFilterSettings(const std::u16string& selectedPresetFile);
 
   CConsoleHost& host_;
+  // No program installs services for a module: without the toolkit's, a drop-down box has nothing to open its
+  // list with.
+  CToolkitApplicationServices toolkitServices_;
+  CScopedApplicationServices installedServices_{&toolkitServices_};
   CSDKValue pluginValue_;
   const char* currentFilterEvent_ = nullptr;
   CPluginCombo* chooser_ = nullptr;

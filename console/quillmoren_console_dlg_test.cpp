@@ -20,6 +20,8 @@
 #include "platform/text/utf.h"
 #include "platform/ui/headless_backend.h"
 #include "platform/ui/message_box.h"
+#include "platform/ui/popup_menu.h"
+#include "platform/ui/virtual_keys.h"
 #include "platform/ui/window.h"
 #include "platform/ui/window_messages.h"
 #include "platform/ui/window_paint.h"
@@ -122,6 +124,27 @@ TEST_F(ConsoleDialogTest, Picture) {
   EXPECT_EQ(shot.Width(), 400);
   EXPECT_EQ(shot.Height(), 535);
   vl::gfx::testing::WriteTestOutput(shot, "console/console_dialog");
+}
+
+// The chooser is a list even with the one filter there is: a click on its box opens it.
+TEST_F(ConsoleDialogTest, AClickOnTheChooserOpensItsList) {
+  CQuillmorenConsoleDlg dialog(host_);
+  size_t listsOpen = 0;
+  vl::ui::Rect firstItem;
+  session_.Backend().Step(10, [&] {
+    vl::ui::HeadlessBackend::Click(dialog.GetChooser()->GetHwnd(), vl::ui::Point{200, 10});
+  });
+  session_.Backend().Step(10, [&] {
+    listsOpen = vl::ui::TrackedMenuWindows().size();
+    if (listsOpen > 0) firstItem = vl::ui::TrackedMenuItemRect(vl::ui::TrackedMenuWindows().front(), 0);
+    vl::ui::HeadlessBackend::KeyPress(vl::ui::VK_ESCAPE);
+  });
+  session_.Backend().Step(10, [&] { dialog.EndWithCancel(); });
+  dialog.DoModal(nullptr, u"Quillmoren Plugin Console", false);
+  EXPECT_TRUE(session_.Backend().ScriptDone());
+  EXPECT_EQ(listsOpen, 1u);
+  EXPECT_FALSE(firstItem.IsEmpty()) << "the list holds the filter";
+  EXPECT_EQ(dialog.GetChooser()->GetBox()->GetSelectedText(), u"Velourette 3");
 }
 
 TEST_F(ConsoleDialogTest, NoSettingsPathBeforeAFilterIsChosen) {

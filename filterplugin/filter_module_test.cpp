@@ -2,14 +2,18 @@
 // tile by tile in every mode and depth, the same pixels as the program's run without its window, progress,
 // cancels and refusals that leave the layer as it was, and the output options.
 #include <gtest/gtest.h>
+#include <sched.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <optional>
 #include <string>
 #include <variant>
 
 #include "filterplugin/testing/filter_module_fixture.h"
+#include "host/host_program.h"
 #include "host/lab_conversion.h"
 #include "hostapi/filter_record.h"
 
@@ -137,6 +141,34 @@ TEST_F(FilterModuleTest, ASilentRunGivesThePixelsOfTheProgramsRunWithoutItsWindo
   EXPECT_GT(LargestDifference(document.CurrentLayer(), before.CurrentLayer()), 0);
 }
 
+// Bound to one processor (as with taskset), neither the program nor the module in the host asks OpenCV's thread pool
+// for a worker the process may not have: the pool would say so on standard error at every run.
+TEST_F(FilterModuleTest, BoundToOneProcessorTheRunsSayNothingOnStandardError) {
+  cpu_set_t allowed;
+  CPU_ZERO(&allowed);
+  ASSERT_EQ(sched_getaffinity(0, sizeof allowed, &allowed), 0);
+  int processor = 0;
+  while (!CPU_ISSET(processor, &allowed)) ++processor;
+  const std::filesystem::path photo = settings_.Root() / "one.png";
+  const std::filesystem::path said = settings_.Root() / "stderr.txt";
+  const std::string pinned = "VL_UI_BACKEND=headless taskset -c " + std::to_string(processor) + " ";
+  const std::string modules = std::filesystem::path(VL_FILTER_MODULE).parent_path().string();
+  const std::string commands[] = {
+      pinned + "'" VL_STANDALONE_PROGRAM "' -h '" + photo.string() + "'",
+      pinned + "'" VL_HOST_PROGRAM "' --plugins '" + modules + "' --filter 'Velourette 3...' --silent '" +
+          photo.string() + "' --save '" + (settings_.Root() / "out.png").string() + "' >/dev/null",
+  };
+  for (const std::string& command : commands) {
+    SCOPED_TRACE(command);
+    std::filesystem::copy_file(testing::TestDataFile("portrait.png"), photo,
+                               std::filesystem::copy_options::overwrite_existing);
+    ASSERT_EQ(std::system((command + " 2>'" + said.string() + "'").c_str()), 0);
+    std::ostringstream text;
+    text << std::ifstream(said).rdbuf();
+    EXPECT_EQ(text.str(), "");
+  }
+}
+
 TEST_F(FilterModuleTest, ProgressFollowsEveryOtherWrittenTileAndTheLast) {
   // Three tiles across.
   Add(Pattern(ColorMode::kRgb, 8, 3072, 300, false));
@@ -187,20 +219,40 @@ TEST_F(FilterModuleTest, ASilentRunRefusesADocumentBelowTheSmallestSize) {
   EXPECT_EQ(LargestDifference(document.CurrentLayer(), original.CurrentLayer()), 0);
 }
 
+// With the window the refusal is the message that says why, before any window: an empty window whose OK ends in
+// "cancelled" would tell the user nothing. The script's Enter would press that window's OK, and its run would
+// record its settings.
+TEST_F(FilterModuleTest, ARunWithTheWindowRefusesADocumentBelowTheSmallestSizeBeforeTheWindow) {
+  vl::host::HostOptions options;
+  options.windowScript = "2000 key enter\n";
+  MakeHost(options);
+  const Document original = Pattern(ColorMode::kRgb, 8, 400, 255, false);
+  Document& document = Add(original);
+  Descriptor recorded;
+  EXPECT_EQ(Run(kPlayDialogDisplay, nullptr, &recorded), kHostUserCanceled);
+  EXPECT_EQ(recorded.Count(), 0u) << "no window was confirmed";
+  EXPECT_EQ(host_->Counters().displayPixelsCalls, 0);
+  EXPECT_EQ(LargestDifference(document.CurrentLayer(), original.CurrentLayer()), 0);
+}
+
 // With Output Mask on a new layer (from the console, which made that layer) the skin mask (without enhancements:
-// the smoothing's) goes into the layer's transparency, where it can only lower it; elsewhere it leaves the transparency alone. A replay that asks for a
-// new layer and does not come from the console has no layer made for it: the photo stays as it is.
+// the smoothing's) goes into the layer's transparency, where it can only lower it; elsewhere it leaves the
+// transparency alone. A replay that asks for a new layer and does not come from the console leaves the photo as it
+// is: with an automation module listening, which makes the layer, the run succeeds; without one, nobody would make
+// it, and the run fails saying so.
 TEST_F(FilterModuleTest, TheSkinMaskOnlyLowersTheTransparencyAndOnlyOnTheConsolesLayer) {
   struct Case {
     int32_t output;
     bool fromConsole;
-    bool masked;
+    bool listened;
     bool changed;
   };
-  const Case cases[] = {{1, true, true, true}, {0, false, true, true}, {1, false, true, false}};
+  const Case cases[] = {{1, true, false, true}, {0, false, false, true}, {1, false, true, false}, {1, false, false, false}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(::testing::Message() << "output " << c.output << (c.fromConsole ? " from the console" : ""));
+    SCOPED_TRACE(::testing::Message() << "output " << c.output << (c.fromConsole ? " from the console" : "")
+                                      << (c.listened ? " with a module listening" : ""));
     MakeHost({});
+    if (c.listened) StartListeningModule();
     Document loaded = Load(testing::TestDataFile("portrait.png"));
     Layer& layer = loaded.CurrentLayer();
     layer.transparency = vl::host::Plane(loaded.Width(), loaded.Height(), 1);
@@ -212,7 +264,13 @@ TEST_F(FilterModuleTest, TheSkinMaskOnlyLowersTheTransparencyAndOnlyOnTheConsole
     Descriptor played;
     played.Put(Key("pdRw"), vl::host::RawData{testing::PresetDocument({{"vlMk", 1}, {"vlMt", 1}, {"vlEe", 0}, {"pdOu", c.output}})});
     if (c.fromConsole) played.Put(Key("cnRn"), int32_t{1});
-    ASSERT_EQ(RunSilently(&played), kHostNoError) << host_->Error();
+    if (c.output == 1 && !c.fromConsole && !c.listened) {
+      EXPECT_EQ(RunSilently(&played), kHostNoOutputMaker);
+      EXPECT_EQ(host_->Error(), "Velourette 3...: asks for 1 new layer, which only an automation module makes, and "
+                                "none is listening (vl-host loads them with --automation)");
+    } else {
+      ASSERT_EQ(RunSilently(&played), kHostNoError) << host_->Error();
+    }
     const vl::host::Plane& before = *original.CurrentLayer().transparency;
     const vl::host::Plane& after = *document.CurrentLayer().transparency;
     int lowered = 0;
@@ -295,6 +353,7 @@ TEST_F(FilterModuleTest, PlayedValuesAreReadEnumeratedAndClampedAndANewLayerIsLe
   vl::host::HostOptions options;
   options.windowScript = "2000 key enter\n";
   MakeHost(options);
+  StartListeningModule();
   const Document original = Load(testing::TestDataFile("portrait.png"));
   Document& document = Add(original);
   Descriptor played;
@@ -343,6 +402,7 @@ TEST_F(FilterModuleTest, ARunWithoutTheWindowRetouchesTheCurrentLayerWhateverThe
   vl::host::HostOptions options;
   options.windowScript = "2000 key enter\n";
   MakeHost(options);
+  StartListeningModule();
   Document original = Load(testing::TestDataFile("portrait.png"));
   original.CurrentLayer().transparency = vl::host::Plane(original.Width(), original.Height(), 1);
   original.CurrentLayer().transparency->Fill(200);
@@ -362,6 +422,137 @@ TEST_F(FilterModuleTest, ARunWithoutTheWindowRetouchesTheCurrentLayerWhateverThe
   keptTransparency.transparency = original.CurrentLayer().transparency;
   EXPECT_EQ(LargestDifference(silent.CurrentLayer(), keptTransparency), 0);
   EXPECT_GT(LargestDifference(keptTransparency, original.CurrentLayer()), 0);
+}
+
+}  // namespace
+}  // namespace velourette
+
+namespace velourette {
+namespace {
+
+// The preset documents under 'pdRw', one after the other with a zero byte between them, as the console records
+// several presets to be run into new layers or documents.
+vl::host::RawData PresetDocuments(int count) {
+  vl::host::RawData data;
+  for (int index = 0; index < count; ++index) {
+    if (index > 0) data.bytes.push_back(0);
+    const std::vector<uint8_t> document = testing::PresetDocument({{"vlEe", 0}});
+    data.bytes.insert(data.bytes.end(), document.begin(), document.end());
+  }
+  return data;
+}
+
+// Where a run's result goes is never guessed: an output option that is none of the three, new layers or documents
+// with no preset to make them with, or more of them than the memory holds, are refused with the reason, and the
+// layer stays as it was.
+TEST_F(FilterModuleTest, ARunIsRefusedWhenItsOutputsCannotBeMade) {
+  struct Case {
+    const char* name;
+    std::optional<vl::host::DescriptorValue> output;
+    int documents;
+    int16_t result;
+    std::string error;
+  };
+  const std::string choices = " (0 the current layer, 1 a new layer, 2 a new document)";
+  // The portrait takes 768 KB a copy; beside the room kept for the work on it (32 bytes a pixel), ten copies fit.
+  const uint64_t available = 32u * 512 * 512 + 10u * 3 * 512 * 512;
+  const Case cases[] = {
+      {"a string", vl::host::Text{"1"}, 1, kHostReportString,
+       "Velourette 3...: the output option 'pdOu' is not an integer" + choices},
+      {"out of range", int32_t{2147483647}, 1, kHostReportString,
+       "Velourette 3...: the output option 'pdOu' is 2147483647, not one of 0, 1 and 2" + choices},
+      {"no preset", int32_t{1}, 0, kHostReportString,
+       "Velourette 3...: asks for new layers ('pdOu' 1) and carries no preset document ('pdRw') to make them with"},
+      {"more than fit", int32_t{2}, 200, kHostOutOfMemory,
+       "Velourette 3...: asks for 200 new documents of 1 MB each, and the memory available holds 10 of them beside "
+       "the work on them"},
+      {"as many as fit", int32_t{2}, 10, kHostNoError, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    vl::host::HostOptions options;
+    options.availableMemory = available;
+    MakeHost(options);
+    StartListeningModule();
+    const Document original = Load(testing::TestDataFile("portrait.png"));
+    Document& document = Add(original);
+    Descriptor played;
+    if (c.output) played.Put(Key("pdOu"), *c.output);
+    if (c.documents > 0) played.Put(Key("pdRw"), PresetDocuments(c.documents));
+    EXPECT_EQ(RunSilently(&played), c.result);
+    EXPECT_EQ(host_->Error(), c.error);
+    EXPECT_EQ(LargestDifference(document.CurrentLayer(), original.CurrentLayer()), 0);
+    EXPECT_EQ(host_->Documents().size(), 1u);
+  }
+}
+
+// In the window, New Layer where no automation module listens: OK warns and keeps the window (here the script's
+// Escape then cancels it); before the warning, OK would have closed it with nothing made.
+TEST_F(FilterModuleTest, TheWindowDoesNotCloseOnANewLayerNobodyWillMake) {
+  vl::host::HostOptions options;
+  options.windowScript = "2000 key enter\n1000 key escape\n";
+  MakeHost(options);
+  const Document original = Load(testing::TestDataFile("portrait.png"));
+  Document& document = Add(original);
+  Descriptor played;
+  played.Put(Key("pdOu"), int32_t{1});
+  EXPECT_EQ(Run(kPlayDialogDisplay, &played), kHostUserCanceled) << host_->Error();
+  EXPECT_EQ(LargestDifference(document.CurrentLayer(), original.CurrentLayer()), 0);
+}
+
+}  // namespace
+}  // namespace velourette
+
+namespace velourette {
+namespace {
+
+// A preset file given to vl-host with --preset is read as the program writes presets (UTF-16LE) and as people
+// save them: with or without a byte-order mark, big-endian, or as 8-bit text with or without UTF-8's mark. Each
+// retouches the photo as the plain 8-bit file does.
+TEST_F(FilterModuleTest, APresetFileIsReadInEachEncodingWithOrWithoutItsMark) {
+  const std::vector<uint8_t> document = testing::PresetDocument({{"vlEe", 0}, {"stnS", 100}});
+  const std::string text(document.begin(), document.end());
+  const auto wide = [&](bool bigEndian) {
+    std::string bytes;
+    for (const char character : text) {
+      bytes += bigEndian ? std::string{'\0', character} : std::string{character, '\0'};
+    }
+    return bytes;
+  };
+  struct Case {
+    const char* name;
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {"8-bit", text},
+      {"UTF-8 with its mark", "\xEF\xBB\xBF" + text},
+      {"UTF-16LE", wide(false)},
+      {"UTF-16LE with its mark", "\xFF\xFE" + wide(false)},
+      {"UTF-16BE with its mark", "\xFE\xFF" + wide(true)},
+  };
+  const std::filesystem::path photo = testing::TestDataFile("portrait.png");
+  std::optional<Document> reference;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::filesystem::path preset = settings_.Root() / "preset.xml";
+    const std::filesystem::path saved = settings_.Root() / "saved.png";
+    std::ofstream(preset, std::ios::binary | std::ios::trunc) << c.bytes;
+    std::string error;
+    const auto line = vl::host::ParseHostCommandLine(
+        {"--plugins", std::filesystem::path(VL_FILTER_MODULE).parent_path().string(), "--filter", "Velourette 3...",
+         "--preset", preset.string(), "--silent", photo.string(), "--save", saved.string()},
+        error);
+    ASSERT_TRUE(line) << error;
+    std::ostringstream out;
+    std::ostringstream err;
+    ASSERT_EQ(vl::host::RunHostProgram(*line, out, err), 0) << err.str();
+    Document result = Load(saved);
+    if (!reference) {
+      reference = std::move(result);
+    } else {
+      EXPECT_EQ(LargestDifference(result.CurrentLayer(), reference->CurrentLayer()), 0);
+    }
+  }
 }
 
 }  // namespace

@@ -5,11 +5,18 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <functional>
+#include <iterator>
 #include <map>
+#include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "app/values/four_char_code.h"
 #include "host/formats/module_info.h"
+#include "platform/text/utf.h"
+#include "retouch/table/filter_parameter_table.h"
 
 namespace velourette {
 namespace {
@@ -144,40 +151,18 @@ TEST(PluginResources, TheTerminologyParsesToItsLastByte) {
   EXPECT_EQ(in.Code(), "#ImR");
   EXPECT_EQ(in.ByteString(), "");
   EXPECT_EQ(in.Int16(), static_cast<int16_t>(0xB000));
-  ASSERT_EQ(in.Int16(), 27);
-  struct Parameter {
-    const char* name;
-    const char* keyword;
-    const char* type;
-    const char* description;
-    int32_t flags;
-  };
-  // A few rows in full, the rest by keyword and type: the document key first, the script-only keys last.
-  const Parameter first[] = {{"filter Parameters", "pdRw", "tdta", "Filter Parameters", 0},
-                             {"settings", "stvS", "tpSt", "Filter Settings", 0x2000},
-                             {"fine Detail Smoothing", "stvN", "long", "Fine Detail Smoothing", 0}};
-  for (const Parameter& expected : first) {
+  // The parameters as the table gives them, in its order.
+  ASSERT_EQ(in.Int16(), static_cast<int32_t>(std::size(kTerminologyParameters)));
+  std::vector<std::string> parameterTypes;
+  for (const TerminologyParameter& expected : kTerminologyParameters) {
+    SCOPED_TRACE(expected.keyword);
     EXPECT_EQ(in.ByteString(), expected.name);
     EXPECT_EQ(in.Code(), expected.keyword);
-    EXPECT_EQ(in.Code(), expected.type);
+    parameterTypes.push_back(in.Code());
+    EXPECT_EQ(parameterTypes.back(), expected.type);
     EXPECT_EQ(in.ByteString(), expected.description);
     EXPECT_EQ(in.Int16(), expected.flags);
   }
-  const std::pair<const char*, const char*> rest[] = {
-      {"stvO", "long"}, {"stvP", "long"}, {"stvB", "long"}, {"stnS", "long"}, {"stnP", "long"}, {"vlPs", "tpPs"},
-      {"vlMk", "bool"}, {"vlMn", "bool"}, {"vlSo", "long"}, {"vlSh", "long"}, {"vlSs", "long"}, {"vlSt", "long"},
-      {"vlSr", "long"}, {"vlSa", "tpMm"}, {"vlEe", "bool"}, {"stUM", "long"}, {"stvM", "long"}, {"rgBl", "long"},
-      {"st4V", "long"}, {"st4X", "long"}, {"st4W", "long"}, {"vlMt", "bool"}, {"npYG", "tpPu"}, {"npYH", "long"}};
-  std::vector<int32_t> flags;
-  for (const auto& [keyword, type] : rest) {
-    in.ByteString();
-    EXPECT_EQ(in.Code(), keyword);
-    EXPECT_EQ(in.Code(), type);
-    in.ByteString();
-    flags.push_back(in.Int16());
-  }
-  EXPECT_EQ(flags[22], 0x2000);
-  EXPECT_EQ(flags[23], 0x4000);
   EXPECT_EQ(in.Int16(), 0);  // classes
   EXPECT_EQ(in.Int16(), 0);  // comparisons
   ASSERT_EQ(in.Int16(), 10);
@@ -197,12 +182,32 @@ TEST(PluginResources, TheTerminologyParsesToItsLastByte) {
     }
   }
   EXPECT_TRUE(in.AtEnd());
+  // A parameter is a number, a flag, the settings document or one of the enumerations written.
+  for (const std::string& type : parameterTypes) {
+    EXPECT_TRUE(type == "long" || type == "bool" || type == "tdta" || items.count(type) != 0) << type;
+  }
   EXPECT_EQ(items["tpPs"], (std::vector<std::string>{"Auto Detect psAu", "Small psSm", "Medium psMd", "Large psLg"}));
   EXPECT_EQ(items["tpMm"], (std::vector<std::string>{"None mmNn", "White mmWt", "Black mmBl"}));
   EXPECT_EQ(items["tpNt"].back(), "Custom tnTr");
   EXPECT_EQ(items["tpFf"][1], "6x4.5 ffC2");
   EXPECT_EQ(items["tpSt"][4], "Enhance: Glamour setG");
   EXPECT_EQ(items["tpSt"].back(), "Custom setF");
+}
+
+// The keys under which a run is recorded are the filter's parameters, but for those that are no session parameter:
+// the settings document and the two script-only keys, which come last.
+TEST(PluginResources, TheTerminologyKeysAreParametersOfTheFilterTable) {
+  const CSDKValueList parameters = FilterParameterDefaults();
+  std::set<std::string, std::less<>> tableCodes;
+  for (const CSDKValue& row : parameters.Items()) {
+    tableCodes.insert(vl::text::Utf16ToUtf8(FourCCToText(row.GetCode())));
+  }
+  const std::set<std::string_view> notInTheTable = {"pdRw", "npYG", "npYH"};
+  for (const TerminologyParameter& parameter : kTerminologyParameters) {
+    EXPECT_EQ(tableCodes.count(parameter.keyword) != 0, notInTheTable.count(parameter.keyword) == 0)
+        << parameter.keyword;
+  }
+  EXPECT_EQ(kTerminologyParameters[0].keyword, "pdRw");
 }
 
 // The host reads both from the module file itself, with its own strict parser, and offers the filter by them.

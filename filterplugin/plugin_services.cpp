@@ -1,5 +1,6 @@
 #include "filterplugin/plugin_services.h"
 
+#include "filterplugin/host_outputs.h"
 #include "filterplugin/image_ps_data_provider.h"
 #include "filterplugin/ps_plugin_application.h"
 
@@ -11,5 +12,7 @@ std::u16string CPluginWindowHost::GetColourModeText() {
   const FilterRecord* record = provider != nullptr ? provider->GetFilterRecord() : nullptr;
   return record != nullptr && IsHostLabMode(*record) ? u"LAB" : u"RGB";
 }
+
+bool CPluginWindowHost::MakesNewOutputs() { return HostMakesNewOutputs(); }
 
 }  // namespace velourette

@@ -18,10 +18,11 @@ class CPluginWindowHost : public CFilterWindowHost {
   bool IsStripIndexVisible(int32_t) override { return false; }
   void PageStrip(bool) override {}
   void UpdateStrip(bool) override {}
-  void SelectImage(int32_t) override {}
+  bool SelectImage(int32_t) override { return false; }
   void AddDataProviders() override {}
   std::u16string GetHostText() override { return u"plugin"; }
   bool HasOutputOptions() override { return true; }
+  bool MakesNewOutputs() override;
   std::u16string GetColourModeText() override;
 
  private:

@@ -1,8 +1,10 @@
 #include "filterplugin/ps_plugin_application.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "app/values/four_char_code.h"
+#include "filterplugin/host_outputs.h"
 #include "filterplugin/image_ps_data_provider.h"
 #include "filterplugin/image_tile_data.h"
 #include "filterplugin/plugin_call_state.h"
@@ -95,9 +97,14 @@ bool CPSPluginApplication::ReadScriptParametersSlot() {
   const int16_t result = ReadScriptParameters(*this, &display, &played);
   SetSilent(!display);
   outputPlayed_ = played.outputPlayed;
+  playedDocuments_ = played.documentCount;
   if (played.damagedDocument) {
     // Nothing runs on settings that did not arrive whole; the host is told why.
     SetHostFailure(kHostBadParameters);
+    SetCancelled(true);
+  }
+  if (!played.outputFault.empty()) {
+    SetHostFailure(ReportToHost(played.outputFault));
     SetCancelled(true);
   }
   return result == 0;
@@ -127,10 +134,31 @@ void CPSPluginApplication::ReleaseEngineJobs() {
   if (CGenericImageFilter* engine = GetImageFilter()) engine->Cancel();
 }
 
+bool CPSPluginApplication::AskForNewOutputs() {
+  const CSDKValue* output = FindParameter(FourCC("pdOu"));
+  const int32_t kind = output->GetValue() == 1 ? kNewOutputLayers : kNewOutputDocuments;
+  // After the window the recorded parameters carry its settings; a silent replay records what it was played, and
+  // the console makes an output of each preset document in it.
+  const int32_t count = IsSilent() ? playedDocuments_ : 1;
+  // Without a module to make them the host says so first: that is the fault whatever the run carries.
+  if (count == 0 && HostMakesNewOutputs()) {
+    SetHostFailure(ReportToHost(kind == kNewOutputLayers
+                                    ? "asks for new layers ('pdOu' 1) and carries no preset document ('pdRw') to "
+                                      "make them with"
+                                    : "asks for new documents ('pdOu' 2) and carries no preset document ('pdRw') "
+                                      "to make them with"));
+    return false;
+  }
+  const int16_t answer = AskHostForNewOutputs(kind, std::max(count, 1));
+  if (answer != kHostNoError) SetHostFailure(answer);
+  return answer == kHostNoError;
+}
+
 bool CPSPluginApplication::Render() {
   if (IsCancelled()) return false;
-  // The parameters alone are the result: they are recorded for the console.
-  if (!ShouldProcessImage()) return true;
+  // The parameters alone are the result: they are recorded for the console, which makes the new layers or
+  // documents, when the host has one to make them.
+  if (!ShouldProcessImage()) return AskForNewOutputs();
   auto* function = dynamic_cast<CVLFunction*>(GetFunction());
   if (function == nullptr) return false;
   // As in the program's run without its window, an automatic mask takes its skin tone from the faces first.

@@ -58,6 +58,12 @@ class CPSPluginApplication : public CApplication {
   int16_t runError_ = 0;
   // The played parameters set the output option.
   bool outputPlayed_ = false;
+  // The preset documents the played parameters carry.
+  int32_t playedDocuments_ = 0;
+
+  // A run whose result goes to new layers or documents (made by an automation module from what it records) tells
+  // the host how many it asks for; false, with the host's refusal as the run's error, when they will not be made.
+  bool AskForNewOutputs();
 };
 
 }  // namespace velourette

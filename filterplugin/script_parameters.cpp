@@ -69,6 +69,35 @@ std::u16string WidenDocument(const std::vector<char>& bytes) {
   return text;
 }
 
+// The non-empty texts between zero bytes of the played data: the preset documents it carries.
+int32_t CountDocuments(const std::vector<char>& data) {
+  int32_t count = 0;
+  bool inDocument = false;
+  for (const char byte : data) {
+    if (byte != 0 && !inDocument) ++count;
+    inDocument = byte != 0;
+  }
+  return count;
+}
+
+// Why the played output option is none of the three, or nothing. Clamped, a wrong value would send the result to a
+// new document or into the photo itself, where the user asked for neither.
+std::string OutputOptionFault(const ActionDescriptorSuite* suite, ActionDescriptorRef descriptor) {
+  uint8_t has = 0;
+  if (suite->HasKey(descriptor, kOutputKey, &has) != 0 || has == 0) return {};
+  constexpr const char* kChoices = " (0 the current layer, 1 a new layer, 2 a new document)";
+  HostCode type = 0;
+  int32_t value = 0;
+  if (suite->GetType(descriptor, kOutputKey, &type) != 0 || type != kTypeInteger ||
+      suite->GetInteger(descriptor, kOutputKey, &value) != 0) {
+    return std::string("the output option 'pdOu' is not an integer") + kChoices;
+  }
+  if (value < 0 || value > 2) {
+    return "the output option 'pdOu' is " + std::to_string(value) + ", not one of 0, 1 and 2" + kChoices;
+  }
+  return {};
+}
+
 // True when the document holds a value for the output option.
 bool ApplyDocument(CApplication& application, const std::u16string& document) {
   CSDKValueList& parameters = *application.GetSession()->GetParameters();
@@ -162,6 +191,12 @@ int16_t ReadScriptParameters(CApplication& application, bool* display, PlayedPar
     has = 0;
     result = static_cast<int16_t>(suite->HasKey(descriptor.Get(), kConsoleKey, &has));
     if (result == kHostNoError && has != 0) suite->GetInteger(descriptor.Get(), kConsoleKey, &console);
+    report.documentCount = CountDocuments(document);
+    report.outputFault = OutputOptionFault(suite, descriptor.Get());
+    if (!report.outputFault.empty()) {
+      *display = parameters.playInfo == kPlayDialogDisplay;
+      return kHostBadParameters;
+    }
   }
   if (documentPlayed) {
     const std::u16string text = WidenDocument(document);

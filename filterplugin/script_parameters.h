@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "hostapi/host_types.h"
 
@@ -19,6 +20,12 @@ struct PlayedParameters {
   bool outputPlayed = false;
   // Its preset document is cut short or no preset document at all: nothing of it was read.
   bool damagedDocument = false;
+  // The preset documents its data carries, one after the other (the first is read; the console makes an output
+  // of each when the output option asks for new layers or documents).
+  int32_t documentCount = 0;
+  // What is wrong with its output option ('pdOu') when it is not one of the three (empty when nothing is): where
+  // the result goes is never guessed.
+  std::string outputFault;
 };
 
 // Reads the played descriptor of the current filter record into the application's session; *display becomes

@@ -26,7 +26,12 @@ std::string SuiteKey(const std::string& name, std::int32_t version) {
 
 }  // namespace
 
-Host::ModuleCall::ModuleCall(Host& host, ModuleState& module) : module_(module) {
+std::string WatchedName(const ModuleInfo& module) {
+  return module.Name() + " (" + module.path.string() + ")";
+}
+
+Host::ModuleCall::ModuleCall(Host& host, ModuleState& module, const std::string& call)
+    : module_(module), watched_(WatchedName(module.info), call) {
   gCalls.push_back(CallFrame{&host, &module});
   ++module_.callDepth;
 }
@@ -51,7 +56,7 @@ Host::~Host() {
   for (auto& module : modules_) {
     if (module->library) {
       // A module's static destructors may still release suites: they find this host while it unloads.
-      ModuleCall call(*this, *module);
+      ModuleCall call(*this, *module, "its unloading");
       module->library.reset();
     }
   }
@@ -60,7 +65,7 @@ Host::~Host() {
 void Host::RunAsModule(const ModuleInfo& info, const std::function<void()>& body) {
   ModuleState* module = StateOf(info);
   if (module != nullptr) {
-    ModuleCall call(*this, *module);
+    ModuleCall call(*this, *module, "a call on its behalf");
     body();
   }
 }
@@ -133,7 +138,11 @@ bool Host::EnsureLoaded(ModuleState& module) {
     return true;
   }
   std::string error;
-  module.library = LoadedLibrary::Load(module.info.path, module.info.properties.entry, error);
+  {
+    // Loading runs the constructors of the module's code.
+    const WatchedModuleCall watched(WatchedName(module.info), "its loading");
+    module.library = LoadedLibrary::Load(*module.info.file, module.info.properties.entry, error);
+  }
   if (!module.library) {
     error_ = module.info.Name() + " (" + module.info.path.string() + ") " + error;
     return false;
@@ -225,7 +234,7 @@ std::int32_t Host::CallAutomation(ModuleState& module, const char* caller, const
   message.actionParameters = &parameters;
   std::int32_t result = kHostErrorParm;
   {
-    ModuleCall call(*this, module);
+    ModuleCall call(*this, module, std::string("its call \"") + selector + "\" from \"" + caller + "\"");
     try {
       result = reinterpret_cast<AutomationEntryProc>(module.library->Entry())(caller, selector, &message);
     } catch (...) {
@@ -295,7 +304,7 @@ std::int32_t Host::ShowAbout(const ModuleInfo& info) {
   AboutRecord about{BasicSuiteTable(), reinterpret_cast<SPPluginRef>(module), nullptr};
   std::int16_t result = 0;
   {
-    ModuleCall call(*this, *module);
+    ModuleCall call(*this, *module, "its about box");
     try {
       reinterpret_cast<FilterEntryProc>(module->library->Entry())(kFilterSelectorAbout, &about, &module->filterData,
                                                                   &result);
@@ -365,11 +374,11 @@ void Host::Notify(HostCode event, const Descriptor* descriptor, std::int32_t opt
     ActionDescriptorRef reported = descriptor != nullptr ? MakeDescriptorObject(*this, *descriptor, nullptr) : nullptr;
     ++counters_.notifications;
     {
-      ModuleCall call(*this, *notifier.module);
+      ModuleCall call(*this, *notifier.module, "its notifier of " + EventText(event));
       try {
         notifier.proc(event, reported, options, notifier.data);
       } catch (...) {
-        Fault("an exception left its notifier for " + CodeText(event));
+        Fault("an exception left its notifier for " + EventText(event));
       }
     }
     if (reported != nullptr) {
@@ -396,6 +405,11 @@ std::optional<std::string> Host::StringIdOf(HostCode typeId) const {
     return std::nullopt;
   }
   return found->second;
+}
+
+std::string Host::EventText(HostCode event) const {
+  const auto stringId = StringIdOf(event);
+  return stringId ? "\"" + *stringId + "\"" : CodeText(event);
 }
 
 std::optional<HostCode> Host::EventOf(const ModuleInfo& module) {

@@ -40,6 +40,12 @@ struct HostOptions {
   std::map<std::string, std::string> windowScripts;
   // Asked at every abort test and progress report: true cancels the run (the progress window's Escape).
   std::function<bool(std::int32_t done, std::int32_t total)> userCancel;
+  // Told when a filter run that got as far as calling the filter has ended, however it ended: the progress window
+  // goes with its run, and the next run starts without its cancel.
+  std::function<void()> filterEnded;
+  // The bytes the host may still take for copies of layers and documents; what the system says is available when
+  // not given (tests give a figure).
+  std::optional<std::uint64_t> availableMemory;
 };
 
 // What modules asked for, for tests.
@@ -107,6 +113,8 @@ class Host {
   std::optional<HostCode> EventOf(const ModuleInfo& module);
   HostCode TypeIdOf(const std::string& stringId);
   std::optional<std::string> StringIdOf(HostCode typeId) const;
+  // An event as messages name it: its string id in double quotes when it has one, else its code.
+  std::string EventText(HostCode event) const;
 
   // Every event played and carried out, in order.
   const std::vector<PlayedEvent>& PlayedEvents() const { return played_; }
@@ -171,6 +179,13 @@ class Host {
   std::int32_t SetLayerOpacity(const Descriptor& descriptor);
   void Notify(HostCode event, const Descriptor* descriptor, std::int32_t options);
   ModuleState* ModuleForEvent(HostCode event);
+  // Whether a started automation module listens to the events of `filter` (its own or all of them): one that can
+  // make the new layers or documents a run of it asks for.
+  bool OutputsMadeFor(const ModuleState& filter);
+  // Whether `count` new layers (kNewOutputLayers) or documents of the current document can be made; `why` says
+  // why not.
+  std::int16_t CheckNewOutputs(const ModuleState& filter, std::int32_t kind, std::int32_t count, std::string& why);
+  std::uint64_t AvailableMemory() const;
 
   HostOptions options_;
   std::vector<std::unique_ptr<ModuleState>> modules_;

@@ -1,9 +1,13 @@
 // Playing events: a module's event (a filter run or an automation module's "Do It") or one of the host's own
 // (duplicate, select, set), then recording it and reporting it to the notifiers; and Get of an object's item index.
+#include <algorithm>
+
+#include "host/copy_budget.h"
 #include "host/formats/byte_reader.h"
 #include "host/host.h"
 #include "host/host_internals.h"
 #include "hostapi/automation.h"
+#include "platform/os/physical_memory.h"
 
 namespace vl::host {
 
@@ -31,7 +35,7 @@ std::int32_t Host::Play(HostCode event, const Descriptor* descriptor, std::int32
   const std::int32_t outcome = PlayEvent(event, descriptor, options, result);
   if (outcome != kHostNoError && outcome != kHostUserCanceled && ModuleCallDepth() > 0) {
     failedModuleEvents_.push_back("an event played by " + CallingModule()->info.Name() + " failed: " +
-                                  (error_.empty() ? CodeText(event) + ": the result " + std::to_string(outcome) : error_));
+                                  (error_.empty() ? EventText(event) + ": the result " + std::to_string(outcome) : error_));
   }
   return outcome;
 }
@@ -66,7 +70,7 @@ std::int32_t Host::PlayEvent(HostCode event, const Descriptor* descriptor, std::
                                options == kPlayOptionDisplay ? kPlayDialogDisplay : kPlayDialogSilent, descriptor);
     }
   } else {
-    error_ = "no module or host action answers the event " + CodeText(event);
+    error_ = "no module or host action answers the event " + EventText(event);
     return kHostErrorNoEvent;
   }
   if (outcome != kHostNoError) {
@@ -138,6 +142,11 @@ std::int32_t Host::DuplicateLayer(const Descriptor& descriptor) {
     error_ = "'Dplc': the target document differs in size, mode or depth";
     return kHostEventFailed;
   }
+  if (CopiesThatFit(LayerBytes(from.CurrentLayer()), *into, AvailableMemory()) == 0) {
+    error_ = "'Dplc': a copy of the layer needs " + MegabytesText(LayerBytes(from.CurrentLayer())) +
+             ", and the memory available holds none beside the work on it";
+    return kHostOutOfMemory;
+  }
   Layer copy = from.CurrentLayer();
   const Text* name = FindValue<Text>(descriptor, kKeyName);
   copy.name = name != nullptr && !name->bytes.empty() ? name->bytes : copy.name + " copy";
@@ -151,10 +160,52 @@ std::int32_t Host::DuplicateDocument(const Descriptor& descriptor) {
     error_ = "'Dplc': only the current document is duplicated";
     return kHostUnsupported;
   }
+  if (CopiesThatFit(DocumentBytes(*CurrentDocument()), *CurrentDocument(), AvailableMemory()) == 0) {
+    error_ = "'Dplc': a copy of the document needs " + MegabytesText(DocumentBytes(*CurrentDocument())) +
+             ", and the memory available holds none beside the work on it";
+    return kHostOutOfMemory;
+  }
   Document copy = *CurrentDocument();
   const Text* name = FindValue<Text>(descriptor, kKeyName);
   copy.SetName(name != nullptr && !name->bytes.empty() ? name->bytes : copy.Name() + " copy");
   AddDocument(std::move(copy));
+  return kHostNoError;
+}
+
+std::uint64_t Host::AvailableMemory() const {
+  return options_.availableMemory ? *options_.availableMemory : vl::os::AvailableMemoryBytes();
+}
+
+bool Host::OutputsMadeFor(const ModuleState& filter) {
+  const std::optional<HostCode> event = EventOf(filter.info);
+  return std::any_of(notifiers_.begin(), notifiers_.end(), [&](const Notifier& notifier) {
+    return notifier.module->started && notifier.module->info.kind == ModuleKind::kAutomation &&
+           (notifier.event == kEventAll || (event && notifier.event == *event));
+  });
+}
+
+std::int16_t Host::CheckNewOutputs(const ModuleState& filter, std::int32_t kind, std::int32_t count,
+                                   std::string& why) {
+  const Document* document = CurrentDocument();
+  if ((kind != kNewOutputLayers && kind != kNewOutputDocuments) || document == nullptr) {
+    why = "asked for new outputs of the kind " + std::to_string(kind) + " (1 layers, 2 documents)";
+    return kHostBadParameters;
+  }
+  const std::string what = std::to_string(count) + (kind == kNewOutputLayers ? " new layer" : " new document") +
+                           (count == 1 ? "" : "s");
+  if (!OutputsMadeFor(filter)) {
+    why = "asks for " + what + ", which only an automation module makes, and none is listening (vl-host loads them "
+          "with --automation)";
+    return kHostNoOutputMaker;
+  }
+  const std::uint64_t bytes =
+      kind == kNewOutputLayers ? LayerBytes(document->CurrentLayer()) : DocumentBytes(*document);
+  const std::uint64_t fit = CopiesThatFit(bytes, *document, AvailableMemory());
+  if (static_cast<std::uint64_t>(count) > fit) {
+    why = "asks for " + what + " of " + MegabytesText(bytes) + " each, and the memory available holds " +
+          std::to_string(fit) + " of them beside the work on them";
+    return kHostOutOfMemory;
+  }
   return kHostNoError;
 }
 

@@ -286,6 +286,56 @@ TEST(HostActionsTest, AnAutomationModuleStartsHearsEventsAndAnswersThem) {
   EXPECT_EQ(host->Counters().suitesAcquired.size(), host->Counters().suitesReleased.size());
 }
 
+// A filter run that leaves its result to a new layer is refused when no automation module listens to make it, and
+// when the memory left does not hold the copy beside the work on it; so is a copy played on its own.
+TEST(HostActionsTest, NewLayersAreMadeOnlyWithAModuleListeningAndTheMemoryForThem) {
+  Descriptor settings = TinySettings(8);
+  settings.Put(HOST_CODE('o', 'u', 't', 'p'), std::int32_t{1});
+  Descriptor duplicateLayer;
+  duplicateLayer.Put(kKeyTarget, Target(kClassLayer));
+  Descriptor duplicateDocument;
+  duplicateDocument.Put(kKeyTarget, Target(kClassDocument));
+  struct Case {
+    bool listening;
+    std::int32_t result;
+    const char* error;
+  };
+  const Case cases[] = {
+      {false, kHostNoOutputMaker,
+       "Tiny Invert: asks for 1 new layer, which only an automation module makes, and none is listening (vl-host "
+       "loads them with --automation)"},
+      {true, kHostOutOfMemory,
+       "Tiny Invert: asks for 1 new layer of 1 MB each, and the memory available holds 0 of them beside the work on "
+       "them"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.error);
+    HostOptions options;
+    // The room kept for working on a 16 x 16 document, and not a byte more.
+    options.availableMemory = 32 * 16 * 16;
+    auto host = MakeHost(options);
+    const Document original = PatternDocument(ColorMode::kRgb, 8, 16, 16, false);
+    host->AddDocument(original);
+    std::vector<std::string> errors;
+    if (c.listening) {
+      ASSERT_TRUE(host->StartAutomation(errors)) << errors.front();
+    }
+    EXPECT_EQ(host->Play(kTinyFilterEvent, &settings, kPlayOptionSilent, nullptr), c.result);
+    EXPECT_EQ(host->Error(), c.error);
+    EXPECT_TRUE(host->CurrentDocument()->Layers()[0].channels == original.Layers()[0].channels);
+  }
+  HostOptions options;
+  options.availableMemory = 32 * 16 * 16;
+  auto host = MakeHost(options);
+  host->AddDocument(PatternDocument(ColorMode::kRgb, 8, 16, 16, false));
+  EXPECT_EQ(host->Play(kEventDuplicate, &duplicateLayer, kPlayOptionSilent, nullptr), kHostOutOfMemory);
+  EXPECT_EQ(host->Error(), "'Dplc': a copy of the layer needs 1 MB, and the memory available holds none beside the "
+                           "work on it");
+  EXPECT_EQ(host->Play(kEventDuplicate, &duplicateDocument, kPlayOptionSilent, nullptr), kHostOutOfMemory);
+  EXPECT_EQ(host->Documents().size(), 1u);
+  EXPECT_EQ(host->CurrentDocument()->Layers().size(), 1u);
+}
+
 TEST(HostActionsTest, AReplayedScriptEqualsTheDirectRun) {
   const Document original = PatternDocument(ColorMode::kLab, 16, 20, 12, true);
   auto recording = MakeHost();

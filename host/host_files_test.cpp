@@ -268,6 +268,7 @@ TEST(HostFilesTest, APhotoLargerThanTheMemoryLeftIsRefused) {
 
 TEST(HostFilesTest, WhatCannotBeReadOrWrittenSaysWhy) {
   const Document document = testing::PatternDocument(ColorMode::kRgb, 8, 4, 4, true);
+  const Document opaque = testing::PatternDocument(ColorMode::kRgb, 8, 8, 8, false);
   std::string error;
   EXPECT_FALSE(LoadDocument(FilesOutput("missing.png"), {}, error));
   EXPECT_EQ(error, "does not exist");
@@ -288,6 +289,18 @@ TEST(HostFilesTest, WhatCannotBeReadOrWrittenSaysWhy) {
   EXPECT_FALSE(SaveLayer(document, document.CurrentLayer(), FilesOutput("folder.png"), error));
   EXPECT_EQ(error, "is taken by a link or something other than a file, which is not written through");
   std::filesystem::permissions(readOnly, std::filesystem::perms::owner_all);
+  // Saved only where the name is free: an existing file (the same or a link) stays as it is.
+  std::filesystem::remove(FilesOutput("link.png"));
+  std::filesystem::create_symlink("mask.png", FilesOutput("link.png"));
+  for (const char* existing : {"mask.png", "link.png"}) {
+    EXPECT_FALSE(SaveLayer(opaque, opaque.CurrentLayer(), FilesOutput(existing), error,
+                           Existing::kKeep));
+    EXPECT_EQ(error, "exists, and is not written over");
+  }
+  ASSERT_TRUE(LoadSelection(FilesOutput("mask.png"), 4, 4, error)) << "unchanged: " << error;
+  std::filesystem::remove(FilesOutput("new.png"));
+  EXPECT_TRUE(SaveLayer(opaque, opaque.CurrentLayer(), FilesOutput("new.png"), error,
+                        Existing::kKeep)) << error;
   // A JPEG cut short, which libjpeg would hand over with its missing rows painted grey.
   const Document photo = testing::PatternDocument(ColorMode::kRgb, 8, 64, 64, false);
   ASSERT_TRUE(SaveLayer(photo, photo.CurrentLayer(), FilesOutput("whole.jpg"), error)) << error;

@@ -1,6 +1,8 @@
 // Filter runs: the filter record of a run, the selectors in the host's order, advanceState, the abort test and
 // progress, and the properties the host answers.
+#include <cstdint>
 #include <exception>
+#include <iterator>
 #include <map>
 #include <string>
 
@@ -60,10 +62,30 @@ std::string ResultText(std::int16_t result) {
       {kHostParameterMissing, "a parameter is missing"},
       {kHostBadParameters, "bad parameters"},
       {kHostUnsupported, "the document is not supported"},
-      {kHostBadHandle, "an unknown handle"}};
+      {kHostBadHandle, "an unknown handle"},
+      {kHostNoOutputMaker, "nobody makes the new layers or documents it asks for"}};
   const auto meaning = kMeanings.find(result);
   return "the result " + std::to_string(result) +
          (meaning != kMeanings.end() ? std::string(" (") + meaning->second + ")" : std::string());
+}
+
+// The message a module wrote for kHostReportString: up to its zero (or the buffer's end), control bytes (which
+// could steer a terminal) shown as '?'.
+std::string ReportedText(const char (&written)[kErrorStringSize]) {
+  std::string text;
+  for (std::size_t at = 0; at < kErrorStringSize && written[at] != '\0'; ++at) {
+    const auto byte = static_cast<unsigned char>(written[at]);
+    text += byte >= 0x20 && byte != 0x7F ? static_cast<char>(byte) : '?';
+  }
+  return text.empty() ? "it failed without saying why" : text;
+}
+
+// A filter call as it is named when the module ends the process during it.
+std::string SelectorCall(std::int16_t selector) {
+  static const char* const kNames[] = {"about", "parameters", "prepare", "start", "continue", "finish"};
+  const bool known = selector >= 0 && selector < static_cast<std::int16_t>(std::size(kNames));
+  return "its filter call (selector " + std::to_string(selector) +
+         (known ? std::string(", ") + kNames[selector] : std::string()) + ")";
 }
 
 }  // namespace
@@ -153,6 +175,7 @@ std::int16_t Host::RunFilter(const ModuleInfo& filter, std::int16_t playInfo, co
   record.propertyProcs = PropertyProcsTable();
   record.handleProcs = HandleProcsTable();
   record.descriptorParameters = &active.parameters;
+  record.errorString = active.errorString;
   DescriptorParameters& parameters = active.parameters;
   parameters.descriptorParametersVersion = 1;
   parameters.playInfo = playInfo;
@@ -169,7 +192,7 @@ std::int16_t Host::RunFilter(const ModuleInfo& filter, std::int16_t playInfo, co
   const auto call = [&](std::int16_t selector) -> std::int16_t {
     counters_.selectors.push_back(selector);
     std::int16_t result = 0;
-    ModuleCall moduleCall(*this, *module);
+    ModuleCall moduleCall(*this, *module, SelectorCall(selector));
     try {
       entry(selector, &record, &module->filterData, &result);
     } catch (...) {
@@ -224,6 +247,9 @@ std::int16_t Host::RunFilter(const ModuleInfo& filter, std::int16_t playInfo, co
     result = kHostUserCanceled;
   }
   filter_ = nullptr;
+  if (options_.filterEnded) {
+    options_.filterEnded();
+  }
 
   // What the filter wrote back for the host to record; the played handle, when still there, is the host's again.
   // (A handle made after the played one was disposed may have its address: the serial tells them apart.)
@@ -249,6 +275,10 @@ std::int16_t Host::RunFilter(const ModuleInfo& filter, std::int16_t playInfo, co
 
   if (result == kHostNoError) {
     active.transfer.Commit();
+  } else if (error_.empty() && result == kHostReportString) {
+    error_ = filter.Name() + ": " + ReportedText(active.errorString);
+  } else if (error_.empty() && !active.refusal.empty()) {
+    error_ = filter.Name() + ": " + active.refusal;
   } else if (error_.empty()) {
     error_ = filter.Name() + (result == kHostUserCanceled ? ": cancelled" : ": ended with " + ResultText(result));
   }
@@ -309,10 +339,17 @@ void Host::ReportProgress(std::int32_t done, std::int32_t total) {
   }
 }
 
-std::int16_t Host::SetProperty(HostCode signature, HostCode key, std::int32_t /*index*/, std::intptr_t value) {
+std::int16_t Host::SetProperty(HostCode signature, HostCode key, std::int32_t index, std::intptr_t value) {
   if (signature == kPropertySignatureHost && key == kPropertyWatchSuspension) {
     watchSuspension_ = value;
     return kHostNoError;
+  }
+  if (signature == kPropertySignatureHost && key == kPropertyNewOutputs && filter_ != nullptr) {
+    if (value < 1 || value > INT32_MAX) {
+      Fault("asked for " + std::to_string(value) + " new outputs");
+      return kHostBadParameters;
+    }
+    return CheckNewOutputs(filter_->module, index, static_cast<std::int32_t>(value), filter_->refusal);
   }
   return kHostPropertyUndefined;
 }
@@ -320,6 +357,10 @@ std::int16_t Host::SetProperty(HostCode signature, HostCode key, std::int32_t /*
 std::int16_t Host::GetProperty(HostCode signature, HostCode key, std::int32_t /*index*/, std::intptr_t* value) {
   if (signature == kPropertySignatureHost && key == kPropertyWatchSuspension && value != nullptr) {
     *value = watchSuspension_;
+    return kHostNoError;
+  }
+  if (signature == kPropertySignatureHost && key == kPropertyNewOutputs && value != nullptr && filter_ != nullptr) {
+    *value = OutputsMadeFor(filter_->module) ? 1 : 0;
     return kHostNoError;
   }
   return kHostPropertyUndefined;

@@ -1,6 +1,11 @@
 // Filter runs of the tiny filter through the host: every mode and depth, tiles and rows, advanceState and the
 // continue loop, selection and transparency, cancel, and misbehaving requests that the host refuses and survives.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <fstream>
 
 #include "host/host.h"
 #include "host/testing/host_fixtures.h"
@@ -260,6 +265,25 @@ TEST(HostFilterTest, UserCancelFromTheProgressReport) {
   EXPECT_TRUE(host->Counters().requests.empty());
 }
 
+// Each run that reached the filter is ended once, cancelled or not; one refused before the filter is not.
+TEST(HostFilterTest, EveryRunOfTheFilterIsToldEnded) {
+  HostOptions options;
+  bool cancel = false;
+  int ended = 0;
+  options.userCancel = [&cancel](std::int32_t, std::int32_t) { return cancel; };
+  options.filterEnded = [&ended] { ++ended; };
+  auto host = MakeHost(options);
+  const Descriptor settings = TinySettings(4);
+  EXPECT_EQ(host->RunFilter(Tiny(*host), kPlayDialogSilent, &settings, nullptr), kHostUnsupported) << "no document";
+  EXPECT_EQ(ended, 0);
+  host->AddDocument(PatternDocument(ColorMode::kGrey, 8, 16, 16, false));
+  EXPECT_EQ(host->RunFilter(Tiny(*host), kPlayDialogSilent, &settings, nullptr), kHostNoError);
+  EXPECT_EQ(ended, 1);
+  cancel = true;
+  EXPECT_EQ(host->RunFilter(Tiny(*host), kPlayDialogSilent, &settings, nullptr), kHostUserCanceled);
+  EXPECT_EQ(ended, 2);
+}
+
 TEST(HostFilterTest, TwoModulesFromOneSourceKeepTheirOwnState) {
   auto host = MakeHost();
   host->AddDocument(PatternDocument(ColorMode::kRgb, 8, 8, 8, false));
@@ -299,6 +323,48 @@ TEST(HostFilterTest, RefusesWhatTheFilterIsNotOfferedFor) {
   EXPECT_EQ(host->RunFilter(Tiny(*host), kPlayDialogSilent, nullptr, nullptr), kHostBadParameters);
   EXPECT_NE(host->Error().find("selection is empty"), std::string::npos) << host->Error();
   EXPECT_TRUE(host->Counters().selectors.empty()) << "the module never saw these documents";
+}
+
+// A module is run only as the file the host read and checked: one put under its name afterwards (here the module
+// that the host refuses for its exports, whose constructor leaves a mark) is never loaded, neither when it took
+// the name nor when it was written into the very file, with its modification time set back.
+TEST(HostFilterTest, AModuleChangedAfterItWasReadIsNotRun) {
+  const auto folder = testing::TestOutput("host-swapped-modules", "");
+  const auto module = folder / "Swapped.8bf";
+  const auto refused = std::filesystem::path(VL_HOST_REFUSED_MODULES) / "Exporting.8bf";
+  const auto mark = folder / "constructor-ran";
+  ::setenv("VL_TINY_EXTRA_MARK", mark.c_str(), 1);
+  for (const bool inPlace : {false, true}) {
+    SCOPED_TRACE(inPlace ? "written into the file" : "put in its place");
+    std::filesystem::remove(mark);
+    std::filesystem::remove(module);
+    std::filesystem::copy_file(testing::TestModuleFolder() / "TinyInvert.8bf", module);
+    Host host;
+    std::string error;
+    auto info = ReadModuleInfo(module, error);
+    ASSERT_TRUE(info) << error;
+    std::vector<ModuleInfo> modules;
+    modules.push_back(std::move(*info));
+    std::vector<std::string> errors;
+    host.AddModules(std::move(modules), errors);
+    if (inPlace) {
+      struct stat before {};
+      ASSERT_EQ(::stat(module.c_str(), &before), 0);
+      std::ifstream in(refused, std::ios::binary);
+      std::ofstream(module, std::ios::binary | std::ios::trunc) << in.rdbuf();
+      const struct timespec times[2] = {before.st_atim, before.st_mtim};
+      ASSERT_EQ(::utimensat(AT_FDCWD, module.c_str(), times, 0), 0);
+    } else {
+      std::filesystem::copy_file(refused, folder / "incoming.8bf", std::filesystem::copy_options::overwrite_existing);
+      std::filesystem::rename(folder / "incoming.8bf", module);
+    }
+    host.AddDocument(PatternDocument(ColorMode::kRgb, 8, 8, 8, false));
+    EXPECT_EQ(host.RunFilter(Tiny(host), kPlayDialogSilent, nullptr, nullptr), kHostBadParameters);
+    EXPECT_EQ(host.Error(),
+              "Tiny Invert (" + module.string() + ") was changed or replaced after the host read it; it is not loaded");
+    EXPECT_FALSE(std::filesystem::exists(mark));
+  }
+  ::unsetenv("VL_TINY_EXTRA_MARK");
 }
 
 }  // namespace

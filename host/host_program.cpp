@@ -2,24 +2,23 @@
 // saves the document's layers.
 #include "host/host_program.h"
 
-#include <pthread.h>
-#include <unistd.h>
-
+#include <algorithm>
 #include <charconv>
 #include <csignal>
-#include <fstream>
-#include <sstream>
+#include <string_view>
 
+#include "host/end_by_signal.h"
 #include "host/formats/action_script.h"
 #include "host/formats/byte_reader.h"
+#include "host/formats/input_file.h"
 #include "host/formats/module_info.h"
 #include "host/host.h"
 #include "host/image_files.h"
 #include "host/progress_window.h"
 #include "host/script_replay.h"
 #include "hostapi/action_suites.h"
-#include "platform/os/temporary_files.h"
 #include "platform/ui/backend.h"
+#include "platform/ui/window_script.h"
 
 namespace vl::host {
 
@@ -34,47 +33,54 @@ bool ParseInteger(const std::string& text, int& value) {
   return failure == std::errc() && end == text.data() + text.size();
 }
 
-std::optional<std::string> ReadText(const std::filesystem::path& file, std::string& error) {
-  // (A folder opens as a stream of nothing: it would pass for an empty file.)
-  std::error_code failure;
-  if (!std::filesystem::is_regular_file(file, failure)) {
-    error = file.string() + (std::filesystem::exists(file, failure) ? ": is not a file" : ": cannot be read");
-    return std::nullopt;
-  }
-  std::ifstream stream(file, std::ios::binary);
-  std::ostringstream text;
-  text << stream.rdbuf();
-  if (!stream) {
-    error = file.string() + ": cannot be read";
-    return std::nullopt;
-  }
-  return text.str();
-}
+// What the host reads whole is bounded: a preset file as the program bounds its settings files, a window script
+// (a few lines of input) far lower.
+constexpr std::uint64_t kPresetLimit = 16u << 20;
+constexpr std::uint64_t kWindowScriptLimit = 1u << 20;
 
 // An empty script would offer the modules no scripted input at all: their windows would wait for a user who is
-// not there.
+// not there. One that a module could not read would end the module's run as "bad parameters" or a cancel that
+// says nothing of the script: it is read here first, as the modules will read it.
 std::optional<std::string> ReadWindowScript(const std::filesystem::path& file, std::string& error) {
-  auto script = ReadText(file, error);
-  if (script && script->empty()) {
+  auto script = ReadInputFile(file, kWindowScriptLimit, "a window script", error);
+  if (!script) {
+    error = file.string() + ": " + error;
+    return std::nullopt;
+  }
+  if (script->empty()) {
     error = file.string() + ": is empty (a window script needs at least one step)";
+    return std::nullopt;
+  }
+  if (!vl::ui::CheckWindowScript(*script, error)) {
+    error = file.string() + ": " + error;
     return std::nullopt;
   }
   return script;
 }
 
-// A preset file as the automation console hands it over: UTF-16LE text (the form presets are written in) narrowed
-// to the low byte of each unit, up to the first zero; a file of 8-bit text is taken as it is.
-std::string PresetBytes(const std::string& file) {
-  std::string bytes;
-  const bool wide = file.size() >= 2 && file[1] == '\0';
-  if (!wide) {
-    return file.substr(0, file.find('\0'));
+// A preset file as the automation console hands it over: one byte per text unit (the unit's low byte), up to the
+// first zero. Presets are written as UTF-16LE text, here with or without a byte-order mark; a file of 8-bit text
+// (UTF-8, with or without its mark) is taken as it is.
+std::string PresetBytes(std::string_view file) {
+  const auto starts = [&](std::string_view mark) { return file.substr(0, mark.size()) == mark; };
+  std::size_t low = 0;
+  if (starts("\xFF\xFE")) {
+    file.remove_prefix(2);
+  } else if (starts("\xFE\xFF")) {
+    file.remove_prefix(2);
+    low = 1;
+  } else if (starts("\xEF\xBB\xBF")) {
+    file.remove_prefix(3);
+    return std::string(file.substr(0, file.find('\0')));
+  } else if (file.size() < 2 || file[1] != '\0') {
+    return std::string(file.substr(0, file.find('\0')));
   }
+  std::string bytes;
   for (std::size_t at = 0; at + 1 < file.size(); at += 2) {
     if (file[at] == '\0' && file[at + 1] == '\0') {
       break;
     }
-    bytes += file[at];
+    bytes += file[at + low];
   }
   return bytes;
 }
@@ -115,22 +121,81 @@ std::filesystem::path LayerPath(const std::filesystem::path& save, std::size_t d
   return path;
 }
 
-}  // namespace
+// Whether `text` is a number LayerPath writes: decimal digits without a leading zero.
+bool IsWrittenNumber(std::string_view text) {
+  return !text.empty() && text.front() != '0' &&
+         std::all_of(text.begin(), text.end(), [](char digit) { return digit >= '0' && digit <= '9'; });
+}
 
-namespace {
+// The files beside `save` whose names LayerPath could give another layer of a run: how many documents and layers
+// the modules will make is known only once they made them, so every such name is asked about before the run.
+std::vector<std::filesystem::path> TakenLayerNames(const std::filesystem::path& save) {
+  const std::string stem = save.stem().string() + "-d";
+  const std::string extension = save.extension().string();
+  const std::filesystem::path folder = save.has_parent_path() ? save.parent_path() : std::filesystem::path(".");
+  std::vector<std::filesystem::path> taken;
+  std::error_code failure;
+  for (std::filesystem::directory_iterator entry(folder, failure), end; !failure && entry != end;
+       entry.increment(failure)) {
+    const std::string name = entry->path().filename().string();
+    if (name.size() <= stem.size() + extension.size() || name.compare(0, stem.size(), stem) != 0 ||
+        name.compare(name.size() - extension.size(), extension.size(), extension) != 0) {
+      continue;
+    }
+    const std::string_view numbers =
+        std::string_view(name).substr(stem.size(), name.size() - stem.size() - extension.size());
+    const std::size_t layer = numbers.find("-l");
+    if (layer != std::string_view::npos && IsWrittenNumber(numbers.substr(0, layer)) &&
+        IsWrittenNumber(numbers.substr(layer + 2))) {
+      taken.push_back(save.has_parent_path() ? folder / name : std::filesystem::path(name));
+    }
+  }
+  std::sort(taken.begin(), taken.end());
+  return taken;
+}
 
-// Ends the process as the signal's default handling does, after removing what a save of ours began to write. It
-// never returns: a handler that a module's window system chained over it and that puts itself back afterwards
-// would otherwise hear the signal again for ever.
-void EndAtOnce(int signal) {
-  vl::os::RemoveTemporaryFilesNow();
-  ::signal(signal, SIG_DFL);
-  sigset_t only;
-  sigemptyset(&only);
-  sigaddset(&only, signal);
-  ::pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
-  ::raise(signal);
-  ::_exit(128 + signal);
+constexpr const char* kLayerNameTaken =
+    ": exists; the other layers are saved beside --save OUTPUT only under names no file has (move it away, or save "
+    "under another name)";
+
+// Saves every layer of every document: the first document's bottom layer to `save`, the others beside it, none over a
+// file (one that appeared during the run stops the save before anything is written).
+template <typename Fail>
+void SaveLayers(const std::vector<std::unique_ptr<Document>>& documents, const std::filesystem::path& save,
+                std::ostream& out, const Fail& fail) {
+  struct Saved {
+    const Document* document;
+    const Layer* layer;
+    std::filesystem::path path;
+  };
+  std::vector<Saved> saves;
+  bool taken = false;
+  for (std::size_t index = 0; index < documents.size(); ++index) {
+    const Document& document = *documents[index];
+    for (std::size_t layer = 0; layer < document.Layers().size(); ++layer) {
+      Saved saved{&document, &document.Layers()[layer], LayerPath(save, index, document.ItemIndex(), layer)};
+      std::error_code failure;
+      if (saved.path != save && std::filesystem::symlink_status(saved.path, failure).type() !=
+                                    std::filesystem::file_type::not_found) {
+        fail(saved.path.string() + kLayerNameTaken);
+        taken = true;
+      }
+      saves.push_back(std::move(saved));
+    }
+  }
+  if (taken) {
+    fail("nothing was saved");
+    return;
+  }
+  std::string error;
+  for (const Saved& saved : saves) {
+    const Existing existing = saved.path == save ? Existing::kReplace : Existing::kKeep;
+    if (SaveLayer(*saved.document, *saved.layer, saved.path, error, existing)) {
+      out << "saved " << saved.path.string() << "\n";
+    } else {
+      fail(saved.path.string() + ": " + error);
+    }
+  }
 }
 
 }  // namespace
@@ -138,13 +203,14 @@ void EndAtOnce(int signal) {
 void EndAtTerminationSignals() {
   // A handler in place keeps SDL from putting its own there (it takes only signals left to their default).
   struct sigaction action {};
-  action.sa_handler = EndAtOnce;
+  action.sa_handler = EndBySignal;
   sigemptyset(&action.sa_mask);
   for (const int signal : {SIGINT, SIGTERM}) ::sigaction(signal, &action, nullptr);
 }
 
 std::string HostUsage() {
-  return "usage: vl-host --plugins DIR --list\n"
+  return "usage: vl-host --help\n"
+         "       vl-host --plugins DIR --list\n"
          "       vl-host --plugins DIR --about NAME\n"
          "       vl-host --plugins DIR [--automation] [--replay SCRIPT] [--filter NAME [--preset FILE]]\n"
          "               [--play NAME] [--silent] [--record SCRIPT] [--mode rgb|grey|lab] [--depth 8|16]\n"
@@ -164,6 +230,10 @@ std::optional<HostCommandLine> ParseHostCommandLine(const std::vector<std::strin
       return arguments[++index];
     };
     std::optional<std::string> given;
+    if (argument == "--help") {
+      line.help = true;
+      return line;
+    }
     if (argument == "--list") {
       line.list = true;
     } else if (argument == "--silent") {
@@ -274,6 +344,7 @@ int RunHostProgram(const HostCommandLine& line, std::ostream& out, std::ostream&
   ProgressWindow progress(u"vl-host");
   if (vl::ui::DefaultBackendName() == "sdl") {
     options.userCancel = [&progress](std::int32_t done, std::int32_t total) { return progress.Update(done, total); };
+    options.filterEnded = [&progress] { progress.End(); };
   }
   int status = 0;
   const auto fail = [&](const std::string& what) {
@@ -285,6 +356,10 @@ int RunHostProgram(const HostCommandLine& line, std::ostream& out, std::ostream&
   ModuleScan scan = ScanModuleFolder(line.plugins);
   for (const std::string& refused : scan.errors) {
     fail(refused);
+  }
+  // Entries that are no module files are no modules either: said, and the run goes on without them.
+  for (const std::string& skipped : scan.skipped) {
+    err << "vl-host: " << skipped << "\n";
   }
   std::vector<std::string> errors;
   host.AddModules(std::move(scan.modules), errors);
@@ -326,6 +401,13 @@ int RunHostProgram(const HostCommandLine& line, std::ostream& out, std::ostream&
       fail(line.save->string() + ": " + problem);
       return status;
     }
+    // Only OUTPUT itself is named on the command line: no file beside it is written over.
+    for (const std::filesystem::path& taken : TakenLayerNames(*line.save)) {
+      fail(taken.string() + kLayerNameTaken);
+    }
+    if (status != 0) {
+      return status;
+    }
   }
   LoadOptions load{line.mode, line.depth};
   auto document = LoadDocument(*line.input, load, error);
@@ -347,9 +429,9 @@ int RunHostProgram(const HostCommandLine& line, std::ostream& out, std::ostream&
   const ModuleInfo* played = line.play.empty() ? nullptr : find(line.play, ModuleKind::kAutomation);
   std::optional<Descriptor> preset;
   if (line.preset) {
-    auto text = ReadText(*line.preset, error);
+    auto text = ReadInputFile(*line.preset, kPresetLimit, "a preset file", error);
     if (!text) {
-      fail(error);
+      fail(line.preset->string() + ": " + error);
     } else {
       const std::string bytes = PresetBytes(*text);
       preset.emplace();
@@ -422,18 +504,7 @@ int RunHostProgram(const HostCommandLine& line, std::ostream& out, std::ostream&
     fail(line.record->string() + ": " + error);
   }
   if (ok && line.save) {
-    const auto& documents = host.Documents();
-    for (std::size_t index = 0; index < documents.size(); ++index) {
-      const Document& saved = *documents[index];
-      for (std::size_t layer = 0; layer < saved.Layers().size(); ++layer) {
-        const auto path = LayerPath(*line.save, index, saved.ItemIndex(), layer);
-        if (SaveLayer(saved, saved.Layers()[layer], path, error)) {
-          out << "saved " << path.string() << "\n";
-        } else {
-          fail(path.string() + ": " + error);
-        }
-      }
-    }
+    SaveLayers(host.Documents(), *line.save, out, fail);
   } else if (!ok && line.save) {
     err << "vl-host: nothing was saved\n";
   }

@@ -14,6 +14,8 @@
 namespace vl::host {
 
 struct HostCommandLine {
+  // --help: the usage on standard output, and nothing else.
+  bool help = false;
   std::filesystem::path plugins;
   bool list = false;
   std::string about;

@@ -1,8 +1,11 @@
 // The vl-host program: its command line, a listing, a filter run from a file to a file, a recorded script replayed
 // on another file, and errors that name the module or file.
 #include <SDL.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -25,6 +28,34 @@ struct ProgramRun {
   std::string out;
   std::string err;
 };
+
+// vl-host itself, as a process (for what its main does, and for modules that end the process).
+ProgramRun RunHostProcess(const std::vector<std::string>& arguments) {
+  static int runs = 0;
+  const std::filesystem::path out = testing::TestOutput("host-process", std::to_string(::getpid()) + "-" +
+                                                                            std::to_string(++runs) + ".out");
+  const std::filesystem::path err = std::filesystem::path(out).replace_extension(".err");
+  const pid_t child = ::fork();
+  if (child == 0) {
+    std::vector<char*> argv{const_cast<char*>(VL_HOST_PROGRAM)};
+    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    if (std::freopen(out.c_str(), "w", stdout) == nullptr || std::freopen(err.c_str(), "w", stderr) == nullptr) {
+      ::_exit(126);
+    }
+    ::setenv("VL_UI_BACKEND", "headless", 1);
+    ::execv(VL_HOST_PROGRAM, argv.data());
+    ::_exit(127);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  const auto read = [](const std::filesystem::path& file) {
+    std::ostringstream text;
+    text << std::ifstream(file).rdbuf();
+    return text.str();
+  };
+  return ProgramRun{WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), read(out), read(err)};
+}
 
 ProgramRun RunProgram(std::vector<std::string> arguments) {
   arguments.insert(arguments.begin(), {"--plugins", testing::TestModuleFolder().string()});
@@ -73,6 +104,13 @@ TEST(HostProgramTest, ListsTheModulesOfAFolder) {
   }
 }
 
+TEST(HostProgramTest, HelpPrintsTheUsage) {
+  const ProgramRun run = RunHostProcess({"--help"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, HostUsage());
+  EXPECT_EQ(run.err, "");
+}
+
 TEST(HostProgramTest, AFilterRunOnAFileAndItsScriptReplayedOnAnother) {
   const auto direct = ProgramOutput("direct.png");
   const auto script = ProgramOutput("run.script");
@@ -108,10 +146,107 @@ TEST(HostProgramTest, NewLayersAreSavedBesideTheOutput) {
                              "end\n";
   }
   const auto saved = ProgramOutput("layers.png");
+  std::filesystem::remove(ProgramOutput("layers-d1-l2.png"));  // an earlier run's: never written over
   const ProgramRun run =
       RunProgram({"--automation", "--replay", script.string(), "--silent", Portrait(), "--save", saved.string()});
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out, "saved " + saved.string() + "\nsaved " + ProgramOutput("layers-d1-l2.png").string() + "\n");
+}
+
+// A module that ends the process during a call into it, by exit(0) or by a crash, is named with the call, and the
+// status is not 0; nothing is saved.
+TEST(HostProgramTest, AModuleThatEndsTheProcessIsNamedWithItsCall) {
+  struct Case {
+    int fault;
+    int status;
+    const char* how;
+  };
+  const Case cases[] = {{5, 1, " ended the process"}, {6, 128 + SIGSEGV, " crashed (SIGSEGV)"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    const auto script = ProgramOutput("ending.script");
+    std::ofstream(script) << "vl-host script 1\n"
+                             "event \"5f0c7a52-1d3e-4b8a-9c61-7e2f40a9b3d1\" silent\n"
+                             "  'flt ' integer " << c.fault << "\n"
+                             "end\n";
+    const auto saved = ProgramOutput("ended.png");
+    std::filesystem::remove(saved);
+    const ProgramRun run = RunHostProcess({"--plugins", testing::TestModuleFolder().string(), "--replay",
+                                           script.string(), "--silent", Portrait(), "--save", saved.string()});
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_EQ(run.err, "vl-host: Tiny Invert (" + (testing::TestModuleFolder() / "TinyInvert.8bf").string() + ")" +
+                           c.how + " during its filter call (selector 3, start)\n");
+    EXPECT_FALSE(std::filesystem::exists(saved));
+  }
+}
+
+// Only --save OUTPUT itself is written over: a file that has the name another layer of the run could take is
+// named and refused before the run, and nothing is saved.
+TEST(HostProgramTest, AFileWithTheNameOfAnotherLayerIsRefusedBeforeTheRun) {
+  const auto folder = ProgramOutput("taken");
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder);
+  const auto script = folder / "output.script";
+  std::ofstream(script) << "vl-host script 1\n"
+                           "event \"5f0c7a52-1d3e-4b8a-9c61-7e2f40a9b3d1\" silent\n"
+                           "  'outp' integer 1\n"
+                           "end\n";
+  std::ofstream(folder / "b-d1-l2.png") << "another picture";
+  std::ofstream(folder / "b-d3-l1.png") << "and another";
+  std::ofstream(folder / "b-d01-l2.png") << "a name no layer takes";
+  std::ofstream(folder / "b.png") << "replaced";
+  const ProgramRun run = RunProgram({"--automation", "--replay", script.string(), "--silent", Portrait(), "--save",
+                                     (folder / "b.png").string()});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out, "");
+  std::string expected;
+  for (const char* taken : {"b-d1-l2.png", "b-d3-l1.png"}) {
+    expected += "vl-host: " + (folder / taken).string() +
+                ": exists; the other layers are saved beside --save OUTPUT only under names no file has (move it "
+                "away, or save under another name)\n";
+  }
+  EXPECT_EQ(run.err, expected);
+  std::ostringstream kept;
+  kept << std::ifstream(folder / "b-d1-l2.png").rdbuf() << std::ifstream(folder / "b.png").rdbuf();
+  EXPECT_EQ(kept.str(), "another picturereplaced");
+}
+
+// A save over an existing file keeps its permissions and extended attributes, and leaves the files beside it alone
+// however much their names look like the host's temporary files.
+TEST(HostProgramTest, ASaveOverAFileKeepsItsAccessAndTouchesNothingBesideIt) {
+  const std::filesystem::path folder = ProgramOutput("beside");
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder);
+  const std::filesystem::path result = folder / "result.png";
+  std::ofstream(result) << "an older result";
+  std::ofstream(folder / "report.odt") << "a report";
+  ASSERT_EQ(::chmod(result.c_str(), 0640), 0);
+  const bool attributes = ::setxattr(result.c_str(), "user.comment", "keep", 4, 0) == 0;
+  const char* besides[] = {"report.odt.tmp-a1b2c3", "result.png.tmp-backup", "result.png.tmp-velourette3-AbCdEf123456"};
+  const timespec anHourAgo[2] = {{::time(nullptr) - 3600, 0}, {::time(nullptr) - 3600, 0}};
+  for (const char* name : besides) {
+    std::ofstream(folder / name) << "the user's own";
+    ASSERT_EQ(::utimensat(AT_FDCWD, (folder / name).c_str(), anHourAgo, 0), 0);
+  }
+
+  const ProgramRun run = RunProgram({"--filter", "Tiny Invert", "--silent", Portrait(), "--save", result.string()});
+  ASSERT_EQ(run.status, 0) << run.err;
+
+  std::string error;
+  EXPECT_TRUE(LoadDocument(result, {}, error)) << error;
+  struct stat status {};
+  ASSERT_EQ(::stat(result.c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 07777, 0640u);
+  char comment[8] = {};
+  if (attributes) {
+    EXPECT_EQ(::getxattr(result.c_str(), "user.comment", comment, sizeof(comment)), 4);
+  }
+  for (const char* name : besides) {
+    std::ifstream kept(folder / name);
+    std::string text;
+    std::getline(kept, text);
+    EXPECT_EQ(text, "the user's own") << name;
+  }
 }
 
 // SIGTERM ends the host at once, also once a module started the window system (which would have turned it into
@@ -139,6 +274,62 @@ TEST(HostProgramTest, ATerminationSignalEndsTheHostAtOnceWithoutATemporaryFile) 
   ASSERT_TRUE(WIFSIGNALED(status)) << "ended with status " << WEXITSTATUS(status);
   EXPECT_EQ(WTERMSIG(status), SIGTERM);
   EXPECT_TRUE(std::filesystem::is_empty(folder));
+}
+
+// A file of the test's own with these bytes.
+std::string Written(const std::string& name, std::string_view bytes) {
+  const auto file = ProgramOutput(name);
+  std::ofstream(file, std::ios::binary) << bytes;
+  return file.string();
+}
+
+// A file that holds `size` bytes without taking them on the disk.
+std::string Sparse(const std::string& name, std::uintmax_t size) {
+  const auto file = ProgramOutput(name);
+  std::ofstream{file};
+  std::filesystem::resize_file(file, size);
+  return file.string();
+}
+
+// Inputs that are not what their option takes are refused with the file, the line or the key and what is wrong,
+// before any module runs on them; what is only written differently (CR LF line ends) is read.
+TEST(HostProgramTest, InputsAreBoundedAndTheirFaultsNamed) {
+  const std::string filterEvent = "event \"5f0c7a52-1d3e-4b8a-9c61-7e2f40a9b3d1\" silent\n";
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {{"--replay", Written("nul.script", "vl-host script 1\n" + filterEvent + "  'tile' inte" + std::string(1, '\0') +
+                                              "ger 8\nend\n"),
+        "--silent", Portrait()},
+       "nul.script: line 3, column 14: the byte 0x00, which a script does not hold (it is text; a string writes such a "
+       "byte as \\x00)"},
+      {{"--replay", Written("unknown.script", "vl-host script 1\nevent \"no-such-event\" silent\nend\n"), "--silent",
+        Portrait()},
+       "unknown.script: event 1 of the script: no module or host action answers the event \"no-such-event\""},
+      {{"--replay", Sparse("huge.script", (16u << 20) + 1), "--silent", Portrait()},
+       "huge.script: holds 17 MB, and a script is at most 16 MB"},
+      {{"--filter", "Tiny Invert", "--preset", Sparse("huge.xml", std::uintmax_t{3} << 30), Portrait()},
+       "huge.xml: holds 3072 MB, and a preset file is at most 16 MB"},
+      {{"--window-script", Sparse("huge-window.txt", (1u << 20) + 1), Portrait()},
+       "huge-window.txt: holds 2 MB, and a window script is at most 1 MB"},
+      {{"--window-script", Written("negative.txt", "10 key tab\n-5 key enter\n"), Portrait()},
+       "negative.txt: window script line 2: a wait of -5 ms: the milliseconds to wait are 0 or more"},
+      {{"--window-script-for", "Tiny Invert", Written("binary.txt", std::string_view("\x7F" "ELF\x02\x01\x01\0", 8)),
+        Portrait()},
+       "binary.txt: window script line 1: the byte 0x7F at column 1: a window script is text"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.expected);
+    const ProgramRun run = RunProgram(c.arguments);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find(c.expected), std::string::npos) << run.err;
+  }
+  const std::string crlf = Written("crlf.script", "vl-host script 1\r\n" + filterEvent.substr(0, filterEvent.size() - 1) +
+                                                      "\r\n  'tile' integer 8\r\nend\r\n");
+  const ProgramRun run = RunProgram({"--replay", crlf, "--silent", Portrait()});
+  EXPECT_EQ(run.status, 0) << run.err;
 }
 
 TEST(HostProgramTest, ErrorsNameTheModuleOrFile) {

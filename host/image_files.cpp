@@ -483,7 +483,8 @@ std::string SavePathProblem(const std::filesystem::path& file) {
   return {};
 }
 
-bool SaveLayer(const Document& document, const Layer& layer, const std::filesystem::path& file, std::string& error) {
+bool SaveLayer(const Document& document, const Layer& layer, const std::filesystem::path& file, std::string& error,
+               Existing existing) {
   QuietenLibraries();
   if (std::string problem = SavePathProblem(file); !problem.empty()) {
     error = std::move(problem);
@@ -517,7 +518,7 @@ bool SaveLayer(const Document& document, const Layer& layer, const std::filesyst
     error = "cannot be encoded in its format";
     return false;
   }
-  return WriteWholeFile(file, std::string_view(reinterpret_cast<const char*>(data), size), error);
+  return WriteWholeFile(file, std::string_view(reinterpret_cast<const char*>(data), size), error, existing);
 }
 
 }  // namespace vl::host

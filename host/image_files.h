@@ -10,6 +10,7 @@
 #include <string>
 
 #include "host/document.h"
+#include "host/formats/written_file.h"
 
 namespace vl::host {
 
@@ -24,7 +25,9 @@ std::optional<Document> LoadDocument(const std::filesystem::path& file, const Lo
 std::optional<Plane> LoadSelection(const std::filesystem::path& file, int width, int height, std::string& error);
 // Writes the layer; 16-bit samples when the format holds them, else 8-bit; a grey layer as a grey file where the
 // format has one (with transparency, as RGBA). A layer with transparency needs a format with an alpha channel.
-bool SaveLayer(const Document& document, const Layer& layer, const std::filesystem::path& file, std::string& error);
+// With Existing::kKeep it is saved only where no file has the name.
+bool SaveLayer(const Document& document, const Layer& layer, const std::filesystem::path& file, std::string& error,
+               Existing existing = Existing::kReplace);
 // Why layers could not be saved under `file` whatever they hold (its extension names no format this host writes, its
 // folder does not exist); empty when they could. Asked before a run, so that a run is not lost to its file name.
 std::string SavePathProblem(const std::filesystem::path& file);

@@ -3,6 +3,7 @@
 #include <new>
 
 #include "host/host_program.h"
+#include "host/module_call_watch.h"
 
 int main(int argc, char** argv) {
   std::string error;
@@ -11,7 +12,12 @@ int main(int argc, char** argv) {
     std::cerr << "vl-host: " << error << "\n" << vl::host::HostUsage();
     return 2;
   }
+  if (line->help) {
+    std::cout << vl::host::HostUsage();
+    return 0;
+  }
   vl::host::EndAtTerminationSignals();
+  vl::host::WatchForModulesEndingTheProcess();
   try {
     return vl::host::RunHostProgram(*line, std::cout, std::cerr);
   } catch (const std::bad_alloc&) {

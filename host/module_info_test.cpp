@@ -1,9 +1,14 @@
 // A module's description read from its file: the tiny modules' property lists and terminologies to the last byte,
 // damaged resources and files refused, the export rule, and the enabling expression.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <elf.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 
 #include "host/formats/elf_file.h"
@@ -157,6 +162,51 @@ TEST(ModuleInfoTest, DamagedModuleFilesAreRefused) {
   for (std::size_t index = 0; index < 4; ++index) {
     EXPECT_NE(scan.errors[index].find(expected[index]), std::string::npos) << scan.errors[index];
   }
+}
+
+// Entries named like modules that are no files are each skipped with a line naming them; a link loop among them
+// (here the last entry) does not stop the folder's listing, and the module beside them is read.
+TEST(ModuleInfoTest, EntriesThatAreNoFilesAreSkippedByName) {
+  const auto folder = ScratchFolder("no-files");
+  std::filesystem::copy_file(TestModuleFolder() / "TinyInvert.8bf", folder / "Good.8bf");
+  std::filesystem::create_directory(folder / "Folder.8bf");
+  ASSERT_EQ(::mkfifo((folder / "Fifo.8li").c_str(), 0600), 0);
+  std::filesystem::create_symlink("/dev/null", folder / "Device.8bf");
+  std::filesystem::create_symlink("Nowhere", folder / "Dangling.8li");
+  std::filesystem::create_symlink("zz-Loop.8bf", folder / "zz-Loop.8bf");
+  const ModuleScan scan = ScanModuleFolder(folder);
+  ASSERT_EQ(scan.modules.size(), 1u);
+  EXPECT_EQ(scan.modules[0].path.filename(), "Good.8bf");
+  EXPECT_TRUE(scan.errors.empty()) << scan.errors.front();
+  const std::vector<std::string> expected = {
+      (folder / "Dangling.8li").string() + ": skipped: it is a symbolic link to nothing, not a module file",
+      (folder / "Device.8bf").string() + ": skipped: it is a device, not a module file",
+      (folder / "Fifo.8li").string() + ": skipped: it is a FIFO, not a module file",
+      (folder / "Folder.8bf").string() + ": skipped: it is a folder, not a module file",
+      (folder / "zz-Loop.8bf").string() + ": skipped: it is a symbolic link in a loop, not a module file",
+  };
+  EXPECT_EQ(scan.skipped, expected);
+  // Read by name, a FIFO is refused without waiting for a writer.
+  std::string error;
+  EXPECT_FALSE(ReadModuleInfo(folder / "Fifo.8li", error));
+  EXPECT_EQ(error, "is not a regular file");
+}
+
+TEST(ModuleInfoTest, SectionsWithoutANameAreNamedByTheirNumber) {
+  // The table of section names itself has none: made too large to be read, it is named by its number.
+  const auto folder = ScratchFolder("unnamed-section");
+  std::ifstream in(TestModuleFolder() / "TinyInvert.8bf", std::ios::binary);
+  std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  Elf64_Ehdr header{};
+  std::memcpy(&header, bytes.data(), sizeof header);
+  const std::size_t names = header.e_shoff + header.e_shstrndx * sizeof(Elf64_Shdr);
+  const std::uint64_t huge = std::uint64_t{1} << 40;
+  std::memcpy(bytes.data() + names + offsetof(Elf64_Shdr, sh_size), &huge, sizeof huge);
+  std::ofstream(folder / "Unnamed.8bf", std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  std::string error;
+  EXPECT_FALSE(ReadModuleInfo(folder / "Unnamed.8bf", error));
+  EXPECT_EQ(error, "has a damaged table of section names (section number " + std::to_string(header.e_shstrndx) +
+                       " is too large)");
 }
 
 TEST(ModuleInfoTest, TheModulesExportTheirEntryOnly) {

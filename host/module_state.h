@@ -9,15 +9,16 @@
 #include <utility>
 
 #include "host/formats/module_info.h"
+#include "platform/os/file_descriptor.h"
 
 namespace vl::host {
 
-// A shared library loaded with RTLD_LOCAL for as long as the object lives.
+// A shared library loaded with RTLD_LOCAL for as long as the object lives, from a module file the host read.
 class LoadedLibrary {
  public:
-  // Null with `error` set when the library cannot be loaded or lacks the symbol.
-  static std::unique_ptr<LoadedLibrary> Load(const std::filesystem::path& file, const std::string& entry,
-                                             std::string& error);
+  // Loads exactly the file that was read (through its descriptor) when it is unchanged since; null with `error`
+  // set when it changed, cannot be loaded or lacks the symbol.
+  static std::unique_ptr<LoadedLibrary> Load(const ModuleFile& file, const std::string& entry, std::string& error);
   ~LoadedLibrary();
   LoadedLibrary(const LoadedLibrary&) = delete;
   LoadedLibrary& operator=(const LoadedLibrary&) = delete;
@@ -26,9 +27,12 @@ class LoadedLibrary {
   void* Entry() const { return entry_; }
 
  private:
-  LoadedLibrary(void* handle, void* entry) : handle_(handle), entry_(entry) {}
+  LoadedLibrary(void* handle, void* entry, vl::os::FileDescriptor name)
+      : handle_(handle), entry_(entry), name_(std::move(name)) {}
   void* handle_;
   void* entry_;
+  // The descriptor whose /proc path the library was loaded by: the loader knows the library by that path.
+  vl::os::FileDescriptor name_;
 };
 
 struct ModuleState {

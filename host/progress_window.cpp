@@ -23,10 +23,14 @@ constexpr int kRange = 1000;
 
 ProgressWindow::ProgressWindow(std::u16string title) : title_(std::move(title)) {}
 
-ProgressWindow::~ProgressWindow() {
+ProgressWindow::~ProgressWindow() { End(); }
+
+void ProgressWindow::End() {
   if (vl::ui::IsWindow(window_)) {
     vl::ui::DestroyWindow(window_);
   }
+  window_ = bar_ = vl::ui::WindowHandle::None;
+  cancelled_ = false;
 }
 
 std::intptr_t ProgressWindow::Procedure(vl::ui::WindowHandle window, std::uint32_t message, std::uintptr_t wParam,

@@ -1,6 +1,7 @@
 // The host's progress window during a filter run: a bar that follows the filter's progress reports, shown from
-// the first report of actual work, and a cancel by the user's Escape (or by closing the window). The window's
-// messages are handled at every report and abort test, on the host's thread, so the filter never waits for it.
+// the first report of actual work until the run ends, and a cancel by the user's Escape (or by closing the window).
+// The window's messages are handled at every report and abort test, on the host's thread, so the filter never waits
+// for it. One object serves every run of the host (a console plays the filter again and again).
 #pragma once
 
 #include <cstdint>
@@ -20,6 +21,8 @@ class ProgressWindow {
   // A progress report (done < 0: only an abort test). True once the user asked to cancel.
   bool Update(std::int32_t done, std::int32_t total);
   bool Cancelled() const { return cancelled_; }
+  // The run ended: the window goes, and the next run starts without a cancel.
+  void End();
   vl::ui::WindowHandle Window() const { return window_; }
 
  private:

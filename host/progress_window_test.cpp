@@ -23,6 +23,15 @@ TEST(ProgressWindowTest, AppearsWithWorkDoneAndEscapeCancels) {
   vl::ui::HeadlessBackend::KeyPress(vl::ui::VK_ESCAPE);
   EXPECT_TRUE(progress.Update(-1, -1));
   EXPECT_TRUE(progress.Update(6, 10)) << "a cancel stays";
+  const vl::ui::WindowHandle shown = progress.Window();
+  progress.End();
+  EXPECT_FALSE(vl::ui::IsWindow(shown)) << "the window goes with its run";
+  EXPECT_TRUE(vl::ui::IsNone(progress.Window()));
+  // The next run (a console plays the filter again) has a window of its own and no cancel.
+  EXPECT_FALSE(progress.Update(-1, -1));
+  EXPECT_TRUE(vl::ui::IsNone(progress.Window()));
+  EXPECT_FALSE(progress.Update(2, 10));
+  EXPECT_TRUE(vl::ui::IsWindow(progress.Window()));
 }
 
 }  // namespace

@@ -125,13 +125,22 @@ typedef int16_t (*DisplayPixelsProc)(const PixelMap* source, const HostRect32* s
                                      int32_t dstCol, void* platformContext);
 
 /* Host properties. '8BIM' 'wtch' (watch suspension): the module sets it to 1 while it works so that the host
-   does not watch for changes of the document. */
+   does not watch for changes of the document.
+   '8BIM' 'nwOu' (new outputs): a run may leave its result to new layers or documents that an automation module
+   listening to the host's events makes from what the run records. Get (index 0) answers 1 when an automation module
+   listens to the filter's events, 0 when none does: the module can tell its user before the run that nobody would
+   make them. Set, with index 1 (new layers) or 2 (new documents) and their number as the simple value, says what the
+   run asks for: the host answers kHostNoError when it can have them made, kHostNoOutputMaker when nobody listens,
+   kHostOutOfMemory when the memory left does not hold that many copies; the module then ends its run with that
+   result, and the host says why. */
 typedef int16_t (*GetPropertyProc)(HostCode signature, HostCode key, int32_t index, intptr_t* simpleProperty,
                                    HostHandle* complexProperty);
 typedef int16_t (*SetPropertyProc)(HostCode signature, HostCode key, int32_t index, intptr_t simpleProperty,
                                    HostHandle complexProperty);
 #define kPropertySignatureHost HOST_CODE('8', 'B', 'I', 'M')
 #define kPropertyWatchSuspension HOST_CODE('w', 't', 'c', 'h')
+#define kPropertyNewOutputs HOST_CODE('n', 'w', 'O', 'u')
+enum { kNewOutputLayers = 1, kNewOutputDocuments = 2 };
 
 typedef struct PropertyProcs {
   int16_t propertyProcsVersion; /* 1 */
@@ -249,6 +258,7 @@ typedef struct DescriptorParameters {
 } DescriptorParameters;
 
 /* --- The filter record. */
+enum { kErrorStringSize = 256 };
 typedef struct FilterRecord {
   /* The host and this module. */
   SPBasicSuite* sSPBasic;
@@ -306,7 +316,11 @@ typedef struct FilterRecord {
   HandleProcs* handleProcs;
   DescriptorParameters* descriptorParameters;
 
-  void* reserved[8];
+  /* Where a module that ends a call with kHostReportString has written why, for the host to give its user: a
+     zero-terminated message of at most kErrorStringSize - 1 bytes (the host's buffer). */
+  char* errorString;
+
+  void* reserved[7];
 } FilterRecord;
 
 #ifdef __cplusplus

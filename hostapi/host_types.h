@@ -35,7 +35,9 @@ enum {
   kHostUnsupported = -30101,         /* a request the host does not serve (another rate, mode or form) */
   kHostBadHandle = -30102,           /* a handle, descriptor, reference or token the host does not know */
   kHostPropertyUndefined = -30901,   /* get or set of a property the host does not have */
-  kHostEventFailed = -30902          /* a played event could not be carried out (no such layer or document) */
+  kHostEventFailed = -30902,         /* a played event could not be carried out (no such layer or document) */
+  kHostNoOutputMaker = -30903,       /* new layers or documents asked for that nobody in the host will make */
+  kHostReportString = -30904         /* the call failed for the reason the module wrote into errorString */
 };
 
 /* 32-bit error codes of the suites that are four-character codes. */

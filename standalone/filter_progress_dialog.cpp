@@ -57,8 +57,10 @@ void CFilterProgressDialog::PrepareBatch() {
         record->savedValues = *session->GetStoredValues();
       } else {
         record->savedValues.AssignFromValues(live);
-        record->restart = true;
       }
+      // Whichever values it takes, a photo never shown has not had its own faces and skin tone measured: without
+      // that it would be retouched with the skin tone of the photo shown last.
+      record->restart = true;
     }
     if (record->fullImageProvider) record->fullImageProvider->SetProgressDialog(this);
   }
@@ -153,15 +155,19 @@ bool CFilterProgressDialog::Cancelled() {
 }
 
 void CFilterProgressDialog::FinishImage(int32_t index, bool save, bool renderSucceeded,
-                                        std::vector<Failure>& failures, int codingThreads) {
+                                        std::vector<Failure>& failures, std::vector<int32_t>& saved,
+                                        int codingThreads) {
   CFileStandaloneImage* image = application_.ImageAt(index);
   if (!image) return;
   if (save) {
     std::u16string failure;
     if (!renderSucceeded) {
-      failures.push_back({index, u"it could not be retouched (too small, or the render failed)"});
+      // Photos too small for the retouch never reach it: a render that ended without its result failed.
+      failures.push_back({index, u"the render failed"});
     } else if (!image->Save(&failure, codingThreads)) {
       failures.push_back({index, failure.empty() ? u"it could not be saved" : failure});
+    } else {
+      saved.push_back(index);
     }
   }
   image->FreeFullImage();
@@ -179,8 +185,10 @@ int32_t CFilterProgressDialog::LoadNextImage(int32_t after, std::vector<Failure>
       failures.push_back({index, failure.empty() ? u"it cannot be read" : failure});
       continue;
     }
-    // A photo that could not be written back is not rendered at all.
-    if (const std::optional<std::u16string> problem = image->SaveProblem()) {
+    // A photo that could not be written back, or that is too small to be retouched, is not rendered at all.
+    std::optional<std::u16string> problem = image->SaveProblem();
+    if (!problem) problem = CStandalonePluginApplication::SizeProblem(image->GetFullImage());
+    if (problem) {
       failures.push_back({index, *problem});
       image->FreeFullImage();
       continue;
@@ -228,6 +236,11 @@ void CFilterProgressDialog::StartRender(int32_t index) {
   statusText_ = std::u16string(T7[Text7::kProcessingPrefix]) + vl::text::FormatInteger(index + 1) + u"/" +
                 vl::text::FormatInteger(imageCount_) + u" " + image->GetDisplayName() + u"...";
   if (GetStatusLabel()) GetStatusLabel()->SetText(statusText_.c_str());
+  // The bar says as much as the line above it: the photos before this one are done.
+  {
+    std::lock_guard lock(progressMutex_);
+    ShowProgressOnBar();
+  }
   CStandaloneImageRecord* record = application_.GetRecord(index);
   application_.SetDataProvider(record->fullImageProvider.get());
   ApplyValueDataList(*application_.GetSession()->GetParameters(), record->savedValues);
@@ -244,11 +257,12 @@ void CFilterProgressDialog::StartFileWork(int32_t finished, bool save, bool rend
   fileWork_.loadsEnded = false;
   fileWork_.saveFailures.clear();
   fileWork_.loadFailures.clear();
+  fileWork_.saved.clear();
   // Saving one photo, measuring the next and loading the one after go side by side: none waits for another's
   // codec and disk, and the next render begins at once.
   if (finished >= 0) {
     StartFileThread(fileWork_.saver, [this, finished, save, renderSucceeded] {
-      FinishImage(finished, save, renderSucceeded, fileWork_.saveFailures);
+      FinishImage(finished, save, renderSucceeded, fileWork_.saveFailures, fileWork_.saved);
     });
   }
   const std::optional<VLAPIEX::CVLFunction::StartSettings> settings = application_.CurrentStartSettings();
@@ -297,6 +311,8 @@ int32_t CFilterProgressDialog::JoinFileWork() {
     failures_.insert(failures_.end(), found->begin(), found->end());
     found->clear();
   }
+  saved_.insert(saved_.end(), fileWork_.saved.begin(), fileWork_.saved.end());
+  fileWork_.saved.clear();
   if (fileWork_.loadsEnded) loadsEnded_ = true;
   loadedAhead_ = fileWork_.loaded;
   const int32_t measured = fileWork_.measured;
@@ -339,7 +355,7 @@ void CFilterProgressDialog::AdvanceBatch() {
     if (next >= 0) application_.ImageAt(next)->FreeFullImage();
     DropLoadedAhead();
     // The last save: no render or file work is left beside it, so it has every processor.
-    if (finished >= 0) FinishImage(finished, save, renderSucceeded, failures_, vl::os::ProcessorsToRunOn());
+    if (finished >= 0) FinishImage(finished, save, renderSucceeded, failures_, saved_, vl::os::ProcessorsToRunOn());
     {
       std::lock_guard lock(progressMutex_);
       ending_ = true;
@@ -404,6 +420,11 @@ void CFilterProgressDialog::EndBatch() {
       application_.AddBatchFailure(image->GetPath(), failure.reason);
   }
   failures_.clear();
+  std::sort(saved_.begin(), saved_.end());
+  for (const int32_t index : saved_) {
+    if (CFileStandaloneImage* image = application_.ImageAt(index)) application_.AddBatchSaved(image->GetPath());
+  }
+  saved_.clear();
   application_.DropStartMeasures();
   keptMemory_.reset();
   for (int32_t index = 0; index < application_.GetRecordCount(); ++index) {
@@ -418,6 +439,12 @@ void CFilterProgressDialog::AbandonBatch() {
 }
 
 bool CFilterProgressDialog::CanAcceptOk() {
+  // The window offers only Cancel: Enter (held on from the OK of the filter window before it, say) must not end the
+  // batch under the photos still to do. Its end and Cancel close it.
+  {
+    std::lock_guard lock(progressMutex_);
+    if (!completed_ && !application_.IsCancelled()) return false;
+  }
   EndBatch();
   return CGenericProgressDialog::CanAcceptOk();
 }

@@ -47,7 +47,8 @@ class CFilterProgressDialog : public CGenericProgressDialog, public CBatchProgre
   void StartProgress() override;
   // Refreshes the dialog; starts the next render when the one before has ended and nothing did yet.
   void OnTick() override;
-  // OK (the end of the batch): the timer stopped, the worker waited for, the providers detached.
+  // OK, at the end of the batch or after a cancel (never from the keyboard): the timer stopped, the worker waited
+  // for, the providers detached.
   bool CanAcceptOk() override;
   // Cancel: the render in progress finishes and is not saved; the images saved before stay saved.
   bool CanAcceptCancel(bool fromCloseBox) override;
@@ -94,6 +95,7 @@ class CFilterProgressDialog : public CGenericProgressDialog, public CBatchProgre
     bool loadsEnded = false;
     std::vector<Failure> saveFailures;
     std::vector<Failure> loadFailures;
+    std::vector<int32_t> saved;
     // Threads started and not at their end yet: the batch advances only once they are, so that the user-interface
     // thread never waits for a codec (a Cancel or a signal would wait with it).
     std::atomic<int> unfinished{0};
@@ -107,10 +109,11 @@ class CFilterProgressDialog : public CGenericProgressDialog, public CBatchProgre
   // On the user-interface thread, once the worker has finished: the next render starts, the finished image goes
   // to the file thread; the last one is saved here and the dialog ends.
   void AdvanceBatch();
-  // Saves the rendered image unless told not to (a cancelled batch, a failed render), and frees it. A JPEG is
-  // coded on `codingThreads` threads: all of them only where nothing else runs beside the save.
+  // Saves the rendered image unless told not to (a cancelled batch, a failed render), and frees it; the image is
+  // then among the `saved` or the `failures`. A JPEG is coded on `codingThreads` threads: all of them only where
+  // nothing else runs beside the save.
   void FinishImage(int32_t index, bool save, bool renderSucceeded, std::vector<Failure>& failures,
-                   int codingThreads = 1);
+                   std::vector<int32_t>& saved, int codingThreads = 1);
   // Loads the first image after `after` that can be loaded and written back; -1 when none is left.
   int32_t LoadNextImage(int32_t after, std::vector<Failure>& failures);
   // Each image's values decided and its provider reporting here; once.
@@ -156,6 +159,8 @@ class CFilterProgressDialog : public CGenericProgressDialog, public CBatchProgre
   // Every image after the last one loaded failed or none is left: nothing more is loaded.
   bool loadsEnded_ = false;
   std::vector<Failure> failures_;
+  // The images written over their files, by index.
+  std::vector<int32_t> saved_;
   // Photo after photo the renders ask for images of the same sizes: what one frees serves the next.
   std::optional<vl::os::PixelBlockKeeper> keptMemory_;
   bool prepared_ = false;

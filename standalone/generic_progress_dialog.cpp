@@ -87,8 +87,12 @@ void CGenericProgressDialog::StartProgress() {
   timer_.Start(kTickMilliseconds);
 }
 
-void CGenericProgressDialog::OnTick() {
+void CGenericProgressDialog::ShowProgressOnBar() {
   if (bar_ && bar_->GetPos() != progress_) bar_->SetPos(progress_);
+}
+
+void CGenericProgressDialog::OnTick() {
+  ShowProgressOnBar();
   const int64_t now = NowSeconds();
   if (now == lastUpdate_) return;
   lastUpdate_ = now;

@@ -55,6 +55,8 @@ class CGenericProgressDialog : public CGenericDialog {
 
  protected:
   void StopTimer() { timer_.Stop(); }
+  // The bar moved to the progress value now, not at the next tick.
+  void ShowProgressOnBar();
 
   bool started_ = false;
   int32_t progress_ = 0;

@@ -8,6 +8,7 @@
 #include "image/image.h"
 #include "platform/gfx/font.h"
 #include "platform/os/thread.h"
+#include "platform/text/decimal.h"
 #include "platform/ui/backend.h"
 #include "processing/worker_pool.h"
 #include "retouch/engine/make_view_image.h"
@@ -90,6 +91,13 @@ void ApplyValueDataList(CSDKValueList& parameters, const CSDKValueDataList& valu
   }
 }
 
+std::optional<std::u16string> CStandalonePluginApplication::SizeProblem(const CSharedPixelBuffer& pixels) {
+  const int shorterSide = std::min(pixels.GetWidth(), pixels.GetHeight());
+  if (shorterSide >= kMinSourceSide) return std::nullopt;
+  return u"it is " + vl::text::FormatInteger(shorterSide) + u" pixels on its shorter side; photos need at least " +
+         vl::text::FormatInteger(kMinSourceSide) + u" pixels a side to be retouched";
+}
+
 CStandalonePluginApplication::CStandalonePluginApplication(std::vector<CFileStandaloneImage*>& openImages,
                                                            int32_t presetSelector, bool noDialog)
     : openImages_(openImages), presetSelector_(presetSelector), noDialog_(noDialog) {}
@@ -159,7 +167,10 @@ void CStandalonePluginApplication::LoadLastUsed() {
   session->GetStoredValues()->AssignFromValues(*session->GetParameters());
 }
 
-void CStandalonePluginApplication::BeforeMainDialog() { WatchForFirstFinishedPreview(); }
+void CStandalonePluginApplication::BeforeMainDialog() {
+  WatchForFirstFinishedPreview();
+  TellWhenTooSmall();
+}
 
 void CStandalonePluginApplication::PrepareWindow() {
   vl::ui::CurrentBackend();
@@ -213,16 +224,16 @@ void CStandalonePluginApplication::DropStartMeasures() {
   for (auto& record : records_) record->startMeasure.reset();
 }
 
-void CStandalonePluginApplication::SelectImage(int32_t index, bool switchImage) {
+bool CStandalonePluginApplication::SelectImage(int32_t index, bool switchImage, std::u16string* failure) {
   CFileStandaloneImage* image = ImageAt(index);
   CStandaloneImageRecord* record = GetRecord(index);
-  if (!image || !record) return;
+  if (!image || !record) return false;
   if (!switchImage) {
     currentIndex_ = index;
-    return;
+    return true;
   }
-  if (index == currentIndex_) return;
-  if (!image->Load()) return;
+  if (index == currentIndex_) return true;
+  if (!image->Load(failure)) return false;
   ReleaseEngineJobs();
   CSDKValueList& live = *GetSession()->GetParameters();
   if (CStandaloneImageRecord* old = GetRecord(currentIndex_)) old->savedValues.AssignFromValues(live);
@@ -239,6 +250,18 @@ void CStandalonePluginApplication::SelectImage(int32_t index, bool switchImage) 
     function->Start();
   }
   GetSession()->GetHistory()->Truncate(-1);
+  TellWhenTooSmall();
+  return true;
+}
+
+void CStandalonePluginApplication::TellWhenTooSmall() {
+  CFileStandaloneImage* image = ImageAt(currentIndex_);
+  if (!image || !image->IsLoaded()) return;
+  // The window shows such a photo unretouched, whatever the settings: said now, not after OK.
+  if (const std::optional<std::u16string> problem = SizeProblem(image->GetFullImage())) {
+    ShowInformationMessage(u"\"" + image->GetDisplayName() + u"\" cannot be retouched: " + *problem +
+                           u". OK leaves its file as it is.");
+  }
 }
 
 VLAPIEX::CImage* CStandalonePluginApplication::GetSourceImage(bool destination, bool force8Bits,
@@ -305,6 +328,11 @@ VLAPIEX::CImage* CStandalonePluginApplication::GetPreviewImage(int imageIndex) {
 std::u16string CStandalonePluginApplication::GetImageDisplayName(int32_t index) {
   const CFileStandaloneImage* image = ImageAt(index);
   return image ? image->GetDisplayName() : std::u16string();
+}
+
+std::u16string CStandalonePluginApplication::GetImageProblem(int32_t index) {
+  const CFileStandaloneImage* image = ImageAt(index);
+  return image ? image->GetOpenProblem() : std::u16string();
 }
 
 VLAPIEX::CImage* CStandalonePluginApplication::MakeViewImage(VLAPIEX::CImage* /*blockImage*/, const ImageRect& /*rect*/,
@@ -413,6 +441,7 @@ void CStandalonePluginApplication::StopImageLoading() {
 
 bool CStandalonePluginApplication::RunBatch() {
   if (IsCancelled()) return false;
+  batchStarted_ = true;
   // No loader thread may read an image while it is rendered, saved or freed.
   StopImageLoading();
   // Nor may the window's preview render on the engine beside the batch's renders: it is stopped and waited for.
@@ -447,6 +476,10 @@ bool CStandalonePluginApplication::RunBatch() {
 
 void CStandalonePluginApplication::OnRenderTilesRunning() {
   if (CFilterProgressDialog* dialog = batchDialog_.load()) dialog->RenderSetUpEnded();
+}
+
+void CStandalonePluginApplication::OnRenderProgress(int percent) {
+  if (CFilterProgressDialog* dialog = batchDialog_.load()) dialog->SetBatchProgress(percent);
 }
 
 bool CStandalonePluginApplication::RenderCurrentImage() {

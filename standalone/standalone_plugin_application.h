@@ -54,8 +54,12 @@ class CStandalonePluginApplication : public CApplication, public CImgBtnImageSou
   // Records for the images opened since the last call.
   void AddDataProviders();
   // The user picks an image: with the switch flag its full image is loaded and becomes the one the filter works
-  // on, the values of the old image are kept with it and those of the new one restored.
-  void SelectImage(int32_t index, bool switchImage);
+  // on, the values of the old image are kept with it and those of the new one restored; a photo too small to be
+  // retouched is said so. False when the index names no image or its photo cannot be loaded (the reason in
+  // `failure`, where known): the current image stays.
+  bool SelectImage(int32_t index, bool switchImage, std::u16string* failure = nullptr);
+  // Says in a message that the current photo is too small to be retouched, when it is.
+  void TellWhenTooSmall();
   // The function's start runs again for the current image when its record asks for it (from its measure when
   // one was made ahead).
   void StartFunctionIfNeeded();
@@ -83,8 +87,9 @@ class CStandalonePluginApplication : public CApplication, public CImgBtnImageSou
   // the engine); the rectangle is taken as the whole image.
   VLAPIEX::CImage* MakeViewImage(VLAPIEX::CImage* blockImage, const ImageRect& rect, int size) override;
   void BeforeRenderImage() override { StartFunctionIfNeeded(); }
-  // Tells the batch's dialog, while one runs.
+  // Tell the batch's dialog, while one runs.
   void OnRenderTilesRunning() override;
+  void OnRenderProgress(int percent) override;
   void BeforeMainDialog() override;
   void AfterMainDialog() override;
   // The images are files read on any thread; meanwhile the window system comes up and the interface font loads.
@@ -107,8 +112,16 @@ class CStandalonePluginApplication : public CApplication, public CImgBtnImageSou
     batchFailures_.push_back({path, reason});
   }
   const std::vector<BatchFailure>& GetBatchFailures() const { return batchFailures_; }
+  // A file the batch wrote over, in the order of the images.
+  void AddBatchSaved(const std::u16string& path) { batchSaved_.push_back(path); }
+  const std::vector<std::u16string>& GetBatchSaved() const { return batchSaved_; }
+  // Why a photo of these pixels cannot be retouched at all (a side below 256 pixels, too little for the
+  // smoothing's levels); none when it can.
+  static std::optional<std::u16string> SizeProblem(const CSharedPixelBuffer& pixels);
   // Whether the batch's dialog ran at all (it cannot when no window can be made).
   bool BatchRan() const { return batchRan_; }
+  // Whether a batch was asked for and began (a cancelled application begins none).
+  bool BatchStarted() const { return batchStarted_; }
   // The command line named a preset that does not exist. Without the window nothing is rendered then.
   bool IsPresetMissing() const { return presetMissing_; }
 
@@ -126,6 +139,7 @@ class CStandalonePluginApplication : public CApplication, public CImgBtnImageSou
   int32_t GetImageCount() const override { return recordCount_; }
   int32_t GetCurrentImageIndex() const override { return currentIndex_; }
   std::u16string GetImageDisplayName(int32_t index) override;
+  std::u16string GetImageProblem(int32_t index) override;
   VLAPIEX::CImage* MakeThumbnail(int32_t index, int32_t size) override;
   CImageDataProvider* GetThumbnailProvider(int32_t index) override;
 
@@ -148,7 +162,9 @@ class CStandalonePluginApplication : public CApplication, public CImgBtnImageSou
   int32_t presetSelector_;
   bool noDialog_;
   std::vector<BatchFailure> batchFailures_;
+  std::vector<std::u16string> batchSaved_;
   bool batchRan_ = false;
+  bool batchStarted_ = false;
   // The batch's dialog while it runs; read by the rendering thread.
   std::atomic<CFilterProgressDialog*> batchDialog_{nullptr};
   bool presetMissing_ = false;

@@ -1,10 +1,13 @@
 #include "standalone/standalone_program_host.h"
 
+#include <algorithm>
 #include <memory>
 
+#include "controls/base/text_tables.h"
 #include "platform/os/terminal.h"
 #include "platform/text/decimal.h"
 #include "platform/text/utf.h"
+#include "platform/ui/message_box.h"
 #include "retouch/engine/vl_function.h"
 #include "retouch/face_detector_cv.h"
 #include "standalone/addable_standalone_plugin_application.h"
@@ -22,7 +25,33 @@ bool CStandaloneProgramHost::Load(CFileStandaloneImage* image, std::u16string* f
       // No thread to be had: the face search reads the cascade itself.
     }
   }
-  return image->Load(failure);
+  std::u16string reason;
+  if (image->Load(&reason)) return true;
+  unopened_.push_back({image->GetPath(), reason.empty() ? u"it cannot be read" : reason});
+  if (failure) *failure = reason;
+  return false;
+}
+
+CApplicationFunction* CStandaloneProgramHost::MakeFunction(CApplication& application) {
+  return new VLAPIEX::CVLFunction(&application);
+}
+
+std::vector<BatchVerdict> CStandaloneProgramHost::Verdicts(const CStandalonePluginApplication& application) const {
+  std::vector<BatchVerdict> verdicts = unopened_;
+  const auto& failures = application.GetBatchFailures();
+  const auto& saved = application.GetBatchSaved();
+  for (const CFileStandaloneImage* image : OpenImageFiles) {
+    const std::u16string& path = image->GetPath();
+    if (std::find(saved.begin(), saved.end(), path) != saved.end()) {
+      verdicts.push_back({path, {}});
+      continue;
+    }
+    const auto failure = std::find_if(failures.begin(), failures.end(),
+                                      [&](const auto& candidate) { return candidate.path == path; });
+    // A photo neither saved nor failed was not reached before the batch ended.
+    verdicts.push_back({path, failure != failures.end() ? failure->reason : u"cancelled before it was saved"});
+  }
+  return verdicts;
 }
 
 int CStandaloneProgramHost::RunApplication(int32_t presetSelector, bool noDialog, CInstanceHandover* handover) {
@@ -37,16 +66,25 @@ int CStandaloneProgramHost::RunApplication(int32_t presetSelector, bool noDialog
   bool cancelledBatch = false;
   bool settingsNotSaved = false;
   std::vector<CStandalonePluginApplication::BatchFailure> failures;
+  std::vector<std::u16string> saved;
+  std::u16string endMessage;
+  size_t photoCount = 0;
   {
     CScopedRunningApplication running(application.get());
-    application->AttachFunction(new VLAPIEX::CVLFunction(application.get()));
+    application->AttachFunction(MakeFunction(*application));
     application->Run();
     presetMissing = application->IsPresetMissing();
     cancelledBatch = application->BatchRan() && application->IsCancelled();
     failures = application->GetBatchFailures();
+    saved = application->GetBatchSaved();
     settingsNotSaved = application->LastUsedNotSaved();
+    const std::vector<BatchVerdict> verdicts = Verdicts(*application);
+    photoCount = verdicts.size();
+    if (!noDialog && application->BatchStarted()) endMessage = BatchEndMessage(verdicts, cancelledBatch);
     application.reset();
   }
+  // Told now: the next run has photos of its own.
+  unopened_.clear();
 
   if (presetMissing) {
     ReportProblem(u"No preset has the id " + vl::text::FormatInteger(presetSelector) +
@@ -61,11 +99,19 @@ int CStandaloneProgramHost::RunApplication(int32_t presetSelector, bool noDialog
     ReportProblem(u"The settings used could not be saved for the next start (is the disk full?); the settings "
                   u"saved before stay as they were.");
   }
-  if (!failures.empty()) return kExitFileProblem;
   if (cancelledBatch) {
-    ReportProblem(u"Cancelled: the images not saved before stay unchanged.");
-    return kExitFileProblem;
+    std::u16string names;
+    for (const std::u16string& path : saved) names += (names.empty() ? u" (\"" : u", \"") + path + u"\"";
+    ReportProblem(u"Cancelled after saving " + vl::text::FormatInteger(static_cast<int64_t>(saved.size())) +
+                  u" of " + vl::text::FormatInteger(static_cast<int64_t>(photoCount)) + u" photos" +
+                  (names.empty() ? u"" : names + u")") + u"; the others stay unchanged.");
   }
+  // Told the window's user too: the window has closed, and the terminal is seldom watched.
+  if (!endMessage.empty()) {
+    vl::ui::MessageBox(vl::ui::WindowHandle::None, endMessage, T7[Text7::kProductName],
+                       vl::ui::MB_OK | vl::ui::MB_ICONWARNING);
+  }
+  if (!failures.empty() || cancelledBatch) return kExitFileProblem;
   return 0;
 }
 

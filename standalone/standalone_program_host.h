@@ -1,7 +1,8 @@
 // What the program's entry needs of the image files and of the application, as the program itself has them: real
 // image files, the application of the right kind with the filter's function, and problems told on the terminal.
-// After a run every file the batch could not read, retouch or save is named with the reason, and the exit status
-// says that not every image was retouched.
+// After a run every file the batch could not read, retouch or save is named with the reason (and, when the batch
+// followed the filter window, once more in a message), and the exit status says that not every image was
+// retouched.
 #pragma once
 
 #include <optional>
@@ -9,9 +10,14 @@
 #include <thread>
 #include <vector>
 
+#include "standalone/batch_end_message.h"
 #include "standalone/entry/standalone_entry.h"
 #include "standalone/files/standalone_image.h"
 #include "usage/usage_service_settings.h"
+
+class CApplication;
+class CApplicationFunction;
+class CStandalonePluginApplication;
 
 class CStandaloneProgramHost : public CStandaloneEntryHost {
  public:
@@ -25,6 +31,7 @@ class CStandaloneProgramHost : public CStandaloneEntryHost {
   std::u16string GetPath(const CFileStandaloneImage* image) override { return image->GetPath(); }
   // The first load also starts reading the face cascade on a thread of its own, beside the decode: the start's
   // face search then finds it read.
+  // A photo that cannot be loaded here is left out of the run and, with the window, named again at its end.
   bool Load(CFileStandaloneImage* image, std::u16string* failure) override;
   void DeleteImage(CFileStandaloneImage* image) override { delete image; }
 
@@ -36,8 +43,17 @@ class CStandaloneProgramHost : public CStandaloneEntryHost {
   // Where the usage statistics go; unset: the service named in the settings tree.
   std::optional<UsageServiceSettings> usageService;
 
+ protected:
+  // The filter's function object for the application.
+  virtual CApplicationFunction* MakeFunction(CApplication& application);
+
  private:
+  // What became of each photo named, in their order: those left out before the run, then the open images.
+  std::vector<BatchVerdict> Verdicts(const CStandalonePluginApplication& application) const;
+
   std::vector<std::u16string> problems_;
+  // Photos that could not be loaded before the run, with the reason.
+  std::vector<BatchVerdict> unopened_;
   std::thread facePreload_;
 };
 

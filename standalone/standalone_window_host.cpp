@@ -43,6 +43,17 @@ void CStandaloneWindowHost::UpdateStrip(bool recount) {
   }
 }
 
-void CStandaloneWindowHost::SelectImage(int32_t index) { application_.SelectImage(index, true); }
+bool CStandaloneWindowHost::SelectImage(int32_t index) {
+  std::u16string failure;
+  if (application_.SelectImage(index, true, &failure)) return true;
+  // What is highlighted is what the controls change: the photo being edited, not the one clicked.
+  if (strip_ != nullptr) {
+    strip_->SetSelectedIndex(application_.GetCurrentImageIndex());
+    strip_->Invalidate(true, false);
+  }
+  application_.ShowInformationMessage(u"Cannot open the image \"" + application_.GetImageDisplayName(index) + u"\"" +
+                                      (failure.empty() ? u"" : u": " + failure) + u".");
+  return false;
+}
 
 void CStandaloneWindowHost::AddDataProviders() { application_.AddDataProviders(); }

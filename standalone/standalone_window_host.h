@@ -19,10 +19,11 @@ class CStandaloneWindowHost : public CFilterWindowHost {
   bool IsStripIndexVisible(int32_t index) override;
   void PageStrip(bool forward) override;
   void UpdateStrip(bool recount) override;
-  void SelectImage(int32_t index) override;
+  bool SelectImage(int32_t index) override;
   void AddDataProviders() override;
   std::u16string GetHostText() override { return u"standalone"; }
   bool HasOutputOptions() override { return false; }
+  bool MakesNewOutputs() override { return false; }
   std::u16string GetColourModeText() override { return {}; }
 
  private:

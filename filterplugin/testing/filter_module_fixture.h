@@ -48,8 +48,12 @@ class FilterModuleTest : public ::testing::Test {
   void MakeHost(vl::host::HostOptions options) {
     host_.reset();
     host_ = std::make_unique<vl::host::Host>(std::move(options));
+    AddModule(VL_FILTER_MODULE);
+  }
+
+  void AddModule(const std::filesystem::path& file) {
     std::string error;
-    auto module = vl::host::ReadModuleInfo(VL_FILTER_MODULE, error);
+    auto module = vl::host::ReadModuleInfo(file, error);
     ASSERT_TRUE(module.has_value()) << error;
     std::vector<std::string> errors;
     std::vector<vl::host::ModuleInfo> modules;
@@ -59,6 +63,16 @@ class FilterModuleTest : public ::testing::Test {
   }
 
   const vl::host::ModuleInfo& Filter() { return *host_->FindModule("Velourette 3..."); }
+
+  // An automation module that listens to every event, started: the host then tells the filter that new layers
+  // and documents are made (this one makes none of the filter's, and the host ends it with the test).
+  void StartListeningModule() {
+    AddModule(std::filesystem::path(VL_HOST_TEST_MODULES) / "TinyConsole.8li");
+    std::vector<std::string> errors;
+    ASSERT_TRUE(host_->StartAutomation(errors)) << errors.front();
+    // It keeps its suites until it ends: the counts of the filter's runs start after it.
+    host_->ResetCounters();
+  }
 
   // Runs the filter on the current document; every suite it took is given back and the host saw no fault.
   int16_t Run(int16_t playInfo, const vl::host::Descriptor* played = nullptr, vl::host::Descriptor* recorded = nullptr) {

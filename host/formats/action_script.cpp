@@ -1,11 +1,11 @@
 // Scripts of played events as text, saved and read.
 #include "host/formats/action_script.h"
 
-#include <fstream>
-#include <sstream>
+#include <cstdio>
 
 #include "host/formats/byte_reader.h"
 #include "host/formats/descriptor_text.h"
+#include "host/formats/input_file.h"
 #include "host/formats/written_file.h"
 #include "hostapi/action_suites.h"
 
@@ -14,7 +14,28 @@ namespace vl::host {
 namespace {
 
 constexpr const char* kHeader = "vl-host script 1";
-constexpr std::uintmax_t kScriptLimit = 256u << 20;
+// A script of many presets is a few megabytes; what it costs to play grows with it, several times over.
+constexpr std::uint64_t kScriptLimit = 16u << 20;
+
+// The first byte of the text that no script holds (a script is text: other bytes go in strings as \xHH); its line
+// and column, or nothing.
+std::optional<std::string> ForeignByte(std::string_view text) {
+  std::size_t line = 1;
+  std::size_t lineStart = 0;
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    const auto byte = static_cast<unsigned char>(text[at]);
+    if (byte == '\n') {
+      ++line;
+      lineStart = at + 1;
+    } else if ((byte < 0x20 && byte != '\t' && byte != '\r') || byte == 0x7F) {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "0x%02X", byte);
+      return "line " + std::to_string(line) + ", column " + std::to_string(at - lineStart + 1) + ": the byte " + hex +
+             ", which a script does not hold (it is text; a string writes such a byte as \\x" + (hex + 2) + ")";
+    }
+  }
+  return std::nullopt;
+}
 
 }  // namespace
 
@@ -31,9 +52,18 @@ std::string ScriptText(const std::vector<ScriptEvent>& events) {
 }
 
 std::optional<std::vector<ScriptEvent>> ParseScript(std::string_view text, std::string& error) {
+  if (auto foreign = ForeignByte(text)) {
+    error = *foreign;
+    return std::nullopt;
+  }
   const auto lines = SplitLines(text);
-  if (lines.empty() || lines[0] != kHeader) {
-    error = std::string("line 1: not a script (it starts with \"") + kHeader + "\")";
+  // Lines may end in CR LF, as a text written on another system does: the reader takes the CR for a blank.
+  std::string_view header = lines.empty() ? std::string_view() : lines[0];
+  if (!header.empty() && header.back() == '\r') {
+    header.remove_suffix(1);
+  }
+  if (header != kHeader) {
+    error = std::string("line 1: not a script (a script starts with the line \"") + kHeader + "\")";
     return std::nullopt;
   }
   // Comments and blank lines are blanked out so that line numbers in errors stay those of the file.
@@ -84,20 +114,11 @@ bool SaveScript(const std::vector<ScriptEvent>& events, const std::filesystem::p
 }
 
 std::optional<std::vector<ScriptEvent>> LoadScript(const std::filesystem::path& file, std::string& error) {
-  std::error_code failure;
-  const std::uintmax_t size = std::filesystem::file_size(file, failure);
-  if (failure || size > kScriptLimit) {
-    error = failure ? "cannot be read: " + failure.message() : "is too large for a script";
+  auto text = ReadInputFile(file, kScriptLimit, "a script", error);
+  if (!text) {
     return std::nullopt;
   }
-  std::ifstream stream(file, std::ios::binary);
-  std::ostringstream text;
-  text << stream.rdbuf();
-  if (!stream) {
-    error = "cannot be read";
-    return std::nullopt;
-  }
-  return ParseScript(text.str(), error);
+  return ParseScript(*text, error);
 }
 
 }  // namespace vl::host

@@ -36,17 +36,31 @@ std::optional<std::string> NameAt(const std::vector<std::uint8_t>& table, std::u
 
 constexpr std::uint64_t kStringTableLimit = 64u << 20;
 
+// A section as errors name it: by its name, or by its number when it has none (the table of names itself, or a
+// section whose name is empty).
+std::string SectionText(const ElfFile::Section& section) {
+  return "section " + (section.name.empty() ? "number " + std::to_string(section.index) : section.name);
+}
+
 }  // namespace
 
 std::optional<ElfFile> ElfFile::Open(const std::filesystem::path& path, std::string& error) {
-  const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (descriptor < 0) {
+  // O_NONBLOCK: a FIFO would otherwise hold the reader until someone writes to it.
+  vl::os::FileDescriptor descriptor(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  if (!descriptor.IsOpen()) {
     error = std::string("cannot be opened: ") + std::strerror(errno);
     return std::nullopt;
   }
+  auto file = Read(descriptor.Get(), error);
+  if (file) {
+    file->owned_ = std::move(descriptor);
+  }
+  return file;
+}
+
+std::optional<ElfFile> ElfFile::Read(int descriptor, std::string& error) {
   struct stat status {};
   if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
-    ::close(descriptor);
     error = "is not a regular file";
     return std::nullopt;
   }
@@ -80,6 +94,7 @@ std::optional<ElfFile> ElfFile::Open(const std::filesystem::path& path, std::str
   std::vector<Section> sections;
   for (const Elf64_Shdr& entry : table) {
     Section section;
+    section.index = sections.size();
     section.type = entry.sh_type;
     section.offset = entry.sh_offset;
     section.size = entry.sh_size;
@@ -102,28 +117,6 @@ std::optional<ElfFile> ElfFile::Open(const std::filesystem::path& path, std::str
     file.sections_[index].name = std::move(*name);
   }
   return file;
-}
-
-ElfFile::ElfFile(ElfFile&& other) noexcept
-    : descriptor_(std::exchange(other.descriptor_, -1)), fileSize_(other.fileSize_),
-      sections_(std::move(other.sections_)) {}
-
-ElfFile& ElfFile::operator=(ElfFile&& other) noexcept {
-  if (this != &other) {
-    if (descriptor_ >= 0) {
-      ::close(descriptor_);
-    }
-    descriptor_ = std::exchange(other.descriptor_, -1);
-    fileSize_ = other.fileSize_;
-    sections_ = std::move(other.sections_);
-  }
-  return *this;
-}
-
-ElfFile::~ElfFile() {
-  if (descriptor_ >= 0) {
-    ::close(descriptor_);
-  }
 }
 
 bool ElfFile::ReadAt(std::uint64_t offset, void* buffer, std::uint64_t size) const {
@@ -149,16 +142,16 @@ bool ElfFile::ReadAt(std::uint64_t offset, void* buffer, std::uint64_t size) con
 std::optional<std::vector<std::uint8_t>> ElfFile::ReadSection(const Section& section, std::uint64_t limit,
                                                               std::string& error) const {
   if (section.type == SHT_NOBITS) {
-    error = "section " + section.name + " holds no bytes in the file";
+    error = SectionText(section) + " holds no bytes in the file";
     return std::nullopt;
   }
   if (section.size > limit) {
-    error = "section " + section.name + " is too large";
+    error = SectionText(section) + " is too large";
     return std::nullopt;
   }
   std::vector<std::uint8_t> bytes(section.size);
   if (!ReadAt(section.offset, bytes.data(), bytes.size())) {
-    error = "section " + section.name + " reaches outside the file";
+    error = SectionText(section) + " reaches outside the file";
     return std::nullopt;
   }
   return bytes;

@@ -9,11 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "platform/os/file_descriptor.h"
+
 namespace vl::host {
 
 class ElfFile {
  public:
   struct Section {
+    std::size_t index = 0;
     std::string name;
     std::uint32_t type = 0;
     std::uint64_t offset = 0;
@@ -24,12 +27,8 @@ class ElfFile {
 
   // Reads the header and the section table; null with `error` set when the file is not one we can read.
   static std::optional<ElfFile> Open(const std::filesystem::path& path, std::string& error);
-
-  ElfFile(ElfFile&& other) noexcept;
-  ElfFile& operator=(ElfFile&& other) noexcept;
-  ElfFile(const ElfFile&) = delete;
-  ElfFile& operator=(const ElfFile&) = delete;
-  ~ElfFile();
+  // The same from a regular file open for reading, which stays open for as long as the ElfFile is used.
+  static std::optional<ElfFile> Read(int descriptor, std::string& error);
 
   const std::vector<Section>& Sections() const { return sections_; }
   // The bytes of a section stored in the file (at most `limit` bytes long); null with `error` set otherwise.
@@ -40,9 +39,11 @@ class ElfFile {
   std::optional<std::vector<std::string>> ExportedSymbols(std::string& error) const;
 
  private:
-  explicit ElfFile(int descriptor, std::uint64_t fileSize) : descriptor_(descriptor), fileSize_(fileSize) {}
+  ElfFile(int descriptor, std::uint64_t fileSize) : descriptor_(descriptor), fileSize_(fileSize) {}
   bool ReadAt(std::uint64_t offset, void* buffer, std::uint64_t size) const;
 
+  // The file opened by Open; Read's belongs to the caller.
+  vl::os::FileDescriptor owned_;
   int descriptor_ = -1;
   std::uint64_t fileSize_ = 0;
   std::vector<Section> sections_;

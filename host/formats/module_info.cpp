@@ -2,7 +2,10 @@
 // module exports its entry and nothing else.
 #include "host/formats/module_info.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <set>
 
@@ -31,6 +34,35 @@ std::optional<std::uint16_t> ResourceId(std::string_view name, std::string_view 
   return static_cast<std::uint16_t>(value);
 }
 
+// What a folder entry named like a module is when it is no file a module can be read from; empty when it is one
+// (or when it changes before it is opened: the reading then says what is wrong).
+std::string NotAModuleFile(const std::filesystem::path& entry) {
+  struct stat status {};
+  if (::stat(entry.c_str(), &status) != 0) {
+    if (errno == ELOOP) {
+      return "a symbolic link in a loop";
+    }
+    struct stat link {};
+    if (::lstat(entry.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+      return "a symbolic link to nothing";
+    }
+    return {};
+  }
+  if (S_ISDIR(status.st_mode)) {
+    return "a folder";
+  }
+  if (S_ISFIFO(status.st_mode)) {
+    return "a FIFO";
+  }
+  if (S_ISCHR(status.st_mode) || S_ISBLK(status.st_mode)) {
+    return "a device";
+  }
+  if (S_ISSOCK(status.st_mode)) {
+    return "a socket";
+  }
+  return {};
+}
+
 }  // namespace
 
 const TerminologyEvent* ModuleInfo::ScriptingTerminology() const {
@@ -46,12 +78,17 @@ const TerminologyEvent* ModuleInfo::ScriptingTerminology() const {
 }
 
 std::optional<ModuleInfo> ReadModuleInfo(const std::filesystem::path& file, std::string& error) {
-  auto elf = ElfFile::Open(file, error);
+  auto opened = ModuleFile::Open(file, error);
+  if (!opened) {
+    return std::nullopt;
+  }
+  auto elf = ElfFile::Read(opened->Descriptor(), error);
   if (!elf) {
     return std::nullopt;
   }
   ModuleInfo info;
   info.path = file;
+  info.file = std::move(opened);
   std::optional<std::vector<std::uint8_t>> propertyBytes;
   std::set<std::uint16_t> terminologyIds;
   for (const auto& section : elf->Sections()) {
@@ -134,10 +171,12 @@ ModuleScan ScanModuleFolder(const std::filesystem::path& folder) {
   ModuleScan scan;
   std::error_code failure;
   std::vector<std::filesystem::path> files;
-  for (const auto& entry : std::filesystem::directory_iterator(folder, failure)) {
-    const auto extension = entry.path().extension();
-    if ((extension == ".8bf" || extension == ".8li") && entry.is_regular_file(failure)) {
-      files.push_back(entry.path());
+  // Only the listing itself can fail the scan: what an entry is, is asked of each entry alone below.
+  for (std::filesystem::directory_iterator entry(folder, failure), end; !failure && entry != end;
+       entry.increment(failure)) {
+    const auto extension = entry->path().extension();
+    if (extension == ".8bf" || extension == ".8li") {
+      files.push_back(entry->path());
     }
   }
   if (failure) {
@@ -146,6 +185,10 @@ ModuleScan ScanModuleFolder(const std::filesystem::path& folder) {
   }
   std::sort(files.begin(), files.end());
   for (const auto& file : files) {
+    if (const std::string what = NotAModuleFile(file); !what.empty()) {
+      scan.skipped.push_back(file.string() + ": skipped: it is " + what + ", not a module file");
+      continue;
+    }
     std::string error;
     auto info = ReadModuleInfo(file, error);
     if (info) {

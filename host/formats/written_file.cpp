@@ -1,9 +1,13 @@
 #include "host/formats/written_file.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
+#include "platform/os/file_location.h"
 #include "platform/os/replacement_file.h"
 
 namespace vl::host {
@@ -11,25 +15,55 @@ namespace vl::host {
 namespace {
 
 // Why a file could not be written: what the replacement refused, else what the system said.
-std::string WriteFailure(vl::os::ReplacementFile::Refusal refusal, int systemError) {
-  switch (refusal) {
+std::string WriteFailure(const vl::os::ReplacementFile& replacement, int systemError) {
+  switch (replacement.GetRefusal()) {
     case vl::os::ReplacementFile::Refusal::ReadOnly: return "is read-only";
     case vl::os::ReplacementFile::Refusal::NotAFile:
       return "is taken by a link or something other than a file, which is not written through";
     case vl::os::ReplacementFile::Refusal::Changed: return "was changed or replaced while it was being written";
+    case vl::os::ReplacementFile::Refusal::AccessNotKept:
+      return "cannot be replaced by a file that keeps its " + replacement.GetRefusalDetail();
     case vl::os::ReplacementFile::Refusal::NoTemporaryFile:
     case vl::os::ReplacementFile::Refusal::None: break;
   }
   return std::string("cannot be written: ") + std::strerror(systemError);
 }
 
+constexpr const char* kTaken = "exists, and is not written over";
+
+bool NameTaken(const std::filesystem::path& file) {
+  struct stat status {};
+  return ::lstat(file.c_str(), &status) == 0;
+}
+
+// The replacement of a file that may be written over, or the making of one where the name is free: a location
+// without a file's identity makes a new file, and only where no file has appeared since.
+vl::os::ReplacementFile MakeReplacement(const std::filesystem::path& file,
+                                        const std::optional<vl::os::FileLocation>& location) {
+  return location ? vl::os::ReplacementFile(*location) : vl::os::ReplacementFile(file);
+}
+
 }  // namespace
 
-bool WriteWholeFile(const std::filesystem::path& file, std::string_view bytes, std::string& error) {
-  vl::os::ReplacementFile replacement(file);
+bool WriteWholeFile(const std::filesystem::path& file, std::string_view bytes, std::string& error,
+                    Existing existing) {
+  std::optional<vl::os::FileLocation> newFile;
+  if (existing == Existing::kKeep) {
+    newFile = vl::os::LocateForWriting(file);
+    if (NameTaken(file) || (newFile && newFile->file)) {
+      error = kTaken;
+      return false;
+    }
+    if (!newFile) {
+      error = "cannot be written: its folder cannot be found";
+      return false;
+    }
+  }
+  vl::os::ReplacementFile replacement = MakeReplacement(file, newFile);
   if (!replacement.IsOpen() || std::fwrite(bytes.data(), 1, bytes.size(), replacement.Stream()) != bytes.size() ||
       !replacement.Commit()) {
-    error = WriteFailure(replacement.GetRefusal(), errno);
+    const int systemError = errno;
+    error = existing == Existing::kKeep && NameTaken(file) ? kTaken : WriteFailure(replacement, systemError);
     return false;
   }
   return true;

@@ -8,8 +8,13 @@
 
 namespace vl::host {
 
+// Whether a file already there under the name may be replaced.
+enum class Existing { kReplace, kKeep };
+
 // Writes `bytes` as the whole content of `file` through a temporary file beside it; false with `error` set to the
-// reason (the replacement's refusal, or what the system said) when the file was not written.
-bool WriteWholeFile(const std::filesystem::path& file, std::string_view bytes, std::string& error);
+// reason (the replacement's refusal, or what the system said) when the file was not written. With kKeep the file is
+// only made where the name is free, also when something takes it while the file is written.
+bool WriteWholeFile(const std::filesystem::path& file, std::string_view bytes, std::string& error,
+                    Existing existing = Existing::kReplace);
 
 }  // namespace vl::host

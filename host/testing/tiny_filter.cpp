@@ -1,7 +1,10 @@
 // The tiny filter module the host's tests and benchmark run: it inverts every colour plane it is served, tile by
 // tile, through advanceState (or, with 'loop', through the host's continue calls), and writes its parameters back
 // for the host to record. Its parameters also make it misbehave on purpose, to show that the host survives that.
+#include <csignal>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "hostapi/action_suites.h"
@@ -49,7 +52,7 @@ HOST_RESOURCE(HOST_TERMINOLOGY_SECTION(16100))
 constexpr auto kTerminology = hostapi::BuildResource<WriteTerminology>();
 
 // Faults on purpose.
-enum Fault { kNone, kKeepSuite, kLeakDescriptor, kRectOutside, kPlaneOutOfRange };
+enum Fault { kNone, kKeepSuite, kLeakDescriptor, kRectOutside, kPlaneOutOfRange, kEndTheProcess, kCrash };
 
 struct Settings {
   int32_t tile = 256;
@@ -185,6 +188,20 @@ bool Advance(FilterRecord& record) {
 int16_t Start(FilterRecord& record) {
   ++gRuns;
   ReadSettings(record);
+  if (gSettings.fault == kEndTheProcess) {
+    std::exit(0);
+  }
+  if (gSettings.fault == kCrash) {
+    std::raise(SIGSEGV);
+  }
+  // A run whose result an automation module makes into a new layer asks the host first whether it will be made.
+  if (gSettings.output != 0) {
+    const int16_t answer =
+        record.propertyProcs->setPropertyProc(kPropertySignatureHost, kPropertyNewOutputs, kNewOutputLayers, 1, nullptr);
+    if (answer != 0) {
+      return answer;
+    }
+  }
   const int32_t width = record.filterRect.right - record.filterRect.left;
   const int32_t height = record.filterRect.bottom - record.filterRect.top;
   gTiles = ((width + gSettings.tile - 1) / gSettings.tile) * ((height + gSettings.tile - 1) / gSettings.tile);
@@ -229,6 +246,13 @@ int16_t Continue(FilterRecord& record) {
 // A second exported symbol: the host refuses a module that exports more than its entry.
 extern "C" HOST_MODULE_ENTRY int32_t TinyExtra() {
   return gRuns;
+}
+
+// Leaves a mark where VL_TINY_EXTRA_MARK says when it is loaded: a refused module's constructors must never run.
+__attribute__((constructor)) void MarkLoaded() {
+  if (const char* mark = std::getenv("VL_TINY_EXTRA_MARK")) {
+    if (std::FILE* file = std::fopen(mark, "w")) std::fclose(file);
+  }
 }
 #endif
 

@@ -29,6 +29,7 @@ typedef struct HostApiLayoutEntry {
   X(FilterRecord, maskRowBytes)                          \
   X(FilterRecord, abortProc)                             \
   X(FilterRecord, descriptorParameters)                  \
+  X(FilterRecord, errorString)                           \
   X(FilterRecord, reserved)                              \
   X(AboutRecord, platformData)                           \
   X(PixelMask, maskDescription)                          \

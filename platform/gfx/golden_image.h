@@ -14,8 +14,19 @@ struct GoldenResult {
   std::string message;
 };
 
+// How far a drawn picture may stray from its golden one.
+struct GoldenTolerance {
+  // A channel difference up to this counts as none.
+  int channel = 6;
+  // The share of the pixels that may differ.
+  double share = 0.003;
+  // A pixel also matches when a golden pixel at most this many pixels away does: glyphs and edges that moved by a
+  // pixel. With it a large picture can keep a small share, so that a control moved by a few pixels still shows.
+  int reach = 0;
+};
+
 // `name` is a relative path without extension, such as "gfx/primitives_96".
-GoldenResult CompareWithGolden(const Surface& surface, const std::string& name);
+GoldenResult CompareWithGolden(const Surface& surface, const std::string& name, const GoldenTolerance& tolerance = {});
 
 // Writes a surface under VL_TEST_OUTPUT (relative path without extension); returns the file written or "".
 std::string WriteTestOutput(const Surface& surface, const std::string& name);

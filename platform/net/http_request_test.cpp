@@ -29,8 +29,8 @@ class HttpRequestTest : public ::testing::Test {
     request.body = std::move(body);
     request.agent = "SEND INFO";
     request.headers = {"Content-Type:application/json", "Accept:application/json"};
-    // Short, so that the stalled exchanges end soon.
-    request.phaseTimeoutMilliseconds = 300;
+    // Long enough for a loaded machine to answer; the exchanges meant to stall set a short one.
+    request.phaseTimeoutMilliseconds = 20000;
     return request;
   }
 };
@@ -72,21 +72,26 @@ TEST_F(HttpRequestTest, FailuresMapToTheTransportCodes) {
     ScriptedAnswer answer;
     int error;
     int status;
+    bool stalls = false;
   };
   const Case cases[] = {
       {"wrong status", {ScriptedAnswer::Kind::kAnswer, 500, "{\"group\":3}"}, kHttpFailed, 500},
       {"not found", {ScriptedAnswer::Kind::kAnswer, 404, ""}, kHttpFailed, 404},
       {"redirection not followed", {ScriptedAnswer::Kind::kAnswer, 302, ""}, kHttpFailed, 302},
       {"closed without a word", {ScriptedAnswer::Kind::kCloseWithoutWord, 0, ""}, kHttpFailed, 0},
-      {"no answer before the time-out", {ScriptedAnswer::Kind::kNoAnswer, 0, ""}, kHttpFailed, 0},
-      {"body cut short by a stall", {ScriptedAnswer::Kind::kBodyCutShort, 200, "{\"ds\":"}, kHttpReadTimedOut, 200},
+      {"no answer before the time-out", {ScriptedAnswer::Kind::kNoAnswer, 0, ""}, kHttpFailed, 0, true},
+      {"body cut short by a stall", {ScriptedAnswer::Kind::kBodyCutShort, 200, "{\"ds\":"}, kHttpReadTimedOut, 200,
+       true},
       {"answer too large", {ScriptedAnswer::Kind::kAnswer, 200, std::string(kMaxAnswerBytes + 1, ' ')}, kHttpFailed,
        200},
   };
   for (const Case& c : cases) {
     LocalHttpServer server([&c](const RecordedRequest&) { return c.answer; });
     ASSERT_TRUE(server.IsListening());
-    const HttpAnswer answer = SendHttpRequest(LocalRequest(server.Port(), false));
+    HttpRequest request = LocalRequest(server.Port(), false);
+    // Short, so that the stalled exchanges end soon, yet long enough for a loaded machine to send the head first.
+    if (c.stalls) request.phaseTimeoutMilliseconds = 1500;
+    const HttpAnswer answer = SendHttpRequest(request);
     EXPECT_EQ(answer.error, c.error) << c.what;
     EXPECT_EQ(answer.status, c.status) << c.what;
     EXPECT_TRUE(answer.body.empty()) << c.what;

@@ -52,7 +52,8 @@ class SignalSafeTemporary {
 std::string WriteTemporaryBeside(const std::filesystem::path& target, std::string_view bytes,
                                  std::optional<SignalSafeTemporary>& registration) {
   if (target.filename().empty()) return {};
-  std::string temporary = target.string() + kTemporarySuffix + std::string(kTemporaryRandomLength, 'X');
+  // mkstemp puts letters in place of the X's.
+  std::string temporary = target.string() + ".tmp-XXXXXX";
   const int fd = ::mkstemp(temporary.data());
   if (fd < 0) return {};
   registration.emplace(temporary);

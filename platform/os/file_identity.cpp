@@ -9,6 +9,8 @@ FileIdentity FileIdentity::Of(const struct stat& status) {
   identity.size = static_cast<int64_t>(status.st_size);
   identity.modifiedSeconds = static_cast<int64_t>(status.st_mtim.tv_sec);
   identity.modifiedNanoseconds = static_cast<int64_t>(status.st_mtim.tv_nsec);
+  identity.changedSeconds = static_cast<int64_t>(status.st_ctim.tv_sec);
+  identity.changedNanoseconds = static_cast<int64_t>(status.st_ctim.tv_nsec);
   return identity;
 }
 

@@ -2,18 +2,18 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
-#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <climits>
 #include <cstdio>
 #include <mutex>
 #include <optional>
 #include <set>
 #include <tuple>
+#include <vector>
 
+#include "platform/os/extended_attributes.h"
 #include "platform/os/temporary_files.h"
 
 namespace vl::os {
@@ -21,33 +21,6 @@ namespace {
 
 constexpr int kCreateAttempts = 100;
 constexpr mode_t kNewFileMode = 0644;
-
-std::string RandomLetters() {
-  static constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-  unsigned char random[kTemporaryRandomLength] = {};
-  if (::getrandom(random, sizeof(random), 0) != static_cast<ssize_t>(sizeof(random))) {
-    // Only the uniqueness matters, and O_EXCL guards it: any varying bytes do.
-    timespec now{};
-    ::clock_gettime(CLOCK_MONOTONIC, &now);
-    for (size_t index = 0; index < sizeof(random); ++index)
-      random[index] = static_cast<unsigned char>((now.tv_nsec >> (index * 5)) ^ (::getpid() >> index));
-  }
-  std::string letters;
-  for (const unsigned char byte : random) letters.push_back(kLetters[byte % (sizeof(kLetters) - 1)]);
-  return letters;
-}
-
-// The name of a temporary file beside the file `target`: its name, the suffix and random letters. A name too long
-// to take them is shortened at the start of a character, so that a photo with a long name can still be replaced.
-std::string TemporaryNameFor(const std::string& target) {
-  constexpr size_t kEnding = sizeof(kTemporarySuffix) - 1 + kTemporaryRandomLength;
-  size_t kept = target.size();
-  if (kept > NAME_MAX - kEnding) {
-    kept = NAME_MAX - kEnding;
-    while (kept > 0 && (static_cast<unsigned char>(target[kept]) & 0xC0) == 0x80) --kept;
-  }
-  return target.substr(0, kept) + kTemporarySuffix + RandomLetters();
-}
 
 // Root may write every file, but a photo its owner made read-only is kept as it is for root too.
 bool OwnerMayWrite(int folderFd, const std::string& name, const struct stat& status) {
@@ -100,12 +73,15 @@ void ReplacementFile::Open() {
   }
   struct stat status {};
   if (target_.file) {
-    if (!IsRegularFile(folder_.Get(), target_.name, status) || FileIdentity::Of(status) != *target_.file) {
-      Refuse(Refusal::Changed);
+    // A photo made read-only meanwhile is named as read-only: that change of its permissions moved its change time.
+    const bool sameContent =
+        IsRegularFile(folder_.Get(), target_.name, status) && FileIdentity::Of(status).SameContent(*target_.file);
+    if (sameContent && !OwnerMayWrite(folder_.Get(), target_.name, status)) {
+      Refuse(Refusal::ReadOnly);
       return;
     }
-    if (!OwnerMayWrite(folder_.Get(), target_.name, status)) {
-      Refuse(Refusal::ReadOnly);
+    if (!sameContent || FileIdentity::Of(status) != *target_.file) {
+      Refuse(Refusal::Changed);
       return;
     }
   } else if (::fstatat(folder_.Get(), target_.name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0) {
@@ -127,6 +103,7 @@ void ReplacementFile::Open() {
   }
   // Held until the file is in place or gone: a later run that clears away stale temporary files skips it.
   ::flock(file.Get(), LOCK_EX | LOCK_NB);
+  marked_ = MarkTemporaryFile(file.Get(), target_.name);
   ticket_ = RegisterTemporaryFile(folder_.Get(), temporaryName_.c_str());
   stream_ = ::fdopen(file.Get(), "w+b");
   if (!stream_) {
@@ -167,23 +144,24 @@ bool ReplacementFile::Restart() {
 bool ReplacementFile::Commit() {
   if (!stream_ || committed_ || !Flush()) return false;
   const int fd = ::fileno(stream_);
-  mode_t mode = kNewFileMode;
+  FileDescriptor original;
   struct stat status {};
   if (target_.file) {
-    if (!IsRegularFile(folder_.Get(), target_.name, status) || FileIdentity::Of(status) != *target_.file)
-      return Refuse(Refusal::Changed);
-    // Owner and group before the mode: a change of owner clears the set-id bits. A user who may not give the
-    // file away still keeps the group when they belong to it.
-    if (::fchown(fd, status.st_uid, status.st_gid) != 0) (void)::fchown(fd, static_cast<uid_t>(-1), status.st_gid);
-    mode = status.st_mode & 07777;
+    original = OpenTarget();
+    if (!original.IsOpen() || !CarryAccess(original.Get(), fd)) return false;
   } else if (::fstatat(folder_.Get(), target_.name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0) {
     return Refuse(Refusal::Changed);
+  } else if (::fchmod(fd, kNewFileMode) != 0) {
+    return false;
   }
-  if (::fchmod(fd, mode) != 0 || ::fsync(fd) != 0) return false;
+  if (::fsync(fd) != 0) return false;
+  // A photo never carries the mark of a temporary file. Kept until the content is synced, so that a run killed
+  // before leaves a file the next run knows as its own.
+  if (marked_) UnmarkTemporaryFile(fd);
 
   bool placed = false;
   if (target_.file) {
-    placed = ExchangeWithTarget();
+    placed = ExchangeWithTarget(original.Get());
   } else if (::renameat2(folder_.Get(), temporaryName_.c_str(), folder_.Get(), target_.name.c_str(),
                          RENAME_NOREPLACE) == 0) {
     placed = true;
@@ -204,10 +182,64 @@ bool ReplacementFile::Commit() {
   return true;
 }
 
-bool ReplacementFile::ExchangeWithTarget() {
+FileDescriptor ReplacementFile::OpenTarget() {
+  FileDescriptor original(
+      ::openat(folder_.Get(), target_.name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  if (original.IsOpen() && TargetUnchanged(original.Get())) return original;
+  struct stat status {};
+  // A file still as it was that this process may write but not read: its attributes cannot be read, nor carried.
+  if (!original.IsOpen() && IsRegularFile(folder_.Get(), target_.name, status) &&
+      FileIdentity::Of(status) == *target_.file) {
+    RefuseAccess("extended attributes");
+  } else {
+    Refuse(Refusal::Changed);
+  }
+  return FileDescriptor();
+}
+
+bool ReplacementFile::TargetUnchanged(int originalFd) const {
+  struct stat status {};
+  if (::fstat(originalFd, &status) != 0 || FileIdentity::Of(status) != *target_.file) return false;
+  return IsRegularFile(folder_.Get(), target_.name, status) && FileIdentity::Of(status).SameFile(*target_.file);
+}
+
+bool ReplacementFile::CarryAccess(int originalFd, int fd) {
+  struct stat original {};
+  if (::fstat(originalFd, &original) != 0) return false;
+  // Owner and group before the rest: a change of owner clears the set-id bits and file capabilities. A user who
+  // may not give the file away still keeps the group when they belong to it.
+  if (::fchown(fd, original.st_uid, original.st_gid) != 0)
+    (void)::fchown(fd, static_cast<uid_t>(-1), original.st_gid);
+  std::optional<std::vector<ExtendedAttribute>> attributes = ReadExtendedAttributes(originalFd);
+  if (!attributes) return RefuseAccess("extended attributes");
+  std::erase_if(*attributes, [](const ExtendedAttribute& attribute) { return attribute.name == kTemporaryMark; });
+  if (marked_) attributes->push_back({kTemporaryMark, target_.name});
+  // The ACL among them: the new file's own, inherited from a folder's default ACL, goes.
+  if (const std::optional<std::string> failed = GiveExtendedAttributes(fd, *attributes))
+    return RefuseAccess(failed->empty() ? "extended attributes" : "extended attribute \"" + *failed + "\"");
+  // The permission bits after the ACL: where a file has one, the group bits of its mode are the ACL's mask, which
+  // the mode set here sets again to what it was.
+  const mode_t mode = original.st_mode & 07777;
+  struct stat made {};
+  if (::fchmod(fd, mode) != 0 || ::fstat(fd, &made) != 0 || (made.st_mode & 07777) != mode)
+    return RefuseAccess("permissions");
+  // In another group, the group bits would open the photo to people the original kept out.
+  if (made.st_gid != original.st_gid) return RefuseAccess("group");
+  return true;
+}
+
+bool ReplacementFile::RefuseAccess(std::string what) {
+  refusalDetail_ = std::move(what);
+  return Refuse(Refusal::AccessNotKept);
+}
+
+bool ReplacementFile::ExchangeWithTarget(int originalFd) {
   const int folder = folder_.Get();
   const char* temporary = temporaryName_.c_str();
   const char* target = target_.name.c_str();
+  // The last look before the swap, whose rename moves the change time: a rewrite in place that put the old size
+  // and modification time back shows only there.
+  if (!TargetUnchanged(originalFd)) return Refuse(Refusal::Changed);
   // For a moment the temporary name stands for the file swapped out: no signal may remove it then.
   SetTemporaryFileRemovable(ticket_, false);
   if (::renameat2(folder, temporary, folder, target, RENAME_EXCHANGE) != 0) {
@@ -216,9 +248,17 @@ bool ReplacementFile::ExchangeWithTarget() {
     return ExchangeUnsupported(errno) && ::renameat(folder, temporary, folder, target) == 0;
   }
   struct stat swappedOut {};
-  if (!IsRegularFile(folder, temporaryName_, swappedOut) || FileIdentity::Of(swappedOut) != *target_.file) {
+  if (!IsRegularFile(folder, temporaryName_, swappedOut) ||
+      !FileIdentity::Of(swappedOut).SameContent(*target_.file)) {
     // Another file took the target's name after the check: it goes back there, the new content is dropped.
-    ::renameat2(folder, temporary, folder, target, RENAME_EXCHANGE);
+    if (::renameat2(folder, temporary, folder, target, RENAME_EXCHANGE) != 0) {
+      // The other file stays under the temporary name and the new content under the target's: neither name is
+      // this object's to remove any more.
+      UnregisterTemporaryFile(ticket_);
+      ticket_ = -1;
+      temporaryName_.clear();
+      return Refuse(Refusal::Changed);
+    }
     SetTemporaryFileRemovable(ticket_, true);
     return Refuse(Refusal::Changed);
   }

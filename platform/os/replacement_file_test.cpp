@@ -1,48 +1,33 @@
 #include "platform/os/replacement_file.h"
 
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <csignal>
 #include <fstream>
 #include <functional>
 #include <sstream>
+#include <vector>
 
 #include "platform/os/atomic_file.h"
+#include "platform/os/extended_attributes.h"
+#include "platform/os/file_descriptor.h"
 #include "platform/os/temporary_files.h"
+#include "platform/os/testing/file_folder_test.h"
+#include "platform/os/testing/posix_acl.h"
 
 namespace vl::os {
 namespace {
 
-class ReplacementFileTest : public ::testing::Test {
+class ReplacementFileTest : public testing::FileFolderTest {
  protected:
-  void SetUp() override {
-    // A folder per test: stale files are cleared once per folder and process.
-    folder_ = std::filesystem::temp_directory_path() /
-              ("vl_replacement_file_" + std::to_string(::getpid()) + "_" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(folder_);
-    std::filesystem::create_directories(folder_);
-  }
-  void TearDown() override {
-    std::filesystem::permissions(folder_, std::filesystem::perms::owner_all, std::filesystem::perm_options::add);
-    std::filesystem::remove_all(folder_);
-  }
-  std::filesystem::path Write(const std::filesystem::path& name, const std::string& bytes) {
-    const auto path = folder_ / name;
-    std::ofstream(path, std::ios::binary) << bytes;
-    return path;
-  }
-  static std::string Read(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream content;
-    content << in.rdbuf();
-    return content.str();
-  }
   int FileCount() const {
     return static_cast<int>(std::distance(std::filesystem::directory_iterator(folder_), {}));
   }
@@ -55,7 +40,24 @@ class ReplacementFileTest : public ::testing::Test {
     return location;
   }
 
-  std::filesystem::path folder_;
+  // The file's extended attributes (its ACL among them), in name order.
+  static std::vector<ExtendedAttribute> AttributesOf(const std::filesystem::path& path) {
+    const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    std::optional<std::vector<ExtendedAttribute>> attributes = ReadExtendedAttributes(file.Get());
+    EXPECT_TRUE(attributes.has_value()) << path;
+    if (!attributes) return {};
+    std::sort(attributes->begin(), attributes->end(),
+              [](const ExtendedAttribute& a, const ExtendedAttribute& b) { return a.name < b.name; });
+    return *attributes;
+  }
+  // The test's folder keeps extended attributes of the user's own.
+  bool KeepsAttributes() const {
+    const auto probe = folder_ / "probe";
+    std::ofstream{probe};
+    const bool kept = ::setxattr(probe.c_str(), "user.probe", "1", 1, 0) == 0;
+    std::filesystem::remove(probe);
+    return kept;
+  }
 };
 
 TEST_F(ReplacementFileTest, CommitReplacesTheTargetKeepingItsMode) {
@@ -79,6 +81,73 @@ TEST_F(ReplacementFileTest, CommitReplacesTheTargetKeepingItsMode) {
   EXPECT_EQ(FileCount(), 1);
 }
 
+// A photo comes back with its permission bits, ACL and extended attributes as they were (with an ACL the group bits
+// of the mode are the ACL's mask, not the group's rights); a photo without an ACL takes none from its folder's
+// default ACL.
+TEST_F(ReplacementFileTest, TheNewFileKeepsThePermissionsAclAndAttributes) {
+  const auto withAcl = Write("acl.jpg", "old photo");
+  const auto plain = Write("plain.jpg", "old photo");
+  for (const auto& path : {withAcl, plain}) ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
+  using testing::AclEntry;
+  const std::string acl = testing::NobodyMayWriteAcl();
+  // Every new file of the folder would let nobody read and write it.
+  const std::string folderDefault =
+      testing::PosixAcl({{AclEntry::kOwner, 7}, {AclEntry::kUser, 7, 65534}, {AclEntry::kGroup, 5},
+                         {AclEntry::kMask, 7}, {AclEntry::kOthers, 5}});
+  if (::setxattr(withAcl.c_str(), "system.posix_acl_access", acl.data(), acl.size(), 0) != 0 ||
+      ::setxattr(folder_.c_str(), "system.posix_acl_default", folderDefault.data(), folderDefault.size(), 0) != 0)
+    GTEST_SKIP() << "the file system keeps no ACLs";
+  ASSERT_EQ(::setxattr(withAcl.c_str(), "user.comment", "keep", 4, 0), 0);
+  for (const auto& path : {withAcl, plain}) {
+    struct stat before {};
+    ASSERT_EQ(::stat(path.c_str(), &before), 0);
+    const auto attributes = AttributesOf(path);
+    {
+      ReplacementFile file(Opened(path));
+      ASSERT_TRUE(file.IsOpen());
+      std::fputs("new photo", file.Stream());
+      ASSERT_TRUE(file.Commit()) << file.GetRefusalDetail();
+    }
+    EXPECT_EQ(Read(path), "new photo");
+    struct stat after {};
+    ASSERT_EQ(::stat(path.c_str(), &after), 0);
+    EXPECT_EQ(after.st_mode & 07777, before.st_mode & 07777) << path;
+    EXPECT_EQ(AttributesOf(path), attributes) << path;
+  }
+  EXPECT_EQ(AttributesOf(withAcl).size(), 2u);
+  EXPECT_EQ(FileCount(), 2);
+}
+
+// A writer who may not give the new file the photo's group (a group they are not in) would open the photo to their
+// own group: the photo stays as it is and the refusal says why.
+TEST_F(ReplacementFileTest, ANewFileThatCannotKeepTheGroupIsNotPutInPlace) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root makes a photo of a group its writer is not in";
+  std::filesystem::create_directory(folder_ / "shared");
+  std::filesystem::permissions(folder_ / "shared", std::filesystem::perms::all);
+  const auto photo = Write("shared/photo.jpg", "old photo");
+  ASSERT_EQ(::chown(photo.c_str(), 65534, 54321), 0);
+  ASSERT_EQ(::chmod(photo.c_str(), 0640), 0);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(10);
+    int outcome = 0;
+    {
+      ReplacementFile file(Opened(photo));
+      if (file.IsOpen()) std::fputs("new photo", file.Stream());
+      if (!file.IsOpen()) outcome = 11;
+      else if (file.Commit()) outcome = 12;
+      else if (file.GetRefusal() != ReplacementFile::Refusal::AccessNotKept || file.GetRefusalDetail() != "group")
+        outcome = 13;
+    }
+    ::_exit(outcome);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_EQ(Read(photo), "old photo");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder_ / "shared"), {}), 1);
+}
+
 // A name as long as a file name may be (250 bytes, two to a letter) leaves no room for the temporary ending: the
 // temporary file takes a shortened name, cut between letters, and the photo is still replaced.
 TEST_F(ReplacementFileTest, AFileWithTheLongestNameIsReplacedToo) {
@@ -91,7 +160,7 @@ TEST_F(ReplacementFileTest, AFileWithTheLongestNameIsReplacedToo) {
     ASSERT_TRUE(file.IsOpen()) << static_cast<int>(file.GetRefusal());
     const std::string temporary = file.TemporaryPath().filename().string();
     EXPECT_LE(temporary.size(), size_t{NAME_MAX});
-    const std::string shortened = temporary.substr(0, temporary.find(kTemporarySuffix));
+    const std::string shortened = temporary.substr(0, temporary.find(kTemporaryInfix));
     EXPECT_EQ(shortened.size() % 2, 0u) << "cut inside a letter";
     EXPECT_EQ(name.rfind(shortened, 0), 0u);
     std::fputs("new photo", file.Stream());
@@ -164,6 +233,16 @@ TEST_F(ReplacementFileTest, ATargetChangedAfterOpeningIsNeitherReplacedNorWritte
        "a newer photo"},
       {"rewritten in place", [&](const auto& photo) { std::ofstream(photo, std::ios::binary) << "rewritten!"; },
        "rewritten!"},
+      {"rewritten in place with its old size and times",
+       [&](const auto& photo) {
+         struct stat before {};
+         ASSERT_EQ(::stat(photo.c_str(), &before), 0);
+         AfterTheChangeTimeOf(before);
+         std::ofstream(photo, std::ios::binary) << "old PHOTO";
+         const timespec times[2] = {before.st_atim, before.st_mtim};
+         ASSERT_EQ(::utimensat(AT_FDCWD, photo.c_str(), times, 0), 0);
+       },
+       "old PHOTO"},
       {"removed", [](const auto& photo) { std::filesystem::remove(photo); }, ""},
       {"folder replaced by a link",
        [&](const auto& photo) {
@@ -275,30 +354,68 @@ TEST_F(ReplacementFileTest, ANewFileIsMadeOnlyWhereNothingAppeared) {
   EXPECT_EQ(Read(folder_ / "raced.png"), "appeared meanwhile");
 }
 
-TEST_F(ReplacementFileTest, StaleTemporaryFilesOfEarlierRunsAreRemoved) {
+// Only what a killed run of this program provably left is removed: a file of the temporary form whose mark names
+// a file beside it, older than this run and locked by no running copy; a temporary file made for a name too long
+// to take the ending whole is one of them. Whatever merely looks like one stays.
+TEST_F(ReplacementFileTest, OnlyStaleTemporaryFilesOfThisProgramAreRemoved) {
+  if (!KeepsAttributes()) GTEST_SKIP() << "the file system keeps no extended attributes";
   const auto photo = Write("photo.jpg", "photo");
-  const auto setBack = [](const std::filesystem::path& path) {
-    const timespec anHourAgo[2] = {{::time(nullptr) - 3600, 0}, {::time(nullptr) - 3600, 0}};
-    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), anHourAgo, 0), 0);
+  std::string longName(240, 'n');
+  longName += ".jpg";
+  Write(longName, "photo");
+  Write("notes.txt", "notes");
+  Write("other.jpg", "photo");
+  for (const std::string& name : {std::string("photo.jpg"), longName}) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+      // Killed half-way: no destructor runs.
+      ReplacementFile file(Opened(folder_ / name));
+      if (!file.IsOpen()) ::_exit(1);
+      std::fputs("half a photo", file.Stream());
+      std::fflush(file.Stream());
+      ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  }
+  std::vector<std::filesystem::path> stale;
+  for (const auto& entry : std::filesystem::directory_iterator(folder_)) {
+    if (entry.path().filename().string().find(kTemporaryInfix) != std::string::npos) stale.push_back(entry.path());
+  }
+  ASSERT_EQ(stale.size(), 2u);
+
+  const auto mark = [](const std::filesystem::path& path, const std::string& madeFor) {
+    ASSERT_EQ(::setxattr(path.c_str(), kTemporaryMark, madeFor.data(), madeFor.size(), 0), 0) << path;
   };
-  const char* stale[] = {"photo.jpg.tmp-AbC123", "photo.jpg.tmp-AbC123.tmp-XyZ789"};
-  const char* kept[] = {"other.jpg.tmp-AbC123", "photo.jpg.tmp-AbC12", "photo.jpg.tmp-AbC12!", "photo.jpg.tmp-NewOne",
-                        "photo.jpg.tmp-Locked", "photo.jpg.tmp-Folder"};
-  for (const char* name : stale) setBack(Write(name, "left by a killed run"));
+  const char* kept[] = {"notes.txt.tmp-draft1", "photo.jpg.tmp-backup", "photo.jpg.tmp-AbC123",
+                        "photo.jpg.tmp-velourette3-AbCdEf123456", "photo.jpg.tmp-velourette3-Marked4Other",
+                        "photo.jpg.copy", "gone.jpg.tmp-velourette3-GoneGoneGone",
+                        "photo.jpg.tmp-velourette3-LockedLocked", "photo.jpg.tmp-velourette3-FreshFresh12"};
   for (const char* name : kept) Write(name, "someone else's");
-  for (const char* name : {"other.jpg.tmp-AbC123", "photo.jpg.tmp-AbC12", "photo.jpg.tmp-AbC12!",
-                           "photo.jpg.tmp-Locked"})
-    setBack(folder_ / name);
-  std::filesystem::remove(folder_ / "photo.jpg.tmp-Folder");
-  std::filesystem::create_directory(folder_ / "photo.jpg.tmp-Folder");
+  mark(folder_ / "photo.jpg.tmp-velourette3-Marked4Other", "other.jpg");
+  mark(folder_ / "photo.jpg.copy", "photo.jpg");
+  mark(folder_ / "gone.jpg.tmp-velourette3-GoneGoneGone", "gone.jpg");
+  mark(folder_ / "photo.jpg.tmp-velourette3-LockedLocked", "photo.jpg");
+  mark(folder_ / "photo.jpg.tmp-velourette3-FreshFresh12", "photo.jpg");
+  std::filesystem::create_directory(folder_ / "photo.jpg.tmp-velourette3-FolderFolder");
+  std::filesystem::create_symlink(photo, folder_ / "photo.jpg.tmp-velourette3-ALinkALinkAB");
+  const timespec anHourAgo[2] = {{::time(nullptr) - 3600, 0}, {::time(nullptr) - 3600, 0}};
+  for (const auto& entry : std::filesystem::directory_iterator(folder_)) {
+    if (entry.path().filename() == "photo.jpg.tmp-velourette3-FreshFresh12") continue;
+    ASSERT_EQ(::utimensat(AT_FDCWD, entry.path().c_str(), anHourAgo, AT_SYMLINK_NOFOLLOW), 0) << entry.path();
+  }
   // A copy that runs still writes this one.
-  const int locked = ::open((folder_ / "photo.jpg.tmp-Locked").c_str(), O_RDONLY);
+  const int locked = ::open((folder_ / "photo.jpg.tmp-velourette3-LockedLocked").c_str(), O_RDONLY);
   ASSERT_EQ(::flock(locked, LOCK_EX), 0);
   RemoveStaleReplacements(Opened(photo));
   ::close(locked);
-  for (const char* name : stale) EXPECT_FALSE(std::filesystem::exists(folder_ / name)) << name;
+  for (const auto& path : stale) EXPECT_FALSE(std::filesystem::exists(path)) << path;
   for (const char* name : kept) EXPECT_TRUE(std::filesystem::exists(folder_ / name)) << name;
+  EXPECT_TRUE(std::filesystem::is_directory(folder_ / "photo.jpg.tmp-velourette3-FolderFolder"));
+  EXPECT_TRUE(std::filesystem::is_symlink(folder_ / "photo.jpg.tmp-velourette3-ALinkALinkAB"));
   EXPECT_EQ(Read(photo), "photo");
+  EXPECT_EQ(Read(folder_ / longName), "photo");
 }
 
 // A save ended by SIGINT or SIGTERM leaves the photo as it was and no temporary file beside it; a handler the
@@ -313,12 +430,17 @@ TEST_F(ReplacementFileTest, ASignalDuringTheSaveLeavesNoTemporaryFile) {
       if (child == 0) {
         static volatile sig_atomic_t handled = 0;
         if (ownHandler) std::signal(signal, [](int) { handled = 1; });
+        // Held back until the wait: a signal that came between the test of the flag and a pause would be missed.
+        sigset_t blocked, waiting;
+        sigemptyset(&blocked);
+        sigaddset(&blocked, signal);
+        ::sigprocmask(SIG_BLOCK, &blocked, &waiting);
         {
           ReplacementFile file(Opened(target));
           std::fputs("half a photo", file.Stream());
           std::fflush(file.Stream());
           if (::write(ready[1], "!", 1) != 1) ::_exit(1);
-          while (!handled) ::pause();
+          while (!handled) ::sigsuspend(&waiting);
         }
         ::_exit(7);
       }

@@ -3,9 +3,12 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/random.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -13,8 +16,7 @@
 #include <cstring>
 #include <ctime>
 #include <mutex>
-#include <string>
-#include <string_view>
+#include <optional>
 
 #include "platform/os/file_descriptor.h"
 #include "platform/os/file_identity.h"
@@ -93,41 +95,79 @@ void RestoreHandlers() {
   }
 }
 
-// "<name>" of "<name>.tmp-XXXXXX[.tmp-XXXXXX...]"; empty when the name is not of that form.
-std::string_view MadeFor(std::string_view name) {
-  constexpr size_t kEnding = sizeof(kTemporarySuffix) - 1 + kTemporaryRandomLength;
-  bool stripped = false;
-  while (name.size() > kEnding) {
-    const std::string_view ending = name.substr(name.size() - kEnding);
-    if (ending.substr(0, sizeof(kTemporarySuffix) - 1) != kTemporarySuffix) break;
-    for (const char letter : ending.substr(sizeof(kTemporarySuffix) - 1)) {
-      const bool alphanumeric = (letter >= '0' && letter <= '9') || (letter >= 'a' && letter <= 'z') ||
-                                (letter >= 'A' && letter <= 'Z');
-      if (!alphanumeric) return {};
-    }
-    name.remove_suffix(kEnding);
-    stripped = true;
+// The start of a temporary name made for `name`: the name itself, or as much of it as leaves room for the ending,
+// cut at the start of a character so that a photo with a long name can still be replaced.
+std::string_view TemporaryPrefixFor(std::string_view name) {
+  constexpr size_t kEnding = sizeof(kTemporaryInfix) - 1 + kTemporaryRandomLength;
+  size_t kept = name.size();
+  if (kept > NAME_MAX - kEnding) {
+    kept = NAME_MAX - kEnding;
+    while (kept > 0 && (static_cast<unsigned char>(name[kept]) & 0xC0) == 0x80) --kept;
   }
-  return stripped ? name : std::string_view();
+  return name.substr(0, kept);
+}
+
+std::string RandomLetters() {
+  static constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  unsigned char random[kTemporaryRandomLength] = {};
+  if (::getrandom(random, sizeof(random), 0) != static_cast<ssize_t>(sizeof(random))) {
+    // Only the uniqueness matters, and O_EXCL guards it: any varying bytes do.
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    for (size_t index = 0; index < sizeof(random); ++index)
+      random[index] = static_cast<unsigned char>((now.tv_nsec >> (index * 5)) ^ (::getpid() >> index));
+  }
+  std::string letters;
+  for (const unsigned char byte : random) letters.push_back(kLetters[byte % (sizeof(kLetters) - 1)]);
+  return letters;
+}
+
+// The start of a name of the temporary form ("<start>.tmp-velourette3-XXXXXXXXXXXX"); nothing for another name.
+std::optional<std::string_view> TemporaryPrefixOf(std::string_view name) {
+  constexpr size_t kInfix = sizeof(kTemporaryInfix) - 1;
+  if (name.size() <= kInfix + kTemporaryRandomLength) return std::nullopt;
+  const std::string_view random = name.substr(name.size() - kTemporaryRandomLength);
+  const bool alphanumeric = std::all_of(random.begin(), random.end(), [](char letter) {
+    return (letter >= '0' && letter <= '9') || (letter >= 'a' && letter <= 'z') || (letter >= 'A' && letter <= 'Z');
+  });
+  name.remove_suffix(kTemporaryRandomLength);
+  if (!alphanumeric || !name.ends_with(kTemporaryInfix)) return std::nullopt;
+  name.remove_suffix(kInfix);
+  return name;
 }
 
 bool Before(const timespec& time, const timespec& limit) {
   return time.tv_sec < limit.tv_sec || (time.tv_sec == limit.tv_sec && time.tv_nsec < limit.tv_nsec);
 }
 
+// The name the file's mark says it was made for, when it carries the mark and the mark fits its name.
+std::optional<std::string> MarkedFor(int fd, std::string_view name) {
+  const std::optional<std::string_view> prefix = TemporaryPrefixOf(name);
+  if (!prefix) return std::nullopt;
+  char madeFor[NAME_MAX + 1];
+  const ssize_t length = ::fgetxattr(fd, kTemporaryMark, madeFor, sizeof(madeFor));
+  if (length <= 0) return std::nullopt;
+  const std::string_view marked(madeFor, static_cast<size_t>(length));
+  if (marked.find('/') != std::string_view::npos || marked.find('\0') != std::string_view::npos ||
+      marked == "." || marked == ".." || TemporaryPrefixFor(marked) != *prefix)
+    return std::nullopt;
+  return std::string(marked);
+}
+
 void RemoveIfStale(int folderFd, const char* name) {
-  const std::string madeFor(MadeFor(name));
+  if (!TemporaryPrefixOf(name)) return;
+  const FileDescriptor file(::openat(folderFd, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
   struct stat status {};
-  if (madeFor.empty() || ::fstatat(folderFd, madeFor.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) return;
-  if (::fstatat(folderFd, name, &status, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(status.st_mode) ||
+  if (!file.IsOpen() || ::fstat(file.Get(), &status) != 0 || !S_ISREG(status.st_mode) ||
       status.st_uid != ::geteuid() || !Before(status.st_mtim, kRunStart))
     return;
-  const FileDescriptor file(::openat(folderFd, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-  if (!file.IsOpen() || ::flock(file.Get(), LOCK_EX | LOCK_NB) != 0) return;
+  const std::optional<std::string> madeFor = MarkedFor(file.Get(), name);
+  struct stat target {};
+  if (!madeFor || ::fstatat(folderFd, madeFor->c_str(), &target, AT_SYMLINK_NOFOLLOW) != 0) return;
+  if (::flock(file.Get(), LOCK_EX | LOCK_NB) != 0) return;
   // The name must still lead to the file that was found stale and is now locked.
-  const std::optional<FileIdentity> locked = IdentityOfDescriptor(file.Get());
-  if (!locked || !locked->SameFile(FileIdentity::Of(status)) ||
-      ::fstatat(folderFd, name, &status, AT_SYMLINK_NOFOLLOW) != 0 || !locked->SameFile(FileIdentity::Of(status)))
+  const FileIdentity locked = FileIdentity::Of(status);
+  if (::fstatat(folderFd, name, &status, AT_SYMLINK_NOFOLLOW) != 0 || !locked.SameFile(FileIdentity::Of(status)))
     return;
   ::unlinkat(folderFd, name, 0);
 }
@@ -166,6 +206,16 @@ void UnregisterTemporaryFile(int ticket) {
 
 void RemoveTemporaryFilesNow() { RemoveRegisteredFiles(); }
 
+std::string TemporaryNameFor(std::string_view name) {
+  return std::string(TemporaryPrefixFor(name)) + kTemporaryInfix + RandomLetters();
+}
+
+bool MarkTemporaryFile(int fd, std::string_view madeFor) {
+  return ::fsetxattr(fd, kTemporaryMark, madeFor.data(), madeFor.size(), XATTR_CREATE) == 0;
+}
+
+void UnmarkTemporaryFile(int fd) { ::fremovexattr(fd, kTemporaryMark); }
+
 void RemoveStaleTemporaryFiles(int folderFd) {
   const int listed = ::openat(folderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (listed < 0) return;
@@ -175,7 +225,7 @@ void RemoveStaleTemporaryFiles(int folderFd) {
     return;
   }
   while (const dirent* entry = ::readdir(entries)) {
-    if (std::strstr(entry->d_name, kTemporarySuffix)) RemoveIfStale(folderFd, entry->d_name);
+    RemoveIfStale(folderFd, entry->d_name);
   }
   ::closedir(entries);
 }

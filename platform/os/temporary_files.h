@@ -2,12 +2,27 @@
 // runs left when they were killed: a photo's temporary file is as large as the photo.
 #pragma once
 
+#include <string>
+#include <string_view>
+
 namespace vl::os {
 
-// The ending of every temporary file made beside a file "<name>": "<name>.tmp-" and six letters or digits (with
-// "<name>" shortened where the whole would be longer than a file name may be).
-inline constexpr char kTemporarySuffix[] = ".tmp-";
-inline constexpr int kTemporaryRandomLength = 6;
+// The ending of a temporary file made beside a file "<name>": "<name>.tmp-velourette3-" and twelve letters or
+// digits, with "<name>" shortened where the whole would be longer than a file name may be. Nobody names a file so
+// by chance, but the name alone proves nothing: the mark below does.
+inline constexpr char kTemporaryInfix[] = ".tmp-velourette3-";
+inline constexpr int kTemporaryRandomLength = 12;
+// The extended attribute that marks a temporary file as made by this program while it exists; its value is the
+// name of the file it was made for. A file without it is never removed as a stale temporary file.
+inline constexpr char kTemporaryMark[] = "user.velourette3.temporary-for";
+
+// A new temporary name for a file of the folder (of the form above, random letters included).
+std::string TemporaryNameFor(std::string_view name);
+// Marks the open file as the temporary file made for `madeFor`; false where the file system keeps no extended
+// attributes (a later run then never removes it).
+bool MarkTemporaryFile(int fd, std::string_view madeFor);
+// Takes the mark away from a file that is about to become a photo.
+void UnmarkTemporaryFile(int fd);
 
 // Registers the file `name` of the folder open as `folderFd` (AT_FDCWD for a path) to be removed should SIGINT,
 // SIGTERM or SIGHUP end the process; the folder must stay open while it is registered. The handlers are installed
@@ -23,9 +38,10 @@ void UnregisterTemporaryFile(int ticket);
 // safe in a signal handler.
 void RemoveTemporaryFilesNow();
 
-// Removes from the folder the temporary files that earlier runs left: names of the form above (the ending may
-// repeat) beside a file of the name they were made for (so not those made for a shortened name), regular files of this user, last modified before this
-// process started and held by no running copy (a copy that writes one keeps it locked). Errors are ignored.
+// Removes from the folder the temporary files that earlier runs left: regular files of this user with a name of
+// the form above and the mark, made for a file of the folder that is still there under the name the mark gives,
+// last modified before this process started and held by no running copy (a copy that writes one keeps it locked).
+// Nothing else is removed, however much it looks like one. Errors are ignored.
 void RemoveStaleTemporaryFiles(int folderFd);
 
 }  // namespace vl::os

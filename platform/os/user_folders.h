@@ -7,6 +7,9 @@
 
 namespace vl::os {
 
+// Where the folder is, as the environment names it, whether or not it exists; nothing when no home folder is known.
+std::optional<std::filesystem::path> SettingsHomeFolder();
+
 // The folder, created when missing; nothing when no home folder is known or the folder cannot be created.
 std::optional<std::filesystem::path> RoamingAppDataFolder();
 

@@ -2,31 +2,14 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <fstream>
-#include <optional>
-#include <string>
+
+#include "platform/os/testing/scoped_environment.h"
 
 namespace vl::os {
 namespace {
 
-// Sets or clears an environment variable for one scope.
-class ScopedEnvironment {
- public:
-  ScopedEnvironment(const char* name, const char* value) : name_(name) {
-    if (const char* previous = std::getenv(name)) previous_ = previous;
-    if (value) ::setenv(name, value, 1);
-    else ::unsetenv(name);
-  }
-  ~ScopedEnvironment() {
-    if (previous_) ::setenv(name_, previous_->c_str(), 1);
-    else ::unsetenv(name_);
-  }
-
- private:
-  const char* name_;
-  std::optional<std::string> previous_;
-};
+using testing::ScopedEnvironment;
 
 TEST(UserFolders, ConfigHomeIsCreatedAndRelativeValuesAreIgnored) {
   const auto root = std::filesystem::temp_directory_path() / "vl_user_folders";
@@ -34,6 +17,9 @@ TEST(UserFolders, ConfigHomeIsCreatedAndRelativeValuesAreIgnored) {
   const auto configHome = root / "config";
   {
     ScopedEnvironment xdg("XDG_CONFIG_HOME", configHome.c_str());
+    // Where it is, without making it.
+    EXPECT_EQ(SettingsHomeFolder(), configHome);
+    EXPECT_FALSE(std::filesystem::exists(configHome));
     EXPECT_EQ(RoamingAppDataFolder(), configHome);
     EXPECT_TRUE(std::filesystem::is_directory(configHome));
   }

@@ -80,7 +80,9 @@ std::unique_ptr<SdlBackend> SdlBackend::Create() {
   vl::os::StartWatchingTerminationSignals();
   vl::os::ForgetTerminationSignal();
   std::unique_ptr<SdlBackend> backend(new SdlBackend());
-  backend->wakeEventType_ = SDL_RegisterEvents(1);
+  const uint32_t wakeEventType = SDL_RegisterEvents(1);
+  backend->inbox_ = std::make_unique<SdlEventInbox>(wakeEventType);
+  backend->wait_ = std::make_unique<SdlEventWait>(wakeEventType);
   SDL_StartTextInput();
   backend->ReportDisplays();
   SetCurrentClipboard(&desktopClipboard);
@@ -88,6 +90,7 @@ std::unique_ptr<SdlBackend> SdlBackend::Create() {
 }
 
 SdlBackend::~SdlBackend() {
+  inbox_.reset();
   SetCurrentClipboard(nullptr);
   for (auto& entry : windows_) SDL_DestroyWindow(entry.second);
   // SDL puts the signals' default handling back only where it still finds its own handlers.
@@ -146,8 +149,9 @@ std::vector<uint8_t> SdlBackend::WindowIccProfile(WindowHandle window) const {
 }
 
 void SdlBackend::Pump(MessageQueue& /*queue*/) {
+  inbox_->Pump();
   SDL_Event event;
-  while (SDL_PollEvent(&event)) Translate(event);
+  while (inbox_->Take(event)) Translate(event);
   // A loop that never runs out of work still shows what it painted, about once a frame.
   const uint64_t now = SDL_GetTicks64();
   if (now - lastPresent_ >= 16) {
@@ -159,24 +163,18 @@ void SdlBackend::Pump(MessageQueue& /*queue*/) {
 bool SdlBackend::Wait(MessageQueue& queue, std::optional<int64_t> deadline) {
   PresentPaintedWindows();
   lastPresent_ = SDL_GetTicks64();
-  if (wakePending_.exchange(false)) return true;
+  // Events that came while another backend's loop ran wait here already.
+  if (inbox_->HasEvents()) return true;
+  int timeout = -1;
   if (deadline) {
     const int64_t remaining = std::max<int64_t>(0, *deadline - queue.Now());
-    SDL_WaitEventTimeout(nullptr, static_cast<int>(std::min<int64_t>(remaining, INT_MAX)));
-  } else {
-    SDL_WaitEvent(nullptr);
+    timeout = static_cast<int>(std::min<int64_t>(remaining, INT_MAX));
   }
-  wakePending_.store(false);
+  wait_->Wait(windows_.empty() ? nullptr : windows_.begin()->second, timeout);
   return true;
 }
 
-void SdlBackend::Wake() {
-  if (wakePending_.exchange(true)) return;
-  SDL_Event event;
-  SDL_zero(event);
-  event.type = wakeEventType_;
-  SDL_PushEvent(&event);
-}
+void SdlBackend::Wake() { wait_->Wake(); }
 
 void SdlBackend::Translate(const SDL_Event& event) {
   switch (event.type) {
@@ -309,6 +307,7 @@ bool SdlBackend::CreateTopLevel(WindowHandle window) {
   }
   windows_[static_cast<uintptr_t>(window)] = sdlWindow;
   bySdlId_[SDL_GetWindowID(sdlWindow)] = window;
+  inbox_->Own(SDL_GetWindowID(sdlWindow));
   if (SDL_Window* owner = SdlWindow(GetParent(window))) SDL_SetWindowModalFor(sdlWindow, owner);
   if ((style & WS_CAPTION) == WS_CAPTION) KeepClientAreaWhereMapped(sdlWindow);
   SetX11WindowTitle(sdlWindow, title);
@@ -319,6 +318,7 @@ void SdlBackend::DestroyTopLevel(WindowHandle window) {
   const auto found = windows_.find(static_cast<uintptr_t>(window));
   if (found == windows_.end()) return;
   bySdlId_.erase(SDL_GetWindowID(found->second));
+  inbox_->Disown(SDL_GetWindowID(found->second));
   unframed_.erase(found->first);
   maximizedByManager_.erase(found->first);
   SDL_DestroyWindow(found->second);

@@ -4,7 +4,6 @@
 // the desktop clipboard becomes the process's clipboard while the backend lives; the logical DPI and the monitors' colour profiles come from the X server's settings (Xft.dpi, _ICC_PROFILE).
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -13,6 +12,8 @@
 
 #include "platform/ui/backend.h"
 #include "platform/ui/held_keys.h"
+#include "platform/ui/sdl_event_inbox.h"
+#include "platform/ui/sdl_event_wait.h"
 
 struct SDL_Window;
 union SDL_Event;
@@ -77,8 +78,8 @@ class SdlBackend final : public Backend {
 
   std::unordered_map<uintptr_t, SDL_Window*> windows_;
   std::unordered_map<uint32_t, WindowHandle> bySdlId_;
-  uint32_t wakeEventType_ = 0;
-  std::atomic<bool> wakePending_{false};
+  std::unique_ptr<SdlEventInbox> inbox_;
+  std::unique_ptr<SdlEventWait> wait_;
   uint64_t lastPresent_ = 0;
   std::u16string lastError_;
   // SIGINT or SIGTERM came: a window shown from now on (the program was still opening) closes at once, until no

@@ -17,6 +17,7 @@
 
 #include "platform/gfx/display.h"
 #include "platform/ui/sdl_backend.h"
+#include "platform/ui/testing/pump_until.h"
 #include "platform/ui/window.h"
 #include "platform/ui/x11_desktop.h"
 
@@ -32,17 +33,7 @@ intptr_t FrameProc(WindowHandle window, uint32_t message, uintptr_t wParam, intp
   return DefWindowProc(window, message, wParam, lParam);
 }
 
-// Dispatches the window system's events until `done` holds or two seconds have passed.
-bool PumpUntil(const std::function<bool()>& done) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-  while (std::chrono::steady_clock::now() < deadline) {
-    Message message;
-    while (PeekMessage(message, true)) DispatchMessage(message);
-    if (done()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return false;
-}
+using testing::PumpUntil;
 
 // Lets the window manager's replies come in without waiting for a condition.
 void Settle() {

@@ -77,10 +77,22 @@ std::function<void()> ReadAction(std::string_view line, std::string& error) {
   return {};
 }
 
-}  // namespace
+using Steps = std::vector<std::pair<int64_t, std::function<void()>>>;
 
-bool QueueWindowScript(HeadlessBackend& backend, std::string_view script, std::string& error) {
-  std::vector<std::pair<int64_t, std::function<void()>>> steps;
+// A byte that no line of text holds (a control character other than a tab), as the fault that names it.
+std::string ForeignByte(std::string_view line) {
+  for (size_t at = 0; at < line.size(); ++at) {
+    const auto byte = static_cast<unsigned char>(line[at]);
+    if ((byte < 0x20 && byte != '\t') || byte == 0x7F) {
+      static const char kHex[] = "0123456789ABCDEF";
+      return std::string("the byte 0x") + kHex[byte >> 4] + kHex[byte & 15] + " at column " + std::to_string(at + 1) +
+             ": a window script is text";
+    }
+  }
+  return {};
+}
+
+bool ReadSteps(std::string_view script, Steps& steps, std::string& error) {
   size_t lineNumber = 0;
   while (!script.empty()) {
     ++lineNumber;
@@ -89,14 +101,18 @@ bool QueueWindowScript(HeadlessBackend& backend, std::string_view script, std::s
     script = end == std::string_view::npos ? std::string_view() : script.substr(end + 1);
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     while (!line.empty() && line.front() == ' ') line.remove_prefix(1);
-    if (line.empty() || line.front() == '#') continue;
+    std::string fault = ForeignByte(line);
+    if (fault.empty() && (line.empty() || line.front() == '#')) continue;
     int64_t delay = 0;
-    std::string fault;
     std::function<void()> action;
-    if (!ReadInteger(NextWord(line), delay) || delay < 0) {
-      fault = "the line does not start with the milliseconds to wait";
-    } else {
-      action = ReadAction(line, fault);
+    if (fault.empty()) {
+      if (!ReadInteger(NextWord(line), delay)) {
+        fault = "the line does not start with the milliseconds to wait";
+      } else if (delay < 0) {
+        fault = "a wait of " + std::to_string(delay) + " ms: the milliseconds to wait are 0 or more";
+      } else {
+        action = ReadAction(line, fault);
+      }
     }
     if (!action) {
       error = "window script line " + std::to_string(lineNumber) + ": " + fault;
@@ -104,8 +120,21 @@ bool QueueWindowScript(HeadlessBackend& backend, std::string_view script, std::s
     }
     steps.emplace_back(delay, std::move(action));
   }
+  return true;
+}
+
+}  // namespace
+
+bool QueueWindowScript(HeadlessBackend& backend, std::string_view script, std::string& error) {
+  Steps steps;
+  if (!ReadSteps(script, steps, error)) return false;
   for (auto& [delay, action] : steps) backend.Step(delay, std::move(action));
   return true;
+}
+
+bool CheckWindowScript(std::string_view script, std::string& error) {
+  Steps steps;
+  return ReadSteps(script, steps, error);
 }
 
 }  // namespace vl::ui

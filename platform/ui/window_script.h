@@ -18,4 +18,8 @@ namespace vl::ui {
 // `error`, when a line cannot be read.
 bool QueueWindowScript(HeadlessBackend& backend, std::string_view script, std::string& error);
 
+// Reads the script as QueueWindowScript does, without queuing anything: a host checks the script it will hand over
+// before any module runs on it.
+bool CheckWindowScript(std::string_view script, std::string& error);
+
 }  // namespace vl::ui

@@ -53,12 +53,16 @@ TEST(WindowScriptTest, StepsReachTheActiveWindowAtTheirTimes) {
 
 TEST(WindowScriptTest, ALineThatCannotBeReadQueuesNothing) {
   struct Case {
-    const char* script;
+    std::string_view script;
     const char* error;
   };
   const Case cases[] = {
       {"10 key escape\nclick 1 2\n", "window script line 2: the line does not start with the milliseconds to wait"},
-      {"-5 key escape\n", "window script line 1: the line does not start with the milliseconds to wait"},
+      {"-5 key escape\n", "window script line 1: a wait of -5 ms: the milliseconds to wait are 0 or more"},
+      {std::string_view("10 key enter\n\x7F" "ELF\x02\x01\0\0", 21),
+       "window script line 2: the byte 0x7F at column 1: a window script is text"},
+      {std::string_view("# a comment\0 with a zero\n", 25),
+       "window script line 1: the byte 0x00 at column 12: a window script is text"},
       {"10 press a\n", "window script line 1: no such action"},
       {"10 key f13\n", "window script line 1: no such key"},
       {"10 click 1\n", "window script line 1: a click needs two whole numbers"},
@@ -71,6 +75,9 @@ TEST(WindowScriptTest, ALineThatCannotBeReadQueuesNothing) {
     EXPECT_FALSE(QueueWindowScript(session.Backend(), c.script, error));
     EXPECT_EQ(error, c.error);
     EXPECT_TRUE(session.Backend().ScriptDone());
+    std::string checked;
+    EXPECT_FALSE(CheckWindowScript(c.script, checked));
+    EXPECT_EQ(checked, error);
   }
 }
 

@@ -8,6 +8,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xresource.h>
 
+#include <poll.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -146,6 +147,24 @@ void KeepClientAreaWhereMapped(SDL_Window* window) {
   hints->win_gravity = StaticGravity;
   XSetWMNormalHints(info.info.x11.display, info.info.x11.window, hints);
   XFree(hints);
+}
+
+void* X11ConnectionOf(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return nullptr;
+  return info.info.x11.display;
+}
+
+void WaitForX11Events(void* connection, int wakeFd, int timeoutMilliseconds) {
+  pollfd waitFor[2] = {{wakeFd, POLLIN, 0}, {-1, POLLIN, 0}};
+  if (auto* display = static_cast<Display*>(connection)) {
+    XFlush(display);
+    // Events read from the connection already wait in Xlib's queue, where poll cannot see them.
+    if (XPending(display) > 0) return;
+    waitFor[1].fd = ConnectionNumber(display);
+  }
+  ::poll(waitFor, 2, timeoutMilliseconds);
 }
 
 void SetX11WindowTitle(SDL_Window* window, const std::string& utf8Title) {

@@ -23,6 +23,12 @@ void KeepClientAreaWhereMapped(SDL_Window* window);
 // when the whole title converts to the locale's character set, so under the C locale a title with a dash or an
 // accent was shown from WM_NAME's raw bytes read as Latin-1.
 void SetX11WindowTitle(SDL_Window* window, const std::string& utf8Title);
+// SDL's connection to the X server (an Xlib Display), found through one of its windows; null when the window is not
+// on X11.
+void* X11ConnectionOf(SDL_Window* window);
+// Waits until the X server has sent an event (also one that Xlib read already and holds), `wakeFd` is readable, or
+// the time-out passes (-1: no limit). Without a connection, only `wakeFd` and the time-out. A signal ends the wait.
+void WaitForX11Events(void* connection, int wakeFd, int timeoutMilliseconds);
 // From now on a connection to the X server that breaks (the server ended, or dropped this client) ends the process
 // at once with status 1, after removing the temporary files of saves under way (nothing half-written stays): no
 // window can be shown or answered any more, and SDL, on its way out, would wait forever for the server's replies.

@@ -1,6 +1,7 @@
 #include "standalone/entry/instance_handover.h"
 
 #include <chrono>
+#include <cstdlib>
 #include <random>
 #include <system_error>
 #include <thread>
@@ -8,6 +9,7 @@
 #include "platform/ipc/instance_lock.h"
 #include "platform/ipc/local_socket.h"
 #include "platform/ipc/private_folder.h"
+#include "platform/os/user_folders.h"
 #include "platform/text/utf.h"
 #include "standalone/entry/handover_message.h"
 
@@ -17,7 +19,45 @@ constexpr const char* kFolderName = "quillmorenvelourette";
 constexpr const char* kMutexName = "quillmorenvelourettemutex";
 constexpr const char* kPipeName = "quillmorenvelourettepipe";
 
+std::string EnvironmentValue(const char* name) {
+  const char* value = std::getenv(name);
+  return value ? value : "";
+}
+
 }  // namespace
+
+CHandoverSession CHandoverSession::OfThisProcess() {
+  CHandoverSession session;
+  // The window system picks X or Wayland from these two; both say where a window of this copy would appear.
+  const std::string x11 = EnvironmentValue("DISPLAY");
+  const std::string wayland = EnvironmentValue("WAYLAND_DISPLAY");
+  if (!x11.empty() || !wayland.empty()) session.display = x11 + "|" + wayland;
+  if (const auto home = vl::os::SettingsHomeFolder()) {
+    // Two spellings of one folder (a link, a trailing slash) are one settings home.
+    std::error_code error;
+    session.settingsHome = std::filesystem::weakly_canonical(*home, error);
+    if (error) session.settingsHome = home->lexically_normal();
+  }
+  return session;
+}
+
+std::string CHandoverSession::Key() const {
+  // 64-bit FNV-1a over both parts, a zero byte between them so that no two pairs run together.
+  uint64_t hash = 14695981039346656037ull;
+  const auto add = [&hash](const std::string& text) {
+    for (const char byte : text) {
+      hash ^= static_cast<unsigned char>(byte);
+      hash *= 1099511628211ull;
+    }
+    hash *= 1099511628211ull;
+  };
+  add(display);
+  add(settingsHome.native());
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string key(16, '0');
+  for (size_t index = key.size(); index-- > 0; hash >>= 4) key[index] = kDigits[hash & 15];
+  return key;
+}
 
 std::u16string MakeAbsolutePath(const std::u16string& path) {
   // A name that is not UTF-8 stays as it is: a round trip through the system's form would make it another name.
@@ -36,11 +76,14 @@ std::unique_ptr<CInstanceHandover> CInstanceHandover::Create(const Settings& set
     if (!runtime) return nullptr;
     folder = *runtime;
   }
+  // The private folder is the user's; the names in it are the session's.
+  const std::string key = (settings.session ? *settings.session : CHandoverSession::OfThisProcess()).Key();
   vl::ipc::InstanceLock::Opened opened{};
-  auto mutex = vl::ipc::InstanceLock::Open(folder, kMutexName, opened);
+  auto mutex = vl::ipc::InstanceLock::Open(folder, std::string(kMutexName) + "-" + key, opened);
   if (!mutex) return nullptr;
   role = opened == vl::ipc::InstanceLock::Opened::New ? Role::First : Role::Second;
-  return std::unique_ptr<CInstanceHandover>(new CInstanceHandover(std::move(mutex), folder / kPipeName, settings));
+  return std::unique_ptr<CInstanceHandover>(
+      new CInstanceHandover(std::move(mutex), folder / (std::string(kPipeName) + "-" + key), settings));
 }
 
 CInstanceHandover::CInstanceHandover(std::unique_ptr<vl::ipc::InstanceLock> mutex, std::filesystem::path pipePath,

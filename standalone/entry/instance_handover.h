@@ -1,11 +1,12 @@
-// Only one copy of the program per user shows the filter window. The first copy creates the single-instance mutex
-// owned; a second copy that finds it waits for its ownership (the first gives it up once its pipe server listens,
+// Only one copy of the program per user session shows the filter window. The first copy creates the single-instance
+// mutex owned; a second copy that finds it waits for its ownership (the first gives it up once its pipe server listens,
 // when it renders without a window, or when it ends), hands its image paths to the first over the pipe and ends;
 // when that fails it opens the paths itself. The mutex also keeps second copies from talking to the pipe at once.
 #pragma once
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,11 +14,27 @@ namespace vl::ipc {
 class InstanceLock;
 }  // namespace vl::ipc
 
+// Which window a second start may hand its paths to: one of the same user (the private folder sees to that), shown
+// on the same display and working with the same settings home. A user with two sessions (two X servers, a nested
+// one, a second settings home) has a window in each; a photo handed across would appear where its user does not
+// look, or be saved with the other session's settings.
+struct CHandoverSession {
+  std::string display;                 // the display the window is shown on; empty: none
+  std::filesystem::path settingsHome;  // the settings tree's home folder; empty: none
+
+  // This process's session, from its environment as the window system and the settings read it.
+  static CHandoverSession OfThisProcess();
+  // A short name that tells sessions apart, for the names of the mutex and the pipe (a socket's path is short).
+  std::string Key() const;
+};
+
 class CInstanceHandover {
  public:
   struct Settings {
     // The private folder of the mutex and the pipe; empty: the user's run-time folder for the program.
     std::filesystem::path folder;
+    // The session whose window takes the paths; nothing: this process's.
+    std::optional<CHandoverSession> session;
     // How long a second copy waits for a busy pipe, for its message to be written and for the running copy to
     // confirm it.
     int pipeWaitMilliseconds = 10000;

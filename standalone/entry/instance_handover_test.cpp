@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <optional>
 #include <thread>
 
 #include "platform/ipc/local_socket.h"
+#include "platform/os/testing/scoped_environment.h"
 #include "platform/text/utf.h"
 #include "standalone/entry/handover_message.h"
 
@@ -32,6 +34,7 @@ class InstanceHandoverTest : public ::testing::Test {
     settings_.folder = pattern;
     settings_.pauseMilliseconds = 0;
     settings_.pauseSpreadMilliseconds = 0;
+    settings_.session = CHandoverSession{":71", "/home/u/.config"};
   }
   void TearDown() override { std::filesystem::remove_all(settings_.folder); }
 
@@ -49,7 +52,7 @@ class InstanceHandoverTest : public ::testing::Test {
 TEST_F(InstanceHandoverTest, TheFirstCopyOwnsTheMutexAndLaterOnesFindIt) {
   auto first = Create(CInstanceHandover::Role::First);
   auto second = Create(CInstanceHandover::Role::Second);
-  EXPECT_EQ(first->PipePath(), settings_.folder / "quillmorenvelourettepipe");
+  EXPECT_EQ(first->PipePath(), settings_.folder / ("quillmorenvelourettepipe-" + settings_.session->Key()));
   EXPECT_FALSE(first->IsMutexReleased());
   first->ReleaseMutex();
   first->ReleaseMutex();
@@ -61,6 +64,72 @@ TEST_F(InstanceHandoverTest, TheFirstCopyOwnsTheMutexAndLaterOnesFindIt) {
   settings_.folder /= "missing";
   EXPECT_FALSE(CInstanceHandover::Create(settings_, role));
   EXPECT_EQ(role, CInstanceHandover::Role::Alone);
+}
+
+// One user, several sessions: each display and each settings home has a window of its own, and a copy started there
+// hands its photos to that window only.
+TEST_F(InstanceHandoverTest, EachSessionOfTheUserHasItsOwnMutexAndPipe) {
+  const CHandoverSession sessions[] = {
+      {":71", "/home/u/.config"}, {":72", "/home/u/.config"}, {":71", "/tmp/other/.config"},
+      {"", "/home/u/.config"},    {"", ""},                   {":7", "1/home/u/.config"},
+  };
+  std::vector<std::unique_ptr<CInstanceHandover>> firsts;
+  std::vector<std::filesystem::path> pipes;
+  for (const CHandoverSession& session : sessions) {
+    settings_.session = session;
+    firsts.push_back(Create(CInstanceHandover::Role::First));
+    ASSERT_TRUE(firsts.back());
+    pipes.push_back(firsts.back()->PipePath());
+  }
+  for (size_t index = 0; index < pipes.size(); ++index) {
+    for (size_t other = index + 1; other < pipes.size(); ++other) EXPECT_NE(pipes[index], pipes[other]);
+  }
+  // A start in a session that has its window finds that window's mutex.
+  for (size_t index = 0; index < std::size(sessions); ++index) {
+    settings_.session = sessions[index];
+    const auto second = Create(CInstanceHandover::Role::Second);
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->PipePath(), pipes[index]);
+  }
+}
+
+TEST_F(InstanceHandoverTest, TheSessionIsTheDisplayAndTheSettingsHomeAsTheProgramFindsThem) {
+  const std::filesystem::path home = settings_.folder / "home";
+  std::filesystem::create_directories(home / ".config");
+  std::filesystem::create_directory_symlink(home, settings_.folder / "link");
+  const struct {
+    const char* display;
+    const char* wayland;
+    const char* configHome;
+    const char* home;
+    CHandoverSession session;
+  } cases[] = {
+      {":71", nullptr, nullptr, "home", {":71|", "home/.config"}},
+      {":71", "", "relative", "home/", {":71|", "home/.config"}},
+      {nullptr, "wayland-0", nullptr, "link", {"|wayland-0", "home/.config"}},
+      {"", nullptr, "link/.config/", "elsewhere", {"", "home/.config"}},
+      {nullptr, nullptr, "missing", "elsewhere", {"", "missing"}},
+      {nullptr, nullptr, nullptr, nullptr, {"", ""}},
+  };
+  for (const auto& c : cases) {
+    const auto inFolder = [&](const char* name) -> std::optional<std::string> {
+      if (!name) return std::nullopt;
+      return std::string(name) == "relative" ? name : (settings_.folder / name).string();
+    };
+    const std::optional<std::string> configHome = inFolder(c.configHome);
+    const std::optional<std::string> homeValue = inFolder(c.home);
+    using vl::os::testing::ScopedEnvironment;
+    ScopedEnvironment display("DISPLAY", c.display);
+    ScopedEnvironment wayland("WAYLAND_DISPLAY", c.wayland);
+    ScopedEnvironment xdg("XDG_CONFIG_HOME", configHome ? configHome->c_str() : nullptr);
+    ScopedEnvironment homeVariable("HOME", homeValue ? homeValue->c_str() : nullptr);
+    const CHandoverSession found = CHandoverSession::OfThisProcess();
+    const std::string where = std::string(c.display ? c.display : "-") + " " + (c.home ? c.home : "-");
+    EXPECT_EQ(found.display, c.session.display) << where;
+    EXPECT_EQ(found.settingsHome,
+              c.session.settingsHome.empty() ? std::filesystem::path() : settings_.folder / c.session.settingsHome)
+        << where;
+  }
 }
 
 TEST_F(InstanceHandoverTest, ASecondCopySendsAbsolutePathsAndWaitsForTheirConfirmation) {

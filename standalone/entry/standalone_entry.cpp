@@ -95,7 +95,13 @@ int StandaloneMain(const std::vector<std::u16string>& arguments, CStandaloneEntr
     case CInstanceHandover::Role::First:
       return OpenImagesAndRun(paths, line.presetSelector, false, handover.get(), host);
     case CInstanceHandover::Role::Second:
-      if (handover->HandOver(paths)) return 0;
+      if (handover->HandOver(paths)) {
+        // Said even on success: a script or a terminal user would otherwise see a start that ends at once and
+        // silently, with the photos in a window somewhere else.
+        host.ReportProblem(paths.size() == 1 ? u"The image was handed over to the window already open."
+                                             : u"The images were handed over to the window already open.");
+        return 0;
+      }
       return OpenImagesAndRun(paths, line.presetSelector, false, nullptr, host);
     case CInstanceHandover::Role::Alone:
       break;

@@ -19,7 +19,8 @@ class CStandaloneEntryHost : public CImageFileOperations {
   // gives the mutex up once its server listens or when it renders without having shown the window; without one,
   // the plain application.
   virtual int RunApplication(int32_t presetSelector, bool noDialog, CInstanceHandover* handover) = 0;
-  // Tells the user why the program ends (or what it ignored), naming the file or argument concerned.
+  // Tells the user why the program ends (or what it ignored, or where its images went), naming the file or argument
+  // concerned.
   virtual void ReportProblem(const std::u16string& message) = 0;
 };
 

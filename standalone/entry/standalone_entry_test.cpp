@@ -29,6 +29,7 @@ class StandaloneEntryTest : public ::testing::Test {
     settings_.folder = folder_;
     settings_.pauseMilliseconds = 0;
     settings_.pauseSpreadMilliseconds = 0;
+    settings_.session = CHandoverSession{":71", "/home/u/.config"};
   }
   void TearDown() override {
     EXPECT_TRUE(OpenImageFiles.empty());
@@ -217,11 +218,47 @@ TEST_F(StandaloneEntryTest, ASecondCopyHandsItsPathsToTheFirstsWindow) {
   EXPECT_EQ(secondStatus, 0);
   EXPECT_TRUE(second.runs.empty());
   EXPECT_EQ(second.created, 0);
+  // Its user learns where the photos went.
+  EXPECT_EQ(second.problems, Paths{u"The images were handed over to the window already open."});
   // The path already open is not added again; the relative one arrives absolute.
   EXPECT_EQ(openWhenHandled, (Paths{u"/p/a.jpg", current + u"/b.jpg"}));
   // Received images are deleted with the others.
   EXPECT_EQ(first.deleted, first.created);
   EXPECT_EQ(first.loaded, Paths{u"/p/a.jpg"});
+}
+
+// The same user on another display or with another settings home: that start shows its own window, and the window
+// already open gets nothing.
+TEST_F(StandaloneEntryTest, ACopyOfAnotherSessionOpensItsOwnWindow) {
+  CFakeImageFiles first;
+  const CHandoverSession others[] = {{":72", "/home/u/.config"}, {":71", "/home/v/.config"}, {"", "/home/u/.config"}};
+  std::vector<CFakeImageFiles> copies(std::size(others));
+  first.onRun = [&](CInstanceHandover* handover) {
+    CPipeServer server;
+    EXPECT_TRUE(server.Start(handover->PipePath(), [&](const Paths& paths) { ADD_FAILURE() << paths.size(); }));
+    handover->ReleaseMutex();
+    // The other copies are processes of their own, each with its own list of open images.
+    std::vector<CFileStandaloneImage*> firstsImages;
+    firstsImages.swap(OpenImageFiles);
+    const CInstanceHandover::Settings own = settings_;
+    for (size_t index = 0; index < std::size(others); ++index) {
+      settings_.session = others[index];
+      EXPECT_EQ(Main({u"/p/b.jpg"}, copies[index]), 0);
+    }
+    settings_ = own;
+    firstsImages.swap(OpenImageFiles);
+    server.Stop();
+    return 0;
+  };
+  EXPECT_EQ(Main({u"/p/a.jpg"}, first), 0);
+  for (const CFakeImageFiles& copy : copies) {
+    ASSERT_EQ(copy.runs.size(), 1u);
+    // The first copy of its session: it owns that session's mutex and listens for its later starts.
+    EXPECT_TRUE(copy.runs[0].withHandover);
+    EXPECT_EQ(copy.runs[0].paths, Paths{u"/p/b.jpg"});
+    EXPECT_TRUE(copy.problems.empty());
+  }
+  EXPECT_EQ(first.created, 1);
 }
 
 TEST_F(StandaloneEntryTest, ACopyStartedAfterTheWindowClosedRunsOnItsOwn) {

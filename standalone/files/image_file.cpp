@@ -25,6 +25,7 @@
 #include "standalone/files/image_orientation.h"
 #include "standalone/files/jpeg_codec.h"
 #include "platform/os/parallel_slices.h"
+#include "standalone/files/png_codec.h"
 #include "standalone/files/tiff_codec.h"
 #include "standalone/files/webp_chunks.h"
 
@@ -361,7 +362,9 @@ bool Decode(std::FILE* stream, CImageFileMetadata& metadata, CSharedPixelBuffer&
     if (opacity.IsEmpty()) return false;
     metadata.SetAlpha(std::move(opacity));
   }
-  metadata.SetGrey(layout.grey);
+  // FreeImage reads a grey PNG with alpha (or with a transparent grey) as colour with alpha; its header still says
+  // grey.
+  metadata.SetGrey(layout.grey || (format == FIF_PNG && layout.alpha && metadata.GetPngChunks().HoldsGrey()));
   buffer = std::move(pixels);
   return true;
 }
@@ -443,7 +446,8 @@ class CEncodedFile {
   std::span<const uint8_t> bytes_;
 };
 
-std::u16string_view RefusalText(vl::os::ReplacementFile::Refusal refusal) {
+// Why the file was not replaced; `detail` says what could not be kept for AccessNotKept.
+std::u16string RefusalText(vl::os::ReplacementFile::Refusal refusal, const std::string& detail = {}) {
   switch (refusal) {
     case vl::os::ReplacementFile::Refusal::Changed:
       return u"the file was changed, replaced or moved after it was opened";
@@ -451,6 +455,8 @@ std::u16string_view RefusalText(vl::os::ReplacementFile::Refusal refusal) {
       return u"the file is read-only";
     case vl::os::ReplacementFile::Refusal::NotAFile:
       return u"its name is taken by a link or something other than a file";
+    case vl::os::ReplacementFile::Refusal::AccessNotKept:
+      return u"the retouched file could not keep the photo's " + vl::text::Utf8ToUtf16(detail);
     case vl::os::ReplacementFile::Refusal::NoTemporaryFile:
     case vl::os::ReplacementFile::Refusal::None:
       break;
@@ -502,7 +508,8 @@ bool DecodeImageBytes(const uint8_t* bytes, size_t size, CImageFileMetadata& met
 
 std::optional<std::u16string> SaveProblem(const CImageFileMetadata& metadata, const CSharedPixelBuffer& buffer) {
   if (buffer.IsEmpty() || buffer.GetChannels() != 3) return u"there is no image to write";
-  // The widest form the writer may need: colour, even for a greyscale picture the retouch may colour.
+  // The form a colour photo of this depth and alpha needs; a greyscale one is held to it too, so that whether a file
+  // is refused does not turn on its being grey.
   const COutputType output = OutputTypeFor(buffer.GetBytesPerSample(), !metadata.GetAlpha().IsEmpty(), false);
   if (!CanWrite(static_cast<FREE_IMAGE_FORMAT>(metadata.GetFormat()), output))
     return u"its format cannot be written back with this picture's depth and channels";
@@ -523,7 +530,9 @@ bool SaveImageFile(const std::u16string& path, const CImageFileMetadata& metadat
   }
   const FREE_IMAGE_FORMAT format = static_cast<FREE_IMAGE_FORMAT>(metadata.GetFormat());
   const CSharedPixelBuffer& alpha = metadata.GetAlpha();
-  const bool grey = metadata.IsGrey() && alpha.IsEmpty() && IsGreyBuffer(buffer);
+  // A greyscale photo goes back grey (grey_value.h says why the retouch leaves it so); of the formats, PNG alone holds
+  // grey with alpha.
+  const bool grey = metadata.IsGrey() && (alpha.IsEmpty() || format == FIF_PNG);
   if (grey && !CanWrite(format, OutputTypeFor(buffer.GetBytesPerSample(), false, true))) {
     SetFailure(failure, u"its format cannot be written back with this picture's depth and channels");
     return false;
@@ -579,12 +588,20 @@ bool SaveImageFile(const std::u16string& path, const CImageFileMetadata& metadat
       std::vector<uint8_t> profile = metadata.GetProfile();
       FreeImage_CreateICCProfile(bitmap.Get(), profile.data(), static_cast<long>(profile.size()));
     }
-    encoded.emplace(format, bitmap.Get(), SaveFlags(format, metadata));
-    if (!encoded->IsValid()) {
-      SetFailure(failure, u"the image could not be encoded");
-      return false;
+    if (format == FIF_PNG && !alpha.IsEmpty()) {
+      if (!EncodePngWithAlpha(bitmap, grey, fastEncoded)) {
+        SetFailure(failure, u"the image could not be encoded");
+        return false;
+      }
+      bytes = std::span<const uint8_t>(fastEncoded.data(), fastEncoded.size());
+    } else {
+      encoded.emplace(format, bitmap.Get(), SaveFlags(format, metadata));
+      if (!encoded->IsValid()) {
+        SetFailure(failure, u"the image could not be encoded");
+        return false;
+      }
+      bytes = encoded->Bytes();
     }
-    bytes = encoded->Bytes();
   }
   // What is written, one part after the other.
   std::vector<std::span<const uint8_t>> parts{bytes};
@@ -613,12 +630,10 @@ bool SaveImageFile(const std::u16string& path, const CImageFileMetadata& metadat
   }
 
   bool written = true;
-  // An empty part (all there is after a TIFF written straight) may have no data pointer, which fwrite must not be
-  // given.
-  for (const std::span<const uint8_t> part : parts) {
-    if (part.empty()) continue;
-    written = written && std::fwrite(part.data(), 1, part.size(), replacement.Stream()) == part.size();
-  }
+  // A TIFF written straight into the file leaves an empty part here, with no bytes to point at.
+  for (const std::span<const uint8_t> part : parts)
+    written =
+        written && (part.empty() || std::fwrite(part.data(), 1, part.size(), replacement.Stream()) == part.size());
   if (!written || !replacement.Flush()) {
     SetFailure(failure, u"the image could not be written (is the disk full?)");
     return false;
@@ -632,7 +647,7 @@ bool SaveImageFile(const std::u16string& path, const CImageFileMetadata& metadat
   if (!replacement.Commit()) {
     SetFailure(failure, replacement.GetRefusal() == vl::os::ReplacementFile::Refusal::None
                             ? u"the written image could not replace the file"
-                            : RefusalText(replacement.GetRefusal()));
+                            : RefusalText(replacement.GetRefusal(), replacement.GetRefusalDetail()));
     return false;
   }
   return true;

@@ -1,8 +1,9 @@
-// Photos keep their channels and depth: alpha, 16-bit samples and greyscale go back into the file as they came,
-// since the retouch changes colour only.
+// Photos keep their channels and depth: alpha (opaque or not), 16-bit samples and greyscale go back into the file as
+// they came, since the retouch changes colour only and never colours a grey photo.
 #include <cstring>
 
 #include "standalone/files/image_file.h"
+#include "standalone/files/png_codec.h"
 #include "standalone/files/testing/image_file_fixture.h"
 
 namespace image_file_channels_test {
@@ -65,8 +66,8 @@ TEST_F(ImageFileTest, AlphaDepthAndGreyComeBackAsTheyWent) {
   }
 }
 
-// A palette's transparency becomes an alpha channel; a grey picture the retouch gave colour is written in colour.
-TEST_F(ImageFileTest, TransparentPalettesGainAlphaAndColouredGreyPicturesStayColoured) {
+// A palette's transparency becomes an alpha channel.
+TEST_F(ImageFileTest, ATransparentPaletteBecomesAnAlphaChannel) {
   const std::u16string palettePath = Path("palette.png");
   FIBITMAP* indexed = FreeImage_Allocate(8, 4, 8);
   RGBQUAD* palette = FreeImage_GetPalette(indexed);
@@ -88,20 +89,130 @@ TEST_F(ImageFileTest, TransparentPalettesGainAlphaAndColouredGreyPicturesStayCol
   EXPECT_EQ(FreeImage_GetBPP(written), 32u);
   EXPECT_EQ(FreeImage_GetScanLine(written, 0)[4 * 3 + FI_RGBA_ALPHA], 90);
   FreeImage_Unload(written);
+}
 
-  for (const bool coloured : {false, true}) {
-    const std::u16string path = Path(coloured ? "coloured.jpg" : "grey.jpg");
-    SaveBitmap(MakeBitmap(FIT_BITMAP, 16, 16, 8, [](int x, int, int) { return x * 15; }), FIF_JPEG, path);
-    CImageFileMetadata greyMetadata;
-    CSharedPixelBuffer grey;
-    ASSERT_TRUE(LoadImageFile(path, greyMetadata, grey, false, 0));
-    ASSERT_TRUE(greyMetadata.IsGrey());
-    if (coloured) grey.WriteRow(5)[3 * 7 + 2] ^= 0x40;
-    ASSERT_TRUE(SaveImageFile(path, greyMetadata, grey));
-    FIBITMAP* result = FreeImage_Load(FIF_JPEG, vl::text::Utf16ToUtf8(path).c_str(), 0);
-    ASSERT_NE(result, nullptr);
-    EXPECT_EQ(FreeImage_GetBPP(result), coloured ? 24u : 8u);
-    FreeImage_Unload(result);
+// The retouch leaves a grey photo's channels a level or so apart here and there: the photo still comes back grey,
+// in its own depth, each pixel as the luminance of its three channels (not any one of them).
+TEST_F(ImageFileTest, AGreyPhotoComesBackGreyAsItsLuminance) {
+  const struct {
+    const char* name;
+    FREE_IMAGE_FORMAT format;
+    FREE_IMAGE_TYPE type;
+    int bitsPerPixel;
+  } cases[] = {{"grey.jpg", FIF_JPEG, FIT_BITMAP, 8},     {"grey.png", FIF_PNG, FIT_BITMAP, 8},
+               {"grey16.png", FIF_PNG, FIT_UINT16, 16},   {"grey.tif", FIF_TIFF, FIT_BITMAP, 8},
+               {"grey16.tif", FIF_TIFF, FIT_UINT16, 16}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::u16string path = Path(c.name);
+    const bool sixteen = c.bitsPerPixel == 16;
+    FIBITMAP* source = FreeImage_AllocateT(c.type, 16, 8, c.bitsPerPixel);
+    if (!sixteen) {
+      RGBQUAD* palette = FreeImage_GetPalette(source);
+      for (int i = 0; i < 256; ++i) palette[i] = RGBQUAD{uint8_t(i), uint8_t(i), uint8_t(i), 0};
+    }
+    // A flat 100 (25700 in 16 bits).
+    for (int line = 0; line < 8; ++line)
+      for (int x = 0; x < 16; ++x) {
+        if (sixteen) reinterpret_cast<uint16_t*>(FreeImage_GetScanLine(source, line))[x] = 25700;
+        else FreeImage_GetScanLine(source, line)[x] = 100;
+      }
+    SaveBitmap(source, c.format, path);
+    CImageFileMetadata metadata;
+    CSharedPixelBuffer full;
+    ASSERT_TRUE(LoadImageFile(path, metadata, full, false, 0));
+    ASSERT_TRUE(metadata.IsGrey());
+    // Channels apart as the retouch leaves them, blue 3 above in the left half (8-bit pixels are blue-green-red,
+    // 16-bit ones red-green-blue) and green 2 above in the right half: the first channel alone would give 103
+    // there. Whole halves, so that the JPEG's blocks stay flat.
+    const int step = sixteen ? 257 : 1;
+    const auto raise = [&](int row, int x, int channel, int by) {
+      uint8_t* pixel = full.WriteRow(row) + 3 * x * (sixteen ? 2 : 1);
+      if (sixteen) {
+        uint16_t samples[3];
+        std::memcpy(samples, pixel, sizeof(samples));
+        samples[2 - channel] = static_cast<uint16_t>(samples[2 - channel] + by * step);
+        std::memcpy(pixel, samples, sizeof(samples));
+      } else {
+        pixel[channel] = static_cast<uint8_t>(pixel[channel] + by);
+      }
+    };
+    for (int row = 0; row < 8; ++row)
+      for (int x = 0; x < 16; ++x) raise(row, x, x < 8 ? 0 : 1, x < 8 ? 3 : 2);
+    std::u16string failure;
+    ASSERT_TRUE(SaveImageFile(path, metadata, full, &failure)) << vl::text::Utf16ToUtf8(failure);
+
+    FIBITMAP* written = FreeImage_Load(c.format, vl::text::Utf16ToUtf8(path).c_str(), 0);
+    ASSERT_NE(written, nullptr);
+    EXPECT_EQ(FreeImage_GetImageType(written), c.type);
+    EXPECT_EQ(static_cast<int>(FreeImage_GetBPP(written)), c.bitsPerPixel);
+    const auto at = [&](int x) {
+      const uint8_t* top = FreeImage_GetScanLine(written, 7);
+      return sixteen ? reinterpret_cast<const uint16_t*>(top)[x] / 257 : top[x];
+    };
+    // (627 x 3) / 5498 rounds to 0, (3226 x 2) / 5498 to 1; a JPEG within a level.
+    const int tolerance = c.format == FIF_JPEG ? 1 : 0;
+    EXPECT_NEAR(at(0), 100, tolerance);
+    EXPECT_NEAR(at(15), 101, tolerance);
+    FreeImage_Unload(written);
+  }
+}
+
+// FreeImage reads a grey PNG with alpha as colour with alpha, and writes neither grey with alpha nor an 8-bit alpha
+// channel that is opaque everywhere: such PNGs come back as they went, their alpha channel and greyscale kept.
+TEST_F(ImageFileTest, APngKeepsItsAlphaChannelOpaqueOrNotAndItsGreyWithAlpha) {
+  const struct {
+    const char* name;
+    FREE_IMAGE_TYPE type;
+    int bitsPerPixel;
+    bool grey;
+    bool opaque;
+    int colourType;  // of the written file's header: 4 grey with alpha, 6 colour with alpha
+  } cases[] = {{"rgba_opaque.png", FIT_BITMAP, 32, false, true, 6},
+               {"grey_alpha_opaque.png", FIT_BITMAP, 32, true, true, 4},
+               {"grey_alpha.png", FIT_BITMAP, 32, true, false, 4},
+               {"grey_alpha16_opaque.png", FIT_RGBA16, 64, true, true, 4}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::u16string path = Path(c.name);
+    const bool sixteen = c.bitsPerPixel == 64;
+    CFreeImageBitmap source(FreeImage_AllocateT(c.type, 24, 10, c.bitsPerPixel));
+    for (int line = 0; line < 10; ++line)
+      for (int x = 0; x < 24; ++x) {
+        const int value = c.grey ? 9 * x + line : 0;
+        const int samples[4] = {c.grey ? value : 9 * x, c.grey ? value : 20 * line, c.grey ? value : 200 - 5 * x,
+                                c.opaque ? 255 : 10 * x + line};
+        for (int sample = 0; sample < 4; ++sample) {
+          if (sixteen) {
+            reinterpret_cast<uint16_t*>(source.GetBits() + source.GetPitch() * line)[4 * x + sample] =
+                static_cast<uint16_t>(samples[sample] * 257);
+          } else {
+            // Blue, green, red, alpha.
+            source.GetBits()[source.GetPitch() * line + 4 * x + (sample < 3 ? 2 - sample : 3)] =
+                static_cast<uint8_t>(samples[sample]);
+          }
+        }
+      }
+    CPixelBytes fixture;
+    ASSERT_TRUE(EncodePngWithAlpha(source, c.grey, fixture));
+    Write(path, std::string(fixture.begin(), fixture.end()));
+    const std::string sourcePixels = PixelBytes(source.Get());
+
+    CImageFileMetadata metadata;
+    CSharedPixelBuffer full;
+    ASSERT_TRUE(LoadImageFile(path, metadata, full, false, 0));
+    EXPECT_FALSE(metadata.GetAlpha().IsEmpty());
+    EXPECT_EQ(metadata.IsGrey(), c.grey);
+    ASSERT_TRUE(SaveImageFile(path, metadata, full));
+
+    const std::string file = Read(path);
+    ASSERT_GT(file.size(), 26u);
+    EXPECT_EQ(file[24], sixteen ? 16 : 8) << "bit depth";
+    EXPECT_EQ(file[25], c.colourType) << "colour type";
+    FIBITMAP* written = FreeImage_Load(FIF_PNG, vl::text::Utf16ToUtf8(path).c_str(), 0);
+    ASSERT_NE(written, nullptr);
+    EXPECT_TRUE(PixelBytes(written) == sourcePixels);
+    FreeImage_Unload(written);
   }
 }
 

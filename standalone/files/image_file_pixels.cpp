@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "standalone/files/grey_value.h"
+
 namespace {
 
 bool Replace(CFreeImageBitmap& bitmap, FIBITMAP* converted) {
@@ -65,24 +67,6 @@ CSharedPixelBuffer CopyBitmapToBuffer(const CFreeImageBitmap& bitmap, int channe
   return pixels;
 }
 
-bool IsGreyBuffer(const CSharedPixelBuffer& pixels) {
-  const int width = pixels.GetWidth();
-  const bool sixteen = pixels.GetBytesPerSample() == 2;
-  for (int row = 0; row < pixels.GetHeight(); ++row) {
-    const uint8_t* samples = pixels.ReadRow(row);
-    for (int x = 0; x < width; ++x) {
-      if (sixteen) {
-        uint16_t pixel[3];
-        std::memcpy(pixel, samples + 6 * x, 6);
-        if (pixel[0] != pixel[1] || pixel[1] != pixel[2]) return false;
-      } else if (samples[3 * x] != samples[3 * x + 1] || samples[3 * x + 1] != samples[3 * x + 2]) {
-        return false;
-      }
-    }
-  }
-  return true;
-}
-
 COutputType OutputTypeFor(int bytesPerSample, bool alpha, bool grey) {
   const bool sixteen = bytesPerSample == 2;
   if (alpha) return sixteen ? COutputType{FIT_RGBA16, 64} : COutputType{FIT_BITMAP, 32};
@@ -116,8 +100,11 @@ bool MakeOutputBitmap(const CSharedPixelBuffer& pixels, const CSharedPixelBuffer
     }
     for (int x = 0; x < width; ++x) {
       const uint8_t* pixel = colour + 3 * sampleBytes * x;
-      if (channels == 1) {
-        std::memcpy(out + sampleBytes * x, pixel, sampleBytes);
+      if (channels == 1 && sampleBytes == 2) {
+        const uint16_t grey = GreyOfPixel<uint16_t>(pixel);
+        std::memcpy(out + 2 * x, &grey, 2);
+      } else if (channels == 1) {
+        out[x] = GreyOfPixel<uint8_t>(pixel);
       } else {
         std::memcpy(out + 4 * sampleBytes * x, pixel, 3 * sampleBytes);
         std::memcpy(out + 4 * sampleBytes * x + 3 * sampleBytes, opacity + sampleBytes * x, sampleBytes);

@@ -1,7 +1,6 @@
 // How a decoded bitmap becomes the program's three-channel buffer and back. The retouch works on colour only: a
 // picture's alpha channel is kept beside the buffer and joined to the result again, a greyscale picture is spread
-// over three equal channels and written as greyscale again while the retouch left it grey, and 16-bit samples
-// stay 16-bit.
+// over three equal channels and written as greyscale again (grey_value.h), and 16-bit samples stay 16-bit.
 #pragma once
 
 #include <FreeImage.h>
@@ -24,9 +23,6 @@ bool SplitDecodedBitmap(CFreeImageBitmap& bitmap, bool previewMode, CDecodedLayo
 // The bitmap's lines as a new buffer of `channels` channels, top line first; empty without memory.
 CSharedPixelBuffer CopyBitmapToBuffer(const CFreeImageBitmap& bitmap, int channels);
 
-// Every pixel's three samples are equal.
-bool IsGreyBuffer(const CSharedPixelBuffer& pixels);
-
 // The FreeImage type and bits per pixel the writer encodes for pixels of this depth with or without alpha, as grey
 // or colour.
 struct COutputType {
@@ -36,7 +32,7 @@ struct COutputType {
 COutputType OutputTypeFor(int bytesPerSample, bool alpha, bool grey);
 
 // Fills `bitmap` with what the writer encodes: the pixels (three channels) joined with the kept alpha channel (one
-// channel of the same size and depth; empty for none), or as one grey channel when `grey` (and no alpha). False
-// without memory or when the alpha channel does not fit the pixels.
+// channel of the same size and depth; empty for none), or as one grey channel (GreyOfPixel) when `grey` and there
+// is no alpha. False without memory or when the alpha channel does not fit the pixels.
 bool MakeOutputBitmap(const CSharedPixelBuffer& pixels, const CSharedPixelBuffer& alpha, bool grey,
                       CFreeImageBitmap& bitmap);

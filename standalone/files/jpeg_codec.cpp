@@ -12,6 +12,7 @@
 
 #include "platform/os/thread.h"
 #include "standalone/files/decoder_complaints.h"
+#include "standalone/files/grey_value.h"
 #include "standalone/files/image_orientation.h"
 #include "standalone/files/jpeg_scan_bits.h"
 
@@ -104,7 +105,8 @@ bool SetOutput(Decompressor& decompressor, int bound, bool grey) {
 }
 
 // How the stored rows meet the buffer: straight as its own rows, or through a band of rows that is spread into the
-// buffer turned (decoding) or gathered from it (encoding), a grey band holding one channel of three.
+// buffer turned (decoding) or gathered from it (encoding), a grey band holding one sample a pixel (the grey of
+// grey_value.h when encoding).
 struct BandLayout {
   uint8_t* pixels = nullptr;
   size_t stride = 0;
@@ -153,9 +155,14 @@ void SpreadBand(const BandLayout& target, int storedY, int rows, int storedWidth
 }
 
 void GatherBand(const BandLayout& source, int storedY, int rows, int storedWidth) {
-  const size_t bytes = static_cast<size_t>(source.components);
-  ForEachBandPixel(source, storedY, rows, storedWidth,
-                   [bytes](uint8_t* to, const uint8_t* from) { std::memcpy(to, from, bytes); });
+  const bool colour = source.components == 3;
+  ForEachBandPixel(source, storedY, rows, storedWidth, [colour](uint8_t* to, const uint8_t* from) {
+    if (colour) {
+      std::memcpy(to, from, 3);
+    } else {
+      to[0] = GreyOfPixel<uint8_t>(from);
+    }
+  });
 }
 
 bool ReadRows(Decompressor& decompressor, const BandLayout& target, const std::atomic<bool>* abandon) {

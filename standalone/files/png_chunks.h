@@ -23,6 +23,8 @@ class CPngChunks {
 
   // The colour profile of the file's iCCP chunk, uncompressed; empty when it has none or it cannot be inflated.
   const std::vector<uint8_t>& GetProfile() const { return profile_; }
+  // The file's header says grey, with or without alpha.
+  bool HoldsGrey() const { return greySource_; }
   // True for an animated PNG with frames beyond the one the decoders read (fdAT chunks): written back as one
   // picture, they would be lost.
   bool HasMoreFrames() const { return moreFrames_; }

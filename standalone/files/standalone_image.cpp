@@ -41,6 +41,16 @@ void CStandaloneImage::PublishMetadata(CImageFileMetadata metadata, bool fromFul
   metadata_ = std::move(metadata);
 }
 
+std::u16string CStandaloneImage::GetOpenProblem() const {
+  const std::lock_guard<std::mutex> lock(problemMutex_);
+  return openProblem_;
+}
+
+void CStandaloneImage::SetOpenProblem(std::u16string problem) {
+  const std::lock_guard<std::mutex> lock(problemMutex_);
+  openProblem_ = std::move(problem);
+}
+
 void CFileStandaloneImage::SetPath(const std::u16string& path) {
   if (path.empty()) return;
   path_ = path;
@@ -52,11 +62,13 @@ void CFileStandaloneImage::LoadPreview(const std::atomic<bool>* abandon) {
   if (previewLoaded_) return;
   CImageFileMetadata metadata;
   CSharedPixelBuffer preview;
-  if (LoadImageFile(path_, metadata, preview, true, kPreviewSizeBound, nullptr, abandon)) {
+  std::u16string failure;
+  if (LoadImageFile(path_, metadata, preview, true, kPreviewSizeBound, &failure, abandon)) {
     PublishMetadata(std::move(metadata), false);
   } else if (abandon != nullptr && abandon->load()) {
     return;
   } else {
+    SetOpenProblem(failure.empty() ? u"it cannot be read" : failure);
     PublishMetadata(CImageFileMetadata(), false);
     // Zeroed 8-bit samples: black.
     preview = CSharedPixelBuffer(kPlaceholderSize, kPlaceholderSize, 1);
@@ -69,7 +81,13 @@ bool CFileStandaloneImage::Load(std::u16string* failure, const std::atomic<bool>
   if (loaded_) return true;
   CImageFileMetadata metadata;
   CSharedPixelBuffer full;
-  if (!LoadImageFile(path_, metadata, full, false, 0, failure, abandon)) return false;
+  std::u16string reason;
+  if (!LoadImageFile(path_, metadata, full, false, 0, &reason, abandon)) {
+    if (abandon == nullptr || !abandon->load()) SetOpenProblem(reason.empty() ? u"it cannot be read" : reason);
+    if (failure) *failure = reason;
+    return false;
+  }
+  SetOpenProblem({});
   fullImage_ = std::move(full);
   output_ = fullImage_;
   {

@@ -38,6 +38,9 @@ class CStandaloneImage {
 
   bool IsPreviewLoaded() const { return previewLoaded_; }
   bool IsLoaded() const { return loaded_; }
+  // Why the photo cannot be opened, as its last load, full or preview, found; empty while nothing is known
+  // against it.
+  std::u16string GetOpenProblem() const;
   const std::u16string& GetDisplayName() const { return displayName_; }
 
   CSharedPixelBuffer& GetPreview() { return preview_; }
@@ -52,6 +55,8 @@ class CStandaloneImage {
   // Makes freshly read metadata the image's own. A preview's never replaces that of a loaded full image, whose
   // save depends on it.
   void PublishMetadata(CImageFileMetadata metadata, bool fromFullImage);
+  // Empty: the photo opened. Loads run on the loader and batch threads while the window asks.
+  void SetOpenProblem(std::u16string problem);
 
   std::atomic<bool> previewLoaded_{false};
   bool loaded_ = false;
@@ -61,6 +66,8 @@ class CStandaloneImage {
   CSharedPixelBuffer output_;
   mutable std::mutex metadataMutex_;
   CImageFileMetadata metadata_;
+  mutable std::mutex problemMutex_;
+  std::u16string openProblem_;
 };
 
 class CFileStandaloneImage : public CStandaloneImage {

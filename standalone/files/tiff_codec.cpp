@@ -12,6 +12,7 @@
 #include "platform/os/regular_file.h"
 #include "platform/os/replacement_file.h"
 #include "platform/os/thread.h"
+#include "standalone/files/grey_value.h"
 #include "standalone/files/image_orientation.h"
 #include "standalone/files/pixel_bytes.h"
 
@@ -151,7 +152,7 @@ void GatherRow(uint8_t* stored, int width, const CStoredRowPlace& colour, const 
     std::memcpy(pixel, in, kPixelBytes);
     Sample out[kSamples];
     if constexpr (kSamples == 1) {
-      out[0] = pixel[0];
+      out[0] = GreyOfPixel<Sample>(in);
     } else {
       out[0] = pixel[kBlueFirst<Sample> ? 2 : 0];
       out[1] = pixel[1];

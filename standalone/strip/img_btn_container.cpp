@@ -3,6 +3,7 @@
 #include "standalone/strip/img_btn_container.h"
 
 #include <algorithm>
+#include <string_view>
 
 #include "app/application.h"
 #include "controls/control_draw.h"
@@ -13,6 +14,10 @@ namespace {
 
 constexpr RECT kHiddenRect{-1, -1, -1, -1};
 constexpr COLORREF kSelectedFill = 0xFFFFFF;
+constexpr std::u16string_view kUnopenedText = u"Cannot be opened";
+// The small face of the shared fonts, centred.
+constexpr int kMarkFont = 7;
+constexpr int kCentred = 1;
 
 }  // namespace
 
@@ -34,8 +39,10 @@ bool CImgButton::IsChecked() { return IsSelected(); }
 void CImgButton::UpdateState() {
   CImgBtnImageSource* source = strip_->GetImageSource();
   if (source == nullptr || imageIndex_ < 0 || imageIndex_ >= strip_->GetImageCount()) return;
-  const std::u16string name = source->GetImageDisplayName(imageIndex_);
-  if (!name.empty() && name != tooltip_) SetTooltip(name.c_str());
+  std::u16string text = source->GetImageDisplayName(imageIndex_);
+  const std::u16string problem = source->GetImageProblem(imageIndex_);
+  if (!text.empty() && !problem.empty()) text += u" cannot be opened: " + problem + u".";
+  if (!text.empty() && text != tooltip_) SetTooltip(text.c_str());
 }
 
 void CImgButton::OnMouseEnter() {
@@ -89,6 +96,10 @@ void CImgButton::PaintImage(ControlDraw& draw, const RECT& box) {
     strip_->RequestLoad(imageIndex_);
     return;
   }
+  if (!source->GetImageProblem(imageIndex_).empty()) {
+    PaintUnopenedMark(draw, box);
+    return;
+  }
   VLAPIEX::CImage* thumbnail = strip_->FindThumbnail(imageIndex_);
   CImageDataProvider* provider = source->GetThumbnailProvider(imageIndex_);
   if (thumbnail == nullptr || provider == nullptr || thumbnail->GetTileCount() == 0) return;
@@ -96,6 +107,23 @@ void CImgButton::PaintImage(ControlDraw& draw, const RECT& box) {
   if (tile == nullptr) return;
   provider->DrawPreview(&draw, tile, nullptr, FitThumbnail(box, thumbnail->GetWidth(), thumbnail->GetHeight()),
                         true);
+}
+
+void CImgButton::PaintUnopenedMark(ControlDraw& draw, const RECT& box) {
+  // A red circle struck through over the words: unlike a dark photo's thumbnail, it cannot be mistaken for one.
+  const int radius = std::min(box.Width(), box.Height()) / 5;
+  const POINT centre{(box.left + box.right) / 2, box.top + box.Height() * 2 / 5};
+  const RECT circle{centre.x - radius, centre.y - radius, centre.x + radius, centre.y + radius};
+  const COLORREF red = draw.ColorRed();
+  const int reach = radius * 7 / 10;
+  // Two pixels thick, to be seen on the dark theme too.
+  for (int inset = 0; inset < 2; ++inset) {
+    draw.DrawEllipse(RECT{circle.left + inset, circle.top + inset, circle.right - inset, circle.bottom - inset}, red);
+    draw.DrawLineSmooth(POINT{centre.x - reach + inset, centre.y - reach},
+                        POINT{centre.x + reach + inset, centre.y + reach}, red);
+  }
+  const RECT words{box.left + 2, circle.bottom + 4, box.right - 2, box.bottom - 2};
+  draw.DrawTextInRect(kUnopenedText, kMarkFont, words, red, kCentred, true);
 }
 
 CImgBtnContainer::CImgBtnContainer(CGenericContainer* parent, const char16_t* text)

@@ -40,7 +40,8 @@ class CImgButton : public CPushButton {
   void OnClick(POINT point) override;
   // Nothing for an index past the images; white behind the selected image.
   void PaintFrame(ControlDraw& draw, const RECT& rect, bool enabled, const float* ticks) override;
-  // The thumbnail, fitted into the box; a preview not loaded yet is asked for and nothing is drawn.
+  // The thumbnail, fitted into the box, or a mark for a photo that cannot be opened; a preview not loaded yet is
+  // asked for and nothing is drawn.
   void PaintImage(ControlDraw& draw, const RECT& box) override;
 
   // Where a thumbnail of that size goes in a button box: the longer side spans the box less 2 pixels each side,
@@ -48,6 +49,9 @@ class CImgButton : public CPushButton {
   static ImageRectF FitThumbnail(const RECT& box, int32_t width, int32_t height);
 
  private:
+  // In the place of the thumbnail (its placeholder is black): the photo cannot be opened; the tooltip says why.
+  void PaintUnopenedMark(ControlDraw& draw, const RECT& box);
+
   CImgBtnContainer* strip_;
   int32_t imageIndex_;
 };

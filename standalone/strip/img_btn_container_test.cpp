@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -23,6 +24,10 @@ class CFakeImageSource final : public CImgBtnImageSource, public CImageDataProvi
   int32_t GetCurrentImageIndex() const override { return 0; }
   std::u16string GetImageDisplayName(int32_t index) override {
     return u"photo" + std::u16string(1, static_cast<char16_t>(u'0' + index % 10)) + u".jpg";
+  }
+  std::u16string GetImageProblem(int32_t index) override {
+    const auto found = problems.find(index);
+    return found != problems.end() ? found->second : std::u16string();
   }
   VLAPIEX::CImage* MakeThumbnail(int32_t index, int32_t size) override {
     if (index >= count_) return nullptr;
@@ -66,6 +71,7 @@ class CFakeImageSource final : public CImgBtnImageSource, public CImageDataProvi
   }
 
   std::set<int> loaded;
+  std::map<int, std::u16string> problems;
   std::vector<int> requests;
   std::vector<CImageLoadHandler*> handlers;
   std::vector<int> cancelled;
@@ -251,6 +257,10 @@ TEST(ImgBtnContainerTest, ThumbnailsLoadOnDemandAndTooltipsNameTheImage) {
     EXPECT_EQ(strip.GetButton(1)->GetTooltip(POINT{}), u"photo1.jpg");
     strip.GetButton(5)->OnMouseEnter();  // no image: the blank stays
     EXPECT_EQ(strip.GetButton(5)->GetTooltip(POINT{}), u" ");
+    // A photo that cannot be opened says why on hover.
+    source.problems[2] = u"there is no such file";
+    strip.GetButton(2)->OnMouseEnter();
+    EXPECT_EQ(strip.GetButton(2)->GetTooltip(POINT{}), u"photo2.jpg cannot be opened: there is no such file.");
 
     strip.RequestLoad(0);
     strip.RequestLoad(2);
@@ -292,24 +302,39 @@ vl::gfx::Surface PaintStrip(int theme, CFakeImageSource& source) {
       });
 }
 
+// The third photo cannot be opened: its button shows the red mark, not a thumbnail.
 TEST(ImgBtnContainerPictureTest, AStripOfFourImagesWithTheSecondSelected) {
   const struct {
     int theme;
     const char* name;
   } themes[] = {{0, "strip/strip_dark"}, {1, "strip/strip_light"}};
+  constexpr int kUnopened = 2;
   for (const auto& t : themes) {
     CFakeImageSource source(4);
+    source.problems[kUnopened] = u"it is not a photo in a format the program reads";
     const vl::gfx::Surface shot = PaintStrip(t.theme, source);
     ASSERT_TRUE(shot.IsValid());
     vl::gfx::testing::WriteTestOutput(shot, t.name);
     EXPECT_EQ(source.loaded.size(), 4u) << t.name;
     // Each visible thumbnail was drawn, and its colour shows at the centre of its button.
-    ASSERT_GE(source.targets.size(), 4u) << t.name;
+    ASSERT_GE(source.targets.size(), 3u) << t.name;
     for (int position = 0; position < 4; ++position) {
-      const int centreY = 10 + position * 102 + 48;
-      const vl::gfx::Color colour = shot.ColorAt(60, centreY);
+      const int top = 10 + position * 102;
+      int reds = 0;
+      for (int y = top; y < top + 96; ++y) {
+        for (int x = 12; x < 108; ++x) {
+          const vl::gfx::Color colour = shot.ColorAt(x, y);
+          reds += vl::gfx::RedOf(colour) > 160 && vl::gfx::GreenOf(colour) < 90 && vl::gfx::BlueOf(colour) < 90;
+        }
+      }
+      if (position == kUnopened) {
+        EXPECT_GT(reds, 40) << t.name << ": the mark";
+        continue;
+      }
+      EXPECT_EQ(reds, 0) << t.name << " " << position;
       const uint8_t shade = static_cast<uint8_t>(60 + 40 * position);
-      EXPECT_EQ(colour, vl::gfx::MakeRgb(shade, static_cast<uint8_t>(255 - shade), 128)) << position;
+      EXPECT_EQ(shot.ColorAt(60, top + 48), vl::gfx::MakeRgb(shade, static_cast<uint8_t>(255 - shade), 128))
+          << position;
     }
   }
 }

@@ -23,6 +23,8 @@ class CImgBtnImageSource : public CImageLoad {
   virtual int32_t GetCurrentImageIndex() const = 0;
   // The name the user knows the image by (its file name); empty for an index without an image.
   virtual std::u16string GetImageDisplayName(int32_t index) = 0;
+  // Why the image cannot be opened, once a load has found out; empty while nothing is known against it.
+  virtual std::u16string GetImageProblem(int32_t index) = 0;
   // A new view image of the image's loaded preview whose longer side fits size; the caller owns it. Null when the
   // preview is missing or too small to copy.
   virtual VLAPIEX::CImage* MakeThumbnail(int32_t index, int32_t size) = 0;

@@ -7,9 +7,12 @@
 #include <map>
 #include <vector>
 
-#include "image/image_tile.h"
-#include "tests/application/application_doubles.h"
+#include "app/preference_table.h"
 #include "app/testing/settings_root.h"
+#include "app/values/testing/value_table_golden.h"
+#include "image/image_tile.h"
+#include "retouch/table/filter_parameter_table.h"
+#include "tests/application/application_doubles.h"
 
 namespace {
 
@@ -67,8 +70,11 @@ TEST_F(ApplicationRunTest, AttachingCreatesTheEngineBeforeTheParameters) {
   EXPECT_NE(application_->GetDataProvider(), nullptr);
   EXPECT_NE(application_->GetImageFilter(), nullptr);
   EXPECT_NE(application_->GetUsageUploader(), nullptr);
-  EXPECT_EQ(application_->GetSession()->GetParameters()->size(), 41u);
-  EXPECT_EQ(application_->GetPreferences()->size(), 35u);
+  // The whole tables: the filter's parameters and the preferences.
+  EXPECT_EQ(DefinitionLines(*application_->GetSession()->GetParameters()), DefinitionLines(FilterParameterDefaults()));
+  CApplication preferencesOnly;
+  DefinePreferenceTable(preferencesOnly);
+  EXPECT_EQ(DefinitionLines(*application_->GetPreferences()), DefinitionLines(*preferencesOnly.GetPreferences()));
   EXPECT_TRUE(Contains(log_, "prepare smoothing tables"));
   EXPECT_EQ(application_->GetSession()->GetOwner(), application_);
   EXPECT_EQ(application_->GetParameterCopy(FourCC("vlSh")).GetValue(), 100);

@@ -171,9 +171,10 @@ TEST(EnginePortraitTest, EveryBuiltInPresetSmoothsTheSkinAndKeepsTheRest) {
     app.GetSession()->GetParameters()->FindByKey(FourCC("vlMn"))->SetValue(maskMode);
     app.Function()->Start();
     if (maskMode == 0) {
-      for (const char* code : {"vlSh", "vlSs", "vlSt", "vlSr", "vlHw"}) {
-        CSDKValue* value = app.GetSession()->GetParameters()->FindByKey(FourCC(*reinterpret_cast<const char(*)[5]>(code)));
-        value->SetValue(value->GetDefault());
+      // The skin colour the mask is made of (the values the table links to the mask) at its defaults.
+      CSDKValueList& parameters = *app.GetSession()->GetParameters();
+      for (FourCharCode code : parameters.FindByKey(FourCC("vlMs"))->GetLinkedCodes()) {
+        if (CSDKValue* value = parameters.FindByKey(code)) value->SetValue(value->GetDefault());
       }
     }
     app.GetSession()->GetParameters()->FindByKey(FourCC("vlSa"))->SetValue(2);

@@ -4,33 +4,49 @@
 // system, the engine and the save over each file. Results go under VL_TEST_OUTPUT/standalone for a person to look
 // at.
 #include <FreeImage.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
 #include <tiffio.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
 #include "app/application.h"
 #include "app/testing/settings_root.h"
 #include "controls/generic_dialog.h"
+#include "filterui/viewer/image_viewer.h"
+#include "filterui/window/velourette_filter_mob.h"
 #include "image/testing/photo_files.h"
 #include "platform/gfx/test_support.h"
 #include "platform/net/local_http_server.h"
+#include "platform/os/event.h"
+#include "platform/os/testing/posix_acl.h"
 #include "platform/text/utf.h"
 #include "platform/ui/headless_backend.h"
+#include "retouch/engine/image_vl_filter_mob.h"
+#include "retouch/engine/vl_function.h"
 #include "standalone/entry/open_image_files.h"
+#include "standalone/files/png_codec.h"
 #include "standalone/files/testing/image_file_fixture.h"
 #include "standalone/files/testing/tiff_fixture.h"
+#include "standalone/image_standalone_data_provider.h"
+#include "standalone/standalone_plugin_application.h"
 #include "standalone/standalone_program_host.h"
+#include "standalone/strip/img_btn_container.h"
 #include "tests/standalone/program_folder.h"
 
 namespace {
@@ -40,6 +56,13 @@ namespace fs = std::filesystem;
 using vl::testing::TestData;
 
 fs::path TestOutput(const std::string& name) { return vl::testing::TestOutput("standalone", name); }
+
+// The value of a file's extended attribute; empty when it has none.
+std::string Attribute(const fs::path& path, const char* name) {
+  char value[256];
+  const ssize_t length = ::getxattr(path.c_str(), name, value, sizeof(value));
+  return length > 0 ? std::string(value, static_cast<size_t>(length)) : std::string();
+}
 
 std::string ReadBytes(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -92,6 +115,64 @@ double MeanChangeOutsideFace(const Picture& before, const Picture& after) {
       count += 3;
     }
   return sum / static_cast<double>(count);
+}
+
+// The program's host with the filter's own function, whose engine meets, for the photo named, what a machine can
+// meet during a render: `beforeRender` runs on the rendering thread as that photo's render begins (a test may
+// rewrite its file there, or wait), and when it answers false the render fails after it has run.
+class CTestProgramHost final : public CStandaloneProgramHost {
+ public:
+  std::function<bool(const std::u16string& name)> beforeRender;
+
+ protected:
+  CApplicationFunction* MakeFunction(CApplication& application) override {
+    return new CHookedFunction(&application, *this);
+  }
+
+ private:
+  class CHookedEngine final : public VLAPIEX::CImageVLFilterMob {
+   public:
+    CHookedEngine(CApplication* owner, const CTestProgramHost& host)
+        : CImageVLFilterMob(owner), owner_(owner), host_(host) {}
+    bool Process() override {
+      bool succeeds = true;
+      auto* provider = dynamic_cast<CImageStandaloneDataProvider*>(owner_->GetDataProvider());
+      if (host_.beforeRender && provider && provider->GetImage())
+        succeeds = host_.beforeRender(provider->GetImage()->GetDisplayName());
+      return CImageVLFilterMob::Process() && succeeds;
+    }
+
+   private:
+    CApplication* owner_;
+    const CTestProgramHost& host_;
+  };
+  class CHookedFunction final : public VLAPIEX::CVLFunction {
+   public:
+    CHookedFunction(CApplication* owner, const CTestProgramHost& host) : CVLFunction(owner), host_(host) {}
+    CGenericImageFilter* CreateImageFilter() override { return new CHookedEngine(GetOwner(), host_); }
+
+   private:
+    const CTestProgramHost& host_;
+  };
+};
+
+// The first control of kind T under `control`, depth first.
+template <class T>
+T* FindControl(CGenericControl* control) {
+  if (auto* found = dynamic_cast<T*>(control)) return found;
+  for (int index = 0; control && index < control->GetChildCount(); ++index) {
+    if (T* found = FindControl<T>(control->GetChildAt(index))) return found;
+  }
+  return nullptr;
+}
+
+CStandalonePluginApplication* RunningApplication() {
+  return dynamic_cast<CStandalonePluginApplication*>(TheApplication);
+}
+
+// The filter window while it is shown (not the progress window after it).
+CVelouretteFilterMob* FilterWindow() {
+  return TheApplication ? dynamic_cast<CVelouretteFilterMob*>(TheApplication->GetWindow()) : nullptr;
 }
 
 class StandaloneProgramTest : public ::testing::Test {
@@ -154,6 +235,7 @@ class StandaloneProgramTest : public ::testing::Test {
     for (const fs::path& file : files) arguments.push_back(vl::text::Utf8ToUtf16(file.string()));
     // The progress dialog runs on a window system without a display, in real time: the renders take real time.
     vl::ui::HeadlessSession session(vl::ui::HeadlessBackend::Options{.virtualTime = false});
+    backend_ = &session.Backend();
     if (script) script(session.Backend());
     CInstanceHandover::Settings handover;
     handover.folder = folder_ / "run" / "handover";
@@ -162,19 +244,70 @@ class StandaloneProgramTest : public ::testing::Test {
     fs::permissions(handover.folder, fs::perms::owner_all, fs::perm_options::replace);
     const int status = RunVelouretteProgram(arguments, host_, handover);
     EXPECT_TRUE(OpenImageFiles.empty());
+    messageBoxes_ = session.Backend().MessageBoxes();
+    backend_ = nullptr;
     return status;
   }
-
-  std::string Problems() const {
+  // A run with the window whose script, on the user-interface thread, is asked again and again until it answers
+  // true. Steps of a session in real time follow one another at once: a millisecond's rest between them keeps the
+  // asking from taking a processor from the program.
+  int RunWithWindow(const std::vector<fs::path>& files, const std::function<bool()>& script,
+                    std::vector<std::u16string> options = {}) {
+    vl::ui::HeadlessBackend* backend = nullptr;
+    std::function<void()> ask = [&] {
+      if (script()) return;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      backend->Step(1, ask);
+    };
+    return Run(files, std::move(options), [&](vl::ui::HeadlessBackend& session) {
+      backend = &session;
+      session.Step(1, ask);
+    });
+  }
+  // Presses OK in the filter window once it is shown.
+  static bool PressOk() {
+    CVelouretteFilterMob* window = FilterWindow();
+    if (window) window->EndWithOk();
+    return window != nullptr;
+  }
+  std::string MessageTexts() const {
     std::string all;
-    for (const std::u16string& problem : host_.GetProblems()) all += vl::text::Utf16ToUtf8(problem) + "\n";
+    for (const vl::ui::MessageBoxRequest& box : messageBoxes_) all += vl::text::Utf16ToUtf8(box.text) + "\n--\n";
     return all;
   }
+
+  // The portrait in other colours (shifted by the given levels) and at another size, as a JPEG: a photo whose
+  // skin tone and faces are its own.
+  fs::path MakeOtherPhoto(const std::string& name, int redShift, int blueShift, int side) {
+    FIBITMAP* copy = FreeImage_Rescale(portrait_, side, side, FILTER_BILINEAR);
+    for (int y = 0; y < side; ++y) {
+      BYTE* row = FreeImage_GetScanLine(copy, y);
+      for (int x = 0; x < side; ++x) {
+        row[x * 3 + FI_RGBA_RED] = static_cast<BYTE>(std::clamp(row[x * 3 + FI_RGBA_RED] + redShift, 0, 255));
+        row[x * 3 + FI_RGBA_BLUE] = static_cast<BYTE>(std::clamp(row[x * 3 + FI_RGBA_BLUE] + blueShift, 0, 255));
+      }
+    }
+    const fs::path path = folder_ / name;
+    EXPECT_TRUE(FreeImage_Save(FIF_JPEG, copy, path.c_str(), 95));
+    FreeImage_Unload(copy);
+    return path;
+  }
+
+  std::string ProblemsSince(size_t first) const {
+    std::string all;
+    for (size_t index = first; index < host_.GetProblems().size(); ++index)
+      all += vl::text::Utf16ToUtf8(host_.GetProblems()[index]) + "\n";
+    return all;
+  }
+  std::string Problems() const { return ProblemsSince(0); }
 
   fs::path folder_;
   FIBITMAP* portrait_ = nullptr;
   std::vector<uint8_t> profile_;
-  CStandaloneProgramHost host_;
+  CTestProgramHost host_;
+  // The messages the last run showed, and the window system while a run lasts.
+  std::vector<vl::ui::MessageBoxRequest> messageBoxes_;
+  vl::ui::HeadlessBackend* backend_ = nullptr;
 };
 
 TEST_F(StandaloneProgramTest, RetouchesJpegAndTiffInPlaceKeepingProfileAndExif) {
@@ -248,6 +381,47 @@ TEST_F(StandaloneProgramTest, WithEveryEffectAtZeroPhotosComeBackAsTheyWent) {
   }
   for (int c = 0; c < 3; ++c) EXPECT_NEAR(shift[c], 0, 0.1) << "channel " << c;
   EXPECT_LT(change, 1.0);
+}
+
+// A retouched photo keeps its permission bits, ACL and extended attributes; the files beside it stay, however
+// much their names look like temporary files, beside a photo that is retouched and beside one that is refused.
+TEST_F(StandaloneProgramTest, ARunKeepsThePhotosAccessAndTouchesNothingBesideIt) {
+  const fs::path photo = MakeJpeg("a.jpg");
+  const fs::path readOnly = MakeJpeg("ro.jpg");
+  ASSERT_EQ(::chmod(photo.c_str(), 0640), 0);
+  ASSERT_EQ(::chmod(readOnly.c_str(), 0444), 0);
+  const std::string nobodyMayWrite = vl::os::testing::NobodyMayWriteAcl();
+  const bool acl =
+      ::setxattr(photo.c_str(), "system.posix_acl_access", nobodyMayWrite.data(), nobodyMayWrite.size(), 0) == 0;
+  const bool attributes = ::setxattr(photo.c_str(), "user.comment", "keep", 4, 0) == 0;
+  const std::string aclBefore = acl ? Attribute(photo, "system.posix_acl_access") : "";
+  WriteBytes(folder_ / "notes.txt", "notes");
+  const char* besides[] = {"notes.txt.tmp-draft1", "a.jpg.tmp-backup", "ro.jpg.tmp-x1y2z3",
+                           "a.jpg.tmp-velourette3-AbCdEf123456"};
+  const timespec anHourAgo[2] = {{::time(nullptr) - 3600, 0}, {::time(nullptr) - 3600, 0}};
+  for (const char* name : besides) {
+    WriteBytes(folder_ / name, "precious");
+    ASSERT_EQ(::utimensat(AT_FDCWD, (folder_ / name).c_str(), anHourAgo, 0), 0);
+  }
+  const std::string before = ReadBytes(photo);
+  struct stat status {};
+  ASSERT_EQ(::stat(photo.c_str(), &status), 0);
+  const mode_t mode = status.st_mode & 07777;
+
+  EXPECT_EQ(Run({photo, readOnly}), kExitFileProblem);
+
+  EXPECT_TRUE(ReadBytes(photo) != before);
+  EXPECT_NE(Problems().find("ro.jpg"), std::string::npos) << Problems();
+  EXPECT_EQ(Problems().find("a.jpg"), std::string::npos) << Problems();
+  ASSERT_EQ(::stat(photo.c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 07777, mode);
+  if (acl) {
+    EXPECT_EQ(Attribute(photo, "system.posix_acl_access"), aclBefore);
+  }
+  if (attributes) {
+    EXPECT_EQ(Attribute(photo, "user.comment"), "keep");
+  }
+  for (const char* name : besides) EXPECT_EQ(ReadBytes(folder_ / name), "precious") << name;
 }
 
 // Values that cannot be saved for the next start (a full disk; here a file where the settings folder should be)
@@ -360,6 +534,65 @@ TEST_F(StandaloneProgramTest, FormatOrientationChannelsAndDepthComeBackThroughAR
   TIFFClose(written);
   EXPECT_EQ(orientation, 6);
   for (FIBITMAP* bitmap : {rgba, rgba16, grey, rgb}) FreeImage_Unload(bitmap);
+}
+
+// Retouched with the default preset, whose smoothing leaves a grey photo's channels a level apart here and there,
+// grey photos come back grey in their own format and depth, and alpha channels stay, opaque ones too.
+TEST_F(StandaloneProgramTest, GreyPhotosComeBackGreyAndAlphaChannelsStay) {
+  FIBITMAP* grey = FreeImage_ConvertToGreyscale(portrait_);
+  FIBITMAP* grey16 = FreeImage_ConvertToType(grey, FIT_UINT16);
+  // An alpha channel opaque everywhere, with the portrait's grey or colour: FreeImage writes neither, the program's
+  // PNG coder both.
+  CFreeImageBitmap withAlpha(FreeImage_ConvertTo32Bits(portrait_));
+  const auto writePng = [&](const fs::path& path, bool asGrey) {
+    CPixelBytes encoded;
+    ASSERT_TRUE(EncodePngWithAlpha(withAlpha, asGrey, encoded));
+    WriteBytes(path, std::string(encoded.begin(), encoded.end()));
+  };
+  const struct {
+    const char* name;
+    int bitsPerPixel;
+    bool alpha;
+    int pngColourType;  // of a PNG's header: 0 grey, 4 grey with alpha, 6 colour with alpha
+  } cases[] = {{"grey.jpg", 8, false, -1}, {"grey.png", 8, false, 0}, {"grey16.png", 16, false, 0},
+               {"grey.tif", 8, false, -1}, {"grey_alpha.png", 32, true, 4}, {"rgba.png", 32, true, 6}};
+  std::vector<fs::path> files;
+  std::vector<std::string> before;
+  for (const auto& c : cases) {
+    files.push_back(folder_ / c.name);
+    const std::string name = c.name;
+    if (name == "grey_alpha.png" || name == "rgba.png") {
+      writePng(files.back(), name == "grey_alpha.png");
+    } else {
+      const FREE_IMAGE_FORMAT format = FreeImage_GetFIFFromFilename(c.name);
+      ASSERT_TRUE(FreeImage_Save(format, c.bitsPerPixel == 16 ? grey16 : grey, files.back().c_str(),
+                                 format == FIF_JPEG ? 95 : 0))
+          << c.name;
+    }
+    before.push_back(ReadBytes(files.back()));
+  }
+  FreeImage_Unload(grey16);
+  FreeImage_Unload(grey);
+
+  EXPECT_EQ(Run(files), 0) << Problems();
+
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const auto& c = cases[i];
+    SCOPED_TRACE(c.name);
+    const std::string after = ReadBytes(files[i]);
+    EXPECT_TRUE(after != before[i]) << "retouched";
+    FIBITMAP* written = FreeImage_Load(FreeImage_GetFileType(files[i].c_str(), 0), files[i].c_str(), 0);
+    ASSERT_NE(written, nullptr);
+    EXPECT_EQ(static_cast<int>(FreeImage_GetBPP(written)), c.bitsPerPixel);
+    if (!c.alpha) {
+      EXPECT_EQ(FreeImage_GetColorType(written), FIC_MINISBLACK);
+    }
+    FreeImage_Unload(written);
+    if (c.pngColourType >= 0) {
+      ASSERT_GT(after.size(), 26u);
+      EXPECT_EQ(after[25], c.pngColourType);
+    }
+  }
 }
 
 // A file that cannot be read and one whose format cannot hold the result are named at the end; they stay as they
@@ -507,6 +740,288 @@ TEST_F(StandaloneProgramTest, AFileHandedOverWhileTheWindowIsOpenIsRetouchedToo)
   EXPECT_EQ(status, 0) << Problems();
   EXPECT_TRUE(ReadBytes(first) != firstBefore);
   EXPECT_TRUE(ReadBytes(second) != secondBefore);
+}
+
+// Each way a photo can fail, in one batch between two photos that are retouched. Each is named with its reason on
+// the terminal and, when the batch followed the window, once more in one message at its end (started from a
+// desktop, nobody reads the terminal); its file is left as the batch found it, one rewritten by another program
+// while its photo rendered with that program's bytes; the status is 1. A render that failed is never saved,
+// though it wrote its output.
+TEST_F(StandaloneProgramTest, EachWayAPhotoFailsIsToldAndLeavesItsFileAsItIs) {
+  const std::string rewritten = ReadBytes(MakeOtherPhoto("other.jpg", 30, -20, 400));
+  struct Way {
+    const char* name;
+    std::function<void(const fs::path&)> make;
+    const char* reason;
+  };
+  const Way ways[] = {
+      {"missing.jpg", [](const fs::path&) {}, "there is no such file"},
+      {"fake.jpg", [](const fs::path& path) { WriteBytes(path, "not a picture"); },
+       "it is not a photo in a format the program reads"},
+      {"tiny.jpg",
+       [&](const fs::path& path) {
+         FIBITMAP* small = FreeImage_Rescale(portrait_, 200, 150, FILTER_BILINEAR);
+         EXPECT_TRUE(FreeImage_Save(FIF_JPEG, small, path.c_str(), 90));
+         FreeImage_Unload(small);
+       },
+       "it is 150 pixels on its shorter side; photos need at least 256 pixels a side to be retouched"},
+      {"render_fails.jpg", [&](const fs::path& path) { MakeJpeg(path.filename().string()); }, "the render failed"},
+      {"read_only.jpg",
+       [&](const fs::path& path) {
+         MakeJpeg(path.filename().string());
+         fs::permissions(path, fs::perms::owner_read | fs::perms::group_read, fs::perm_options::replace);
+       },
+       "the file is read-only"},
+      {"changed.jpg", [&](const fs::path& path) { MakeJpeg(path.filename().string()); },
+       "the file was changed, replaced or moved after it was opened"},
+  };
+  host_.beforeRender = [&](const std::u16string& name) {
+    if (name == u"changed.jpg") WriteBytes(folder_ / "changed.jpg", rewritten);
+    return name != u"render_fails.jpg";
+  };
+  for (const bool withWindow : {false, true}) {
+    SCOPED_TRACE(withWindow ? "with the window" : "with -h");
+    std::vector<fs::path> files{MakeJpeg("first.jpg")};
+    std::vector<std::string> before;
+    for (const Way& way : ways) {
+      files.push_back(folder_ / way.name);
+      fs::remove(files.back());
+      way.make(files.back());
+      before.push_back(fs::exists(files.back()) ? ReadBytes(files.back()) : std::string());
+    }
+    files.push_back(MakeTiff("last.tif"));
+    const std::string firstBefore = ReadBytes(files.front()), lastBefore = ReadBytes(files.back());
+    const size_t problemsBefore = host_.GetProblems().size();
+
+    EXPECT_EQ(withWindow ? RunWithWindow(files, PressOk) : Run(files), kExitFileProblem);
+
+    const std::string problems = ProblemsSince(problemsBefore);
+    ASSERT_EQ(messageBoxes_.size(), withWindow ? 1u : 0u) << MessageTexts();
+    const std::string message = withWindow ? vl::text::Utf16ToUtf8(messageBoxes_[0].text) : std::string();
+    if (withWindow) {
+      EXPECT_EQ(messageBoxes_[0].title, u"Velourette 3");
+      EXPECT_TRUE(message.starts_with("Saved 2 of 8 photos.")) << message;
+    }
+    for (size_t index = 0; index < std::size(ways); ++index) {
+      const Way& way = ways[index];
+      SCOPED_TRACE(way.name);
+      const fs::path& path = files[index + 1];
+      EXPECT_NE(problems.find("\"" + path.string() + "\" was not retouched: " + way.reason), std::string::npos)
+          << problems;
+      if (withWindow) {
+        EXPECT_NE(message.find(path.string() + ": " + way.reason + "."), std::string::npos) << message;
+      }
+      const std::string expected = way.name == std::string("changed.jpg") ? rewritten : before[index];
+      EXPECT_EQ(fs::exists(path), !expected.empty());
+      EXPECT_TRUE(!fs::exists(path) || ReadBytes(path) == expected);
+    }
+    for (const fs::path& retouched : {files.front(), files.back()}) {
+      EXPECT_EQ(problems.find(retouched.filename().string()), std::string::npos) << problems;
+      EXPECT_EQ(message.find(retouched.filename().string() + ":"), std::string::npos) << message;
+    }
+    EXPECT_TRUE(ReadBytes(files.front()) != firstBefore);
+    EXPECT_TRUE(ReadBytes(files.back()) != lastBefore);
+  }
+}
+
+// A photo named first that cannot be opened is left out before the window, which opens on the next; the message
+// at the end of the batch names it too, since nobody read the terminal when it was left out.
+TEST_F(StandaloneProgramTest, APhotoLeftOutBeforeTheWindowIsNamedAtTheEndToo) {
+  const fs::path broken = folder_ / "broken.jpg";
+  WriteBytes(broken, "not a picture");
+  const fs::path good = MakeJpeg("good.jpg");
+  EXPECT_EQ(RunWithWindow({broken, good}, PressOk), kExitFileProblem);
+  ASSERT_EQ(messageBoxes_.size(), 1u) << MessageTexts();
+  EXPECT_EQ(vl::text::Utf16ToUtf8(messageBoxes_[0].text),
+            "Saved 1 of 2 photos.\n\nNot saved (their files were not touched):\n" + broken.string() +
+                ": it is not a photo in a format the program reads.");
+  EXPECT_EQ(ReadBytes(broken), "not a picture");
+}
+
+// Cancelled from the progress window while the second of three photos renders: the first stays retouched, the
+// others as they were, and the message at the end says which photo was saved and which were not.
+TEST_F(StandaloneProgramTest, ACancelledBatchSaysWhichPhotosWereSaved) {
+  const std::vector<fs::path> files{MakeJpeg("a.jpg"), MakeJpeg("b.jpg"), MakeJpeg("c.jpg")};
+  const std::string before = ReadBytes(files[0]);
+  vl::os::Event rendering(vl::os::Event::ResetMode::Manual), gate(vl::os::Event::ResetMode::Manual);
+  host_.beforeRender = [&](const std::u16string& name) {
+    if (name == u"b.jpg") {
+      rendering.Set();
+      gate.Wait(-1);
+    }
+    return true;
+  };
+  bool okPressed = false;
+  const int status = RunWithWindow(files, [&] {
+    if (!okPressed) {
+      okPressed = PressOk();
+      return false;
+    }
+    if (!rendering.Wait(0)) return false;
+    auto* progress = dynamic_cast<CGenericDialog*>(TheApplication->GetWindow());
+    gate.Set();
+    if (progress) progress->EndWithCancel();
+    return true;
+  });
+  EXPECT_EQ(status, kExitFileProblem);
+  EXPECT_TRUE(ReadBytes(files[0]) != before);
+  EXPECT_TRUE(ReadBytes(files[1]) == before);
+  EXPECT_TRUE(ReadBytes(files[2]) == before);
+  ASSERT_EQ(messageBoxes_.size(), 1u) << MessageTexts();
+  EXPECT_EQ(vl::text::Utf16ToUtf8(messageBoxes_[0].text),
+            "Cancelled after saving 1 of 3 photos.\n\nSaved:\n" + files[0].string() +
+                "\n\nNot saved (their files were not touched):\n" + files[1].string() +
+                ": cancelled before it was saved.\n" + files[2].string() + ": cancelled before it was saved.");
+  EXPECT_NE(Problems().find("Cancelled after saving 1 of 3 photos (\"" + files[0].string() + "\")"),
+            std::string::npos)
+      << Problems();
+}
+
+// A photo that cannot be opened shows so in the strip, its thumbnail's tooltip saying why, and a click on it leaves
+// the photo being edited highlighted, with a message that says why: what is highlighted is always what the
+// controls change. The photo is broken from the start, or removed once its thumbnail showed.
+TEST_F(StandaloneProgramTest, AClickOnAPhotoThatCannotBeOpenedLeavesTheEditedOneHighlighted) {
+  struct Case {
+    const char* name;
+    bool removedLater;
+    const char* reason;
+  };
+  const Case cases[] = {{"fake.jpg", false, "it is not a photo in a format the program reads"},
+                        {"gone.jpg", true, "there is no such file"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path first = MakeJpeg("first.jpg");
+    const fs::path second = folder_ / c.name;
+    if (c.removedLater) {
+      MakeJpeg(c.name);
+    } else {
+      WriteBytes(second, "not a picture");
+    }
+    int32_t highlighted = -1, current = -1, zoom = -1;
+    std::u16string tooltipBefore, tooltip;
+    RunWithWindow({first, second}, [&] {
+      CVelouretteFilterMob* window = FilterWindow();
+      auto* strip = window ? FindControl<CImgBtnContainer>(window) : nullptr;
+      CStandalonePluginApplication* application = RunningApplication();
+      if (strip == nullptr || application == nullptr) return false;
+      if (!application->IsImageLoaded(1)) {
+        strip->RequestLoad(1);
+        return false;
+      }
+      strip->GetButton(1)->OnMouseEnter();
+      tooltipBefore = strip->GetButton(1)->GetTooltip(POINT{});
+      // The window stays as the user left it, its zoom too (a switch fits the new photo into the preview).
+      auto* viewer = FindControl<CImageViewer>(window);
+      if (viewer) viewer->SetZoomPercent(100, nullptr, false);
+      if (c.removedLater) fs::remove(second);
+      strip->GetButton(1)->OnClick(POINT{});
+      if (viewer) zoom = viewer->GetZoomPercent();
+      highlighted = strip->GetSelectedIndex();
+      current = application->GetCurrentImageIndex();
+      strip->GetButton(1)->OnMouseEnter();
+      tooltip = strip->GetButton(1)->GetTooltip(POINT{});
+      window->EndWithCancel();
+      return true;
+    });
+    EXPECT_EQ(highlighted, 0);
+    EXPECT_EQ(current, 0);
+    EXPECT_EQ(zoom, 100);
+    const std::string told = std::string(c.name) + " cannot be opened: " + c.reason + ".";
+    // A photo broken from the start says so before anyone clicks it.
+    EXPECT_EQ(vl::text::Utf16ToUtf8(tooltipBefore), c.removedLater ? std::string(c.name) : told);
+    EXPECT_EQ(vl::text::Utf16ToUtf8(tooltip), told);
+    ASSERT_EQ(messageBoxes_.size(), 1u) << MessageTexts();
+    EXPECT_EQ(vl::text::Utf16ToUtf8(messageBoxes_[0].text),
+              std::string("Cannot open the image \"") + c.name + "\": " + c.reason + ".");
+  }
+}
+
+// A photo too small to be retouched is said so when it is shown, not only after OK: before the window when it
+// comes first, as the user switches to it otherwise.
+TEST_F(StandaloneProgramTest, APhotoTooSmallToBeRetouchedIsSaidSoWhenItIsShown) {
+  const fs::path tiny = folder_ / "tiny.jpg";
+  FIBITMAP* small = FreeImage_Rescale(portrait_, 200, 150, FILTER_BILINEAR);
+  ASSERT_TRUE(FreeImage_Save(FIF_JPEG, small, tiny.c_str(), 90));
+  FreeImage_Unload(small);
+  const fs::path other = MakeJpeg("other.jpg");
+  const std::string said =
+      "\"tiny.jpg\" cannot be retouched: it is 150 pixels on its shorter side; photos need at least 256 pixels a "
+      "side to be retouched. OK leaves its file as it is.";
+  struct Case {
+    const char* name;
+    std::vector<fs::path> files;
+    size_t messagesAtTheWindow;
+  };
+  const Case cases[] = {{"first", {tiny, other}, 1}, {"switched to", {other, tiny}, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    size_t atTheWindow = 0;
+    int32_t highlighted = -1;
+    RunWithWindow(c.files, [&] {
+      CVelouretteFilterMob* window = FilterWindow();
+      if (window == nullptr) return false;
+      atTheWindow = backend_->MessageBoxes().size();
+      if (c.files[1] == tiny) {
+        auto* strip = FindControl<CImgBtnContainer>(window);
+        EXPECT_NE(strip, nullptr);
+        if (strip) strip->GetButton(1)->OnClick(POINT{});
+        if (strip) highlighted = strip->GetSelectedIndex();
+        EXPECT_EQ(RunningApplication()->GetCurrentImageIndex(), 1);
+      }
+      window->EndWithCancel();
+      return true;
+    });
+    EXPECT_EQ(atTheWindow, c.messagesAtTheWindow);
+    ASSERT_EQ(messageBoxes_.size(), 1u) << MessageTexts();
+    EXPECT_EQ(vl::text::Utf16ToUtf8(messageBoxes_[0].text), said);
+    EXPECT_EQ(messageBoxes_[0].title, u"Velourette 3");
+    if (c.files[1] == tiny) {
+      EXPECT_EQ(highlighted, 1);
+    }
+  }
+}
+
+// The settings a photo of a batch gets when the window never showed it: with "Use Last Params" off, those in force
+// at OK; on, those the program started with (here the command line's preset). Either way its own faces and skin
+// tone are measured: on photos that differ, each comes out as a run of that photo alone with those settings.
+TEST_F(StandaloneProgramTest, PhotosNeverShownGetTheSettingsUseLastParamsSays) {
+  constexpr int32_t kAtStart = 1936028738;  // setB
+  constexpr int32_t kAtOk = 1936028739;     // setC, over the same values as setB
+  auto preset = [](int32_t id) { return vl::text::Utf8ToUtf16(std::to_string(id)); };
+  struct Case {
+    bool useLastParams;
+    int32_t neverShown;
+  };
+  for (const Case& c : {Case{false, kAtOk}, Case{true, kAtStart}}) {
+    SCOPED_TRACE(c.useLastParams ? "Use Last Params on" : "Use Last Params off");
+    const std::vector<fs::path> files{MakeJpeg("shown.jpg"), MakeOtherPhoto("warmer.jpg", 40, -30, 448),
+                                      MakeOtherPhoto("cooler.jpg", -30, 30, 384)};
+    fs::create_directories(folder_ / "alone");
+    std::vector<std::string> alone;
+    for (size_t index = 0; index < files.size(); ++index) {
+      const fs::path copy = folder_ / "alone" / files[index].filename();
+      fs::copy_file(files[index], copy, fs::copy_options::overwrite_existing);
+      vl::testing::ScopedSettingsRoot fresh;
+      EXPECT_EQ(Run({copy}, {u"-h", u"-p", preset(index == 0 ? kAtOk : c.neverShown)}), 0) << Problems();
+      alone.push_back(ReadBytes(copy));
+    }
+    vl::testing::ScopedSettingsRoot root;
+    const std::u16string code = vl::text::Utf8ToUtf16(std::to_string(FourCCDocumentNumber(FourCC("prBo"))));
+    vl::testing::WriteFileBytes(root.SettingsFolder() / "Preferences.xml",
+                                vl::testing::Utf16LeBytes(u"<hwv:V_" + code + u">" + (c.useLastParams ? u"1" : u"0") +
+                                                          u"</hwv:V_" + code + u">"));
+    const int status = RunWithWindow(
+        files,
+        [&] {
+          if (FilterWindow() == nullptr) return false;
+          EXPECT_TRUE(TheApplication->GetSession()->ApplyPreset(kAtOk));
+          return PressOk();
+        },
+        {u"-p", preset(kAtStart)});
+    EXPECT_EQ(status, 0) << Problems();
+    for (size_t index = 0; index < files.size(); ++index)
+      EXPECT_TRUE(ReadBytes(files[index]) == alone[index]) << files[index].filename();
+  }
 }
 
 }  // namespace

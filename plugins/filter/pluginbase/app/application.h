@@ -105,6 +105,8 @@ class CApplication : public CImageFilterValueProvider {
   // A settings file that was damaged and set aside, or a preset left out: said on standard error at once and, for
   // a run that shows the window, once in a message before it; each message once per application.
   void ReportSettingsProblem(const std::u16string& message);
+  // A message the user must see, titled with the product's title (through the application services, when any).
+  void ShowInformationMessage(const std::u16string& message);
   // False when the preferences could not be written.
   virtual bool SavePreferences();
   virtual void GetSettingsFolder(std::u16string& out);
@@ -135,6 +137,8 @@ class CApplication : public CImageFilterValueProvider {
   // On the rendering thread, once a final render's set-up (its pipeline and skin mask) is done and its tiles run:
   // work that can wait (a batch's next photo) may start now without slowing the set-up, which few threads share.
   virtual void OnRenderTilesRunning() {}
+  // On the rendering thread, again and again while a final render's tiles run: the share of them done, in percent.
+  virtual void OnRenderProgress(int /*percent*/) {}
   virtual void OpenUsageSession();
   virtual void CloseUsageSession(int code);
 
@@ -155,7 +159,6 @@ class CApplication : public CImageFilterValueProvider {
  private:
   // Usage records are kept only when the run shows a window and data collection was not declined.
   bool UsageGateOpen() const;
-  void ShowInformationMessage(const std::u16string& message);
 
   CGenericMemoryAllocator* allocator_ = nullptr;
   CImageDataProvider* dataProvider_ = nullptr;

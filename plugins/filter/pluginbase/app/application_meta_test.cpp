@@ -2,12 +2,24 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "app/application.h"
+#include "app/preference_table.h"
 #include "app/testing/settings_root.h"
+#include "app/values/testing/value_table_golden.h"
 
 namespace {
 
 using ValueMap = CSDKValueData::ValueMap;
+
+// The preference table as an application defines it.
+std::vector<std::string> PreferenceTable() {
+  CApplication application;
+  DefinePreferenceTable(application);
+  return vl::testing::DefinitionLines(*application.GetPreferences());
+}
 
 // A product's parameter table of two rows; the second repeats the first code with another key.
 void DefineTwoRows(CApplication& application) {
@@ -22,7 +34,7 @@ TEST(ApplicationMeta, AttachedAloneItDefinesTablesButNoWindowOrEngine) {
   auto* meta = new CVLApplicationMeta(&application, DefineTwoRows);
   ASSERT_TRUE(application.AttachFunction(meta));
   EXPECT_EQ(application.GetSession()->GetParameters()->size(), 2u);
-  EXPECT_EQ(application.GetPreferences()->size(), 35u);
+  EXPECT_EQ(vl::testing::DefinitionLines(*application.GetPreferences()), PreferenceTable());
   EXPECT_EQ(application.GetImageFilter(), nullptr);
   EXPECT_EQ(meta->CreateFilterPanel(), nullptr);
   EXPECT_EQ(meta->GetErrorMessage(), u"");
@@ -38,7 +50,7 @@ TEST(ApplicationMeta, WithoutATableTheSessionHasNoParameters) {
   CApplication application;
   ASSERT_TRUE(application.AttachFunction(new CVLApplicationMeta(&application, nullptr)));
   EXPECT_EQ(application.GetSession()->GetParameters()->size(), 0u);
-  EXPECT_EQ(application.GetPreferences()->size(), 35u);
+  EXPECT_EQ(vl::testing::DefinitionLines(*application.GetPreferences()), PreferenceTable());
 }
 
 TEST(ApplicationMeta, BuiltInPresets) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
 #include <vector>
 
 #include "app/application.h"
@@ -11,6 +12,7 @@
 #include "app/testing/settings_root.h"
 #include "app/values/testing/value_table_golden.h"
 #include "app/values/xml_document.h"
+#include "platform/os/testing/golden_files.h"
 #include "platform/text/ascii.h"
 #include "platform/text/utf.h"
 
@@ -20,8 +22,6 @@ using vl::testing::ReadFileBytes;
 using vl::testing::ScopedSettingsRoot;
 using vl::testing::Utf16LeBytes;
 using vl::testing::WriteFileBytes;
-
-std::string Golden(const char* name) { return ReadFileBytes(std::filesystem::path(std::getenv("VL_TESTDATA")) / name); }
 
 class PreferencesTest : public ::testing::Test {
  protected:
@@ -38,17 +38,22 @@ class PreferencesTest : public ::testing::Test {
 
 TEST_F(PreferencesTest, TableMatchesTheGoldenTable) {
   vl::testing::ExpectMatchesGolden(Preferences(), "preference_table.golden");
+  // The console's edition is the table without the data-collection consent.
   CApplication console;
   DefinePreferenceTable(console, false);
-  EXPECT_EQ(console.GetPreferences()->size(), 34u);
-  EXPECT_EQ(console.GetPreferences()->FindByKey(FourCC("prDc")), nullptr);
+  std::vector<std::string> withoutConsent = vl::testing::DefinitionLines(Preferences());
+  std::erase_if(withoutConsent, [](const std::string& line) { return line.starts_with("prDc\t"); });
+  EXPECT_EQ(vl::testing::DefinitionLines(*console.GetPreferences()), withoutConsent);
+  EXPECT_LT(withoutConsent.size(), Preferences().size());
 }
 
 TEST_F(PreferencesTest, WithoutAFileTheDefaultsAreWrittenByteForByte) {
   EXPECT_FALSE(CPreferencesFile::Load(Preferences()));
   EXPECT_EQ(Preferences().GetPresetFolder(), root_.SettingsFolderText());
   ASSERT_TRUE(CPreferencesFile::Save(Preferences()));
-  EXPECT_EQ(ReadFileBytes(root_.SettingsFolder() / "Preferences.xml"), Golden("preferences_default.xml"));
+  const std::string differences = vl::testing::CompareWithGoldenFile(
+      "preferences_default.xml", ReadFileBytes(root_.SettingsFolder() / "Preferences.xml"));
+  EXPECT_TRUE(differences.empty()) << differences;
 }
 
 TEST_F(PreferencesTest, ReadingClampsToTheRanges) {

@@ -72,6 +72,12 @@ TEST(ValueEditBoxTest, EditsWithoutModifiersApplyOnlyInsideTheRange) {
       {"digit after the last", 0, 1000, 25, {VK_END, '5'}, 255, 3},
       {"keypad digit at the start", 0, 1000, 25, {VK_HOME, VK_NUMPAD0 + 1}, 125, 1},
       {"digit leaving the range is refused", 0, 100, 25, {VK_END, '5'}, 25, 2},
+      // The range's ends are values like any other.
+      {"exactly the maximum", 0, 100, 10, {VK_END, '0'}, 100, 3},
+      {"one past the maximum is refused", 0, 100, 10, {VK_END, '1'}, 10, 2},
+      {"exactly the minimum by the sign", -20, 20, 20, {VK_SUBTRACT}, -20, 0},
+      {"one past the minimum is refused", -20, 20, -2, {VK_END, '1'}, -2, 2},
+      {"exactly the minimum above 0", 10, 100, 1, {VK_END, '0'}, 10, 2},
       {"backspace", 0, 100, 25, {VK_END, VK_BACK}, 2, 1},
       {"backspace at the start", 0, 100, 25, {VK_HOME, VK_BACK}, 25, 0},
       {"delete", 0, 100, 25, {VK_HOME, VK_DELETE}, 5, 0},

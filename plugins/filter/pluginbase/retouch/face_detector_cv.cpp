@@ -15,6 +15,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/os/thread.h"
+
 namespace fd {
 
 namespace {
@@ -154,9 +156,11 @@ const FaceMap& xFaceDetectorCV::GetFaceMap() const { return CFaceDetectorParams:
 bool xFaceDetectorCV::RunDetection() {
   if (!IsValidImage(image) || classifiers_->face.empty()) return false;
   try {
-    // Process-wide, and left so after the run.
+    // Process-wide, and left so after the run. Never more threads than the processors this process may run on:
+    // bound to one (taskset), a second thread would ask OpenCV's thread pool for a worker it may not have, and the
+    // pool says so on standard error.
     cv::setUseOptimized(true);
-    cv::setNumThreads(2);
+    cv::setNumThreads(std::min(2, vl::os::ProcessorsToRunOn()));
     // The searches run on the processor (they are given plain matrices, never device ones): without this, OpenCV's
     // first check for a device would load and probe the OpenCL runtime, tens of milliseconds at the window's start.
     cv::ocl::setUseOpenCL(false);

@@ -4,6 +4,7 @@
 
 #include "app/application.h"
 #include "app/values/testing/value_table_golden.h"
+#include "retouch/table/filter_parameter_table.h"
 
 namespace {
 
@@ -28,11 +29,11 @@ TEST(FilterParameters, TheEnginePreparesItsTablesAfterTheLastRow) {
   auto* engine = new RecordingEngine(application);
   application.SetImageFilter(engine);  // the application owns and deletes it
   DefineFilterParameters(application);
-  EXPECT_EQ(engine->parametersWhenPrepared, 41u);
+  EXPECT_EQ(engine->parametersWhenPrepared, FilterParameterDefaults().size());
 
   CApplication withoutEngine;
   DefineFilterParameters(withoutEngine);
-  EXPECT_EQ(withoutEngine.GetSession()->GetParameters()->size(), 41u);
+  EXPECT_EQ(withoutEngine.GetSession()->GetParameters()->size(), FilterParameterDefaults().size());
 }
 
 TEST(FilterParameters, TheSessionHoldsTheWholeTableOfTheEdition) {

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
+#include "platform/os/testing/golden_files.h"
 #include "smoothing/testing/smoothing_fixtures.h"
 
 namespace VLAPIEX {
@@ -148,6 +150,110 @@ TEST(CombineLevel, TransparentPixelsKeepAllTheirDetail) {
       EXPECT_EQ(out, (std::vector<int32_t>{20000, -100, 300, 1234}));
     }
   }
+}
+
+// The recombination over a tile whose own values, B, C, leaf output, edge levels and mask all vary from pixel to
+// pixel, with detail gains that differ by table row, luminance bin and channel: the luminance runs over every bin,
+// B's luminance lies up to two bins away from the pixel's own, and the gains reach both ends of their range, so
+// that the results overshoot the working ranges where the clamps hold them. Each mode at levels and scale shifts
+// that read different rows, with and without T; the results are pinned by checksum
+// (testdata/golden/smoothing/combine_level.txt, renewed with VL_UPDATE_GOLDEN=1).
+template <class Info>
+std::string VaryingCombineChecksum(CombineMode mode, int32_t level, int32_t scaleShift, int maskBits) {
+  constexpr int C = Info::kChannels;
+  constexpr int32_t kSize = 40;
+  // A fixed pseudo-random value per pixel, channel and purpose.
+  auto noise = [](int32_t x, int32_t y, int ch, uint32_t purpose) {
+    uint32_t h = static_cast<uint32_t>(x) * 73856093u ^ static_cast<uint32_t>(y) * 19349663u ^
+                 static_cast<uint32_t>(ch) * 83492791u ^ purpose * 2654435761u;
+    h ^= h >> 13;
+    h *= 0x5bd1e995u;
+    return static_cast<int32_t>((h ^ (h >> 15)) & 0x7FFFFFFF);
+  };
+  auto ownValue = [&](int32_t x, int32_t y, int ch) {
+    if (ch == 0) return std::min(kYccMaxY, x * 1100 + noise(x, y, ch, 1) % 1500);
+    if (ch == 3) return noise(x, y, ch, 1) % 5 == 0 ? 0 : noise(x, y, ch, 2) % 65536;
+    return noise(x, y, ch, 1) % 16001 - 8000;
+  };
+  auto source = testing::MakeYccImage<Info>(kSize, kSize, kSize, kSize, level, ownValue);
+  std::vector<int32_t> b, c, destination;
+  std::vector<uint8_t> map(static_cast<size_t>(kSize) * kSize * C);
+  for (int32_t y = 0; y < kSize; ++y) {
+    for (int32_t x = 0; x < kSize; ++x) {
+      for (int ch = 0; ch < C; ++ch) {
+        const int32_t own = ownValue(x, y, ch);
+        const int32_t spread = ch == 0 ? 9001 : 6001;
+        b.push_back(own + noise(x, y, ch, 3) % spread - spread / 2);
+        c.push_back(b.back() + noise(x, y, ch, 4) % 4001 - 2000);
+        destination.push_back(own + noise(x, y, ch, 5) % 601 - 300);
+        map[(static_cast<size_t>(y) * kSize + x) * C + ch] = static_cast<uint8_t>(noise(x, y, ch, 6) % 65);
+      }
+    }
+  }
+  auto params = std::make_unique<SmoothFilterParams>();
+  for (int row = 0; row < SmoothFilterParams::kTableRows; ++row) {
+    for (int bin = 0; bin < SmoothFilterParams::kTableBins; ++bin) {
+      for (int ch = 0; ch < 3; ++ch) params->detailGains[row][bin][ch] = (row * 53 + bin * 29 + ch * 97) % 257;
+    }
+  }
+  params->smoothingAmount = 100;
+  params->scaleShift = params->recursionScaleShift = scaleShift;
+  CBufferImage<Info> bView{kSize, kSize}, cView{kSize, kSize}, destinationView{kSize, kSize};
+  bView.AttachBuffer(b.data(), kSize, kSize, kSize * Info::kBytesPerPixel);
+  cView.AttachBuffer(c.data(), kSize, kSize, kSize * Info::kBytesPerPixel);
+  destinationView.AttachBuffer(destination.data(), kSize, kSize, kSize * Info::kBytesPerPixel);
+  testing::CTestMask mask(*source, maskBits == 16,
+                          [&](int32_t x, int32_t y) { return noise(x, y, 0, 7) % (maskBits == 16 ? 65536 : 256); });
+  CImageTile* maskTile = maskBits != 0 ? mask.GetSmoothingMask(-1)->GetTile(0) : nullptr;
+  const CLevelBufferPixels<Info> out(destinationView.GetBufferTile());
+  auto run = [&](auto maskInfo) {
+    using Mask = typename decltype(maskInfo)::type;
+    CombineLevel<CImageTileInfo<Info, CImageTileBuffer<Info>>, Info, Mask>(
+        source->GetTile(0), cView.GetBufferTile(), out, bView.GetBufferTile(), maskTile, *params, map.data(), level,
+        0, mode, 0, 0, 64, nullptr);
+  };
+  if (maskBits == 16) {
+    run(std::type_identity<M16_Info>{});
+  } else if (maskBits == 8) {
+    run(std::type_identity<M8_Info>{});
+  } else {
+    run(std::type_identity<void>{});
+  }
+  vl::testing::ResultChecksum checksum;
+  for (int32_t value : destination) checksum.Add(static_cast<uint32_t>(value), 4);
+  return checksum.Text();
+}
+
+TEST(CombineLevel, GainsThatDifferByRowBinAndChannelGiveTheGoldenResults) {
+  struct Case {
+    const char* mode;
+    CombineMode combine;
+    int32_t level, scaleShift;
+    int maskBits;  // 0: no mask tile
+  };
+  const Case cases[] = {
+      {"full last", CombineMode::kFullLast, 1, 0, 8},
+      {"full last", CombineMode::kFullLast, 1, 0, 16},
+      {"full deeper", CombineMode::kFullDeeper, 2, 0, 0},
+      {"full deeper", CombineMode::kFullDeeper, 4, 0, 0},
+      {"reduced last", CombineMode::kReducedLast, 0, 1, 8},
+      {"reduced last", CombineMode::kReducedLast, 0, 2, 0},
+      {"reduced deeper", CombineMode::kReducedDeeper, 1, 1, 0},
+      {"reduced deeper", CombineMode::kReducedDeeper, 3, 2, 0},
+  };
+  std::vector<std::string> lines;
+  for (const bool withT : {false, true}) {
+    for (const Case& c : cases) {
+      const std::string checksum =
+          withT ? VaryingCombineChecksum<YCCT16Info>(c.combine, c.level, c.scaleShift, c.maskBits)
+                : VaryingCombineChecksum<YCC16Info>(c.combine, c.level, c.scaleShift, c.maskBits);
+      lines.push_back(std::string(withT ? "YCCT" : "YCC") + " " + c.mode + ", level " + std::to_string(c.level) +
+                      ", scale shift " + std::to_string(c.scaleShift) + ", mask " + std::to_string(c.maskBits) +
+                      "\t" + checksum);
+    }
+  }
+  const std::string differences = vl::testing::CompareWithGoldenLines("golden/smoothing/combine_level.txt", lines);
+  EXPECT_TRUE(differences.empty()) << differences;
 }
 
 TEST(WorkingSpace, ConversionRoundsTowardMinusInfinity) {

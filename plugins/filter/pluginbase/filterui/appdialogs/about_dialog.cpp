@@ -8,6 +8,8 @@
 #include "controls/static_box.h"
 #include "filterui/appdialogs/dialog_layout.h"
 #include "platform/text/decimal.h"
+#include "platform/text/utf.h"
+#include "platform/ui/message_box.h"
 
 namespace {
 
@@ -131,8 +133,16 @@ void CAboutDialog::OnEndOk() {
 
 void CUpdatesPushButton::OnClick(POINT point) {
   SendAboutEvent(*this, u"upd");
-  // A browser that cannot be started is not reported.
-  if (CGenericDialog* dialog = GetDialog()) dialog->OpenUrl(CAboutDialog::UpdatesAddress().c_str());
+  if (CGenericDialog* dialog = GetDialog()) {
+    const std::string address = CAboutDialog::UpdatesAddress();
+    // Without a browser the click would seem to do nothing: the user gets the address to open it elsewhere.
+    if (!dialog->OpenUrl(address.c_str())) {
+      vl::ui::MessageBox(dialog->GetDialogHwnd(),
+                         u"The updates page could not be opened: no web browser could be started. Its address is\n" +
+                             vl::text::Utf8ToUtf16(address),
+                         T7[Text7::kProductName], vl::ui::MB_OK | vl::ui::MB_ICONWARNING);
+    }
+  }
   CPushButton::OnClick(point);
 }
 

@@ -37,7 +37,8 @@ class CMainAboutDialog : public CAboutDialog {
   bool IsMainDialog() override { return true; }
 };
 
-// "Check for Updates": opens the updates page; the dialog stays open.
+// "Check for Updates": opens the updates page, or says that it could not and gives its address; the dialog stays
+// open.
 class CUpdatesPushButton : public CPushButton {
  public:
   using CPushButton::CPushButton;

@@ -11,6 +11,7 @@
 #include "controls/component_test_support.h"
 #include "controls/dialog_test_support.h"
 #include "controls/filter_label.h"
+#include "platform/text/utf.h"
 #include "platform/ui/headless_backend.h"
 #include "platform/ui/shell_open.h"
 #include "retouch/engine/testing/memory_application.h"
@@ -162,6 +163,36 @@ TEST_F(AboutDialogTest, ButtonsActInEveryGroupAndAreLoggedOnlyInGroupsTwoToFive)
     const std::vector<std::u16string> expected =
         c.logged ? std::vector<std::u16string>{u"vl_abt:upd", u"vl_abt:pref"} : std::vector<std::u16string>{};
     EXPECT_EQ(Uploader().events, expected);
+  }
+}
+
+// Without a program to open web pages with, the click says so and gives the address; with one, it says nothing.
+TEST_F(AboutDialogTest, CheckForUpdatesWithoutABrowserGivesTheAddress) {
+  struct Case {
+    const char* opener;
+    size_t messages;
+  };
+  const Case cases[] = {{"true", 0}, {"/nonexistent/xdg-open", 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.opener);
+    vl::ui::SetOpenerProgramForTesting(c.opener);
+    const size_t before = Backend().MessageBoxes().size();
+    CAboutDialog dialog(&*application_);
+    Step(10, [&] {
+      HeadlessBackend::Click(FindByText<CPushButton>(&dialog, u"Check for Updates")->GetHwnd());
+    });
+    Step(10, [&] {
+      EXPECT_TRUE(vl::ui::IsWindow(dialog.GetDialogHwnd())) << "the dialog stays open";
+      dialog.EndWithCancel();
+    });
+    dialog.DoModal(static_cast<CGenericDialog*>(nullptr), u"About Velourette 3", false);
+    EXPECT_TRUE(Backend().ScriptDone());
+    ASSERT_EQ(Backend().MessageBoxes().size() - before, c.messages);
+    if (c.messages == 0) continue;
+    const vl::ui::MessageBoxRequest& box = Backend().MessageBoxes().back();
+    EXPECT_EQ(box.title, u"Velourette 3");
+    EXPECT_NE(box.text.find(u"could not be opened"), std::u16string::npos) << vl::text::Utf16ToUtf8(box.text);
+    EXPECT_NE(box.text.find(vl::text::Utf8ToUtf16(CAboutDialog::UpdatesAddress())), std::u16string::npos);
   }
 }
 

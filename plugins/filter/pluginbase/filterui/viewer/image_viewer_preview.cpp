@@ -32,9 +32,10 @@ namespace {
 // ticks while the render runs, so that the newest values start as soon as the button is let go.
 constexpr uint32_t kRerunPollMilliseconds = 1;
 
-// Values whose change alters the skin mask the quick mask view shows.
+// Values whose change alters the skin mask the quick mask view shows, or the matte it paints the mask on (kept
+// stale, a view painted on the white matte would stand for the black one until the engine's preview is done).
 constexpr FourCharCode kMaskCodes[] = {FourCC("vlSh"), FourCC("vlSs"), FourCC("vlSt"), FourCC("vlSr"), FourCC("vlSo"),
-                                       FourCC("vlHw"), FourCC("vlSx"), FourCC("stnP"), FourCC("vlMk")};
+                                       FourCC("vlHw"), FourCC("vlSx"), FourCC("stnP"), FourCC("vlMk"), FourCC("vlSa")};
 
 int64_t NowMilliseconds() { return vl::ui::MessageQueue::Current().Now(); }
 

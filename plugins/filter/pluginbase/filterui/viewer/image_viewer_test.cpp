@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "app/values/four_char_code.h"
@@ -15,10 +16,12 @@
 #include "filterui/viewer/testing/viewer_test_provider.h"
 #include "platform/gfx/surface.h"
 #include "platform/os/clock.h"
+#include "platform/text/utf.h"
 #include "platform/ui/loop/message_queue.h"
 #include "retouch/engine/image_vl_filter_mob.h"
 #include "retouch/engine/testing/memory_application.h"
 #include "retouch/engine/testing/synthetic_portrait.h"
+#include "retouch/mask/show_mask_params.h"
 
 namespace {
 
@@ -402,13 +405,16 @@ TEST_F(ImageViewerTest, ZoomLevelSelectsTheEngine) {
   }
 }
 
-// The quick mask view follows only the mask's values: a sharpness change leaves it, a skin-hue change makes it
-// render again.
+// The quick mask view stands in for the matte preview until the engine has made it: it must be rendered again for
+// exactly the values that change what it paints or what the matte preview shows. Every parameter of the session's
+// table is moved to the other end of its range in turn; the mask painted afresh and the matte preview run again
+// say whether the view had to be marked stale (at a quarter, where both are quickly made).
 TEST_F(ImageViewerTest, QuickMaskViewIsRenderedAgainOnlyForMaskValues) {
   Load(1024, 768, 256);
-  viewer_->SetZoomPercent(static_cast<int>(viewer_->GetBestFitZoom()), nullptr, true);
-  // The quick mask view is what a matte preview shows.
+  viewer_->SetZoomPercent(25, nullptr, true);
   SetValue("vlSa", 1);
+  // Feathered, so that the portrait size, which sets the feathering's reach, shows in the mask.
+  SetValue("vlSx", 40);
   DeliverValues();
   int level = -1;
   ASSERT_TRUE(viewer_->RenderMaskView(level));
@@ -416,14 +422,39 @@ TEST_F(ImageViewerTest, QuickMaskViewIsRenderedAgainOnlyForMaskValues) {
   // The whole picture fits the pane: every tile is visible and rendered.
   EXPECT_EQ(static_cast<int32_t>(viewer_->GetVisibleTileIndices().size()), viewer_->GetAfterView()->GetTileCount());
   ASSERT_TRUE(viewer_->GetMaskView()->AreAllTilesValid());
-  SetValue("stvM", 150);
-  DeliverValues();
-  EXPECT_TRUE(viewer_->GetMaskView()->AreAllTilesValid());
-  SetValue("vlSh", app_.GetSession()->GetParameters()->FindByKey(FourCC("vlSh"))->GetValue() + 500);
-  DeliverValues();
-  EXPECT_FALSE(viewer_->GetMaskView()->AreAllTilesValid());
-  ASSERT_TRUE(viewer_->RenderMaskView(level));
-  EXPECT_TRUE(viewer_->GetMaskView()->AreAllTilesValid());
+  CSDKValueList* parameters = app_.GetSession()->GetParameters();
+  auto paintedMask = [&] {
+    CImage* source = viewer_->GetBeforeView();
+    std::unique_ptr<CImage> mask = VLAPIEX::CreateViewImage(source->GetChannelCount());
+    EXPECT_TRUE(CImage::RescaleTileLayout(mask.get(), source, 1024, 1024, false));
+    CSDKValueDataList values;
+    values.AssignFromValues(*parameters);
+    EXPECT_TRUE(VLAPIEX::RenderSkinMaskRGB(source, mask.get(), &values, parameters, nullptr, nullptr));
+    return TileBytes(*mask);
+  };
+  auto mattePreview = [&] {
+    RunPreview();
+    EXPECT_TRUE(viewer_->IsPreviewComplete());
+    return TileBytes(*viewer_->GetAfterView());
+  };
+  const std::vector<uint8_t> painted = paintedMask();
+  const std::vector<uint8_t> matte = mattePreview();
+  int maskValues = 0;
+  for (CSDKValue& parameter : parameters->Items()) {
+    const int32_t value = parameter.GetValue();
+    if (parameter.GetMin() >= parameter.GetMax()) continue;
+    const std::string code = vl::text::Utf16ToUtf8(FourCCToText(parameter.GetCode()));
+    parameter.SetValue(value == parameter.GetMax() ? parameter.GetMin() : parameter.GetMax());
+    DeliverValues();
+    const bool markedStale = !viewer_->GetMaskView()->AreAllTilesValid();
+    const bool maskValue = paintedMask() != painted || mattePreview() != matte;
+    EXPECT_EQ(markedStale, maskValue) << code;
+    maskValues += maskValue ? 1 : 0;
+    parameter.SetValue(value);
+    DeliverValues();
+    ASSERT_TRUE(viewer_->RenderMaskView(level)) << code;
+  }
+  EXPECT_GT(maskValues, 0);
 }
 
 // The layout handlers set their modes once attached; a split mode starts the labels' countdown.

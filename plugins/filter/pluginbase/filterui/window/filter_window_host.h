@@ -24,14 +24,18 @@ class CFilterWindowHost {
   virtual void PageStrip(bool forward) = 0;
   // The strip counts the open images again and lays itself out (recount), or only redraws.
   virtual void UpdateStrip(bool recount) = 0;
-  // Makes the image current, keeping the values of the one left with it.
-  virtual void SelectImage(int32_t index) = 0;
+  // Makes the image current, keeping the values of the one left with it. False when it cannot be opened: the
+  // image being edited stays current and highlighted, and the user has been told why.
+  virtual bool SelectImage(int32_t index) = 0;
   // Gives the images received since the last call their data providers.
   virtual void AddDataProviders() = 0;
   virtual std::u16string GetHostText() = 0;
   // The filter writes into the host's layer: the window offers Same Layer, New Layer and Output Mask (bound to
   // the output values) in the place of the strip.
   virtual bool HasOutputOptions() = 0;
+  // Whether the host will have the new layer or document made that the output options ask for (an automation
+  // module of the host makes them from what the run records); the window warns before OK when it will not.
+  virtual bool MakesNewOutputs() = 0;
   // The document's colour mode for the usage reports ("RGB", "LAB"); empty when the host does not tell.
   virtual std::u16string GetColourModeText() = 0;
 };

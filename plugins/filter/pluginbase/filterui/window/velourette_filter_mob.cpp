@@ -17,6 +17,7 @@
 #include "filterui/presets/undo_redo_drop_down.h"
 #include "filterui/viewer/image_vl_view.h"
 #include "filterui/window/filter_window_host.h"
+#include "platform/ui/message_box.h"
 #include "platform/ui/window_focus.h"
 #include "retouch/engine/image_vl_filter_mob.h"
 #include "retouch/engine/make_view_image.h"
@@ -34,6 +35,10 @@ constexpr std::array<FourCharCode, 3> kSmoothingPresets = {FourCC("setB"), FourC
 constexpr std::array<FourCharCode, 4> kEnhancementPresets = {FourCC("setG"), FourCC("setH"), FourCC("setJ"),
                                                              FourCC("setL")};
 constexpr FourCharCode kDefaultPreset = FourCC("setA");
+constexpr FourCharCode kOutputOption = FourCC("pdOu");
+constexpr const char16_t* kNoNewOutputsText =
+    u"No automation module of this host is running to make a new layer or document, so OK would leave the picture "
+    u"as it is.\n\nChoose Same Layer to retouch this layer, or run the filter from the automation console.";
 constexpr FourCharCode kCustomPreset = FourCC("setF");
 
 constexpr std::array<FourCharCode, 6> kSmoothingCodes = {FourCC("stvN"), FourCC("stvO"), FourCC("stvP"),
@@ -402,7 +407,8 @@ void CVelouretteFilterMob::OnImageCommand(int commandId) {
     if (!hasStrip_) return;
     const int32_t selected = host_->GetStripSelection();
     if (selected != host_->GetCurrentImageIndex()) {
-      host_->SelectImage(selected);
+      // A photo that cannot be opened leaves the window on the one being edited, as it was.
+      if (!host_->SelectImage(selected)) return;
       ReloadImages(true);
       OnValuesChanged(0, true, true);
     }
@@ -509,6 +515,13 @@ void CVelouretteFilterMob::OnInitDialog() {
 }
 
 bool CVelouretteFilterMob::OnOk() {
+  // New Layer leaves the result to an automation module of the host, which makes the layer from what the run
+  // records: without one, OK would close the window and leave the picture as it is.
+  if (HasOutputOptions() && CommonValue(kOutputOption) != 0 && !host_->MakesNewOutputs()) {
+    vl::ui::MessageBox(GetDialogHwnd(), kNoNewOutputsText, T7[Text7::kProductName],
+                       vl::ui::MB_OK | vl::ui::MB_ICONWARNING);
+    return false;
+  }
   SendCloseReports(u"ok");
   return CGenericFilterMob::OnOk();
 }

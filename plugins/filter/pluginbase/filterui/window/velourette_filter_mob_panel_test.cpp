@@ -1,165 +1,43 @@
 // The product filter window with its whole panel on the committed portrait: every control bound to its value,
 // the panel's start states, a slider drag through the real slider, control states after the picking and matte
-// commands, and pictures of the whole window in both colour themes at 100 % and 150 % written under
-// VL_TEST_OUTPUT/window/ for a person to look at.
+// commands, and the whole window in both colour themes at 100 % and 150 % compared with its reviewed pictures.
 
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <string>
 #include <thread>
 #include <utility>
 #include <vector>
 
-#include "app/application.h"
 #include "app/history.h"
-#include "app/testing/recording_usage_uploader.h"
-#include "app/testing/settings_root.h"
 #include "controls/dpi_scale.h"
 #include "controls/filter_checkbox.h"
 #include "controls/filter_label.h"
 #include "controls/filter_param_group.h"
-#include "controls/filter_track_bar.h"
 #include "controls/generic_button.h"
 #include "filterui/controls/skin_color_sample_box.h"
 #include "filterui/viewer/image_viewer.h"
 #include "filterui/viewer/image_vl_view.h"
-#include "filterui/viewer/testing/viewer_test_provider.h"
 #include "filterui/window/filter_window_host.h"
 #include "filterui/window/manage_presets_button.h"
-#include "filterui/window/velourette_filter_mob.h"
-#include "platform/gfx/display.h"
-#include "platform/gfx/image_decode.h"
-#include "platform/gfx/surface.h"
-#include "platform/ui/headless_backend.h"
+#include "filterui/window/testing/panel_window_fixture.h"
+#include "platform/gfx/golden_image.h"
 #include "platform/ui/virtual_keys.h"
-#include "platform/ui/window.h"
 #include "platform/ui/window_paint.h"
-#include "retouch/engine/testing/memory_application.h"
 #include "retouch/maskview/image_mask_view.h"
 
 namespace {
 
-using vl::testing::CMemoryApplication;
-using vl::testing::MemoryPicture;
+using panel_testing::PanelWindow;
 using vl::ui::HeadlessBackend;
 
-std::filesystem::path OutputFolder() {
-  const char* output = std::getenv("VL_TEST_OUTPUT");
-  std::filesystem::path folder = output ? output : std::filesystem::temp_directory_path();
-  folder /= "window";
-  std::filesystem::create_directories(folder);
-  return folder;
-}
+class VelouretteFilterMobPanelTest : public panel_testing::PanelWindowTest {};
 
-// The committed portrait as an 8-bit RGB picture; empty when it cannot be read.
-MemoryPicture LoadPortrait() {
-  const char* data = std::getenv("VL_TESTDATA");
-  std::ifstream file(std::filesystem::path(data ? data : "testdata") / "portrait.png", std::ios::binary);
-  const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-  const vl::gfx::Surface surface = vl::gfx::DecodePng(bytes);
-  MemoryPicture picture;
-  if (!surface.IsValid()) return picture;
-  picture.width = surface.Width();
-  picture.height = surface.Height();
-  picture.channels = 3;
-  picture.pixels.resize(static_cast<size_t>(picture.width) * picture.height * 3);
-  for (int y = 0; y < picture.height; ++y) {
-    for (int x = 0; x < picture.width; ++x) {
-      const uint32_t argb = surface.PixelAt(x, y);
-      uint8_t* pixel = picture.At(x, y);
-      pixel[0] = static_cast<uint8_t>(argb >> 16);
-      pixel[1] = static_cast<uint8_t>(argb >> 8);
-      pixel[2] = static_cast<uint8_t>(argb);
-    }
-  }
-  return picture;
-}
-
-// The window with its panel; the test reads the panel's references.
-class PanelWindow final : public CVelouretteFilterMob {
- public:
-  using CVelouretteFilterMob::blackMatteButton_;
-  using CVelouretteFilterMob::colourSampleGroup_;
-  using CVelouretteFilterMob::colourValuesGroup_;
-  using CVelouretteFilterMob::CVelouretteFilterMob;
-  using CVelouretteFilterMob::enhancementDropDown_;
-  using CVelouretteFilterMob::maskSliders_;
-  using CVelouretteFilterMob::maskView_;
-  using CVelouretteFilterMob::nextButton_;
-  using CVelouretteFilterMob::outputMaskButton_;
-  using CVelouretteFilterMob::pickButton_;
-  using CVelouretteFilterMob::previousButton_;
-  using CVelouretteFilterMob::previewPane_;
-  using CVelouretteFilterMob::sampleBox_;
-  using CVelouretteFilterMob::smoothingPresetButtons_;
-  using CVelouretteFilterMob::valueLabels_;
-  using CVelouretteFilterMob::whiteMatteButton_;
-
-  CFilterSlider* SliderOf(FourCharCode code) {
-    for (CGenericControl* control : GetPanelControls()) {
-      auto* slider = dynamic_cast<CFilterSlider*>(control);
-      if (slider && slider->GetDefinition() && slider->GetDefinition()->GetCode() == code) return slider;
-    }
-    return nullptr;
-  }
-};
-
-class VelouretteFilterMobPanelTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    vl::gfx::SetLogicalDpiOverride(96);
-    Backend().SetStallHandler([](const std::string& reason) { ADD_FAILURE() << reason; });
-    previous_ = TheApplication;
-    TheApplication = &application_;
-    hostProvider_.reset(application_.GetDataProvider());
-    application_.SetDataProvider(&provider_);
-    MemoryPicture portrait = LoadPortrait();
-    ASSERT_GT(portrait.width, 0) << "testdata/portrait.png";
-    application_.SetPicture(std::move(portrait), 256);
-    ASSERT_TRUE(application_.Function()->AcquireImages(false, true));
-    application_.LoadPresets(true);
-  }
-  void TearDown() override {
-    application_.SetDataProvider(hostProvider_.release());
-    TheApplication = previous_;
-    vl::gfx::SetLogicalDpiOverride(0);
-  }
-
-  HeadlessBackend& Backend() { return session_.Backend(); }
-  void Step(int64_t delay, std::function<void()> action) { Backend().Step(delay, std::move(action)); }
-  void RunWith(CVelouretteFilterMob& window) {
-    Step(10, [&] { window.EndWithOk(); });
-    window.DoModal(nullptr, u"Velourette 3", true);
-  }
-  int32_t Value(FourCharCode code) { return application_.FindParameter(code)->GetCommonValue(); }
-  void SetValue(FourCharCode code, int32_t value) { application_.FindParameter(code)->SetCommonValue(value); }
-  void SetPreference(const char (&code)[5], int32_t value) {
-    application_.GetPreferences()->FindByKey(FourCC(code))->SetValue(value);
-  }
-  static vl::ui::Point CentreOf(CGenericControl* control) {
-    const RECT rect = control->GetWindowRect();
-    return vl::ui::Point{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
-  }
-
-  vl::testing::RecordingUsageUploader& Uploader() {
-    return *static_cast<vl::testing::RecordingUsageUploader*>(application_.GetUsageUploader());
-  }
-
-  vl::testing::ScopedSettingsRoot settings_;
-  vl::ui::HeadlessSession session_;
-  vl::testing::RecordingApplicationServices services_{0};
-  vl::testing::ScopedApplicationServices installer_{&services_};
-  CMemoryApplication application_;
-  vl::testing::CViewerTestProvider provider_;
-  std::unique_ptr<CImageDataProvider> hostProvider_;
-  CApplication* previous_ = nullptr;
-};
+// The window is mostly flat panels and frames: text and edges may move by a pixel, but a share of the whole window
+// as small as a control moved by a few pixels shows.
+constexpr vl::gfx::testing::GoldenTolerance kWindowTolerance{.channel = 6, .share = 0.0005, .reach = 1};
 
 TEST_F(VelouretteFilterMobPanelTest, EveryPanelControlIsBoundAndStartsAsTheValuesSay) {
   struct Case {
@@ -347,14 +225,16 @@ TEST_F(VelouretteFilterMobPanelTest, PresetDialogsOpenFromThePanelAndReportHowTh
   RunWith(window);
 }
 
-TEST_F(VelouretteFilterMobPanelTest, PicturesOfTheWholeWindowInBothThemesAtTwoScales) {
+// The whole window compared with its reviewed picture (testdata/golden/window/, renewed with VL_UPDATE_GOLDEN=1),
+// allowing for text and edges that fonts and anti-aliasing draw a pixel aside between library versions.
+TEST_F(VelouretteFilterMobPanelTest, TheWholeWindowLooksAsReviewedInBothThemesAtTwoScales) {
   struct Case {
     int theme;
     int dpi;
     const char* name;
   };
-  for (const Case& c : {Case{0, 96, "window_black_100.png"}, Case{1, 96, "window_silver_100.png"},
-                        Case{0, 144, "window_black_150.png"}, Case{1, 144, "window_silver_150.png"}}) {
+  for (const Case& c : {Case{0, 96, "window/window_black_100"}, Case{1, 96, "window/window_silver_100"},
+                        Case{0, 144, "window/window_black_150"}, Case{1, 144, "window/window_silver_150"}}) {
     SetPreference("prTm", c.theme);
     SetPreference("prMe", 0);
     vl::gfx::SetLogicalDpiOverride(c.dpi);
@@ -383,7 +263,8 @@ TEST_F(VelouretteFilterMobPanelTest, PicturesOfTheWholeWindowInBothThemesAtTwoSc
     DpiScaleX = DpiScaleY = 1.0f;
     ASSERT_TRUE(shot.IsValid()) << c.name;
     EXPECT_GE(shot.Width(), 1050 * c.dpi / 96 - 2) << c.name;
-    shot.WritePng((OutputFolder() / c.name).string());
+    const vl::gfx::testing::GoldenResult golden = vl::gfx::testing::CompareWithGolden(shot, c.name, kWindowTolerance);
+    EXPECT_TRUE(golden.matches) << golden.message;
   }
 }
 
@@ -397,11 +278,14 @@ class OutputOptionsHost final : public CFilterWindowHost {
   bool IsStripIndexVisible(int32_t) override { return false; }
   void PageStrip(bool) override {}
   void UpdateStrip(bool) override {}
-  void SelectImage(int32_t) override {}
+  bool SelectImage(int32_t) override { return true; }
   void AddDataProviders() override {}
   std::u16string GetHostText() override { return u"plugin"; }
   bool HasOutputOptions() override { return true; }
+  bool MakesNewOutputs() override { return makesNewOutputs; }
   std::u16string GetColourModeText() override { return u"LAB"; }
+
+  bool makesNewOutputs = true;
 };
 
 // Same Layer and New Layer choose the output, and Output Mask is offered only where the mask can go to a
@@ -411,9 +295,9 @@ TEST_F(VelouretteFilterMobPanelTest, TheOutputOptionsUnderThePreviewOfAHostThatW
   SetValue(FourCC("vlMk"), 1);
   PanelWindow window(&application_);
   window.SetHost(&host);
+  CFilterCheckbox* sameLayer = nullptr;
+  CFilterCheckbox* newLayer = nullptr;
   Step(200, [&] {
-    CFilterCheckbox* sameLayer = nullptr;
-    CFilterCheckbox* newLayer = nullptr;
     for (CGenericControl* control : window.GetPanelControls()) {
       auto* box = dynamic_cast<CFilterCheckbox*>(control);
       if (box == nullptr || !box->IsRadio()) continue;
@@ -426,7 +310,9 @@ TEST_F(VelouretteFilterMobPanelTest, TheOutputOptionsUnderThePreviewOfAHostThatW
     EXPECT_FALSE(newLayer->IsChecked());
     // The portrait has no transparency: nothing for the mask to go into on the same layer.
     EXPECT_FALSE(window.outputMaskButton_->IsEnabled());
-    newLayer->OnClick(POINT{1, 1});
+    ClickOn(newLayer);
+  });
+  Step(10, [&] {
     EXPECT_EQ(Value(FourCC("pdOu")), 1);
     EXPECT_TRUE(newLayer->IsChecked());
     EXPECT_FALSE(sameLayer->IsChecked());
@@ -444,6 +330,8 @@ TEST_F(VelouretteFilterMobPanelTest, TheOutputOptionsUnderThePreviewOfAHostThatW
     EXPECT_EQ(Uploader().events.back().second.at(u"ps_sl"), u"no");
   });
   Step(300, [&] {
+    // The pointer off the buttons, so that none is drawn hot.
+    HeadlessBackend::MoveTo(window.GetDialogHwnd(), vl::ui::Point{2, 2});
     window.previewPane_.viewer->GetController()->Run(true, CThreadController::kNoKey);
     window.Invalidate(true, true);
   });
@@ -454,7 +342,31 @@ TEST_F(VelouretteFilterMobPanelTest, TheOutputOptionsUnderThePreviewOfAHostThatW
   });
   window.DoModal(nullptr, u"Velourette 3", true);
   ASSERT_TRUE(shot.IsValid());
-  shot.WritePng((OutputFolder() / "window_output_options.png").string());
+  const vl::gfx::testing::GoldenResult golden =
+      vl::gfx::testing::CompareWithGolden(shot, "window/window_output_options", kWindowTolerance);
+  EXPECT_TRUE(golden.matches) << golden.message;
+}
+
+// New Layer in a host where no automation module runs to make the layer: OK warns and leaves the window open (it
+// would change nothing); with Same Layer chosen, OK closes it.
+TEST_F(VelouretteFilterMobPanelTest, OkWarnsWhenNobodyWillMakeTheNewLayer) {
+  OutputOptionsHost host;
+  host.makesNewOutputs = false;
+  PanelWindow window(&application_);
+  window.SetHost(&host);
+  Step(200, [&] {
+    SetValue(FourCC("pdOu"), 1);
+    window.NotifyValuesChanged();
+    window.EndWithOk();
+    ASSERT_EQ(Backend().MessageBoxes().size(), 1u);
+    EXPECT_NE(Backend().MessageBoxes().front().text.find(u"No automation module"), std::u16string::npos);
+    EXPECT_TRUE(vl::ui::IsWindow(window.GetDialogHwnd())) << "the window stays open";
+    SetValue(FourCC("pdOu"), 0);
+    window.NotifyValuesChanged();
+    window.EndWithOk();
+  });
+  EXPECT_TRUE(window.DoModal(nullptr, u"Velourette 3", true)) << "ended with OK";
+  EXPECT_EQ(Backend().MessageBoxes().size(), 1u);
 }
 
 // A standalone program's strip showing `shown` of its images from `first` on.
@@ -467,10 +379,11 @@ class StripHost final : public CFilterWindowHost {
   bool IsStripIndexVisible(int32_t index) override { return index >= first && index < first + shown; }
   void PageStrip(bool) override {}
   void UpdateStrip(bool) override {}
-  void SelectImage(int32_t) override {}
+  bool SelectImage(int32_t) override { return true; }
   void AddDataProviders() override {}
   std::u16string GetHostText() override { return u"standalone"; }
   bool HasOutputOptions() override { return false; }
+  bool MakesNewOutputs() override { return false; }
   std::u16string GetColourModeText() override { return u"RGB"; }
 
   int32_t count = 1, first = 0, shown = 6;

@@ -204,10 +204,9 @@ TEST_F(VelouretteFilterMobTest, HistoryListIsRefreshedOncePerBurstOfChanges) {
 TEST_F(VelouretteFilterMobTest, PresetSelectionFollowsTheValues) {
   BareWindow window(&application_);
   const FourCharCode setA = FourCC("setA"), setB = FourCC("setB"), setC = FourCC("setC"), setF = FourCC("setF");
-  const FourCharCode smoothingCodes[] = {FourCC("stvN"), FourCC("stvO"), FourCC("stvP"),
-                                         FourCC("stvB"), FourCC("stnS"), FourCC("stnP")};
+  // Edits that give every value a smoothing preset holds, as a user could make them one by one.
   auto takeSmoothing = [&](FourCharCode preset) {
-    for (FourCharCode code : smoothingCodes) SetValue(code, PresetValue(preset, code));
+    for (const CSDKValueData& value : *application_.FindPresetById(preset)) SetValue(value.GetCode(), value.GetValue());
   };
   Step(100, [&] {
     // The drop-down applies a preset: the selection is the preset's, and its smoothing code shows.

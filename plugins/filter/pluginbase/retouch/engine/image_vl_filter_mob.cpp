@@ -565,9 +565,13 @@ bool CImageVLFilterMob::Process() {
   bool rendered = false;
   if (queued) {
     if (application_ != nullptr) application_->OnRenderTilesRunning();
-    // A cancelled render is never delivered: it stops at once instead of running to its end.
-    ownController_->RunUnlessStopped(CThreadController::kNoKey,
-                                     [this] { return application_ != nullptr && application_->IsCancelled(); });
+    // A cancelled render is never delivered: it stops at once instead of running to its end. Between its ticks the
+    // controller's counts are this thread's to read: a batch's bar follows the render from them.
+    ownController_->RunUnlessStopped(CThreadController::kNoKey, [this] {
+      if (application_ == nullptr) return false;
+      if (const int progress = GetProgress(); progress >= 0) application_->OnRenderProgress(progress);
+      return application_->IsCancelled();
+    });
     rendered = DeliverTiles();
   }
   Cancel();

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <memory>
 #include <vector>
 
@@ -319,6 +321,18 @@ TEST_F(EngineTest, SixteenBitRenderMatchesTheEightBitOne) {
   }
   EXPECT_LT(static_cast<double>(differenceSum) / eight.pixels.size(), 1.5);
   EXPECT_LE(largest, 24);
+}
+
+// While a final render's tiles run it says how far they have come, so that a batch's bar can follow it.
+TEST_F(EngineTest, AFinalRenderReportsTheShareOfItsTilesDoneWhileTheyRun) {
+  Load(384, 256, 128);
+  Render(2);
+  const std::vector<int>& reported = app_.renderProgress;
+  ASSERT_FALSE(reported.empty());
+  EXPECT_TRUE(std::is_sorted(reported.begin(), reported.end()));
+  EXPECT_GE(reported.front(), 0);
+  EXPECT_LE(reported.back(), 100);
+  EXPECT_GT(reported.back(), reported.front()) << "it moves as the tiles are done";
 }
 
 TEST_F(EngineTest, RenderFailuresAreReported) {

@@ -126,6 +126,10 @@ class CVLFunction : public CVLApplicationMeta {
   void ShowAbout() override;
   void OpenHelp() override;
   void ShowPreferences() override;
+  // Why the host could give no image to work on (a document too small), left by its image builder during Start;
+  // the application shows it in the place of the window.
+  std::u16string GetErrorMessage() const override { return errorMessage_; }
+  void SetErrorMessage(std::u16string_view message) override { errorMessage_ = message; }
 
   // The final render, after acquiring the images at full depth when asked; the engine's result. The 8-bit images
   // that Start acquired from the current data provider serve as the full-depth ones when the photo is 8-bit: only
@@ -205,6 +209,7 @@ class CVLFunction : public CVLApplicationMeta {
   // The provider Start acquired the current images from; null once they are freed or acquired otherwise.
   CImageDataProvider* startProvider_ = nullptr;
   std::u16string name_;
+  std::u16string errorMessage_;
   int32_t threadCount_ = 1;
   std::mutex startStateMutex_;
   std::condition_variable startStateChanged_;

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app/values/testing/value_table_golden.h"
 #include "retouch/params/engine_parameter_table.h"
 #include "retouch/table/filter_parameter_table.h"
 #include "retouch/params/processing_params.h"
@@ -64,43 +65,20 @@ TEST(LevelThresholdTable, BaseTableShiftedPerLevel) {
   EXPECT_EQ(CProcessingParams().blendThroughSkinMask, 1);
 }
 
+// The engine's own rows match the golden table, in order, and every value starts at its row's default.
 TEST(EngineParameterTable, RowsInOrder) {
   CSDKValueList definitions;
   CSDKValueDataList values;
   values.Append(CSDKValueData(FourCC("junk"), 1));
   DefineEngineParameters(definitions, values);
-  const char* codes[] = {"gb01", "gb02", "gb04", "gb03", "stvN", "stvO", "stvP", "stvB", "vlPs", "vlPx", "vlSo",
-                         "vlHw", "vlSh", "vlSs", "vlSt", "vlSr", "vlSa", "stvM", "rgBl", "vlHu", "st4X", "st4W"};
-  ASSERT_EQ(definitions.size(), 22u);
-  ASSERT_EQ(values.size(), 22u);
-  for (size_t i = 0; i < 22; ++i) {
-    const char* code = codes[i];
-    const FourCharCode expected = (FourCharCode{static_cast<unsigned char>(code[0])} << 24) |
-                                  (FourCharCode{static_cast<unsigned char>(code[1])} << 16) |
-                                  (FourCharCode{static_cast<unsigned char>(code[2])} << 8) |
-                                  FourCharCode{static_cast<unsigned char>(code[3])};
-    EXPECT_EQ(definitions.Items()[i].GetCode(), expected) << code;
-    EXPECT_EQ(values.Items()[i].GetCode(), expected) << code;
-    EXPECT_EQ(values.Items()[i].GetValueAt(-1), definitions.Items()[i].GetDefault()) << code;
-    EXPECT_EQ(definitions.Items()[i].GetStep(), 1) << code;
+  vl::testing::ExpectMatchesGolden(definitions, "engine_parameter_table.golden");
+  ASSERT_EQ(values.size(), definitions.size());
+  for (size_t i = 0; i < definitions.size(); ++i) {
+    const CSDKValue& definition = definitions.Items()[i];
+    EXPECT_EQ(values.Items()[i].GetCode(), definition.GetCode()) << i;
+    EXPECT_EQ(values.Items()[i].GetValueAt(-1), definition.GetDefault()) << i;
+    EXPECT_EQ(definition.GetStep(), 1) << i;
   }
-  const CSDKValue& threshold = *definitions.FindByKey(FourCC("stvB"));
-  EXPECT_EQ(threshold.GetMax(), 100);
-  EXPECT_EQ(threshold.GetScale(), 160);
-  EXPECT_EQ(threshold.GetDefault(), 20);
-  const CSDKValue& size = *definitions.FindByKey(FourCC("vlPs"));
-  EXPECT_EQ(size.GetChoices(), (std::vector<std::u16string>{u"Small", u"Medium", u"Large"}));
-  EXPECT_EQ(size.GetFlags(), 0x800000);
-  EXPECT_EQ(definitions.FindByKey(FourCC("vlSa"))->GetFlags(), 0xb90000);
-  EXPECT_EQ(definitions.FindByKey(FourCC("gb02"))->GetXmlKey(), u"UnsharpMaskStrenght");
-  EXPECT_EQ(definitions.FindByKey(FourCC("gb02"))->GetDescription(), u"Unsharp Mask Strength");
-  EXPECT_EQ(definitions.FindByKey(FourCC("vlSt"))->GetDescription(), u"");
-  EXPECT_EQ(definitions.FindByKey(FourCC("vlSt"))->GetDisplayName(), u"SkinColorMaskLuminance");
-  EXPECT_EQ(definitions.FindByKey(FourCC("vlHu"))->GetDescription(), u"Skin Color Tint");
-  EXPECT_EQ(definitions.FindByKey(FourCC("stvN"))->GetXmlKey(), u"Fine");
-  EXPECT_EQ(definitions.FindByKey(FourCC("stvN"))->GetDisplayName(), u"FineDetailSmoothing");
-  EXPECT_EQ(definitions.FindByKey(FourCC("gb01"))->GetLevel(), 1);
-  EXPECT_EQ(definitions.FindByKey(FourCC("vlPx"))->GetParentGroup(), 3);
 }
 
 TEST(ReadEngineParameters, AutomaticPortraitSize) {

@@ -1,16 +1,15 @@
 // For tests: a table of definitions as text, one line per value with every attribute tab-separated, compared line
-// by line with a golden file in testdata/.
+// by line with a golden file in testdata/ (renewed with VL_UPDATE_GOLDEN=1).
 #pragma once
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "app/values/sdk_value_list.h"
+#include "platform/os/testing/golden_files.h"
 #include "platform/text/utf.h"
 
 namespace vl::testing {
@@ -38,15 +37,15 @@ inline std::string DefinitionLine(const CSDKValue& value) {
   return line.str();
 }
 
+inline std::vector<std::string> DefinitionLines(const CSDKValueList& list) {
+  std::vector<std::string> lines;
+  for (const CSDKValue& value : list.Items()) lines.push_back(DefinitionLine(value));
+  return lines;
+}
+
 inline void ExpectMatchesGolden(const CSDKValueList& list, const char* goldenName) {
-  const char* folder = std::getenv("VL_TESTDATA");
-  ASSERT_NE(folder, nullptr);
-  std::ifstream golden(std::string(folder) + "/" + goldenName);
-  ASSERT_TRUE(golden.good()) << goldenName;
-  std::vector<std::string> expected;
-  for (std::string line; std::getline(golden, line);) expected.push_back(line);
-  ASSERT_EQ(list.size(), expected.size());
-  for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(DefinitionLine(list.Items()[i]), expected[i]) << "row " << i + 1;
+  const std::string differences = CompareWithGoldenLines(goldenName, DefinitionLines(list));
+  EXPECT_TRUE(differences.empty()) << differences;
 }
 
 }  // namespace vl::testing

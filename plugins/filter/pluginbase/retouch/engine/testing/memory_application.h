@@ -11,6 +11,7 @@
 
 #include "app/application.h"
 #include "image/generic_image.h"
+#include "image/testing/image_samples.h"
 #include "platform/os/thread.h"
 #include "processing/tile_kinds.h"
 #include "processing/worker_pool.h"
@@ -36,10 +37,13 @@ class CMemoryDataProvider final : public CImageDataProvider {
   bool HasSelectionMask() const override { return hasMask; }
   bool HasAlphaChannel() const override { return hasAlpha; }
   bool WriteTile(const VLAPIEX::CImageTile& tile, const VLAPIEX::CImageTile* transparency, int tileCount) override {
-    (void)transparency;
     (void)tileCount;
     writtenRects.push_back(ImageRect{tile.GetX0(), tile.GetY0(), tile.GetX1(), tile.GetY1()});
     if (tile.GetData() != nullptr) ++writtenWithPixels;
+    if (keepsWrittenSamples) {
+      CopyTileSamples(tile, writtenPixels);
+      if (transparency != nullptr) CopyTileSamples(*transparency, writtenTransparency);
+    }
     return static_cast<int>(writtenRects.size()) <= acceptTiles;
   }
   bool ReportProgress(int tileIndex, int tileCount) override {
@@ -51,6 +55,11 @@ class CMemoryDataProvider final : public CImageDataProvider {
   int acceptTiles = 1 << 30;
   std::vector<ImageRect> writtenRects;
   int writtenWithPixels = 0;
+  // With keepsWrittenSamples the pixels of every tile written and the mask handed over as its transparency are
+  // copied at full depth (the engine frees a tile's pixels once the host has taken them).
+  bool keepsWrittenSamples = false;
+  ImageSamples writtenPixels;
+  ImageSamples writtenTransparency;
   std::vector<int> progress;
 };
 
@@ -78,6 +87,9 @@ class CMemoryApplication final : public CApplication {
   // Source and destination over one whole-image buffer each, their tiles viewing it, as the standalone program
   // hands them over; by default every tile holds pixels of its own.
   void SetWholeImageBuffers(bool whole) { wholeImageBuffers_ = whole; }
+  // What a final render said of its running tiles, in order.
+  void OnRenderProgress(int percent) override { renderProgress.push_back(percent); }
+  std::vector<int> renderProgress;
   void SetThreadPreference(int32_t threads) {
     if (CSDKValue* value = GetPreferences()->FindByKey(FourCC("prTc"))) value->SetValue(threads);
   }

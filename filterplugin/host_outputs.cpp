@@ -1,0 +1,45 @@
+#include "filterplugin/host_outputs.h"
+
+#include <algorithm>
+
+#include "filterplugin/plugin_call_state.h"
+#include "hostapi/filter_record.h"
+
+namespace velourette {
+
+namespace {
+
+PropertyProcs* HostProperties() {
+  FilterRecord* record = CurrentFilterRecord;
+  return record != nullptr ? record->propertyProcs : nullptr;
+}
+
+}  // namespace
+
+bool HostMakesNewOutputs() {
+  PropertyProcs* properties = HostProperties();
+  if (properties == nullptr || properties->getPropertyProc == nullptr) return true;
+  intptr_t made = 0;
+  if (properties->getPropertyProc(kPropertySignatureHost, kPropertyNewOutputs, 0, &made, nullptr) != kHostNoError) {
+    return true;
+  }
+  return made != 0;
+}
+
+int16_t AskHostForNewOutputs(int32_t kind, int32_t count) {
+  PropertyProcs* properties = HostProperties();
+  if (properties == nullptr || properties->setPropertyProc == nullptr) return kHostNoError;
+  const int16_t answer = properties->setPropertyProc(kPropertySignatureHost, kPropertyNewOutputs, kind, count, nullptr);
+  return answer == kHostPropertyUndefined ? int16_t{kHostNoError} : answer;
+}
+
+int16_t ReportToHost(std::string_view why) {
+  FilterRecord* record = CurrentFilterRecord;
+  if (record == nullptr || record->errorString == nullptr) return kHostBadParameters;
+  const size_t length = std::min(why.size(), size_t{kErrorStringSize - 1});
+  std::copy_n(why.data(), length, record->errorString);
+  record->errorString[length] = '\0';
+  return kHostReportString;
+}
+
+}  // namespace velourette

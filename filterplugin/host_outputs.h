@@ -1,0 +1,23 @@
+// What the filter asks of the host about where a run's result goes: whether an automation module will make the new
+// layers or documents a run leaves its result to (the host's 'nwOu' property), and the reason for a refusal that
+// the host is to give its user (the filter record's error string).
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace velourette {
+
+// Whether the host of the current call will have new layers or documents made from what a run records; true when
+// the host does not say (a host without the property has always made them).
+bool HostMakesNewOutputs();
+
+// Tells the host that the run asks for `count` new layers (kNewOutputLayers) or documents: kHostNoError when they
+// will be made (or the host does not say), else the host's refusal, which the run ends with.
+int16_t AskHostForNewOutputs(int32_t kind, int32_t count);
+
+// Writes why the call fails into the host's error string: the result to end the call with (kHostReportString, or
+// kHostBadParameters when the host offers no error string).
+int16_t ReportToHost(std::string_view why);
+
+}  // namespace velourette
