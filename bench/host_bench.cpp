@@ -1,14 +1,19 @@
 // The host's share of a filter run: the tiny filter passes every tile of a 24-megapixel RGB document through
 // advanceState (each plane of each 1024-pixel tile read and written back) without touching the pixels, so what is
 // measured is the host serving and taking back tiles and applying the result. Bytes counted: every sample once
-// read and once written.
+// read and once written. And the host's files around a run: a 24-megapixel photo opened as a document and its
+// layer saved in the same format, a JPEG at 8 bits and an LZW TIFF at 16 bits (bench/whole_run --host measures
+// the whole run of vl-host).
 #include <benchmark/benchmark.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "bench/enlarged_portrait.h"
 #include "host/formats/module_info.h"
 #include "host/host.h"
+#include "host/image_files.h"
 
 namespace {
 
@@ -38,5 +43,41 @@ void HostTileTransfer(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * bytes);
 }
 BENCHMARK(HostTileTransfer)->Arg(8)->Arg(16)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The portrait enlarged to 6000 x 4000 at the depth, saved once as the photo the host opens.
+std::filesystem::path HostBenchPhoto(int depth, std::string& error) {
+  const auto folder = std::filesystem::temp_directory_path() / "vl_host_bench";
+  std::filesystem::create_directories(folder);
+  const auto file = folder / (depth == 16 ? "photo16.tif" : "photo.jpg");
+  if (std::filesystem::exists(file)) return file;
+  vl::host::Document document("photo", vl::host::ColorMode::kRgb, depth, 6000, 4000);
+  vl::host::Layer layer = document.MakeLayer("Background", 0, false);
+  vl::bench::EnlargePortraitBilinearly(VL_BENCH_PORTRAIT, 6000, 4000, [&](int32_t x, int32_t y, int c, double value) {
+    const double scaled = depth == 16 ? value * vl::host::kMax16 / 255.0 : value;
+    layer.channels[static_cast<size_t>(c)].Set(x, y, static_cast<uint32_t>(scaled + 0.5));
+  });
+  document.AddLayer(std::move(layer));
+  return vl::host::SaveLayer(document, document.CurrentLayer(), file, error) ? file : std::filesystem::path();
+}
+
+void HostFileOpenAndSave(benchmark::State& state) {
+  const int depth = static_cast<int>(state.range(0));
+  std::string error;
+  const std::filesystem::path photo = HostBenchPhoto(depth, error);
+  if (photo.empty()) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  const std::filesystem::path saved = photo.parent_path() / ("saved-" + photo.filename().string());
+  for (auto _ : state) {
+    auto document = vl::host::LoadDocument(photo, {}, error);
+    if (!document || !vl::host::SaveLayer(*document, document->CurrentLayer(), saved, error)) {
+      state.SkipWithError(error.c_str());
+      return;
+    }
+  }
+  state.SetBytesProcessed(state.iterations() * std::int64_t{6000} * 4000 * 3 * (depth / 8) * 2);
+}
+BENCHMARK(HostFileOpenAndSave)->Arg(8)->Arg(16)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -15,7 +15,7 @@
 
 #include "platform/text/utf.h"
 #include "standalone/files/image_file.h"
-#include "standalone/files/jpeg_codec.h"
+#include "platform/codecs/jpeg_codec.h"
 
 namespace {
 

@@ -127,18 +127,29 @@ TEST_F(FilterModuleTest, SixteenBitValuesOutsideTheSelectionComeBackUnchanged) {
 }
 
 // The program's run without its window and the module's silent run retouch the same picture with the same
-// settings (the default preset on a fresh installation) into the same pixels.
+// settings (the default preset on a fresh installation) into the same pixels, from a PNG and from a JPEG (which
+// both decode with libjpeg's accurate transform). The program writes a JPEG back at quality 95 with its chroma
+// resolution, as the host saves one from a file without chroma subsampling: equal pixels code into equal files.
 TEST_F(FilterModuleTest, ASilentRunGivesThePixelsOfTheProgramsRunWithoutItsWindow) {
-  const std::filesystem::path copy = settings_.Root() / "portrait.png";
-  std::filesystem::copy_file(testing::TestDataFile("portrait.png"), copy);
-  const std::string command = "VL_UI_BACKEND=headless '" VL_STANDALONE_PROGRAM "' -h '" + copy.string() + "'";
-  ASSERT_EQ(std::system(command.c_str()), 0);
-  Document& document = Add(Load(testing::TestDataFile("portrait.png")));
-  const Document before = document;
-  ASSERT_EQ(RunSilently(), kHostNoError) << host_->Error();
-  const Document program = Load(copy);
-  EXPECT_EQ(LargestDifference(document.CurrentLayer(), program.CurrentLayer()), 0);
-  EXPECT_GT(LargestDifference(document.CurrentLayer(), before.CurrentLayer()), 0);
+  const Document portrait = Load(testing::TestDataFile("portrait.png"));
+  for (const char* name : {"portrait.png", "portrait.jpg"}) {
+    SCOPED_TRACE(name);
+    MakeHost({});
+    const std::filesystem::path photo = settings_.Root() / (std::string("photo-") + name);
+    std::string error;
+    ASSERT_TRUE(vl::host::SaveLayer(portrait, portrait.CurrentLayer(), photo, error)) << error;
+    const std::filesystem::path copy = settings_.Root() / name;
+    std::filesystem::copy_file(photo, copy, std::filesystem::copy_options::overwrite_existing);
+    const std::string command = "VL_UI_BACKEND=headless '" VL_STANDALONE_PROGRAM "' -h '" + copy.string() + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    Document& document = Add(Load(photo));
+    const Document before = document;
+    ASSERT_EQ(RunSilently(), kHostNoError) << host_->Error();
+    const std::filesystem::path saved = settings_.Root() / (std::string("host-") + name);
+    ASSERT_TRUE(vl::host::SaveLayer(document, document.CurrentLayer(), saved, error)) << error;
+    EXPECT_EQ(LargestDifference(Load(saved).CurrentLayer(), Load(copy).CurrentLayer()), 0);
+    EXPECT_GT(LargestDifference(document.CurrentLayer(), before.CurrentLayer()), 0);
+  }
 }
 
 // Bound to one processor (as with taskset), neither the program nor the module in the host asks OpenCV's thread pool

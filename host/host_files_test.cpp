@@ -6,12 +6,15 @@
 #include <tiffio.h>
 #include <unistd.h>
 
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <vector>
 
+#include "host/file_metadata.h"
 #include "host/image_files.h"
 #include "host/lab_conversion.h"
 #include "host/pixel_display.h"
@@ -23,6 +26,21 @@ namespace {
 
 std::filesystem::path FilesOutput(const std::string& name) {
   return testing::TestOutput("host-files", name);
+}
+
+// A PNG chunk: length, type, data and the CRC-32 of type and data.
+std::string PngChunk(const std::string& type, const std::string& data) {
+  std::uint32_t crc = 0xFFFFFFFFu;
+  for (const char byte : type + data) {
+    crc ^= static_cast<std::uint8_t>(byte);
+    for (int bit = 0; bit < 8; ++bit) crc = (crc & 1) ? 0xEDB88320u ^ (crc >> 1) : crc >> 1;
+  }
+  crc = ~crc;
+  const auto bigEndian = [](std::uint32_t value) {
+    return std::string{static_cast<char>(value >> 24), static_cast<char>(value >> 16), static_cast<char>(value >> 8),
+                       static_cast<char>(value)};
+  };
+  return bigEndian(static_cast<std::uint32_t>(data.size())) + type + data + bigEndian(crc);
 }
 
 TEST(HostFilesTest, LayersSaveAndLoadBackInTheirModeAndDepthWithTransparency) {
@@ -237,8 +255,22 @@ TEST(HostFilesTest, ThePhotosMetadataGoesWithItsLayersAndSaysUpright) {
   }
 }
 
+// In a child process: its address space bounded `headroom` bytes above what it uses now, a machine with little
+// memory left.
+void BoundAddressSpaceAbove(rlim_t headroom) {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  rlim_t used = 0;
+  while (std::getline(status, line)) {
+    if (line.rfind("VmSize:", 0) == 0) used = std::strtoull(line.c_str() + 7, nullptr, 10) << 10;
+  }
+  const rlimit bound{used + headroom, used + headroom};
+  ::setrlimit(RLIMIT_AS, &bound);
+}
+
 // A photo larger than the memory that can be had is refused with the reason, not the end of the host: a child
-// process whose address space is bounded a little above what it uses opens a 6-megapixel JPEG.
+// process whose address space is bounded a little above what it uses opens a 6-megapixel JPEG, whose 19 MB of
+// pixels do not fit.
 TEST(HostFilesTest, APhotoLargerThanTheMemoryLeftIsRefused) {
   FIBITMAP* black = FreeImage_Allocate(2500, 2500, 24);
   ASSERT_NE(black, nullptr);
@@ -248,14 +280,7 @@ TEST(HostFilesTest, APhotoLargerThanTheMemoryLeftIsRefused) {
   const pid_t child = ::fork();
   ASSERT_NE(child, -1);
   if (child == 0) {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    rlim_t used = 0;
-    while (std::getline(status, line)) {
-      if (line.rfind("VmSize:", 0) == 0) used = std::strtoull(line.c_str() + 7, nullptr, 10) << 10;
-    }
-    const rlimit bound{used + (rlim_t{64} << 20), used + (rlim_t{64} << 20)};
-    ::setrlimit(RLIMIT_AS, &bound);
+    BoundAddressSpaceAbove(rlim_t{16} << 20);
     std::string error;
     const bool loaded = LoadDocument(file, {}, error).has_value();
     ::_exit(loaded ? 1 : error == "is larger than the memory this machine can give now" ? 0 : 2);
@@ -264,6 +289,282 @@ TEST(HostFilesTest, APhotoLargerThanTheMemoryLeftIsRefused) {
   ASSERT_EQ(::waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
   EXPECT_EQ(WEXITSTATUS(status), 0) << "1: loaded within the bound; 2: another reason";
+}
+
+// The pixels of a FreeImage bitmap of 24 bits as a document turned upright as `orientation` says: red, green and
+// blue of each upright pixel, row after row.
+std::vector<int> UprightSamples(FIBITMAP* bitmap, int orientation) {
+  const int width = static_cast<int>(FreeImage_GetWidth(bitmap)), height = static_cast<int>(FreeImage_GetHeight(bitmap));
+  const bool quarter = orientation >= 5;
+  const int uprightWidth = quarter ? height : width;
+  std::vector<int> samples(static_cast<std::size_t>(width) * height * 3);
+  for (int y = 0; y < height; ++y) {
+    const std::uint8_t* row = FreeImage_GetScanLine(bitmap, height - 1 - y);
+    for (int x = 0; x < width; ++x) {
+      const int mirroredX = width - 1 - x, mirroredY = height - 1 - y;
+      const int ux[] = {x, mirroredX, mirroredX, x, y, mirroredY, mirroredY, y};
+      const int uy[] = {y, y, mirroredY, mirroredY, x, x, mirroredX, mirroredX};
+      const std::size_t at =
+          (static_cast<std::size_t>(uy[orientation - 1]) * uprightWidth + ux[orientation - 1]) * 3;
+      samples[at] = row[3 * x + FI_RGBA_RED];
+      samples[at + 1] = row[3 * x + FI_RGBA_GREEN];
+      samples[at + 2] = row[3 * x + FI_RGBA_BLUE];
+    }
+  }
+  return samples;
+}
+
+std::vector<int> DocumentSamples(const Document& document) {
+  std::vector<int> samples;
+  for (int y = 0; y < document.Height(); ++y) {
+    for (int x = 0; x < document.Width(); ++x) {
+      for (const Plane& plane : document.CurrentLayer().channels) samples.push_back(static_cast<int>(plane.At(x, y)));
+    }
+  }
+  return samples;
+}
+
+// A JPEG whose Exif block says `orientation`, from `bytes` of a JPEG without one.
+std::string WithExifOrientation(std::string bytes, int orientation) {
+  std::string exif("\xFF\xE1\x00\x22" "Exif\0\0" "II\x2A\x00\x08\x00\x00\x00" "\x01\x00"
+                   "\x12\x01\x03\x00\x01\x00\x00\x00", 28);
+  exif += static_cast<char>(orientation);
+  exif += std::string(7, '\0');
+  bytes.insert(2, exif);
+  return bytes;
+}
+
+// A JPEG opens with the pixels the program decodes, libjpeg's accurate inverse transform, in every orientation:
+// FreeImage's default, the fast integer transform, shifts red and blue about a level and no longer gives the
+// program's result of a filter run.
+TEST(HostFilesTest, AJpegOpensWithTheProgramsAccurateDecodeInEveryOrientation) {
+  FIBITMAP* texture = FreeImage_Allocate(61, 37, 24);
+  ASSERT_NE(texture, nullptr);
+  for (int y = 0; y < 37; ++y) {
+    std::uint8_t* row = FreeImage_GetScanLine(texture, y);
+    for (int x = 0; x < 61 * 3; ++x) row[x] = static_cast<std::uint8_t>((x * 37 + y * 91 + (x * y) % 23) & 255);
+  }
+  FIMEMORY* memory = FreeImage_OpenMemory();
+  ASSERT_TRUE(FreeImage_SaveToMemory(FIF_JPEG, texture, memory, 90 | JPEG_SUBSAMPLING_420));
+  BYTE* data = nullptr;
+  DWORD size = 0;
+  FreeImage_AcquireMemory(memory, &data, &size);
+  const std::string plain(reinterpret_cast<const char*>(data), size);
+  FreeImage_CloseMemory(memory);
+  FreeImage_Unload(texture);
+  for (int orientation = 1; orientation <= 8; ++orientation) {
+    SCOPED_TRACE(orientation);
+    const auto file = FilesOutput("accurate" + std::to_string(orientation) + ".jpg");
+    std::ofstream(file, std::ios::binary) << WithExifOrientation(plain, orientation);
+    FIBITMAP* accurate = FreeImage_Load(FIF_JPEG, file.c_str(), JPEG_ACCURATE);
+    FIBITMAP* fast = FreeImage_Load(FIF_JPEG, file.c_str(), JPEG_DEFAULT);
+    ASSERT_TRUE(accurate != nullptr && fast != nullptr);
+    const std::vector<int> expected = UprightSamples(accurate, orientation);
+    EXPECT_NE(UprightSamples(fast, orientation), expected) << "the fixture tells the two transforms apart";
+    FreeImage_Unload(accurate);
+    FreeImage_Unload(fast);
+    std::string error;
+    const auto document = LoadDocument(file, {}, error);
+    ASSERT_TRUE(document) << error;
+    EXPECT_EQ(document->Width(), orientation >= 5 ? 37 : 61);
+    EXPECT_EQ(DocumentSamples(*document), expected);
+  }
+}
+
+// A PNG's pixels open as stored, as the program reads them: its gamma chunk does not have them converted for a
+// display (here a chunk saying gamma 1.0, which would brighten every mid-tone).
+TEST(HostFilesTest, APngOpensWithItsStoredPixelsWhateverItsGammaChunkSays) {
+  const Document pattern = testing::PatternDocument(ColorMode::kRgb, 8, 16, 8, false);
+  std::string error;
+  ASSERT_TRUE(SaveLayer(pattern, pattern.CurrentLayer(), FilesOutput("stored.png"), error)) << error;
+  std::ifstream stored(FilesOutput("stored.png"), std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(stored)), std::istreambuf_iterator<char>());
+  // After the signature and the 25 bytes of the header chunk.
+  bytes.insert(33, PngChunk("gAMA", std::string("\x00\x01\x86\xA0", 4)));
+  std::ofstream(FilesOutput("gamma.png"), std::ios::binary) << bytes;
+  const auto document = LoadDocument(FilesOutput("gamma.png"), {}, error);
+  ASSERT_TRUE(document) << error;
+  EXPECT_TRUE(document->CurrentLayer().channels == pattern.CurrentLayer().channels);
+}
+
+// A layer saved as JPEG or TIFF holds the bytes FreeImage's writer gives for the same pixels, profile and metadata
+// (quality 95 without chroma subsampling; LZW), though the host codes them on all processors.
+TEST(HostFilesTest, JpegAndTiffFilesHoldTheBytesOfFreeImagesWriters) {
+  std::string error;
+  const auto turned = LoadDocument(TurnedJpeg(), {}, error);
+  ASSERT_TRUE(turned) << error;
+  Document described = *turned;
+  described.SetColorProfile(vl::gfx::testing::WideGamutDisplayProfile());
+  Document grey = testing::PatternDocument(ColorMode::kGrey, 8, 33, 17, false);
+  grey.SetFileMetadata(turned->GetFileMetadata());
+  struct Case {
+    const Document* document;
+    const char* file;
+    FREE_IMAGE_FORMAT format;
+    int flags;
+  };
+  const Document wide16 = testing::PatternDocument(ColorMode::kRgb, 16, 300, 200, true);
+  const Document grey16 = testing::PatternDocument(ColorMode::kGrey, 16, 300, 200, false);
+  const Case cases[] = {
+      {&described, "writer.jpg", FIF_JPEG, 95 | JPEG_SUBSAMPLING_444},
+      {&grey, "writer-grey.jpg", FIF_JPEG, 95 | JPEG_SUBSAMPLING_444},
+      {&described, "writer.tif", FIF_TIFF, TIFF_LZW},
+      {&wide16, "writer16.tif", FIF_TIFF, TIFF_LZW},
+      {&grey16, "writer-grey16.tif", FIF_TIFF, TIFF_LZW},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    const Document& document = *c.document;
+    ASSERT_TRUE(SaveLayer(document, document.CurrentLayer(), FilesOutput(c.file), error)) << error;
+    std::ifstream saved(FilesOutput(c.file), std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(saved)), std::istreambuf_iterator<char>());
+    // The same picture as FreeImage bitmap: 16-bit samples scaled to 0..65535, 8-bit ones as they are.
+    const bool sixteen = document.Depth() == 16, greyLayer = document.Mode() == ColorMode::kGrey;
+    const bool alpha = document.CurrentLayer().transparency.has_value();
+    FIBITMAP* bitmap = sixteen ? FreeImage_AllocateT(greyLayer ? FIT_UINT16 : alpha ? FIT_RGBA16 : FIT_RGB16,
+                                                     document.Width(), document.Height())
+                               : FreeImage_Allocate(document.Width(), document.Height(), greyLayer ? 8 : 24);
+    ASSERT_NE(bitmap, nullptr);
+    if (!sixteen && greyLayer) {
+      RGBQUAD* palette = FreeImage_GetPalette(bitmap);
+      for (int level = 0; level < 256; ++level) {
+        palette[level].rgbRed = palette[level].rgbGreen = palette[level].rgbBlue = static_cast<BYTE>(level);
+      }
+    }
+    const Layer& layer = document.CurrentLayer();
+    for (int y = 0; y < document.Height(); ++y) {
+      std::uint8_t* row = FreeImage_GetScanLine(bitmap, document.Height() - 1 - y);
+      for (int x = 0; x < document.Width(); ++x) {
+        const auto file = [&](const Plane& plane) { return (plane.At(x, y) * 65535 + 16384) / 32768; };
+        if (sixteen) {
+          auto* out = reinterpret_cast<std::uint16_t*>(row) + x * (greyLayer ? 1 : alpha ? 4 : 3);
+          for (std::size_t channel = 0; channel < layer.channels.size(); ++channel) {
+            out[channel] = static_cast<std::uint16_t>(file(layer.channels[channel]));
+          }
+          if (alpha) out[3] = static_cast<std::uint16_t>(file(*layer.transparency));
+        } else if (greyLayer) {
+          row[x] = static_cast<std::uint8_t>(layer.channels[0].At(x, y));
+        } else {
+          row[3 * x + FI_RGBA_RED] = static_cast<std::uint8_t>(layer.channels[0].At(x, y));
+          row[3 * x + FI_RGBA_GREEN] = static_cast<std::uint8_t>(layer.channels[1].At(x, y));
+          row[3 * x + FI_RGBA_BLUE] = static_cast<std::uint8_t>(layer.channels[2].At(x, y));
+        }
+      }
+    }
+    if (const auto& metadata = document.GetFileMetadata()) FreeImage_CloneMetadata(bitmap, metadata->header);
+    std::vector<std::uint8_t> profile = document.ColorProfile();
+    if (!profile.empty()) FreeImage_CreateICCProfile(bitmap, profile.data(), static_cast<long>(profile.size()));
+    // (Into a file: FreeImage's memory leaves the byte libtiff skips to align a value unwritten.)
+    const auto reference = FilesOutput(std::string("freeimage-") + c.file);
+    ASSERT_TRUE(FreeImage_Save(c.format, bitmap, reference.c_str(), c.flags));
+    std::ifstream written(reference, std::ios::binary);
+    const std::string expected((std::istreambuf_iterator<char>(written)), std::istreambuf_iterator<char>());
+    EXPECT_TRUE(bytes == expected) << bytes.size() << " bytes, not " << expected.size();
+    FreeImage_Unload(bitmap);
+  }
+}
+
+// A little-endian TIFF header whose first directory holds these entries (tag, type, count, value), each value in
+// its entry.
+std::string TiffWith(const std::vector<std::array<std::uint32_t, 4>>& entries) {
+  std::string bytes("II\x2A\x00\x08\x00\x00\x00", 8);
+  const auto put = [&bytes](std::uint32_t value, int size) {
+    for (int index = 0; index < size; ++index) bytes += static_cast<char>(value >> (8 * index));
+  };
+  put(static_cast<std::uint32_t>(entries.size()), 2);
+  for (const auto& [tag, type, count, value] : entries) {
+    put(tag, 2);
+    put(type, 2);
+    put(count, 4);
+    put(value, 4);
+  }
+  put(0, 4);
+  return bytes;
+}
+
+// Files that declare pictures far larger than they hold, or than the memory that can be had, are refused from their
+// headers with the reason before a decoder allocates what they declare: a child process whose address space is
+// bounded 128 MB above what it uses opens them as documents and as selections, and a decoder that allocated even
+// one of the pictures would report another reason.
+TEST(HostFilesTest, PicturesThatHeadersDeclareTooLargeAreRefusedBeforeTheyAreDecoded) {
+  // A PNG of a few dozen bytes, its chunks in order, and the same header for a JPEG's frame and TIFF strips.
+  const auto png = [](const std::string& name, std::uint32_t side) {
+    const std::string bytes = std::string("\x89PNG\r\n\x1A\n", 8) +
+                              PngChunk("IHDR", std::string{static_cast<char>(side >> 24), static_cast<char>(side >> 16),
+                                                           static_cast<char>(side >> 8), static_cast<char>(side)} +
+                                                   std::string{static_cast<char>(side >> 24), static_cast<char>(side >> 16),
+                                                               static_cast<char>(side >> 8), static_cast<char>(side)} +
+                                                   std::string("\x08\x02\x00\x00\x00", 5)) +
+                              PngChunk("IDAT", std::string("\x78\x9C\x63\x00\x00\x00\x01\x00\x01", 9)) +
+                              PngChunk("IEND", "");
+    std::ofstream(FilesOutput(name), std::ios::binary) << bytes;
+    return FilesOutput(name);
+  };
+  const auto giantPng = png("giant.png", 30000);
+  const auto largePng = png("large.png", 16000);
+  const auto maskPng = png("mask.png", 1000);
+  const Document small = testing::PatternDocument(ColorMode::kRgb, 8, 64, 64, false);
+  std::string error;
+  ASSERT_TRUE(SaveLayer(small, small.CurrentLayer(), FilesOutput("small.jpg"), error)) << error;
+  std::ifstream smallJpeg(FilesOutput("small.jpg"), std::ios::binary);
+  std::string jpeg((std::istreambuf_iterator<char>(smallJpeg)), std::istreambuf_iterator<char>());
+  const std::size_t frame = jpeg.find("\xFF\xC0");
+  ASSERT_NE(frame, std::string::npos);
+  jpeg.replace(frame + 5, 4, "\x3E\x80\x3E\x80");
+  std::ofstream(FilesOutput("large.jpg"), std::ios::binary) << jpeg;
+  // 16-bit RGB in one strip that the file, cut after its header, does not hold.
+  const auto tiff = [](const std::string& name, std::uint32_t width, std::uint32_t height) {
+    std::ofstream(FilesOutput(name), std::ios::binary)
+        << TiffWith({{256, 4, 1, width}, {257, 4, 1, height}, {258, 3, 1, 16}, {259, 3, 1, 1}, {262, 3, 1, 2},
+                     {273, 4, 1, 256}, {277, 3, 1, 3}, {278, 4, 1, height}, {279, 4, 1, width * 6}});
+    return FilesOutput(name);
+  };
+  const auto giantTiff = tiff("giant.tif", 20000, 15000);
+  const auto largeTiff = tiff("large.tif", 12000, 12000);
+
+  int report[2];
+  ASSERT_EQ(::pipe(report), 0);
+  const pid_t child = ::fork();
+  ASSERT_NE(child, -1);
+  if (child == 0) {
+    BoundAddressSpaceAbove(rlim_t{128} << 20);
+    std::string lines;
+    for (const auto& file : {giantPng, largePng, FilesOutput("large.jpg"), giantTiff, largeTiff}) {
+      std::string failure;
+      lines += (LoadDocument(file, {}, failure) ? "loaded" : failure) + "\n";
+    }
+    for (const auto& file : {giantPng, maskPng}) {
+      std::string failure;
+      lines += (LoadSelection(file, 64, 64, failure) ? "loaded" : failure) + "\n";
+    }
+    const bool written = ::write(report[1], lines.data(), lines.size()) == static_cast<ssize_t>(lines.size());
+    ::_exit(written ? 0 : 1);
+  }
+  ::close(report[1]);
+  std::string lines;
+  char buffer[4096];
+  for (ssize_t read; (read = ::read(report[0], buffer, sizeof buffer)) > 0;) lines.append(buffer, static_cast<std::size_t>(read));
+  ::close(report[0]);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "ended by signal or without its report";
+  std::istringstream reasons(lines);
+  const std::string tooManyPixels = "pixels, more than the 268 million this host opens";
+  const std::string tooLittleMemory = "of memory, and only ";
+  const struct {
+    const char* file;
+    std::string reason;
+  } expected[] = {
+      {"giant.png", "is 30000 x 30000 " + tooManyPixels}, {"large.png", tooLittleMemory},
+      {"large.jpg", tooLittleMemory},                      {"giant.tif", "is 20000 x 15000 " + tooManyPixels},
+      {"large.tif", tooLittleMemory},                      {"giant.png as a selection", "is 30000 x 30000 " + tooManyPixels},
+      {"mask.png", "is 1000 x 1000 pixels, not the document's 64 x 64"},
+  };
+  for (const auto& e : expected) {
+    std::string reason;
+    std::getline(reasons, reason);
+    EXPECT_NE(reason.find(e.reason), std::string::npos) << e.file << ": " << reason;
+  }
 }
 
 TEST(HostFilesTest, WhatCannotBeReadOrWrittenSaysWhy) {
@@ -276,6 +577,12 @@ TEST(HostFilesTest, WhatCannotBeReadOrWrittenSaysWhy) {
   EXPECT_NE(error.find("without transparency"), std::string::npos) << error;
   EXPECT_FALSE(std::filesystem::exists(FilesOutput("layer.jpg")));
   EXPECT_FALSE(SaveLayer(document, document.CurrentLayer(), FilesOutput("layer.nothing"), error));
+  // A format no camera writes photographs in, whose older decoders a crafted file can keep busy for hours.
+  FIBITMAP* targa = FreeImage_Allocate(8, 8, 24);
+  ASSERT_TRUE(FreeImage_Save(FIF_TARGA, targa, FilesOutput("old.tga").c_str(), 0));
+  FreeImage_Unload(targa);
+  EXPECT_FALSE(LoadDocument(FilesOutput("old.tga"), {}, error));
+  EXPECT_EQ(error, "is not an image file this host reads");
   ASSERT_TRUE(SaveLayer(document, document.CurrentLayer(), FilesOutput("mask.png"), error)) << error;
   EXPECT_FALSE(LoadSelection(FilesOutput("mask.png"), 5, 4, error));
   EXPECT_NE(error.find("not the document's 5 x 4"), std::string::npos) << error;

@@ -171,6 +171,11 @@ TEST(HostFilterTest, WrittenPlanesComeBackWhenCommittedAndAreServedInRange) {
     out[record.outRowBytes / 2 + record.outColumnBytes / 2] = 7;  // row 2, column 3
     transfer.TakeBack();
     EXPECT_TRUE(document.CurrentLayer().channels == original.CurrentLayer().channels) << "not before the commit";
+    // A row the run has not written yet is served as it was, beside one it wrote.
+    record.outRect = HostRect16{0, 2, 2, 5};
+    ASSERT_EQ(transfer.Serve(), kHostNoError);
+    EXPECT_EQ(static_cast<std::uint16_t*>(record.outData)[0], original.CurrentLayer().channels[0].At(2, 0));
+    transfer.TakeBack();
     transfer.Commit();
     const Plane& result = document.CurrentLayer().channels[0];
     EXPECT_EQ(result.At(3, 2), 7u);

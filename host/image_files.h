@@ -1,8 +1,9 @@
-// Image files in and out of the host's documents, through FreeImage: a file becomes a document of one layer (with
-// the file's transparency when it has one), upright as its orientation says, in the colour mode and depth asked for
-// or the file's own; a grey file becomes a selection; a layer is written as a grey, RGB or RGBA file in the format
-// its name's extension names, through a temporary file beside it, with the document's colour profile and the
-// metadata of the file it came from.
+// Image files in and out of the host's documents: a file becomes a document of one layer (with the file's
+// transparency when it has one) holding the pixels the standalone program decodes, upright as its orientation says,
+// in the colour mode and depth asked for or the file's own; a grey file becomes a selection; a layer is written as
+// a grey, RGB or RGBA file in the format its name's extension names, through a temporary file beside it, with the
+// document's colour profile and the metadata of the file it came from. A file whose header declares more pixels than
+// a photo has, or than the memory this machine can give now would hold, is refused before its pixels are decoded.
 #pragma once
 
 #include <filesystem>

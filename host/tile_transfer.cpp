@@ -99,17 +99,26 @@ const Plane& TileTransfer::Original(int plane) const {
   return plane < document_.ChannelCount() ? layer_.channels[static_cast<std::size_t>(plane)] : *layer_.transparency;
 }
 
-const Plane& TileTransfer::Current(int plane) const {
+const std::uint8_t* TileTransfer::CurrentRow(int plane, int y) const {
   const auto& working = working_[static_cast<std::size_t>(plane)];
-  return working ? *working : Original(plane);
+  return working && working->copied[static_cast<std::size_t>(y)] ? working->plane.Row(y) : Original(plane).Row(y);
 }
 
-Plane& TileTransfer::Working(int plane) {
+Plane& TileTransfer::Working(int plane, int top, int bottom) {
+  const Plane& original = Original(plane);
   auto& working = working_[static_cast<std::size_t>(plane)];
   if (!working) {
-    working = Original(plane);
+    // Fresh memory, whose pages cost nothing until rows are copied into them.
+    working.emplace(WorkingPlane{Plane(original.Width(), original.Height(), original.BytesPerSample()),
+                                 std::vector<bool>(static_cast<std::size_t>(original.Height()), false)});
   }
-  return *working;
+  for (int y = top; y < bottom; ++y) {
+    if (!working->copied[static_cast<std::size_t>(y)]) {
+      std::memcpy(working->plane.Row(y), original.Row(y), original.RowBytes());
+      working->copied[static_cast<std::size_t>(y)] = true;
+    }
+  }
+  return working->plane;
 }
 
 bool TileTransfer::CheckRect(const HostRect16& rect, std::int16_t padding, bool mayPad, const char* name) {
@@ -178,7 +187,7 @@ std::int16_t TileTransfer::Serve() {
     r.inPlaneBytes = planeBytes;
   }
   if (wantOut && r.outLoPlane == r.outHiPlane) {
-    Plane& target = Working(r.outLoPlane);
+    Plane& target = Working(r.outLoPlane, r.outRect.top, r.outRect.bottom);
     r.outData = target.Row(r.outRect.top) + static_cast<std::size_t>(r.outRect.left) * planeBytes;
     r.outRowBytes = static_cast<std::int32_t>(target.RowBytes());
     r.outColumnBytes = r.outPlaneBytes = planeBytes;
@@ -220,8 +229,7 @@ void TileTransfer::ServeRows(const HostRect16& rect, int lo, int hi, int padding
     const bool rowInside = y >= 0 && y < document_.Height();
     const int sourceRow = std::clamp(y, 0, document_.Height() - 1);
     for (int plane = lo; plane <= hi; ++plane) {
-      const Plane& source = fromWorking ? Current(plane) : Original(plane);
-      const std::uint8_t* row = source.Row(sourceRow);
+      const std::uint8_t* row = fromWorking ? CurrentRow(plane, sourceRow) : Original(plane).Row(sourceRow);
       std::uint8_t* first = out + static_cast<std::size_t>(plane - lo) * bytesPerSample;
       if (planes == 1 && rowInside && insideLeft < insideRight) {
         std::memcpy(first + static_cast<std::size_t>(insideLeft - rect.left) * bytesPerSample,
@@ -308,7 +316,7 @@ void TileTransfer::TakeBack() {
   const std::size_t columnBytes = static_cast<std::size_t>(planes) * bytesPerSample;
   const std::size_t rowBytes = static_cast<std::size_t>(width) * columnBytes;
   for (int plane = pending.loPlane; plane <= pending.hiPlane; ++plane) {
-    Plane& target = Working(plane);
+    Plane& target = Working(plane, pending.rect.top, pending.rect.bottom);
     for (int y = pending.rect.top; y < pending.rect.bottom; ++y) {
       const std::uint8_t* in = outBuffer_.data() + static_cast<std::size_t>(y - pending.rect.top) * rowBytes +
                                static_cast<std::size_t>(plane - pending.loPlane) * bytesPerSample;
@@ -342,7 +350,7 @@ void TileTransfer::Commit() {
     if (!working_[plane]) {
       continue;
     }
-    Plane& result = *working_[plane];
+    Plane& result = Working(static_cast<int>(plane), 0, document_.Height());
     if (selection && !writesOutsideSelection_) {
       const Plane& original = Original(static_cast<int>(plane));
       for (int y = 0; y < result.Height(); ++y) {

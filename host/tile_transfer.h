@@ -1,7 +1,9 @@
 // The pixels of one filter run: what advanceState serves for the filter record's request (inData, outData,
 // maskData from the target layer, its transparency and the selection, with padding outside the document) and
-// what it takes back from outData. Written planes go to working copies of the layer's planes, made at the first
-// write of each; the document itself changes only when the run is committed, which also applies the selection
+// what it takes back from outData. Written planes go to working copies of the layer's planes, row by row as rows
+// are first written: a filter hands its result over tile by tile and frees each as it goes, so the copies grow
+// while its own memory shrinks instead of all at once beside it. The document itself changes only when the run
+// is committed (the rows never written copied then), which also applies the selection
 // (unless the filter writes outside it). Reads always see the layer as it was before the run. A request for one
 // output plane is served in place: outData points into the working plane, so nothing is copied to serve it or to
 // take it back. 16-bit samples above 32768 that a module wrote stay as they are and are served (and saved) as
@@ -57,10 +59,18 @@ class TileTransfer {
     bool direct = false;  // outData points into the working plane itself
   };
 
+  // A plane the run writes, and which of its rows hold the layer's (copied when first written).
+  struct WorkingPlane {
+    Plane plane;
+    std::vector<bool> copied;
+  };
+
   int PlaneLimit(bool transparency) const;
   const Plane& Original(int plane) const;
-  const Plane& Current(int plane) const;
-  Plane& Working(int plane);
+  // Row y of the plane as the run has it so far.
+  const std::uint8_t* CurrentRow(int plane, int y) const;
+  // The working copy of the plane, rows top to bottom copied from the layer where they were not yet.
+  Plane& Working(int plane, int top, int bottom);
   bool CheckRect(const HostRect16& rect, std::int16_t padding, bool mayPad, const char* name);
   bool CheckPlanes(int lo, int hi, bool transparency, const char* name);
   void ServeRows(const HostRect16& rect, int lo, int hi, int padding, bool fromWorking,
@@ -73,7 +83,7 @@ class TileTransfer {
   Layer& layer_;
   FilterRecord& record_;
   bool writesOutsideSelection_;
-  std::vector<std::optional<Plane>> working_;
+  std::vector<std::optional<WorkingPlane>> working_;
   std::vector<std::uint8_t> inBuffer_;
   std::vector<std::uint8_t> outBuffer_;
   std::vector<std::uint8_t> maskBuffer_;

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "image/image.h"
-#include "standalone/files/shared_pixel_buffer.h"
+#include "platform/codecs/shared_pixel_buffer.h"
 
 class CPixelBufferImage : public VLAPIEX::CImage {
  public:

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <optional>
 
 #include "platform/os/file_location.h"
@@ -47,6 +48,14 @@ vl::os::ReplacementFile MakeReplacement(const std::filesystem::path& file,
 
 bool WriteWholeFile(const std::filesystem::path& file, std::string_view bytes, std::string& error,
                     Existing existing) {
+  return WriteFileThrough(
+      file,
+      [bytes](std::FILE* stream) { return std::fwrite(bytes.data(), 1, bytes.size(), stream) == bytes.size(); }, error,
+      existing);
+}
+
+bool WriteFileThrough(const std::filesystem::path& file, const std::function<bool(std::FILE*)>& write,
+                      std::string& error, Existing existing) {
   std::optional<vl::os::FileLocation> newFile;
   if (existing == Existing::kKeep) {
     newFile = vl::os::LocateForWriting(file);
@@ -60,8 +69,7 @@ bool WriteWholeFile(const std::filesystem::path& file, std::string_view bytes, s
     }
   }
   vl::os::ReplacementFile replacement = MakeReplacement(file, newFile);
-  if (!replacement.IsOpen() || std::fwrite(bytes.data(), 1, bytes.size(), replacement.Stream()) != bytes.size() ||
-      !replacement.Commit()) {
+  if (!replacement.IsOpen() || !write(replacement.Stream()) || !replacement.Commit()) {
     const int systemError = errno;
     error = existing == Existing::kKeep && NameTaken(file) ? kTaken : WriteFailure(replacement, systemError);
     return false;

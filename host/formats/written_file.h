@@ -2,7 +2,9 @@
 // one was not.
 #pragma once
 
+#include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -16,5 +18,10 @@ enum class Existing { kReplace, kKeep };
 // only made where the name is free, also when something takes it while the file is written.
 bool WriteWholeFile(const std::filesystem::path& file, std::string_view bytes, std::string& error,
                     Existing existing = Existing::kReplace);
+
+// The same for a file whose bytes `write` puts into the temporary file's stream as they are made (false when it
+// could not write them all).
+bool WriteFileThrough(const std::filesystem::path& file, const std::function<bool(std::FILE*)>& write,
+                      std::string& error, Existing existing = Existing::kReplace);
 
 }  // namespace vl::host

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "platform/codecs/jpeg_codec.h"
+
 namespace {
 
 thread_local CDecoderComplaints* current = nullptr;
@@ -10,14 +12,7 @@ void DLL_CALLCONV OnMessage(FREE_IMAGE_FORMAT format, const char* message) {
   if (current && message) current->Note(format, message);
 }
 
-bool StartsWith(const char* text, const char* prefix) { return std::strncmp(text, prefix, std::strlen(prefix)) == 0; }
-
 }  // namespace
-
-bool IsJpegDamageMessage(const char* message) {
-  return StartsWith(message, "Premature end of JPEG file") || StartsWith(message, "Corrupt JPEG data") ||
-         StartsWith(message, "Inconsistent progression sequence");
-}
 
 void InstallDecoderMessageHandler() { FreeImage_SetOutputMessage(OnMessage); }
 

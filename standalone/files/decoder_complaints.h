@@ -5,9 +5,6 @@
 
 #include <FreeImage.h>
 
-// libjpeg's warnings about the picture's data itself (its other warnings concern markers it does not know).
-bool IsJpegDamageMessage(const char* message);
-
 // Routes FreeImage's messages to the collector of the decoding thread; called once FreeImage is initialised.
 void InstallDecoderMessageHandler();
 

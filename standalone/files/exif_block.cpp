@@ -4,7 +4,7 @@
 #include <cstring>
 #include <ctime>
 
-#include "standalone/files/byte_order.h"
+#include "platform/codecs/byte_order.h"
 
 namespace {
 

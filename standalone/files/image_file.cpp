@@ -13,6 +13,12 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/codecs/free_image_stream.h"
+#include "platform/codecs/image_header.h"
+#include "platform/codecs/image_memory.h"
+#include "platform/codecs/jpeg_codec.h"
+#include "platform/codecs/pixel_bytes.h"
+#include "platform/codecs/tiff_codec.h"
 #include "platform/os/file_location.h"
 #include "platform/os/regular_file.h"
 #include "platform/os/replacement_file.h"
@@ -21,51 +27,14 @@
 #include "standalone/files/decoder_complaints.h"
 #include "standalone/files/free_image_bitmap.h"
 #include "standalone/files/image_file_pixels.h"
-#include "standalone/files/image_memory.h"
 #include "standalone/files/image_orientation.h"
-#include "standalone/files/jpeg_codec.h"
-#include "platform/os/parallel_slices.h"
 #include "standalone/files/png_codec.h"
-#include "standalone/files/tiff_codec.h"
 #include "standalone/files/webp_chunks.h"
 
 namespace {
 
 bool Abandoned(const std::atomic<bool>* abandon) {
   return abandon != nullptr && abandon->load(std::memory_order_relaxed);
-}
-
-// What FreeImage reads: the open file and the flag that abandons the load. Once it is set, reads give nothing and
-// the decoder gives up as on a file cut short.
-struct ReadSource {
-  std::FILE* stream;
-  const std::atomic<bool>* abandon;
-};
-
-std::FILE* StreamOf(fi_handle handle) { return static_cast<ReadSource*>(handle)->stream; }
-
-unsigned DLL_CALLCONV ReadProc(void* buffer, unsigned size, unsigned count, fi_handle handle) {
-  if (Abandoned(static_cast<ReadSource*>(handle)->abandon)) return 0;
-  return static_cast<unsigned>(std::fread(buffer, size, count, StreamOf(handle)));
-}
-
-unsigned DLL_CALLCONV WriteProc(void* buffer, unsigned size, unsigned count, fi_handle handle) {
-  return static_cast<unsigned>(std::fwrite(buffer, size, count, StreamOf(handle)));
-}
-
-int DLL_CALLCONV SeekProc(fi_handle handle, long offset, int origin) {
-  return ::fseeko(StreamOf(handle), offset, origin);
-}
-
-long DLL_CALLCONV TellProc(fi_handle handle) { return ::ftello(StreamOf(handle)); }
-
-FreeImageIO StreamIO() {
-  FreeImageIO io;
-  io.read_proc = ReadProc;
-  io.write_proc = WriteProc;
-  io.seek_proc = SeekProc;
-  io.tell_proc = TellProc;
-  return io;
 }
 
 // None for a name that is not UTF-8 text: converted, it would name another file ("caf\xE9" would become
@@ -86,73 +55,6 @@ bool ReplaceKeepingMetadata(CFreeImageBitmap& bitmap, FIBITMAP* converted) {
     FreeImage_CreateICCProfile(converted, profile->data, profile->size);
   bitmap.Reset(converted);
   return true;
-}
-
-// A JPEG file taken by the fast path, or TIFF bytes from no file, are read whole; no photograph comes near this.
-constexpr int64_t kMaxWholeFileSize = int64_t{1} << 30;
-constexpr size_t kFaultInParallelBytes = size_t{8} << 20;
-
-bool ReadWholeStream(std::FILE* stream, CPixelBytes& bytes) {
-  if (::fseeko(stream, 0, SEEK_END) != 0) return false;
-  const off_t size = ::ftello(stream);
-  if (size <= 0 || size > kMaxWholeFileSize || ::fseeko(stream, 0, SEEK_SET) != 0) return false;
-  bytes.resize(static_cast<size_t>(size));
-  // A photo's file is megabytes of fresh memory: faulted in side by side, not page by page as it is read.
-  if (bytes.size() >= kFaultInParallelBytes) vl::os::FaultInParallel(bytes.data(), bytes.size());
-  return std::fread(bytes.data(), 1, bytes.size(), stream) == bytes.size();
-}
-
-// The still-image formats a photograph comes in. FreeImage decodes many older formats besides, through plugins
-// that a crafted file can keep busy for hours or worse; the program opens none of them.
-bool IsPhotoFormat(FREE_IMAGE_FORMAT format) {
-  switch (format) {
-    case FIF_JPEG: case FIF_PNG: case FIF_TIFF: case FIF_BMP: case FIF_GIF: case FIF_WEBP: case FIF_JP2:
-    case FIF_J2K: case FIF_RAW:
-      return true;
-    default:
-      return false;
-  }
-}
-
-// FreeImage's GIF decoder runs through the whole rectangle its first frame declares, however short the file, and
-// its scan for frames reads on past the end of a file whose blocks never reach the trailer, forever: the first
-// frame must lie inside the logical screen (whose size the header check has bounded) and the blocks must end in
-// the trailer within the file.
-bool GifBlocksFit(std::FILE* stream) {
-  uint8_t header[13];
-  if (std::fseek(stream, 0, SEEK_SET) != 0 || std::fread(header, 1, 13, stream) != 13) return false;
-  const uint32_t screenWidth = header[6] | (header[7] << 8), screenHeight = header[8] | (header[9] << 8);
-  if ((header[10] & 0x80) && std::fseek(stream, 3L << ((header[10] & 7) + 1), SEEK_CUR) != 0) return false;
-  // Sub-blocks up to the empty one; false when the file ends first.
-  auto skipSubBlocks = [stream] {
-    for (;;) {
-      const int length = std::fgetc(stream);
-      if (length == EOF) return false;
-      if (length == 0) return true;
-      if (std::fseek(stream, length, SEEK_CUR) != 0) return false;
-    }
-  };
-  bool firstFrame = true;
-  for (;;) {
-    const int introducer = std::fgetc(stream);
-    if (introducer == 0x3B) return !firstFrame;
-    if (introducer == 0x21) {
-      if (std::fgetc(stream) == EOF || !skipSubBlocks()) return false;
-      continue;
-    }
-    if (introducer != 0x2C) return false;
-    uint8_t frame[9];
-    if (std::fread(frame, 1, 9, stream) != 9) return false;
-    if (firstFrame) {
-      const uint32_t left = frame[0] | (frame[1] << 8), top = frame[2] | (frame[3] << 8);
-      const uint32_t width = frame[4] | (frame[5] << 8), height = frame[6] | (frame[7] << 8);
-      if (width == 0 || height == 0 || left + width > screenWidth || top + height > screenHeight) return false;
-      firstFrame = false;
-    }
-    if ((frame[8] & 0x80) && std::fseek(stream, 3L << ((frame[8] & 7) + 1), SEEK_CUR) != 0) return false;
-    // The code size, then the compressed data.
-    if (std::fgetc(stream) == EOF || !skipSubBlocks()) return false;
-  }
 }
 
 // FreeImage decodes a JPEG with libjpeg's fast integer inverse transform unless asked for the accurate one; the
@@ -192,7 +94,8 @@ FastDecode DecodeJpegFile(std::FILE* stream, CImageFileMetadata& metadata, CShar
   read.SetOrientation(read.GetExifBlock().GetOrientation().value_or(1));
   CJpegPicture picture;
   switch (DecodeJpeg(file, read.GetOrientation(), bound, maxPixels, picture, abandon)) {
-    case JpegDecodeOutcome::kNotTaken: return FastDecode::kNotTaken;
+    // FreeImage then tries in memory of its own.
+    case JpegDecodeOutcome::kNotTaken: case JpegDecodeOutcome::kNoMemory: return FastDecode::kNotTaken;
     case JpegDecodeOutcome::kDamaged: return FastDecode::kDamaged;
     case JpegDecodeOutcome::kDecoded: break;
   }
@@ -221,7 +124,7 @@ FastDecode DecodeTiffFile(std::FILE* stream, CImageFileMetadata& metadata, CShar
     outcome = DecodeTiff(file, read.GetOrientation(), maxPixels, picture);
   }
   switch (outcome) {
-    case TiffDecodeOutcome::kNotTaken: return FastDecode::kNotTaken;
+    case TiffDecodeOutcome::kNotTaken: case TiffDecodeOutcome::kNoMemory: return FastDecode::kNotTaken;
     case TiffDecodeOutcome::kDamaged: return FastDecode::kDamaged;
     case TiffDecodeOutcome::kDecoded: break;
   }
@@ -237,44 +140,32 @@ bool FitsInMemory(const CFreeImageBitmap& bitmap, bool previewMode, std::u16stri
   const uint64_t pixels = uint64_t(bitmap.GetWidth()) * uint64_t(bitmap.GetHeight());
   const std::u16string refusal = MemoryRefusal(pixels, bitmap.GetBitsPerPixel(), !previewMode);
   if (refusal.empty()) return true;
-  SetFailure(failure, refusal);
+  SetFailure(failure, u"it " + refusal);
   return false;
 }
 
 bool Decode(std::FILE* stream, CImageFileMetadata& metadata, CSharedPixelBuffer& buffer, bool previewMode,
             int bound, uint64_t maxPixels, std::u16string* failure, const std::atomic<bool>* abandon) {
-  FreeImageIO io = StreamIO();
-  ReadSource source{stream, abandon};
-  if (std::fseek(stream, 0, SEEK_SET) != 0) return false;
-  const FREE_IMAGE_FORMAT format = FreeImage_GetFileTypeFromHandle(&io, &source, 0);
-  if (!IsPhotoFormat(format) || !FreeImage_FIFSupportsReading(format)) {
-    SetFailure(failure, u"it is not a photo in a format the program reads");
-    return false;
-  }
-  // The PNG decoder allocates what a chunk declares before it reads the chunk, already for the header: a file of a
-  // few dozen bytes declaring 2 GB of text cost 2 GB and seconds. Its chunks must fit in the file first.
-  if (format == FIF_PNG) {
-    CPngChunks structure;
-    CExifBlock unused;
-    if (!structure.Read(stream, unused, true)) {
-      SetFailure(failure, kDamaged);
+  FreeImageIO io = FreeImageSourceIO();
+  CFreeImageSource source{stream, abandon};
+  CImageHeader header;
+  switch (ReadImageHeader(source, maxPixels, !previewMode, bound, header)) {
+    case ImageHeaderVerdict::kDecode: break;
+    case ImageHeaderVerdict::kNotAPhoto:
+      SetFailure(failure, u"it is not a photo in a format the program reads");
       return false;
-    }
-  }
-  // A JPEG preview is decoded scaled down; everything else at its full size.
-  const bool scaledDown = format == FIF_JPEG && bound > 0;
-  if (FreeImage_FIFSupportsNoPixels(format)) {
-    if (std::fseek(stream, 0, SEEK_SET) != 0) return false;
-    const CFreeImageBitmap header(FreeImage_LoadFromHandle(format, &io, &source, FIF_LOAD_NOPIXELS));
-    if (!header) return false;
-    if (uint64_t(header.GetWidth()) * uint64_t(header.GetHeight()) > maxPixels) {
+    case ImageHeaderVerdict::kDamaged: SetFailure(failure, kDamaged); return false;
+    case ImageHeaderVerdict::kUnreadable: return false;
+    case ImageHeaderVerdict::kTooManyPixels:
       SetFailure(failure, u"it has more pixels than the program retouches (" +
                               vl::text::FormatInteger(static_cast<int64_t>(maxPixels / 1000000)) + u" million)");
       return false;
-    }
-    if (!scaledDown && !FitsInMemory(header, previewMode, failure)) return false;
+    case ImageHeaderVerdict::kTooLittleMemory: SetFailure(failure, u"it " + header.memoryRefusal); return false;
   }
-  if (format == FIF_GIF && !GifBlocksFit(stream)) return false;
+  const FREE_IMAGE_FORMAT format = header.format;
+  header.bitmap.reset();
+  // A JPEG preview is decoded scaled down; everything else at its full size.
+  const bool scaledDown = format == FIF_JPEG && bound > 0;
   // A TIFF preview is FreeImage's 8-bit conversion, made smaller: FreeImage's path.
   if ((format == FIF_JPEG || (format == FIF_TIFF && !previewMode && bound <= 0)) && fastCodecs) {
     const FastDecode decoded = format == FIF_JPEG

@@ -11,8 +11,9 @@
 #include <optional>
 #include <string>
 
+#include "platform/codecs/image_memory.h"
 #include "standalone/files/image_file_metadata.h"
-#include "standalone/files/shared_pixel_buffer.h"
+#include "platform/codecs/shared_pixel_buffer.h"
 
 // The longer side of a preview.
 constexpr int kPreviewSizeBound = 480;
@@ -39,10 +40,6 @@ std::optional<std::u16string> SaveProblem(const CImageFileMetadata& metadata, co
 // A JPEG is coded on `codingThreads` threads: more than one only when nothing else wants the processors.
 bool SaveImageFile(const std::u16string& path, const CImageFileMetadata& metadata, const CSharedPixelBuffer& buffer,
                    std::u16string* failure = nullptr, int codingThreads = 1);
-
-// Beyond this many pixels a file is refused before its pixels are decoded (a 16-bit image of this size already
-// takes 1.5 GB); a few bytes of header must not make the program allocate without bound.
-inline constexpr uint64_t kMaxImagePixels = uint64_t{1} << 28;
 
 // Decodes image file bytes as LoadImageFile does, without a file: for checking the decoder on any input, with a
 // lower pixel bound when the caller needs one.

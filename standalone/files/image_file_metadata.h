@@ -17,7 +17,7 @@
 #include "standalone/files/free_image_bitmap.h"
 #include "standalone/files/jpeg_segments.h"
 #include "standalone/files/png_chunks.h"
-#include "standalone/files/shared_pixel_buffer.h"
+#include "platform/codecs/shared_pixel_buffer.h"
 #include "standalone/files/tiff_tag_copier.h"
 
 class CImageFileMetadata {

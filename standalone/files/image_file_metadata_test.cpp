@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "platform/gfx/test_support.h"
-#include "standalone/files/byte_order.h"
+#include "platform/codecs/byte_order.h"
 #include "standalone/files/image_file.h"
 #include "standalone/files/testing/image_file_fixture.h"
 #include "standalone/files/testing/tiff_fixture.h"

@@ -7,7 +7,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "standalone/files/byte_order.h"
+#include "platform/codecs/byte_order.h"
 #include "standalone/files/image_file.h"
 #include "standalone/files/png_chunks.h"
 #include "standalone/files/testing/image_file_fixture.h"

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "standalone/files/grey_value.h"
+#include "platform/codecs/grey_value.h"
 
 namespace {
 

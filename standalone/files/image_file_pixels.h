@@ -6,7 +6,7 @@
 #include <FreeImage.h>
 
 #include "standalone/files/free_image_bitmap.h"
-#include "standalone/files/shared_pixel_buffer.h"
+#include "platform/codecs/shared_pixel_buffer.h"
 
 // What a bitmap's samples were beside their colour.
 struct CDecodedLayout {

@@ -1,6 +1,6 @@
 // JPEG files read and written straight by libjpeg must give what FreeImage's path gives: the same pixels, grey
 // flag, orientation and profile when read, the same bytes when written, and the same verdict on a damaged file.
-#include "standalone/files/jpeg_codec.h"
+#include "platform/codecs/jpeg_codec.h"
 
 #include <cstring>
 #include <string>

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "standalone/files/byte_order.h"
+#include "platform/codecs/byte_order.h"
 
 namespace {
 

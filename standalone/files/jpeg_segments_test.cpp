@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "standalone/files/byte_order.h"
+#include "platform/codecs/byte_order.h"
 #include "standalone/files/testing/tiff_fixture.h"
 
 namespace jpeg_segments_test {

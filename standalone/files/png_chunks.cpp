@@ -7,48 +7,13 @@
 #include <cstring>
 #include <ctime>
 
-#include "standalone/files/byte_order.h"
+#include "platform/codecs/byte_order.h"
+#include "platform/codecs/png_chunk_walk.h"
 
 namespace {
 
-constexpr uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
 // The colour types of IHDR that hold grey: grey, grey with alpha.
 constexpr uint8_t kColourTypeGrey = 0, kColourTypeGreyAlpha = 4;
-
-struct ChunkView {
-  std::string type;
-  uint64_t offset = 0;  // of its length field
-  uint64_t size = 0;    // length, type, data and CRC
-};
-
-// The file's chunks up to IEND, read through `readAt(offset, bytes, count)`; none when the signature is missing, a
-// chunk runs past the end or IEND never comes.
-template <typename ReadAt>
-std::optional<std::vector<ChunkView>> Walk(uint64_t fileSize, ReadAt readAt) {
-  uint8_t signature[8];
-  if (fileSize < 8 || !readAt(0, signature, 8) || std::memcmp(signature, kSignature, 8) != 0) return std::nullopt;
-  std::vector<ChunkView> chunks;
-  uint64_t offset = 8;
-  while (offset + 12 <= fileSize) {
-    uint8_t head[8];
-    if (!readAt(offset, head, 8)) return std::nullopt;
-    const uint64_t length = ReadUInt32(head, false);
-    if (length > fileSize - offset - 12) return std::nullopt;
-    ChunkView chunk{std::string(reinterpret_cast<const char*>(head) + 4, 4), offset, length + 12};
-    chunks.push_back(chunk);
-    offset += chunk.size;
-    if (chunk.type == "IEND") return chunks;
-  }
-  return std::nullopt;
-}
-
-std::optional<std::vector<ChunkView>> Walk(std::span<const uint8_t> file) {
-  return Walk(file.size(), [file](uint64_t offset, uint8_t* bytes, size_t count) {
-    if (offset > file.size() || count > file.size() - offset) return false;
-    std::memcpy(bytes, file.data() + offset, count);
-    return true;
-  });
-}
 
 bool IsAncillary(const std::string& type) { return (type[0] & 0x20) != 0; }
 
@@ -147,19 +112,16 @@ void CPngChunks::Reset() {
 bool CPngChunks::Read(std::FILE* file, CExifBlock& exif, bool headersOnly) {
   Reset();
   exif.Reset();
-  if (::fseeko(file, 0, SEEK_END) != 0) return false;
-  const off_t size = ::ftello(file);
-  if (size <= 0) return false;
   auto readAt = [file](uint64_t offset, uint8_t* bytes, size_t count) {
     return ::fseeko(file, static_cast<off_t>(offset), SEEK_SET) == 0 && std::fread(bytes, 1, count, file) == count;
   };
-  const std::optional<std::vector<ChunkView>> chunks = Walk(static_cast<uint64_t>(size), readAt);
+  const std::optional<std::vector<CPngChunkView>> chunks = WalkPngChunks(file);
   if (!chunks || chunks->front().type != "IHDR" || chunks->front().size != 25) return false;
   uint8_t header[25];
   if (!readAt(chunks->front().offset, header, 25)) return false;
   greySource_ = IsGreyHeader(header);
   bool exifFound = false;
-  for (const ChunkView& chunk : *chunks) {
+  for (const CPngChunkView& chunk : *chunks) {
     moreFrames_ = moreFrames_ || chunk.type == "fdAT";
     const bool exifChunk = chunk.type == "eXIf" && !exifFound;
     const bool profileChunk = chunk.type == "iCCP" && profile_.empty();
@@ -178,11 +140,11 @@ bool CPngChunks::Read(std::FILE* file, CExifBlock& exif, bool headersOnly) {
 }
 
 std::optional<std::string> CPngChunks::Compose(std::span<const uint8_t> encoded, const CExifBlock& exif) const {
-  const std::optional<std::vector<ChunkView>> chunks = Walk(encoded);
+  const std::optional<std::vector<CPngChunkView>> chunks = WalkPngChunks(encoded);
   if (!chunks || chunks->front().type != "IHDR" || chunks->front().size != 25) return std::nullopt;
   const bool greyWritten = IsGreyHeader(encoded.data() + chunks->front().offset);
-  std::string out(reinterpret_cast<const char*>(kSignature), 8);
-  const ChunkView& header = chunks->front();
+  std::string out(reinterpret_cast<const char*>(kPngSignature), 8);
+  const CPngChunkView& header = chunks->front();
   out.append(reinterpret_cast<const char*>(encoded.data()) + header.offset, header.size);
   bool exifWritten = false;
   for (const Chunk& chunk : chunks_) {
@@ -198,7 +160,7 @@ std::optional<std::string> CPngChunks::Compose(std::span<const uint8_t> encoded,
     exifWritten = exifWritten || chunk.type == "eXIf";
   }
   for (size_t i = 1; i < chunks->size(); ++i) {
-    const ChunkView& chunk = (*chunks)[i];
+    const CPngChunkView& chunk = (*chunks)[i];
     if (IsAncillary(chunk.type) && IsCarried(chunk.type)) continue;
     out.append(reinterpret_cast<const char*>(encoded.data()) + chunk.offset, chunk.size);
   }

@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-#include "standalone/files/byte_order.h"
+#include "platform/codecs/byte_order.h"
 #include "standalone/files/testing/tiff_fixture.h"
 
 namespace png_chunks_test {

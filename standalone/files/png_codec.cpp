@@ -8,7 +8,7 @@
 #include <new>
 #include <vector>
 
-#include "standalone/files/grey_value.h"
+#include "platform/codecs/grey_value.h"
 
 namespace {
 

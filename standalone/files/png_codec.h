@@ -4,7 +4,7 @@
 #pragma once
 
 #include "standalone/files/free_image_bitmap.h"
-#include "standalone/files/pixel_bytes.h"
+#include "platform/codecs/pixel_bytes.h"
 
 // Codes a bitmap of colour with alpha (32-bit blue-green-red-alpha or 64-bit RGBA16, lines bottom first, as the
 // writer builds them) as a PNG of 8 or 16-bit colour with alpha, or with `grey` as grey with alpha (the grey of

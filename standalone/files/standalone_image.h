@@ -10,7 +10,7 @@
 #include <string>
 
 #include "standalone/files/image_file_metadata.h"
-#include "standalone/files/shared_pixel_buffer.h"
+#include "platform/codecs/shared_pixel_buffer.h"
 
 class CStandaloneImage {
  public:

@@ -1,6 +1,6 @@
 // TIFF files read and written straight by libtiff must give what FreeImage's path gives: the same pixels, alpha,
 // grey flag, orientation and profile when read, the same bytes when written, and the same verdict on a damaged file.
-#include "standalone/files/tiff_codec.h"
+#include "platform/codecs/tiff_codec.h"
 
 #include <tiffio.h>
 
@@ -10,7 +10,7 @@
 
 #include "platform/gfx/test_support.h"
 #include "platform/text/utf.h"
-#include "standalone/files/byte_order.h"
+#include "platform/codecs/byte_order.h"
 #include "standalone/files/image_file.h"
 #include "standalone/files/testing/fast_codec_fixture.h"
 

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "standalone/files/byte_order.h"
+#include "platform/codecs/byte_order.h"
 #include "standalone/files/exif_block.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <vector>
 
-#include "standalone/files/byte_order.h"
+#include "platform/codecs/byte_order.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "standalone/files/byte_order.h"
+#include "platform/codecs/byte_order.h"
 
 namespace vl::testing {
 

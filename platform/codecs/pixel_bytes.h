@@ -3,8 +3,13 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <vector>
 
 #include "platform/os/zeroed_memory.h"
 
 using CPixelBytes = std::vector<uint8_t, vl::os::PixelAllocator<uint8_t>>;
+
+// The whole file that `stream` reads (a JPEG taken by the fast path, TIFF bytes from no file); false when it is
+// empty, cannot be read or is larger than any photograph's file (1 GB).
+bool ReadWholeStream(std::FILE* stream, CPixelBytes& bytes);

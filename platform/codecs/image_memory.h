@@ -10,6 +10,10 @@
 // `retouched` while it is loaded at full size and retouched, without while it is decoded for a preview.
 uint64_t EstimateImageMemory(uint64_t pixels, int decodedBitsPerPixel, bool retouched);
 
-// Why such a photo cannot be loaded with the memory this machine can give now (vl::os::AvailableMemoryBytes);
-// empty when it can.
+// Why such a photo cannot be loaded with the memory this machine can give now (vl::os::AvailableMemoryBytes), said
+// of the photo: "needs about 2.5 GB of memory, and only 1.0 GB can be had now"; empty when it can.
 std::u16string MemoryRefusal(uint64_t pixels, int decodedBitsPerPixel, bool retouched);
+
+// Beyond this many pixels a file is refused before its pixels are decoded (a 16-bit image of this size already
+// takes 1.5 GB); a few bytes of header must not make a program allocate without bound.
+inline constexpr uint64_t kMaxImagePixels = uint64_t{1} << 28;

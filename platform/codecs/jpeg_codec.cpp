@@ -1,4 +1,4 @@
-#include "standalone/files/jpeg_codec.h"
+#include "platform/codecs/jpeg_codec.h"
 
 #include <jpeglib.h>
 // After jpeglib.h, which it needs.
@@ -10,17 +10,18 @@
 #include <cstring>
 #include <string_view>
 
+#include "platform/codecs/grey_value.h"
+#include "platform/codecs/jpeg_scan_bits.h"
+#include "platform/codecs/orientation_map.h"
 #include "platform/os/thread.h"
-#include "standalone/files/decoder_complaints.h"
-#include "standalone/files/grey_value.h"
-#include "standalone/files/image_orientation.h"
-#include "standalone/files/jpeg_scan_bits.h"
 
 // libjpeg reports errors by calling back, and its callback here jumps back to the step that called the library:
 // every step below runs under its own jump point and keeps no C++ object alive across libjpeg's calls, so that a
 // jump skips no destructor.
 
 namespace {
+
+bool StartsWith(const char* text, const char* prefix) { return std::strncmp(text, prefix, std::strlen(prefix)) == 0; }
 
 struct ErrorManager {
   jpeg_error_mgr library{};
@@ -193,6 +194,11 @@ bool ReadRows(Decompressor& decompressor, const BandLayout& target, const std::a
 
 }  // namespace
 
+bool IsJpegDamageMessage(const char* message) {
+  return StartsWith(message, "Premature end of JPEG file") || StartsWith(message, "Corrupt JPEG data") ||
+         StartsWith(message, "Inconsistent progression sequence");
+}
+
 JpegDecodeOutcome DecodeJpeg(std::span<const uint8_t> file, uint16_t orientation, int bound, uint64_t maxPixels,
                              CJpegPicture& picture, const std::atomic<bool>* abandon) {
   Decompressor decompressor;
@@ -219,7 +225,7 @@ JpegDecodeOutcome DecodeJpeg(std::span<const uint8_t> file, uint16_t orientation
   target.map = MapStoredToShown(orientation, width, height);
   CSharedPixelBuffer pixels(target.map.shownWidth, target.map.shownHeight, 1);
   target.pixels = pixels.WritePixels();
-  if (!target.pixels) return JpegDecodeOutcome::kNotTaken;
+  if (!target.pixels) return JpegDecodeOutcome::kNoMemory;
   target.stride = pixels.GetStride();
   target.components = grey ? 1 : 3;
   target.direct = colour && (orientation < 2 || orientation > 8);

@@ -1,4 +1,4 @@
-#include "standalone/files/shared_pixel_buffer.h"
+#include "platform/codecs/shared_pixel_buffer.h"
 
 #include <gtest/gtest.h>
 

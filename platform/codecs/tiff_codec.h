@@ -14,7 +14,7 @@
 #include <span>
 #include <vector>
 
-#include "standalone/files/shared_pixel_buffer.h"
+#include "platform/codecs/shared_pixel_buffer.h"
 
 struct CTiffPicture {
   // Upright, three channels: 8-bit samples in blue-green-red order, 16-bit ones in red-green-blue order; a grey
@@ -27,12 +27,12 @@ struct CTiffPicture {
   std::vector<uint8_t> profile;
 };
 
-enum class TiffDecodeOutcome { kDecoded, kNotTaken, kDamaged };
+enum class TiffDecodeOutcome { kDecoded, kNotTaken, kDamaged, kNoMemory };
 
 // Decodes the first picture of a TIFF file stored in strips, turned upright for the orientation. kNotTaken for
 // any other picture (tiles, palettes, CMYK, YCbCr, other depths, separate planes, uncommon compressions, ...) and
 // one of more than `maxPixels` pixels: FreeImage then decides. kDamaged when a strip cannot be decoded, which
-// FreeImage's loader reports as a parsing error.
+// FreeImage's loader reports as a parsing error; kNoMemory when the memory for the picture is not there.
 TiffDecodeOutcome DecodeTiff(std::span<const uint8_t> file, uint16_t orientation, uint64_t maxPixels,
                              CTiffPicture& picture);
 // The same from an open file, read strip by strip at their positions by all threads at once instead of whole
@@ -41,10 +41,22 @@ TiffDecodeOutcome DecodeTiff(std::span<const uint8_t> file, uint16_t orientation
 TiffDecodeOutcome DecodeTiff(std::FILE* file, uint16_t orientation, uint64_t maxPixels, CTiffPicture& picture,
                              const std::atomic<bool>* abandon = nullptr);
 
+// The orientation tag (1 to 8) of the open file's first picture; 1 when it has none that is valid.
+uint16_t ReadTiffOrientation(std::FILE* file);
+
+// What a written file says of its picture beyond the pixels and the profile: its resolution in dots per inch (unless
+// told, a new FreeImage bitmap's 2835 dots per metre, which FreeImage's writer rounds to whole inches) and an XMP
+// packet (none when empty).
+struct CTiffDescription {
+  double xDotsPerInch = 72;
+  double yDotsPerInch = 72;
+  std::span<const uint8_t> xmp;
+};
+
 // Writes upright three-channel pixels of 8 or 16 bits in the stored orientation, joined with the alpha channel
 // (one channel of the same size and depth; empty for none), or as one grey channel when `grey` and there is no
-// alpha, with the profile, into the empty file, whose bytes are written while the strips are coded. False without
-// memory, when the alpha channel does not fit the pixels or when the file cannot be written; the file then holds
-// part of the picture.
+// alpha, with the profile and the description, into the empty file, whose bytes are written while the strips are
+// coded. False without memory, when the alpha channel does not fit the pixels or when the file cannot be written;
+// the file then holds part of the picture.
 bool EncodeTiff(const CSharedPixelBuffer& pixels, const CSharedPixelBuffer& alpha, uint16_t orientation, bool grey,
-                std::span<const uint8_t> profile, std::FILE* file);
+                std::span<const uint8_t> profile, std::FILE* file, const CTiffDescription& description = {});

@@ -1,4 +1,4 @@
-#include "standalone/files/tiff_codec.h"
+#include "platform/codecs/tiff_codec.h"
 
 #include <tiffio.h>
 
@@ -8,13 +8,14 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 
+#include "platform/codecs/grey_value.h"
+#include "platform/codecs/orientation_map.h"
+#include "platform/codecs/pixel_bytes.h"
 #include "platform/os/regular_file.h"
 #include "platform/os/replacement_file.h"
 #include "platform/os/thread.h"
-#include "standalone/files/grey_value.h"
-#include "standalone/files/image_orientation.h"
-#include "standalone/files/pixel_bytes.h"
 
 namespace {
 
@@ -263,6 +264,14 @@ bool ReadStoredLayout(TIFF* tiff, uint64_t maxPixels, StoredLayout& layout) {
          TIFFNumberOfStrips(tiff) == (height - 1) / layout.rowsPerStrip + 1;
 }
 
+// libtiff's file over an open file, read at positions; none for a stream without a file behind it.
+std::optional<TiffFile> PositionalFile(std::FILE* file) {
+  if (::fseeko(file, 0, SEEK_END) != 0) return std::nullopt;
+  const off_t size = ::ftello(file);
+  if (size <= 0) return std::nullopt;
+  return TiffFile{nullptr, file, nullptr, static_cast<uint64_t>(size), 0};
+}
+
 // Decodes the file that `file` reads (from its start).
 TiffDecodeOutcome Decode(const TiffFile& file, uint16_t orientation, uint64_t maxPixels, CTiffPicture& picture,
                          const std::atomic<bool>* abandon) {
@@ -281,7 +290,7 @@ TiffDecodeOutcome Decode(const TiffFile& file, uint16_t orientation, uint64_t ma
     layout.alpha = alpha.WritePixels();
     layout.alphaStride = alpha.GetStride();
   }
-  if (!layout.pixels || (layout.samples == 4 && !layout.alpha)) return TiffDecodeOutcome::kNotTaken;
+  if (!layout.pixels || (layout.samples == 4 && !layout.alpha)) return TiffDecodeOutcome::kNoMemory;
 
   // Each thread reads through a handle of its own on the same bytes; the first uses the one opened here.
   const uint32_t strips = TIFFNumberOfStrips(tiff.get());
@@ -356,11 +365,17 @@ TiffDecodeOutcome DecodeTiff(std::span<const uint8_t> file, uint16_t orientation
 
 TiffDecodeOutcome DecodeTiff(std::FILE* file, uint16_t orientation, uint64_t maxPixels, CTiffPicture& picture,
                              const std::atomic<bool>* abandon) {
-  if (::fseeko(file, 0, SEEK_END) != 0) return TiffDecodeOutcome::kNotTaken;
-  const off_t size = ::ftello(file);
-  if (size <= 0) return TiffDecodeOutcome::kNotTaken;
-  return Decode(TiffFile{nullptr, file, nullptr, static_cast<uint64_t>(size), 0}, orientation, maxPixels, picture,
-                abandon);
+  const std::optional<TiffFile> source = PositionalFile(file);
+  if (!source) return TiffDecodeOutcome::kNotTaken;
+  return Decode(*source, orientation, maxPixels, picture, abandon);
+}
+
+uint16_t ReadTiffOrientation(std::FILE* file) {
+  std::optional<TiffFile> source = PositionalFile(file);
+  const TiffHandle tiff = source ? OpenMemory(*source, "r") : TiffHandle();
+  uint16_t orientation = 1;
+  if (!tiff || TIFFGetField(tiff.get(), TIFFTAG_ORIENTATION, &orientation) != 1) return 1;
+  return orientation >= 1 && orientation <= 8 ? orientation : 1;
 }
 
 namespace {
@@ -368,7 +383,7 @@ namespace {
 // The fields FreeImage's writer gives a picture, set in its order, with `rowsPerStrip` or, for none, libtiff's
 // default strip size as the writer asks for it.
 bool SetWriterFields(TIFF* tiff, const StoredLayout& layout, std::span<const uint8_t> profile, uint32_t length,
-                     uint32_t rowsPerStrip) {
+                     uint32_t rowsPerStrip, const CTiffDescription& description) {
   const uint16_t photometric = layout.samples == 1 ? PHOTOMETRIC_MINISBLACK : PHOTOMETRIC_RGB;
   bool set = true;
   if (layout.samples == 4) {
@@ -388,10 +403,14 @@ bool SetWriterFields(TIFF* tiff, const StoredLayout& layout, std::span<const uin
         TIFFSetField(tiff, TIFFTAG_FILLORDER, FILLORDER_MSB2LSB);
   if (!set) return false;
   const uint32_t strip = rowsPerStrip > 0 ? rowsPerStrip : TIFFDefaultStripSize(tiff, static_cast<uint32_t>(-1));
-  // A new FreeImage bitmap is at 72 dpi (2835 dots per metre, which the writer rounds to whole inches).
+  if (!description.xmp.empty() &&
+      !TIFFSetField(tiff, TIFFTAG_XMLPACKET, static_cast<uint32_t>(description.xmp.size()), description.xmp.data()))
+    return false;
   return TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, strip) &&
-         TIFFSetField(tiff, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH) && TIFFSetField(tiff, TIFFTAG_XRESOLUTION, 72.0) &&
-         TIFFSetField(tiff, TIFFTAG_YRESOLUTION, 72.0) && TIFFSetField(tiff, TIFFTAG_SUBFILETYPE, uint32_t{0}) &&
+         TIFFSetField(tiff, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH) &&
+         TIFFSetField(tiff, TIFFTAG_XRESOLUTION, description.xDotsPerInch) &&
+         TIFFSetField(tiff, TIFFTAG_YRESOLUTION, description.yDotsPerInch) &&
+         TIFFSetField(tiff, TIFFTAG_SUBFILETYPE, uint32_t{0}) &&
          TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_LZW) &&
          TIFFSetField(tiff, TIFFTAG_PREDICTOR, PREDICTOR_NONE) &&
          TIFFSetField(tiff, TIFFTAG_PREDICTOR, PREDICTOR_HORIZONTAL);
@@ -415,7 +434,7 @@ bool EncodeRun(const StoredLayout& layout, int firstRow, int rows, CPixelBytes& 
                std::vector<StripPlace>& strips) {
   TiffFile target{nullptr, nullptr, &scratch, 0, 0};
   const TiffHandle tiff = OpenMemory(target, "w");
-  if (!tiff || !SetWriterFields(tiff.get(), layout, {}, static_cast<uint32_t>(rows), layout.rowsPerStrip))
+  if (!tiff || !SetWriterFields(tiff.get(), layout, {}, static_cast<uint32_t>(rows), layout.rowsPerStrip, {}))
     return false;
   // As FreeImage's writer does, row by row from a copy: the differencing works on the row it is given.
   for (int index = 0; index < rows; ++index) {
@@ -472,7 +491,7 @@ int NoMapping(thandle_t, void**, toff_t*) { return 0; }
 }  // namespace
 
 bool EncodeTiff(const CSharedPixelBuffer& pixels, const CSharedPixelBuffer& alpha, uint16_t orientation, bool grey,
-                std::span<const uint8_t> profile, std::FILE* file) {
+                std::span<const uint8_t> profile, std::FILE* file, const CTiffDescription& description) {
   if (pixels.IsEmpty() || pixels.GetChannels() != 3 ||
       (pixels.GetBytesPerSample() != 1 && pixels.GetBytesPerSample() != 2))
     return false;
@@ -498,7 +517,7 @@ bool EncodeTiff(const CSharedPixelBuffer& pixels, const CSharedPixelBuffer& alph
   // The whole file's writer first, for its strip size; the strips come from the runs' writers.
   TiffHandle tiff(TIFFClientOpen("", "w", file, ReadStream, WriteStream, SeekStream, CloseNothing, StreamSize,
                                  NoMapping, UnmapNothing));
-  if (!tiff || !SetWriterFields(tiff.get(), layout, profile, static_cast<uint32_t>(layout.height), 0) ||
+  if (!tiff || !SetWriterFields(tiff.get(), layout, profile, static_cast<uint32_t>(layout.height), 0, description) ||
       !TIFFGetField(tiff.get(), TIFFTAG_ROWSPERSTRIP, &layout.rowsPerStrip) || layout.rowsPerStrip == 0)
     return false;
   layout.rowsPerStrip = std::min(layout.rowsPerStrip, static_cast<uint32_t>(layout.height));

@@ -1,4 +1,4 @@
-#include "standalone/files/shared_pixel_buffer.h"
+#include "platform/codecs/shared_pixel_buffer.h"
 
 #include <algorithm>
 #include <cstring>
@@ -52,6 +52,15 @@ class CKeptBlocks {
     }
     vl::os::FreePixels(oldest);
   }
+  void FreeAll() {
+    std::vector<std::pair<size_t, uint8_t*>> blocks;
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      blocks.swap(blocks_);
+    }
+    for (const auto& block : blocks) vl::os::FreePixels(block.second);
+  }
+
  private:
   std::mutex mutex_;
   std::vector<std::pair<size_t, uint8_t*>> blocks_;
@@ -107,6 +116,8 @@ CSharedPixelBuffer::CSharedPixelBuffer(int width, int height, int bytesPerSample
   const size_t stride = (rowBytes + 15) / 16 * 16;
   body_ = NewBody(width, height, bytesPerSample, channels, stride, Fill::kZeroes);
 }
+
+void CSharedPixelBuffer::FreeKeptBodies() { KeptBlocks().FreeAll(); }
 
 const uint8_t* CSharedPixelBuffer::ReadRow(int row) const {
   if (!body_ || row < 0 || row >= body_->height) return nullptr;

@@ -12,8 +12,8 @@
 #include <span>
 #include <vector>
 
-#include "standalone/files/pixel_bytes.h"
-#include "standalone/files/shared_pixel_buffer.h"
+#include "platform/codecs/pixel_bytes.h"
+#include "platform/codecs/shared_pixel_buffer.h"
 
 struct CJpegPicture {
   // Upright, three channels of 8 bits in blue-green-red order; a grey picture has three equal channels.
@@ -23,13 +23,17 @@ struct CJpegPicture {
   std::vector<uint8_t> profile;
 };
 
-enum class JpegDecodeOutcome { kDecoded, kNotTaken, kDamaged };
+// libjpeg's warnings about the picture's data itself (its other warnings concern markers it does not know): a
+// decoder that meets damaged or missing data goes on, paints the gap grey and only says so in such a message.
+bool IsJpegDamageMessage(const char* message);
+
+enum class JpegDecodeOutcome { kDecoded, kNotTaken, kDamaged, kNoMemory };
 
 // Decodes a colour (YCbCr or RGB) or greyscale JPEG, turned upright for the Exif orientation and, with a bound,
 // scaled down by the decoder as FreeImage's size hint does. kNotTaken for any other picture (CMYK, ...), one of
 // more than `maxPixels` pixels and one the decoder gives up on: FreeImage then decides. kDamaged when the decoder
-// had to fill in damaged or missing data, as FreeImage's loader reports it. Once `abandon` (when given) is set,
-// the decode stops at the next band of rows: kNotTaken.
+// had to fill in damaged or missing data, as FreeImage's loader reports it. kNoMemory when the memory for the
+// picture is not there. Once `abandon` (when given) is set, the decode stops at the next band of rows: kNotTaken.
 JpegDecodeOutcome DecodeJpeg(std::span<const uint8_t> file, uint16_t orientation, int bound, uint64_t maxPixels,
                              CJpegPicture& picture, const std::atomic<bool>* abandon = nullptr);
 

@@ -1,4 +1,4 @@
-#include "standalone/files/image_memory.h"
+#include "platform/codecs/image_memory.h"
 
 #include "platform/os/physical_memory.h"
 #include "platform/text/text_format.h"
@@ -37,6 +37,6 @@ std::u16string MemoryRefusal(uint64_t pixels, int decodedBitsPerPixel, bool reto
   if (needed <= kAlwaysAvailable) return {};
   const uint64_t available = vl::os::AvailableMemoryBytes();
   if (needed <= available) return {};
-  return u"it needs about " + GigabyteText(needed) + u" of memory, and only " + GigabyteText(available) +
+  return u"needs about " + GigabyteText(needed) + u" of memory, and only " + GigabyteText(available) +
          u" can be had now";
 }

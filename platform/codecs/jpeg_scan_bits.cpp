@@ -1,4 +1,4 @@
-#include "standalone/files/jpeg_scan_bits.h"
+#include "platform/codecs/jpeg_scan_bits.h"
 
 #include <algorithm>
 #include <cstring>

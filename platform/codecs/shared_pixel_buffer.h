@@ -40,6 +40,10 @@ class CSharedPixelBuffer {
   uint8_t* OverwritePixels();
   const uint8_t* ReadPixels() const { return body_ ? body_->bytes : nullptr; }
 
+  // Gives the freed bodies kept for the next ones back to the system: for a program that holds the pixels elsewhere
+  // while its next work needs the memory (the host, once a file's pixels are its document's planes).
+  static void FreeKeptBodies();
+
  private:
   struct Body {
     Body() = default;

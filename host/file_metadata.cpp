@@ -1,0 +1,92 @@
+#include "host/file_metadata.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string_view>
+#include <vector>
+
+namespace vl::host {
+
+namespace {
+
+// Rewrites a metadata tag of `bitmap` with its value changed by `change` (on a copy of its bytes).
+template <typename Change>
+void ChangeTag(FIBITMAP* bitmap, FREE_IMAGE_MDMODEL model, const char* key, Change change) {
+  FITAG* tag = nullptr;
+  if (!FreeImage_GetMetadata(model, bitmap, key, &tag) || tag == nullptr || FreeImage_GetTagValue(tag) == nullptr) {
+    return;
+  }
+  const auto* value = static_cast<const std::uint8_t*>(FreeImage_GetTagValue(tag));
+  std::vector<std::uint8_t> bytes(value, value + FreeImage_GetTagLength(tag));
+  change(bytes);
+  FITAG* changed = FreeImage_CloneTag(tag);
+  if (changed != nullptr && FreeImage_SetTagValue(changed, bytes.data())) {
+    FreeImage_SetMetadata(model, bitmap, key, changed);
+  }
+  if (changed != nullptr) FreeImage_DeleteTag(changed);
+}
+
+// Sets the orientation entry of a raw Exif block's first directory (after "Exif\0\0" when it starts with it) to 1.
+void MarkExifUpright(std::vector<std::uint8_t>& exif) {
+  const std::size_t start = exif.size() >= 6 && std::memcmp(exif.data(), "Exif\0\0", 6) == 0 ? 6 : 0;
+  const std::size_t length = exif.size() - start;
+  std::uint8_t* tiff = exif.data() + start;
+  if (length < 8 || tiff[0] != tiff[1] || (tiff[0] != 'I' && tiff[0] != 'M')) return;
+  const bool little = tiff[0] == 'I';
+  const auto read = [&](std::size_t at, int bytes) {
+    std::uint32_t value = 0;
+    for (int i = 0; i < bytes; ++i) value |= std::uint32_t{tiff[at + (little ? i : bytes - 1 - i)]} << (8 * i);
+    return value;
+  };
+  const std::uint32_t directory = read(4, 4);
+  if (directory > length - 2) return;
+  const std::uint32_t entries = read(directory, 2);
+  for (std::uint32_t index = 0; index < entries; ++index) {
+    const std::size_t entry = directory + 2 + std::size_t{12} * index;
+    if (entry + 12 > length) return;
+    if (read(entry, 2) == 0x0112 && read(entry + 2, 2) == 3) {
+      tiff[entry + 8] = little ? 1 : 0;
+      tiff[entry + 9] = little ? 0 : 1;
+    }
+  }
+}
+
+// Sets the tiff:Orientation of an XMP packet, as attribute or element, to 1.
+void MarkXmpUpright(std::vector<std::uint8_t>& xmp) {
+  const std::string_view name = "tiff:Orientation";
+  for (auto at = std::search(xmp.begin(), xmp.end(), name.begin(), name.end()); at != xmp.end();
+       at = std::search(at + 1, xmp.end(), name.begin(), name.end())) {
+    auto value = at + static_cast<std::ptrdiff_t>(name.size());
+    while (value != xmp.end() && (*value == '=' || *value == '"' || *value == '\'' || *value == '>' || *value == ' ')) {
+      ++value;
+    }
+    if (value != xmp.end() && *value >= '2' && *value <= '8') *value = '1';
+  }
+}
+
+}  // namespace
+
+std::shared_ptr<const FileMetadata> KeepMetadata(FIBITMAP* bitmap, std::uint16_t orientation) {
+  if (orientation != 1) {
+    ChangeTag(bitmap, FIMD_EXIF_RAW, "ExifRaw", MarkExifUpright);
+    ChangeTag(bitmap, FIMD_XMP, "XMLPacket", MarkXmpUpright);
+    ChangeTag(bitmap, FIMD_EXIF_MAIN, "Orientation", [](std::vector<std::uint8_t>& value) {
+      const std::uint16_t upright = 1;
+      if (value.size() == sizeof upright) std::memcpy(value.data(), &upright, sizeof upright);
+    });
+  }
+  OwnedBitmap header(FreeImage_Allocate(1, 1, 24));
+  if (!header || !FreeImage_CloneMetadata(header.get(), bitmap)) return nullptr;
+  return std::make_shared<const FileMetadata>(header.release());
+}
+
+std::uint16_t ExifOrientation(FIBITMAP* bitmap) {
+  std::uint16_t orientation = 1;
+  if (FITAG* tag = nullptr; FreeImage_GetMetadata(FIMD_EXIF_MAIN, bitmap, "Orientation", &tag) && tag != nullptr &&
+                            FreeImage_GetTagType(tag) == FIDT_SHORT && FreeImage_GetTagCount(tag) == 1) {
+    orientation = *static_cast<const std::uint16_t*>(FreeImage_GetTagValue(tag));
+  }
+  return orientation >= 1 && orientation <= 8 ? orientation : 1;
+}
+
+}  // namespace vl::host

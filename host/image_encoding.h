@@ -1,0 +1,23 @@
+// A document's layer written as an image file in the format its name's extension names: 16-bit samples where the
+// format holds them, a grey layer as a grey file where the format has one (with transparency, as RGBA), with the
+// document's colour profile and the metadata of the file it came from. JPEG and TIFF files are coded as the
+// standalone program codes them, straight through libjpeg (bands on all processors) and libtiff (strips on all
+// processors), into the bytes FreeImage's writers give; every other format through FreeImage.
+#pragma once
+
+#include <FreeImage.h>
+
+#include <filesystem>
+#include <string>
+
+#include "host/document.h"
+#include "host/formats/written_file.h"
+
+namespace vl::host {
+
+// Writes the layer into `file` (through a temporary file beside it, as WriteWholeFile does with `existing`) in
+// `format`, which takes the layer's transparency if it has one; false with `error` saying why.
+bool WriteLayerFile(const Document& document, const Layer& layer, FREE_IMAGE_FORMAT format,
+                    const std::filesystem::path& file, std::string& error, Existing existing);
+
+}  // namespace vl::host
