@@ -19,3 +19,7 @@ extern "C" const char* __tsan_default_suppressions() {
 // LeakSanitizer: fontconfig keeps its configuration and font caches for the life of the process by design (pango
 // initialises it once), and SDL keeps its connection to the desktop session bus as long as the process.
 extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\nleak:libdbus-1.so\n"; }
+
+// The count of leaks suppressed, which LeakSanitizer prints at every exit, is no message of the program's: a
+// program that must say nothing on standard error (a silent run) says nothing in this build either.
+extern "C" const char* __lsan_default_options() { return "print_suppressions=0"; }

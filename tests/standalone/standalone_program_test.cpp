@@ -967,6 +967,9 @@ TEST_F(StandaloneProgramTest, APhotoTooSmallToBeRetouchedIsSaidSoWhenItIsShown) 
         if (strip) strip->GetButton(1)->OnClick(POINT{});
         if (strip) highlighted = strip->GetSelectedIndex();
         EXPECT_EQ(RunningApplication()->GetCurrentImageIndex(), 1);
+        // The photo before it is freed: nothing of it may stay in the preview.
+        auto* viewer = FindControl<CImageViewer>(window);
+        EXPECT_TRUE(viewer != nullptr && viewer->GetBeforeView() == nullptr);
       }
       window->EndWithCancel();
       return true;

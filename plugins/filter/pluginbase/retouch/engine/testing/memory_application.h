@@ -67,8 +67,8 @@ class CMemoryApplication final : public CApplication {
  public:
   // Attaches a new filter function (owned by the application, with the engine it creates).
   CMemoryApplication() {
-    auto* provider = new CMemoryDataProvider();
-    SetDataProvider(provider);
+    provider_ = new CMemoryDataProvider();
+    SetDataProvider(provider_);
     function_ = new VLAPIEX::CVLFunction(this);
     AttachFunction(function_);
   }
@@ -106,7 +106,8 @@ class CMemoryApplication final : public CApplication {
   // How many source images the function has read from the host picture.
   int sourceReads = 0;
   VLAPIEX::CImageVLFilterMob* Engine() { return static_cast<VLAPIEX::CImageVLFilterMob*>(GetImageFilter()); }
-  CMemoryDataProvider* Provider() { return static_cast<CMemoryDataProvider*>(GetDataProvider()); }
+  // The provider this application made, also while a test has put another in its place (and holds this one).
+  CMemoryDataProvider* Provider() { return provider_; }
 
   VLAPIEX::CImage* GetSourceImage(bool destination, bool force8Bits, VLAPIEX::CImage* auxiliary,
                                   bool forceAlpha) override {
@@ -237,6 +238,7 @@ class CMemoryApplication final : public CApplication {
   bool writesTiles_ = false;
   bool wholeImageBuffers_ = false;
   VLAPIEX::CVLFunction* function_ = nullptr;
+  CMemoryDataProvider* provider_ = nullptr;
 };
 
 }  // namespace vl::testing
