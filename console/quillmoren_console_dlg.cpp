@@ -4,6 +4,7 @@
 
 #include "app/application_meta.h"
 #include "app/generic_file.h"
+#include "app/preference_codes.h"
 #include "app/preset.h"
 #include "app/values/four_char_code.h"
 #include "console/console_filters.h"
@@ -43,12 +44,12 @@ void DefineConsoleParameters(CApplication& application) {
 
 // The two preferences the toolkit draws its controls with.
 void DefineThemePreferences(CApplication& application) {
-  CSDKValue theme(FourCC("prTm"), T7[Text7::kColorTheme], T7[Text7::kColorTheme], T7[Text7::kColorTheme], 0, 1, 0, 1,
-                  100, kValueKindChoice, kValueLevelRoot, kNoParentGroup, -1, u"", false);
+  CSDKValue theme(PreferenceCode::kColourTheme, T7[Text7::kColorTheme], T7[Text7::kColorTheme], T7[Text7::kColorTheme],
+                  0, 1, 0, 1, 100, kValueKindChoice, kValueLevelRoot, kNoParentGroup, -1, u"", false);
   theme.AddChoice(T7[Text7::kBlack]);
   theme.AddChoice(T7[Text7::kThemeSilver]);
   application.AddPreference(theme);
-  application.AddPreference(CSDKValue(FourCC("prBl"), T7[Text7::kBrightness], T7[Text7::kBrightness],
+  application.AddPreference(CSDKValue(PreferenceCode::kBrightness, T7[Text7::kBrightness], T7[Text7::kBrightness],
                                       T7[Text7::kBrightness], 0, 100, 80, 1, 100, kValueKindNumber, kValueLevelRoot,
                                       kNoParentGroup, -1, u"", false));
 }

@@ -2,22 +2,16 @@
 
 #include <algorithm>
 
-#include "filterplugin/plugin_call_state.h"
-#include "hostapi/filter_record.h"
-
 namespace velourette {
 
 namespace {
 
-PropertyProcs* HostProperties() {
-  FilterRecord* record = CurrentFilterRecord;
-  return record != nullptr ? record->propertyProcs : nullptr;
-}
+PropertyProcs* HostProperties(const FilterRecord* record) { return record != nullptr ? record->propertyProcs : nullptr; }
 
 }  // namespace
 
-bool HostMakesNewOutputs() {
-  PropertyProcs* properties = HostProperties();
+bool HostMakesNewOutputs(const FilterRecord* record) {
+  PropertyProcs* properties = HostProperties(record);
   if (properties == nullptr || properties->getPropertyProc == nullptr) return true;
   intptr_t made = 0;
   if (properties->getPropertyProc(kPropertySignatureHost, kPropertyNewOutputs, 0, &made, nullptr) != kHostNoError) {
@@ -26,15 +20,14 @@ bool HostMakesNewOutputs() {
   return made != 0;
 }
 
-int16_t AskHostForNewOutputs(int32_t kind, int32_t count) {
-  PropertyProcs* properties = HostProperties();
+int16_t AskHostForNewOutputs(const FilterRecord* record, int32_t kind, int32_t count) {
+  PropertyProcs* properties = HostProperties(record);
   if (properties == nullptr || properties->setPropertyProc == nullptr) return kHostNoError;
   const int16_t answer = properties->setPropertyProc(kPropertySignatureHost, kPropertyNewOutputs, kind, count, nullptr);
   return answer == kHostPropertyUndefined ? int16_t{kHostNoError} : answer;
 }
 
-int16_t ReportToHost(std::string_view why) {
-  FilterRecord* record = CurrentFilterRecord;
+int16_t ReportToHost(FilterRecord* record, std::string_view why) {
   if (record == nullptr || record->errorString == nullptr) return kHostBadParameters;
   const size_t length = std::min(why.size(), size_t{kErrorStringSize - 1});
   std::copy_n(why.data(), length, record->errorString);

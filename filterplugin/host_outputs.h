@@ -6,18 +6,20 @@
 #include <cstdint>
 #include <string_view>
 
+#include "hostapi/filter_record.h"
+
 namespace velourette {
 
-// Whether the host of the current call will have new layers or documents made from what a run records; true when
-// the host does not say (a host without the property has always made them).
-bool HostMakesNewOutputs();
+// Whether the host of the call with that filter record will have new layers or documents made from what a run
+// records; true when the host does not say (a host without the property has always made them) or there is no record.
+bool HostMakesNewOutputs(const FilterRecord* record);
 
 // Tells the host that the run asks for `count` new layers (kNewOutputLayers) or documents: kHostNoError when they
 // will be made (or the host does not say), else the host's refusal, which the run ends with.
-int16_t AskHostForNewOutputs(int32_t kind, int32_t count);
+int16_t AskHostForNewOutputs(const FilterRecord* record, int32_t kind, int32_t count);
 
 // Writes why the call fails into the host's error string: the result to end the call with (kHostReportString, or
 // kHostBadParameters when the host offers no error string).
-int16_t ReportToHost(std::string_view why);
+int16_t ReportToHost(FilterRecord* record, std::string_view why);
 
 }  // namespace velourette

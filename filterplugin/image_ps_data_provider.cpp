@@ -7,9 +7,8 @@
 #include <vector>
 
 #include "controls/win_control_dc.h"
-#include "filterplugin/host_suite_holder.h"
 #include "filterplugin/image_tile_data.h"
-#include "filterplugin/plugin_call_state.h"
+#include "filterplugin/plugin_call.h"
 #include "filterplugin/ps_plugin_application.h"
 #include "filterui/view/view_image_tile.h"
 #include "hostapi/color_space_suite.h"
@@ -107,14 +106,15 @@ bool IsHostLabMode(const FilterRecord& record) {
   return record.imageMode == kImageModeLab || record.imageMode == kImageModeLab48;
 }
 
-void ConvertHostColorSpace(uint8_t* planes, bool sixteenBit, int32_t width, int32_t height, bool labToRgb) {
+void ConvertHostColorSpace(CPluginCall& call, uint8_t* planes, bool sixteenBit, int32_t width, int32_t height,
+                           bool labToRgb) {
   constexpr int64_t kBlock = 10000;
   const int64_t pixels = int64_t{width} * height;
   const int32_t from = labToRgb ? kColorSpaceLab : kColorSpaceRGB;
   const int32_t to = labToRgb ? kColorSpaceRGB : kColorSpaceLab;
   for (int64_t start = 0; start < pixels; start += kBlock) {
     const auto count = static_cast<int32_t>(std::min(kBlock, pixels - start));
-    const auto* suite = AcquireHostSuiteAs<ColorSpaceSuite>(ColorSpaceSuiteHolder);
+    const ColorSpaceSuite* suite = call.AcquireColorSpaceSuite();
     int32_t error = 0;
     if (sixteenBit) {
       auto* samples = reinterpret_cast<uint16_t*>(planes);
@@ -143,8 +143,8 @@ void ConvertHostColorSpace(uint8_t* planes, bool sixteenBit, int32_t width, int3
   }
 }
 
-CImagePSDataProvider::CImagePSDataProvider(FilterRecord* record, CPSPluginApplication* application)
-    : record_(record), application_(application) {}
+CImagePSDataProvider::CImagePSDataProvider(CPluginCall* call, CPSPluginApplication* application)
+    : call_(call), record_(call != nullptr ? call->GetFilterRecord() : nullptr), application_(application) {}
 
 CImagePSDataProvider::~CImagePSDataProvider() = default;
 
@@ -160,7 +160,7 @@ int CImagePSDataProvider::GetBitsPerChannel() const { return record_ != nullptr 
 
 bool CImagePSDataProvider::Advance() {
   const int16_t answer = record_->advanceState != nullptr ? record_->advanceState() : int16_t{kHostParameterMissing};
-  StoreHostResult(answer);
+  call_->StoreHostResult(answer);
   if (answer == kHostNoError) return true;
   if (answer == kHostUserCanceled) {
     if (application_ != nullptr) application_->SetCancelled(true);
@@ -228,7 +228,7 @@ bool CImagePSDataProvider::ReadTile(CImageTileData& data, const ImageRect& rect,
     if (!Advance()) return false;
     copyPlane(data.GetTransparency());
   }
-  if (IsHostLabMode(*record_)) ConvertHostColorSpace(data.GetColourPlanes(), sixteen, width, height, true);
+  if (IsHostLabMode(*record_)) ConvertHostColorSpace(*call_, data.GetColourPlanes(), sixteen, width, height, true);
   return true;
 }
 
@@ -247,7 +247,7 @@ bool CImagePSDataProvider::WriteTile(const VLAPIEX::CImageTile& tile, const VLAP
                                     CopyColoursToPlanes<VLAPIEX::RRGGBBAA8Info>(tile, data);
   if (!copied) return false;
   const int64_t pixels = int64_t{width} * height;
-  if (IsHostLabMode(*record_)) ConvertHostColorSpace(data.GetColourPlanes(), sixteen, width, height, false);
+  if (IsHostLabMode(*record_)) ConvertHostColorSpace(*call_, data.GetColourPlanes(), sixteen, width, height, false);
   if (sixteen) {
     auto* samples = reinterpret_cast<uint16_t*>(data.GetColourPlanes());
     for (int64_t i = 0; i < 3 * pixels; ++i) samples[i] = NarrowToHost16(samples[i]);

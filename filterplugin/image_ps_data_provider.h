@@ -18,19 +18,22 @@
 namespace velourette {
 
 class CImageTileData;
+class CPluginCall;
 class CPSPluginApplication;
 
 // The document is in Lab (8 or 16 bits).
 bool IsHostLabMode(const FilterRecord& record);
 
-// Converts width x height pixels of three planes in place, Lab to RGB (labToRgb) or back, through the host's colour
+// Converts width x height pixels of three planes in place, Lab to RGB (labToRgb) or back, through the call's colour
 // space suite, 10000 pixels a call; 16-bit planes hold the working range and pass the host's range to the suite.
 // Raises CHostError when the suite is missing or fails.
-void ConvertHostColorSpace(uint8_t* planes, bool sixteenBit, int32_t width, int32_t height, bool labToRgb);
+void ConvertHostColorSpace(CPluginCall& call, uint8_t* planes, bool sixteenBit, int32_t width, int32_t height,
+                           bool labToRgb);
 
 class CImagePSDataProvider : public CImageDataProvider {
  public:
-  CImagePSDataProvider(FilterRecord* record, CPSPluginApplication* application);
+  // The document of the host call (none without a call).
+  CImagePSDataProvider(CPluginCall* call, CPSPluginApplication* application);
   ~CImagePSDataProvider() override;
 
   int GetWidth() const override;
@@ -65,6 +68,7 @@ class CImagePSDataProvider : public CImageDataProvider {
   // One advanceState with the host's answer handled: true when the host served the request.
   bool Advance();
 
+  CPluginCall* call_;
   FilterRecord* record_;
   int32_t writtenTiles_ = 0;
   CPSPluginApplication* application_;

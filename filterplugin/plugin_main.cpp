@@ -6,8 +6,7 @@
 
 #include "app/application.h"
 #include "controls/process_module.h"
-#include "filterplugin/host_suite_holder.h"
-#include "filterplugin/plugin_call_state.h"
+#include "filterplugin/plugin_call.h"
 #include "filterplugin/plugin_services.h"
 #include "filterplugin/ps_plugin_application.h"
 #include "hostapi/module/scripted_windows.h"
@@ -20,13 +19,12 @@ namespace velourette {
 namespace {
 
 // The host names the module's file by a UTF-8 path on this platform.
-void UpdatePluginFilePath() {
-  const auto* suite = AcquireHostSuiteAs<SPPluginsSuite>(PluginsSuiteHolder);
+void UpdatePluginFilePath(CPluginCall& call) {
+  const SPPluginsSuite* suite = call.AcquirePluginsSuite();
   SPPlatformFileSpecification file{};
-  if (suite->GetPluginFileSpecification(CurrentPluginRef, &file) != 0) return;
+  if (suite->GetPluginFileSpecification(call.GetPluginRef(), &file) != 0) return;
   file.path[sizeof(file.path) - 1] = '\0';
-  PluginFilePath = vl::text::Utf8ToUtf16(file.path);
-  SetModuleFilePath(PluginFilePath);
+  SetModuleFilePath(vl::text::Utf8ToUtf16(file.path));
 }
 
 // The host's result for a host error: its own 16-bit code, or a generic failure for a 32-bit suite code.
@@ -38,15 +36,12 @@ int16_t ResultOf(int32_t code) {
 // The application of an about or start call with the filter's function attached, installed as the running one.
 class CCallApplication {
  public:
-  CCallApplication() : application_(std::make_unique<CPSPluginApplication>()), running_(application_.get()) {
-    CurrentPluginApplication = application_.get();
+  explicit CCallApplication(CPluginCall& call)
+      : application_(std::make_unique<CPSPluginApplication>(call)), running_(application_.get()) {
     application_->AttachFunction(new VLAPIEX::CVLFunction(application_.get()));
   }
-  ~CCallApplication() {
-    // Gone while it is still the running application, as the shared code's destructors may ask for it.
-    application_.reset();
-    CurrentPluginApplication = nullptr;
-  }
+  // Gone while it is still the running application, as the shared code's destructors may ask for it.
+  ~CCallApplication() { application_.reset(); }
   CCallApplication(const CCallApplication&) = delete;
   CCallApplication& operator=(const CCallApplication&) = delete;
   CPSPluginApplication& Get() { return *application_; }
@@ -56,14 +51,14 @@ class CCallApplication {
   CScopedRunningApplication running_;
 };
 
-void RunStart(int16_t* result) {
-  FilterRecord* record = CurrentFilterRecord;
+void RunStart(CPluginCall& call, int16_t* result) {
+  FilterRecord* record = call.GetFilterRecord();
   if (record == nullptr) return;
   if (record->progressProc != nullptr) record->progressProc(0, 100);
   if (record->propertyProcs != nullptr && record->propertyProcs->setPropertyProc != nullptr) {
     record->propertyProcs->setPropertyProc(kPropertySignatureHost, kPropertyWatchSuspension, 0, 1, nullptr);
   }
-  CCallApplication application;
+  CCallApplication application(call);
   if (application.Get().Run()) return;
   const int16_t error = application.Get().GetRunError();
   *result = error != 0 ? error : int16_t{kHostUserCanceled};
@@ -74,34 +69,34 @@ void RunStart(int16_t* result) {
 void RunPluginMain(int16_t selector, void* record, intptr_t* /*data*/, int16_t* result) noexcept {
   int16_t ignored = 0;
   if (result == nullptr) result = &ignored;
-  CPluginCallScope call(selector, record, result);
+  CPluginCall call(selector, record, result);
   try {
     CProductApplicationServices applicationServices(kFilterPluginUsage);
     CPluginFilterServices filterServices;
     CScopedApplicationServices installedApplicationServices(&applicationServices);
     VLAPIEX::CScopedFilterFunctionServices installedFilterServices(&filterServices);
-    UpdatePluginFilePath();
+    UpdatePluginFilePath(call);
     // Under a scripted host the windows of the call run on the headless window system with the script's input.
     std::optional<hostapi::CScriptedWindows> scripted;
     if (selector == kFilterSelectorAbout || selector == kFilterSelectorStart) {
-      scripted.emplace(CurrentBasicSuite);
+      scripted.emplace(call.GetBasicSuite());
       if (!scripted->GetError().empty()) throw CHostError(kHostBadParameters);
     }
     switch (selector) {
       case kFilterSelectorAbout: {
-        CCallApplication application;
+        CCallApplication application(call);
         application.Get().ShowAbout();
         break;
       }
       case kFilterSelectorPrepare:
-        if (CurrentFilterRecord != nullptr) CurrentFilterRecord->bufferSpace = CurrentFilterRecord->maxSpace = 0;
+        if (FilterRecord* filter = call.GetFilterRecord()) filter->bufferSpace = filter->maxSpace = 0;
         break;
       case kFilterSelectorStart:
-        RunStart(result);
+        RunStart(call, result);
         break;
       case kFilterSelectorContinue:
-        if (CurrentFilterRecord != nullptr) {
-          CurrentFilterRecord->inRect = CurrentFilterRecord->outRect = CurrentFilterRecord->maskRect = HostRect16{};
+        if (FilterRecord* filter = call.GetFilterRecord()) {
+          filter->inRect = filter->outRect = filter->maskRect = HostRect16{};
         }
         break;
       default:
@@ -114,7 +109,7 @@ void RunPluginMain(int16_t selector, void* record, intptr_t* /*data*/, int16_t* 
   } catch (...) {
     *result = kHostBadParameters;
   }
-  ReleaseHostSuites();
+  call.ReleaseHostSuites();
   // The host may unload the module once the call has returned.
   CWorkerPool::Common().JoinThreads();
 }

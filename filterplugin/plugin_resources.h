@@ -5,11 +5,14 @@
 // has it.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <iterator>
 #include <string_view>
 
 #include "hostapi/resource_writer.h"
+#include "retouch/table/filter_parameter_rows.h"
 
 namespace velourette {
 
@@ -33,35 +36,49 @@ struct TerminologyParameter {
   int32_t flags;
 };
 
-inline constexpr TerminologyParameter kTerminologyParameters[] = {
-    {"filter Parameters", "pdRw", "tdta", "Filter Parameters", 0},
-    {"settings", "stvS", "tpSt", "Filter Settings", 0x2000},
-    {"fine Detail Smoothing", "stvN", "long", "Fine Detail Smoothing", 0},
-    {"medium Detail Smoothing", "stvO", "long", "Medium Detail Smoothing", 0},
-    {"large Detail Smoothing", "stvP", "long", "Large Detail Smoothing", 0},
-    {"threshold", "stvB", "long", "Threshold", 0},
-    {"smoothing", "stnS", "long", "Smoothing", 0},
-    {"Portrait Size", "stnP", "long", "Portrait Size", 0},
-    {"portrait Size", "vlPs", "tpPs", "Portrait Size", 0},
-    {"skin Color Mask", "vlMk", "bool", "Apply Skin Color Mask", 0},
-    {"new Mask", "vlMn", "bool", "New Mask", 0},
-    {"skin Color Mask Opacity", "vlSo", "long", "Skin Color Mask Opacity", 0},
-    {"skin Color Mask Hue", "vlSh", "long", "Skin Color Mask Hue", 0},
-    {"skin Color Mask Saturation", "vlSs", "long", "Skin Color Mask Saturation", 0},
-    {"skin Color Mask Luminance", "vlSt", "long", "Skin Color Mask Luminance", 0},
-    {"skin Color Mask Latitude", "vlSr", "long", "Skin Color Mask Latitude", 0},
-    {"skin Color Mask Matte", "vlSa", "tpMm", "Skin Color Mask Matte", 0},
-    {"enhancements", "vlEe", "bool", "Enhancements", 0},
-    {"Use Skin Tone Mask", "stUM", "long", "Use Skin Tone Mask", 0},
-    {"sharpness", "stvM", "long", "Sharpness", 0},
-    {"softness", "rgBl", "long", "Softness", 0},
-    {"skin Tone Warmth", "st4V", "long", "Skin Tone Warmth", 0},
-    {"brightness", "st4X", "long", "Brightness", 0},
-    {"contrast", "st4W", "long", "Contrast", 0},
-    {"convert Skin Tones Mask To Transparency", "vlMt", "bool", "Convert Skin Tones Mask To Transparency", 0},
-    {"self Learning", "npYG", "tpPu", "self learning", 0x2000},
-    {"profile", "npYH", "long", "noise profile", 0x4000},
-};
+namespace terminology_detail {
+
+constexpr bool IsScripted(const FilterParameterRow& row) { return !row.terminology.name.empty(); }
+
+constexpr size_t CountScripted() {
+  size_t count = 0;
+  for (const FilterParameterRow& row : kFilterParameterRows) count += IsScripted(row) ? 1 : 0;
+  return count;
+}
+
+// The keywords of the table's scripted parameters: each one's code as its four characters.
+inline constexpr auto kKeywords = [] {
+  std::array<std::array<char, 4>, CountScripted()> keywords{};
+  size_t next = 0;
+  for (const FilterParameterRow& row : kFilterParameterRows) {
+    if (!IsScripted(row)) continue;
+    const auto code = static_cast<uint32_t>(row.definition.code);
+    keywords[next++] = {static_cast<char>(code >> 24), static_cast<char>(code >> 16), static_cast<char>(code >> 8),
+                        static_cast<char>(code)};
+  }
+  return keywords;
+}();
+
+}  // namespace terminology_detail
+
+// The settings document first, then the parameter table's scripted parameters in its order, then two keys that are
+// no session parameter.
+inline constexpr auto kTerminologyParameters = [] {
+  std::array<TerminologyParameter, terminology_detail::CountScripted() + 3> parameters{};
+  size_t next = 0;
+  parameters[next++] = {"filter Parameters", "pdRw", "tdta", "Filter Parameters", 0};
+  size_t scripted = 0;
+  for (const FilterParameterRow& row : kFilterParameterRows) {
+    if (!terminology_detail::IsScripted(row)) continue;
+    const std::array<char, 4>& keyword = terminology_detail::kKeywords[scripted++];
+    const Terminology& terminology = row.terminology;
+    parameters[next++] = {terminology.name, std::string_view(keyword.data(), keyword.size()), terminology.type,
+                          terminology.description, terminology.flags};
+  }
+  parameters[next++] = {"self Learning", "npYG", "tpPu", "self learning", 0x2000};
+  parameters[next++] = {"profile", "npYH", "long", "noise profile", 0x4000};
+  return parameters;
+}();
 
 // An enumeration's items: a name (also its description) and a code.
 struct EnumerationItem {

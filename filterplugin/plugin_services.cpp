@@ -13,6 +13,9 @@ std::u16string CPluginWindowHost::GetColourModeText() {
   return record != nullptr && IsHostLabMode(*record) ? u"LAB" : u"RGB";
 }
 
-bool CPluginWindowHost::MakesNewOutputs() { return HostMakesNewOutputs(); }
+bool CPluginWindowHost::MakesNewOutputs() {
+  auto* plugin = dynamic_cast<CPSPluginApplication*>(&application_);
+  return HostMakesNewOutputs(plugin != nullptr ? plugin->GetFilterRecord() : nullptr);
+}
 
 }  // namespace velourette

@@ -7,12 +7,13 @@
 #include "filterplugin/host_outputs.h"
 #include "filterplugin/image_ps_data_provider.h"
 #include "filterplugin/image_tile_data.h"
-#include "filterplugin/plugin_call_state.h"
+#include "filterplugin/plugin_call.h"
 #include "filterplugin/script_parameters.h"
 #include "image/image.h"
 #include "processing/image_copy_processor.h"
 #include "processing/tile_kinds.h"
 #include "retouch/engine/vl_function.h"
+#include "retouch/table/parameter_codes.h"
 
 namespace velourette {
 namespace {
@@ -66,9 +67,11 @@ CImagePSDataProvider* CPSPluginApplication::GetPSDataProvider() {
   return dynamic_cast<CImagePSDataProvider*>(GetDataProvider());
 }
 
+FilterRecord* CPSPluginApplication::GetFilterRecord() const { return call_.GetFilterRecord(); }
+
 void CPSPluginApplication::CreateDataProviders() {
   delete GetDataProvider();
-  SetDataProvider(new CImagePSDataProvider(CurrentFilterRecord, this));
+  SetDataProvider(new CImagePSDataProvider(&call_, this));
 }
 
 void CPSPluginApplication::LoadLastUsed() {
@@ -80,7 +83,7 @@ void CPSPluginApplication::LoadLastUsed() {
   // for a new layer or document (made by the console), such a run retouches the current layer as it is, and no
   // skin mask goes into the photo's own transparency.
   if (IsSilent() && !outputPlayed_) {
-    if (CSDKValue* output = FindParameter(FourCC("pdOu"))) output->SetValue(0);
+    if (CSDKValue* output = FindParameter(ParameterCode::kOutput)) output->SetValue(0);
   }
   session->GetStoredValues()->AssignFromValues(*session->GetParameters());
 }
@@ -94,7 +97,7 @@ bool CPSPluginApplication::SaveLastUsed() {
 bool CPSPluginApplication::ReadScriptParametersSlot() {
   bool display = true;
   PlayedParameters played;
-  const int16_t result = ReadScriptParameters(*this, &display, &played);
+  const int16_t result = ReadScriptParameters(*this, call_, &display, &played);
   SetSilent(!display);
   outputPlayed_ = played.outputPlayed;
   playedDocuments_ = played.documentCount;
@@ -104,21 +107,21 @@ bool CPSPluginApplication::ReadScriptParametersSlot() {
     SetCancelled(true);
   }
   if (!played.outputFault.empty()) {
-    SetHostFailure(ReportToHost(played.outputFault));
+    SetHostFailure(ReportToHost(GetFilterRecord(), played.outputFault));
     SetCancelled(true);
   }
   return result == 0;
 }
 
-bool CPSPluginApplication::WriteScriptParametersSlot() { return WriteScriptParameters(*this) == 0; }
+bool CPSPluginApplication::WriteScriptParametersSlot() { return WriteScriptParameters(*this, call_) == 0; }
 
 bool CPSPluginApplication::IsConsoleRun() {
-  const CSDKValue* console = FindParameter(FourCC("cnRn"));
+  const CSDKValue* console = FindParameter(ParameterCode::kRunFromConsole);
   return console != nullptr && console->GetValue() == 1;
 }
 
 bool CPSPluginApplication::ShouldProcessImage() {
-  const CSDKValue* output = FindParameter(FourCC("pdOu"));
+  const CSDKValue* output = FindParameter(ParameterCode::kOutput);
   if (output == nullptr || output->GetValue() == 0) return true;
   // A new layer or document is made by the console, which then plays the filter on it silently. A replay from
   // anywhere else has nobody to make it: processing the current layer in its place would overwrite the photo
@@ -135,21 +138,22 @@ void CPSPluginApplication::ReleaseEngineJobs() {
 }
 
 bool CPSPluginApplication::AskForNewOutputs() {
-  const CSDKValue* output = FindParameter(FourCC("pdOu"));
+  const CSDKValue* output = FindParameter(ParameterCode::kOutput);
   const int32_t kind = output->GetValue() == 1 ? kNewOutputLayers : kNewOutputDocuments;
   // After the window the recorded parameters carry its settings; a silent replay records what it was played, and
   // the console makes an output of each preset document in it.
   const int32_t count = IsSilent() ? playedDocuments_ : 1;
   // Without a module to make them the host says so first: that is the fault whatever the run carries.
-  if (count == 0 && HostMakesNewOutputs()) {
-    SetHostFailure(ReportToHost(kind == kNewOutputLayers
+  if (count == 0 && HostMakesNewOutputs(GetFilterRecord())) {
+    SetHostFailure(ReportToHost(GetFilterRecord(),
+                                kind == kNewOutputLayers
                                     ? "asks for new layers ('pdOu' 1) and carries no preset document ('pdRw') to "
                                       "make them with"
                                     : "asks for new documents ('pdOu' 2) and carries no preset document ('pdRw') "
                                       "to make them with"));
     return false;
   }
-  const int16_t answer = AskHostForNewOutputs(kind, std::max(count, 1));
+  const int16_t answer = AskHostForNewOutputs(GetFilterRecord(), kind, std::max(count, 1));
   if (answer != kHostNoError) SetHostFailure(answer);
   return answer == kHostNoError;
 }
@@ -162,7 +166,7 @@ bool CPSPluginApplication::Render() {
   auto* function = dynamic_cast<CVLFunction*>(GetFunction());
   if (function == nullptr) return false;
   // As in the program's run without its window, an automatic mask takes its skin tone from the faces first.
-  const CSDKValue* newMask = FindParameter(FourCC("vlMn"));
+  const CSDKValue* newMask = FindParameter(ParameterCode::kNewMask);
   if (IsSilent() && newMask != nullptr && newMask->GetValue() == 1) {
     function->Start();
     if (IsCancelled() || runError_ != 0) return false;

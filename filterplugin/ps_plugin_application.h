@@ -9,15 +9,20 @@
 #include <cstdint>
 
 #include "app/application.h"
+#include "hostapi/filter_record.h"
 
 namespace velourette {
 
 class CImagePSDataProvider;
+class CPluginCall;
 
 class CPSPluginApplication : public CApplication {
  public:
   // The smallest side the filter works on.
   static constexpr int32_t kMinimumSide = 256;
+
+  // The application of that host call, which outlives it.
+  explicit CPSPluginApplication(CPluginCall& call) : call_(call) {}
 
   // The last-used values, then the script parameters over them (and the silent flag from the host's play mode),
   // then those values as the session's start values.
@@ -47,6 +52,8 @@ class CPSPluginApplication : public CApplication {
   void ReleaseEngineJobs();
 
   CImagePSDataProvider* GetPSDataProvider();
+  // The filter record of the host call (null in an about call).
+  FilterRecord* GetFilterRecord() const;
   // A code the host call reports instead of a plain cancel: the first host error met, or the run's own
   // (a document the silent run cannot take). 0 when there is none.
   int16_t GetRunError() const { return runError_; }
@@ -55,6 +62,7 @@ class CPSPluginApplication : public CApplication {
   }
 
  private:
+  CPluginCall& call_;
   int16_t runError_ = 0;
   // The played parameters set the output option.
   bool outputPlayed_ = false;

@@ -8,9 +8,9 @@
 #include "app/unique_counter.h"
 #include "app/values/four_char_code.h"
 #include "app/values/xml_document.h"
-#include "filterplugin/host_suite_holder.h"
-#include "filterplugin/plugin_call_state.h"
+#include "filterplugin/plugin_call.h"
 #include "hostapi/action_suites.h"
+#include "retouch/table/parameter_codes.h"
 
 namespace velourette {
 namespace {
@@ -110,8 +110,9 @@ bool ApplyDocument(CApplication& application, const std::u16string& document) {
   }
   int64_t id = preset.GetId();
   if (id == 0) id = NextUniqueCounter();
-  if (CSDKValue* selector = application.FindParameter(FourCC("stvS"))) selector->SetValue(static_cast<int32_t>(id));
-  return preset.FindByKey(FourCC("pdOu")) != nullptr;
+  if (CSDKValue* selector = application.FindParameter(ParameterCode::kFilterSettings))
+    selector->SetValue(static_cast<int32_t>(id));
+  return preset.FindByKey(ParameterCode::kOutput) != nullptr;
 }
 
 // Reads the value of one played key into its parameter: reset to the default first, clamped to the range after.
@@ -159,18 +160,19 @@ int32_t ValueOr(CApplication& application, FourCharCode code, int32_t fallback) 
 
 }  // namespace
 
-int16_t ReadScriptParameters(CApplication& application, bool* display, PlayedParameters* playedReport) {
+int16_t ReadScriptParameters(CApplication& application, CPluginCall& call, bool* display,
+                             PlayedParameters* playedReport) {
   if (display == nullptr) return kHostParameterMissing;
   *display = true;
   PlayedParameters ignored;
   PlayedParameters& report = playedReport != nullptr ? *playedReport : ignored;
   report = PlayedParameters{};
-  FilterRecord* record = CurrentFilterRecord;
+  FilterRecord* record = call.GetFilterRecord();
   if (record == nullptr || record->descriptorParameters == nullptr) return kHostNoError;
   DescriptorParameters& parameters = *record->descriptorParameters;
   CPlayedHandle played(*record);
 
-  const auto* suite = AcquireHostSuiteAs<ActionDescriptorSuite>(ActionDescriptorSuiteHolder);
+  const ActionDescriptorSuite* suite = call.AcquireActionDescriptorSuite();
   ActionDescriptorRef made = nullptr;
   if (parameters.descriptor != nullptr && suite->HandleToDescriptor(parameters.descriptor, &made) != 0) made = nullptr;
   const CScopedDescriptor descriptor(suite, made);
@@ -210,7 +212,7 @@ int16_t ReadScriptParameters(CApplication& application, bool* display, PlayedPar
     report.outputPlayed = ApplyDocument(application, text);
   }
   if (console == 1) {
-    if (CSDKValue* fromConsole = application.FindParameter(FourCC("cnRn"))) fromConsole->SetValue(1);
+    if (CSDKValue* fromConsole = application.FindParameter(ParameterCode::kRunFromConsole)) fromConsole->SetValue(1);
   }
   *display = parameters.playInfo == kPlayDialogDisplay;
 
@@ -240,31 +242,31 @@ int16_t ReadScriptParameters(CApplication& application, bool* display, PlayedPar
   return procs.closeReadDescriptorProc(token);
 }
 
-int16_t WriteScriptParameters(CApplication& application) {
-  FilterRecord* record = CurrentFilterRecord;
+int16_t WriteScriptParameters(CApplication& application, CPluginCall& call) {
+  FilterRecord* record = call.GetFilterRecord();
   if (record == nullptr || record->descriptorParameters == nullptr ||
       record->descriptorParameters->writeDescriptorProcs == nullptr) {
     return kHostNoError;
   }
-  const auto* suite = AcquireHostSuiteAs<ActionDescriptorSuite>(ActionDescriptorSuiteHolder);
+  const ActionDescriptorSuite* suite = call.AcquireActionDescriptorSuite();
   ActionDescriptorRef made = nullptr;
   const int32_t madeResult = suite->Make(&made);
   if (madeResult != 0 || made == nullptr) return static_cast<int16_t>(madeResult != 0 ? madeResult : kHostOutOfMemory);
   const CScopedDescriptor descriptor(suite, made);
 
-  suite->PutInteger(descriptor.Get(), kOutputKey, ValueOr(application, FourCC("pdOu"), 0));
+  suite->PutInteger(descriptor.Get(), kOutputKey, ValueOr(application, ParameterCode::kOutput, 0));
   CSDKValueList& parameters = *application.GetSession()->GetParameters();
   CPreset preset(&application);
   preset.AssignFromValues(parameters);
-  preset.SetId(ValueOr(application, FourCC("stvS"), 0));
+  preset.SetId(ValueOr(application, ParameterCode::kFilterSettings, 0));
   std::u16string text;
   preset.WriteXml(text, &parameters, kRecordedGroups);
   // One byte per text unit: the unit's low eight bits.
   std::string bytes(text.size(), '\0');
   for (size_t i = 0; i < text.size(); ++i) bytes[i] = static_cast<char>(text[i] & 0xFF);
   suite->PutData(descriptor.Get(), kDocumentKey, static_cast<int32_t>(bytes.size()), bytes.data());
-  const auto result = static_cast<int16_t>(suite->PutInteger(descriptor.Get(), kOpacityKey,
-                                                              ValueOr(application, FourCC("pdNo"), 100)));
+  const auto result = static_cast<int16_t>(
+      suite->PutInteger(descriptor.Get(), kOpacityKey, ValueOr(application, ParameterCode::kNewLayerOpacity, 100)));
   DescriptorParameters& out = *record->descriptorParameters;
   suite->AsHandle(descriptor.Get(), &out.descriptor);
   out.recordInfo = 0;

@@ -14,6 +14,8 @@ class CApplication;
 
 namespace velourette {
 
+class CPluginCall;
+
 // What a played descriptor held beyond the values it set.
 struct PlayedParameters {
   // It set the output option ('pdOu', as a key or in its document).
@@ -28,14 +30,15 @@ struct PlayedParameters {
   std::string outputFault;
 };
 
-// Reads the played descriptor of the current filter record into the application's session; *display becomes
+// Reads the played descriptor of the call's filter record into the application's session; *display becomes
 // whether the host wants the window, *played (when given) what else the descriptor held. 0 when everything read,
 // else the first error of the key loop (or -1715 without a place for the flag, -30100 for a damaged document).
 // Raises CHostError when the action descriptor suite cannot be had.
-int16_t ReadScriptParameters(CApplication& application, bool* display, PlayedParameters* played = nullptr);
-// Writes 'pdOu', 'pdRw' and 'pdNo' into a new descriptor left in the filter record for the host to record; 0 on
-// success (nothing written when the host takes no descriptor). Raises CHostError like the reading.
-int16_t WriteScriptParameters(CApplication& application);
+int16_t ReadScriptParameters(CApplication& application, CPluginCall& call, bool* display,
+                             PlayedParameters* played = nullptr);
+// Writes 'pdOu', 'pdRw' and 'pdNo' into a new descriptor left in the call's filter record for the host to record;
+// 0 on success (nothing written when the host takes no descriptor). Raises CHostError like the reading.
+int16_t WriteScriptParameters(CApplication& application, CPluginCall& call);
 // The parameter index of an enumerated script value of the enumeration type.
 int32_t ScriptEnumToIndex(HostCode value, HostCode type);
 

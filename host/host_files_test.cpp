@@ -6,6 +6,7 @@
 #include <tiffio.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdlib>
@@ -368,6 +369,66 @@ TEST(HostFilesTest, AJpegOpensWithTheProgramsAccurateDecodeInEveryOrientation) {
     ASSERT_TRUE(document) << error;
     EXPECT_EQ(document->Width(), orientation >= 5 ? 37 : 61);
     EXPECT_EQ(DocumentSamples(*document), expected);
+  }
+}
+
+// A JPEG opened in its own mode at 8 bits comes straight into the document's planes, in any other mode or depth
+// through a picture of the decoder's own: the samples are the same either way, turned alike.
+TEST(HostFilesTest, AJpegHasTheSameSamplesInItsOwnModeAndDepthAsInAnother) {
+  const auto jpeg = [](const std::string& name, int bitsPerPixel, int orientation) {
+    FIBITMAP* texture = FreeImage_Allocate(45, 29, bitsPerPixel);
+    if (bitsPerPixel == 8) {
+      RGBQUAD* palette = FreeImage_GetPalette(texture);
+      for (int level = 0; level < 256; ++level) {
+        palette[level].rgbRed = palette[level].rgbGreen = palette[level].rgbBlue = static_cast<BYTE>(level);
+      }
+    }
+    for (int y = 0; y < 29; ++y) {
+      std::uint8_t* row = FreeImage_GetScanLine(texture, y);
+      for (int x = 0; x < 45 * bitsPerPixel / 8; ++x) row[x] = static_cast<std::uint8_t>((x * 29 + y * 53 + (x * y) % 17) & 255);
+    }
+    FIMEMORY* memory = FreeImage_OpenMemory();
+    FreeImage_SaveToMemory(FIF_JPEG, texture, memory, 90);
+    BYTE* data = nullptr;
+    DWORD size = 0;
+    FreeImage_AcquireMemory(memory, &data, &size);
+    const auto file = FilesOutput(name);
+    std::ofstream(file, std::ios::binary) << WithExifOrientation(std::string(reinterpret_cast<const char*>(data), size), orientation);
+    FreeImage_CloseMemory(memory);
+    FreeImage_Unload(texture);
+    return file;
+  };
+  struct Case {
+    std::filesystem::path file;
+    LoadOptions other;
+    // The sample of the other document that a sample of the document in its own mode and depth becomes.
+    std::uint32_t (*expected)(std::uint32_t own);
+  };
+  const Case cases[] = {
+      {jpeg("grey6.jpg", 8, 6), {ColorMode::kRgb, std::nullopt}, [](std::uint32_t own) { return own; }},
+      {jpeg("colour3.jpg", 24, 3), {std::nullopt, 16}, [](std::uint32_t own) { return (own * kMax16 + 127) / 255; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file.filename().string());
+    std::string error;
+    const auto own = LoadDocument(c.file, {}, error);
+    ASSERT_TRUE(own) << error;
+    const auto other = LoadDocument(c.file, c.other, error);
+    ASSERT_TRUE(other) << error;
+    ASSERT_EQ(own->Width(), other->Width());
+    ASSERT_EQ(own->Height(), other->Height());
+    const auto& ownPlanes = own->CurrentLayer().channels;
+    const auto& otherPlanes = other->CurrentLayer().channels;
+    int differing = 0;
+    for (std::size_t channel = 0; channel < otherPlanes.size(); ++channel) {
+      const Plane& ownPlane = ownPlanes[std::min(channel, ownPlanes.size() - 1)];
+      for (int y = 0; y < own->Height(); ++y) {
+        for (int x = 0; x < own->Width(); ++x) {
+          differing += otherPlanes[channel].At(x, y) != c.expected(ownPlane.At(x, y)) ? 1 : 0;
+        }
+      }
+    }
+    EXPECT_EQ(differing, 0);
   }
 }
 

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "host/document.h"
+#include "host/upright_planes.h"
 #include "platform/codecs/free_image_stream.h"
 #include "platform/codecs/image_header.h"
 #include "platform/codecs/image_memory.h"
@@ -63,21 +64,35 @@ std::string SideProblem(unsigned width, unsigned height) {
 
 enum class Fast { kDecoded, kNotTaken, kDamaged, kNoMemory };
 
-// A JPEG straight from its bytes, with the orientation and metadata of its header.
-Fast DecodeJpegFile(std::FILE* stream, const CImageHeader& header, DecodedImage& image) {
+// A JPEG straight from its bytes, into planes when they are wanted, with the orientation and metadata of its
+// header.
+Fast DecodeJpegFile(std::FILE* stream, const CImageHeader& header, const std::function<bool(bool)>& asPlanes,
+                    DecodedImage& image) {
   CPixelBytes file;
   if (!ReadWholeStream(stream, file)) return Fast::kNotTaken;
   const std::uint16_t orientation = ExifOrientation(header.bitmap.get());
-  CJpegPicture picture;
-  switch (DecodeJpeg(file, orientation, 0, kMaxImagePixels, picture)) {
+  JpegDecodeOutcome outcome = JpegDecodeOutcome::kNotTaken;
+  if (asPlanes) {
+    UprightPlanes planes(orientation, asPlanes);
+    outcome = DecodeJpegRows(file, kMaxImagePixels, planes, image.profile);
+    if (outcome == JpegDecodeOutcome::kDecoded) {
+      image.planes = planes.TakePlanes();
+      image.grey = planes.Grey();
+    }
+  }
+  if (outcome == JpegDecodeOutcome::kNotTaken) {
+    CJpegPicture picture;
+    outcome = DecodeJpeg(file, orientation, 0, kMaxImagePixels, picture);
+    image.colour = std::move(picture.pixels);
+    image.grey = picture.grey;
+    image.profile = std::move(picture.profile);
+  }
+  switch (outcome) {
     case JpegDecodeOutcome::kNotTaken: return Fast::kNotTaken;
     case JpegDecodeOutcome::kDamaged: return Fast::kDamaged;
     case JpegDecodeOutcome::kNoMemory: return Fast::kNoMemory;
     case JpegDecodeOutcome::kDecoded: break;
   }
-  image.colour = std::move(picture.pixels);
-  image.grey = picture.grey;
-  image.profile = std::move(picture.profile);
   image.metadata = KeepMetadata(header.bitmap.get(), orientation);
   return Fast::kDecoded;
 }
@@ -202,6 +217,8 @@ struct Purpose {
   bool document = true;
   int width = 0;
   int height = 0;
+  // For a document: whether a grey or colour picture is wanted as 8-bit planes.
+  std::function<bool(bool grey)> asPlanes;
 
   // Why a picture of this size cannot serve; empty when it can. Before decoding, the size may be either way round.
   std::string SizeProblem(unsigned pictureWidth, unsigned pictureHeight, bool eitherWay) const {
@@ -238,7 +255,7 @@ std::optional<DecodedImage> Decode(const std::filesystem::path& file, const Purp
     if (!error.empty()) return std::nullopt;
     if (header.format == FIF_JPEG || header.format == FIF_TIFF) {
       image.emplace();
-      const Fast decoded = header.format == FIF_JPEG ? DecodeJpegFile(stream.get(), header, *image)
+      const Fast decoded = header.format == FIF_JPEG ? DecodeJpegFile(stream.get(), header, purpose.asPlanes, *image)
                                                      : DecodeTiffFile(stream.get(), header, *image);
       if (decoded == Fast::kDamaged) {
         error = kDamaged;
@@ -256,13 +273,14 @@ std::optional<DecodedImage> Decode(const std::filesystem::path& file, const Purp
 
 }  // namespace
 
-std::optional<DecodedImage> DecodeImageFile(const std::filesystem::path& file, std::string& error) {
-  return Decode(file, Purpose{}, error);
+std::optional<DecodedImage> DecodeImageFile(const std::filesystem::path& file, std::string& error,
+                                            const std::function<bool(bool grey)>& asPlanes) {
+  return Decode(file, Purpose{true, 0, 0, asPlanes}, error);
 }
 
 std::optional<DecodedImage> DecodeSelectionFile(const std::filesystem::path& file, int width, int height,
                                                 std::string& error) {
-  return Decode(file, Purpose{false, width, height}, error);
+  return Decode(file, Purpose{false, width, height, {}}, error);
 }
 
 }  // namespace vl::host

@@ -7,11 +7,13 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "host/document.h"
 #include "host/file_metadata.h"
 #include "platform/codecs/shared_pixel_buffer.h"
 
@@ -27,15 +29,20 @@ struct DecodedImage {
   // The embedded colour profile; empty when there is none.
   std::vector<std::uint8_t> profile;
   std::shared_ptr<const FileMetadata> metadata;
+  // The picture already in a document's 8-bit planes (red, green and blue, or one grey), when the decode was asked
+  // for them and could give them; `colour` is then empty.
+  std::vector<Plane> planes;
 
-  int Width() const { return colour.GetWidth(); }
-  int Height() const { return colour.GetHeight(); }
+  int Width() const { return planes.empty() ? colour.GetWidth() : planes.front().Width(); }
+  int Height() const { return planes.empty() ? colour.GetHeight() : planes.front().Height(); }
   bool SixteenBit() const { return colour.GetBytesPerSample() == 2; }
 };
 
 // Decodes the file for a document, judged by what a retouch of it needs. None, with `error` saying why ("is damaged
-// or cut short", ...), when it cannot be.
-std::optional<DecodedImage> DecodeImageFile(const std::filesystem::path& file, std::string& error);
+// or cut short", ...), when it cannot be. A JPEG whose picture `asPlanes` wants as 8-bit planes (said of a grey or a
+// colour picture) comes in `planes`.
+std::optional<DecodedImage> DecodeImageFile(const std::filesystem::path& file, std::string& error,
+                                            const std::function<bool(bool grey)>& asPlanes = {});
 
 // The same for a selection of a document of this size: the picture must be of that size, and a header that
 // declares another (either way round: an orientation may turn it) is refused before any pixel is decoded.

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -266,6 +268,35 @@ bool FillBuffers(const Document& document, const Layer& layer, const BitmapForm&
   });
 }
 
+// A colour layer's rows for the JPEG encoder, read from the planes as its threads come to them: no picture of the
+// whole layer in the file's samples is made beside the planes (on a 24-megapixel photo, 72 MB of fresh memory).
+class JpegRowsOfLayer final : public CJpegRowSource {
+ public:
+  JpegRowsOfLayer(const FileRows& rows, int width) : rows_(rows), width_(width) {}
+
+  bool Give(int firstRow, int rows, std::uint8_t* band, std::size_t bandStride) const override {
+    try {
+      std::vector<std::uint16_t> samples(static_cast<std::size_t>(width_) * 3);
+      for (int row = 0; row < rows; ++row) {
+        rows_.Read(firstRow + row, samples.data(), nullptr);
+        std::uint8_t* out = band + bandStride * static_cast<std::size_t>(row);
+        for (std::size_t x = 0; x < static_cast<std::size_t>(width_); ++x) {
+          out[3 * x] = static_cast<std::uint8_t>(samples[3 * x + 2]);
+          out[3 * x + 1] = static_cast<std::uint8_t>(samples[3 * x + 1]);
+          out[3 * x + 2] = static_cast<std::uint8_t>(samples[3 * x]);
+        }
+      }
+      return true;
+    } catch (const std::bad_alloc&) {
+      return false;
+    }
+  }
+
+ private:
+  const FileRows& rows_;
+  int width_;
+};
+
 // Where the coded picture starts in a JPEG file: its first marker that is neither the start of image nor an
 // application or comment segment, which hold what the file says beside its pixels. None for what is no JPEG.
 std::optional<std::size_t> JpegPictureStart(std::span<const std::uint8_t> bytes) {
@@ -284,10 +315,19 @@ std::optional<std::size_t> JpegPictureStart(std::span<const std::uint8_t> bytes)
 // one-pixel bitmap carrying the same: together, the bytes FreeImage's writer gives, sooner.
 bool WriteJpeg(const Document& document, const Layer& layer, const BitmapForm& form,
                const std::filesystem::path& file, std::string& error, Existing existing) {
-  CSharedPixelBuffer colour, alpha;
   CPixelBytes picture;
-  if (!FillBuffers(document, layer, form, colour, alpha) ||
-      !EncodeJpeg(colour, 1, form.grey, kJpegQuality, 1, 1, {}, picture, vl::os::ProcessorsToRunOn())) {
+  bool encoded = false;
+  if (form.grey) {
+    // A grey file holds the grey of each pixel, which the encoder makes from a buffer of the layer's colours.
+    CSharedPixelBuffer colour, alpha;
+    encoded = FillBuffers(document, layer, form, colour, alpha) &&
+              EncodeJpeg(colour, 1, true, kJpegQuality, 1, 1, {}, picture, vl::os::ProcessorsToRunOn());
+  } else {
+    const FileRows rows(document, layer, form);
+    encoded = EncodeJpegRows(document.Width(), document.Height(), JpegRowsOfLayer(rows, document.Width()),
+                             kJpegQuality, picture, vl::os::ProcessorsToRunOn());
+  }
+  if (!encoded) {
     error = "cannot be made: out of memory";
     return false;
   }
@@ -300,9 +340,16 @@ bool WriteJpeg(const Document& document, const Layer& layer, const BitmapForm& f
     error = "cannot be encoded in its format";
     return false;
   }
-  std::vector<std::uint8_t> bytes(head.begin(), head.begin() + static_cast<std::ptrdiff_t>(*headEnd));
-  bytes.insert(bytes.end(), picture.begin() + static_cast<std::ptrdiff_t>(*pictureStart), picture.end());
-  return WriteBytes(file, bytes, error, existing);
+  // The two parts go to the file one after the other: joined first, they would cost a copy of the whole picture.
+  const std::span<const std::uint8_t> front(head.data(), *headEnd);
+  const std::span<const std::uint8_t> coded(picture.data() + *pictureStart, picture.size() - *pictureStart);
+  return WriteFileThrough(
+      file,
+      [&](std::FILE* stream) {
+        return std::fwrite(front.data(), 1, front.size(), stream) == front.size() &&
+               std::fwrite(coded.data(), 1, coded.size(), stream) == coded.size();
+      },
+      error, existing);
 }
 
 // A TIFF coded strip by strip on all processors, straight into the file, with what FreeImage's writer keeps of the

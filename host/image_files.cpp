@@ -119,7 +119,12 @@ Layer LayerOf(const DecodedImage& image, const std::string& name, ColorMode mode
 
 std::optional<Document> ReadDocument(const std::filesystem::path& file, const LoadOptions& options,
                                      std::string& error) {
-  auto image = DecodeImageFile(file, error);
+  // A picture of 8-bit samples whose document takes them as they are (its own mode, 8 bits) may come as planes.
+  const auto asPlanes = [&options](bool grey) {
+    const ColorMode own = grey ? ColorMode::kGrey : ColorMode::kRgb;
+    return options.depth.value_or(8) == 8 && options.mode.value_or(own) == own;
+  };
+  auto image = DecodeImageFile(file, error, asPlanes);
   if (!image) {
     return std::nullopt;
   }
@@ -127,7 +132,13 @@ std::optional<Document> ReadDocument(const std::filesystem::path& file, const Lo
   const ColorMode mode = options.mode.value_or(image->grey ? ColorMode::kGrey : ColorMode::kRgb);
   const std::string name = file.stem().string();
   Document document(name, mode, depth, image->Width(), image->Height());
-  Layer layer = LayerOf(*image, name, mode, depth);
+  Layer layer;
+  if (image->planes.empty()) {
+    layer = LayerOf(*image, name, mode, depth);
+  } else {
+    layer.name = name;
+    layer.channels = std::move(image->planes);
+  }
   document.AddLayer(std::move(layer));
   document.SetColorProfile(std::move(image->profile));
   document.SetFileMetadata(std::move(image->metadata));

@@ -17,7 +17,7 @@ void CAddableStandalonePluginApplication::StartPipeServer() {
   pipeServer_ = std::make_unique<CPipeServer>();
   // The handler runs on this thread, when its loop dispatches the message that carries the paths.
   pipeServer_->Start(handover_.PipePath(), [this](const std::vector<std::u16string>& paths) {
-    if (AppendReceivedFiles(paths, images_) == 0) return;
+    if (AppendReceivedFiles(GetOpenImages(), paths, images_) == 0) return;
     if (auto* window = dynamic_cast<CGenericDialog*>(GetWindow())) window->PostUserMessage(0);
   });
   handover_.ReleaseMutex();

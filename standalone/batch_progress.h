@@ -1,5 +1,5 @@
-// What the batch's progress dialog offers to the data providers of the images it renders: whether the user
-// cancelled, and the progress of the image being rendered.
+// What the batch offers to the data providers of the images it renders: whether the user cancelled, and the
+// progress of the image being rendered.
 #pragma once
 
 class CBatchProgress {

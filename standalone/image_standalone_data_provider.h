@@ -1,5 +1,5 @@
 // The standalone program's image as the filter sees it: one provider reads an open image's full-size pixels, a
-// second its preview. Renders report their progress through it to the batch's progress dialog; display tiles of
+// second its preview. Renders report their progress through it to the batch; display tiles of
 // its pixels are drawn on screen in sRGB.
 #pragma once
 
@@ -22,7 +22,7 @@ class CImageStandaloneDataProvider : public CImageDataProvider {
   int GetBitsPerChannel() const override { return -1; }
   bool HasAlphaChannel() const override;
   // False when the batch was cancelled or the arguments make no sense; otherwise reports min(index + 1, count)
-  // x 100 / count percent to the progress dialog, when there is one.
+  // x 100 / count percent to the batch, when one runs.
   bool ReportProgress(int tileIndex, int tileCount) override;
   // The pixel's first three samples packed as sample 0 x 65536 + sample 1 x 256 + sample 2 (the high bytes of
   // 16-bit samples); 0 for other depths; unchanged when no tile holds the point.
@@ -33,8 +33,8 @@ class CImageStandaloneDataProvider : public CImageDataProvider {
   ControlDraw* DrawPreview(ControlDraw* context, VLAPIEX::CViewImageTileBase* tile, const uint8_t* mask,
                            const ImageRectF& rect, bool rebuild) override;
 
-  CBatchProgress* GetProgressDialog() const { return progress_; }
-  void SetProgressDialog(CBatchProgress* progress) { progress_ = progress; }
+  CBatchProgress* GetBatch() const { return progress_; }
+  void SetBatch(CBatchProgress* progress) { progress_ = progress; }
   CStandaloneImage* GetImage() const { return image_; }
   void SetImage(CStandaloneImage* image) { image_ = image; }
   int32_t GetKind() const { return kind_; }

@@ -22,9 +22,9 @@ class RecordingProgress : public CBatchProgress {
 
 TEST(ImageStandaloneDataProvider, ReportsProgressPerTileUntilCancelled) {
   CImageStandaloneDataProvider provider(nullptr, CImageStandaloneDataProvider::kFullImage);
-  EXPECT_TRUE(provider.ReportProgress(0, 4)) << "without a dialog";
+  EXPECT_TRUE(provider.ReportProgress(0, 4)) << "without a batch";
   RecordingProgress progress;
-  provider.SetProgressDialog(&progress);
+  provider.SetBatch(&progress);
   const struct {
     int index, count;
     bool result;

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string_view>
 
+#include "app/preference_codes.h"
 #include "filterui/view/view_image.h"
 #include "filterui/viewer/image_viewer.h"
 #include "image/image.h"
@@ -14,12 +16,14 @@
 #include "retouch/engine/make_view_image.h"
 #include "retouch/engine/vl_function.h"
 #include "standalone/filter_progress_dialog.h"
+#include "standalone/image_batch.h"
 #include "standalone/pixel_buffer_image.h"
+#include "standalone/retouch_size.h"
 #include "standalone/start_stamps.h"
+#include "standalone/terminal_batch_progress.h"
 
 namespace {
 
-constexpr int32_t kMinSourceSide = 256;
 constexpr int32_t kMinPreviewSide = 24;
 constexpr int kHostTileLayout = 2;
 constexpr uint32_t kLoadTickMilliseconds = 50;
@@ -89,13 +93,6 @@ void ApplyValueDataList(CSDKValueList& parameters, const CSDKValueDataList& valu
     const CSDKValueData* value = values.FindByKey(parameter.GetCode());
     if (value) parameter.CSDKValueData::Assign(*value);
   }
-}
-
-std::optional<std::u16string> CStandalonePluginApplication::SizeProblem(const CSharedPixelBuffer& pixels) {
-  const int shorterSide = std::min(pixels.GetWidth(), pixels.GetHeight());
-  if (shorterSide >= kMinSourceSide) return std::nullopt;
-  return u"it is " + vl::text::FormatInteger(shorterSide) + u" pixels on its shorter side; photos need at least " +
-         vl::text::FormatInteger(kMinSourceSide) + u" pixels a side to be retouched";
 }
 
 CStandalonePluginApplication::CStandalonePluginApplication(std::vector<CFileStandaloneImage*>& openImages,
@@ -242,7 +239,7 @@ bool CStandalonePluginApplication::SelectImage(int32_t index, bool switchImage, 
   SetDataProvider(record->fullImageProvider.get());
   if (!record->savedValues.empty()) {
     ApplyValueDataList(live, record->savedValues);
-  } else if (GetPreferences()->GetPreference(FourCC("prBo")) != 0) {
+  } else if (GetPreferences()->GetPreference(PreferenceCode::kUseLastParameters) != 0) {
     ApplyValueDataList(live, *GetSession()->GetStoredValues());
   }
   if (CApplicationFunction* function = GetFunction()) {
@@ -258,7 +255,7 @@ void CStandalonePluginApplication::TellWhenTooSmall() {
   CFileStandaloneImage* image = ImageAt(currentIndex_);
   if (!image || !image->IsLoaded()) return;
   // The window shows such a photo unretouched, whatever the settings: said now, not after OK.
-  if (const std::optional<std::u16string> problem = SizeProblem(image->GetFullImage())) {
+  if (const std::optional<std::u16string> problem = RetouchSizeProblem(image->GetFullImage())) {
     ShowInformationMessage(u"\"" + image->GetDisplayName() + u"\" cannot be retouched: " + *problem +
                            u". OK leaves its file as it is.");
   }
@@ -274,7 +271,7 @@ VLAPIEX::CImage* CStandalonePluginApplication::MakeSourceImage(CImageStandaloneD
                                                                bool destination, bool force8Bits, bool forceAlpha) {
   if (!provider || !provider->GetImage()) return nullptr;
   const int width = provider->GetWidth(), height = provider->GetHeight();
-  if (width < kMinSourceSide || height < kMinSourceSide) return nullptr;
+  if (width < kMinRetouchSide || height < kMinRetouchSide) return nullptr;
   const int channels = forceAlpha ? 4 : 3;
   const int32_t typeCode = force8Bits ? VLAPIEX::kImageTypeRgb8 : TypeCodeForBitsPerPixel(provider->GetBitsPerPixel());
   if (typeCode == 0) return nullptr;
@@ -447,24 +444,24 @@ bool CStandalonePluginApplication::RunBatch() {
   // Nor may the window's preview render on the engine beside the batch's renders: it is stopped and waited for.
   if (CApplicationDialog* window = GetWindow()) window->StopPreview();
   AddDataProviders();
-  CFilterProgressDialog dialog(*this);
-  CApplicationDialog* previous = GetWindow();
-  SetWindow(&dialog);
-  dialog.StartFirstPhoto();
-  batchDialog_ = &dialog;
-  dialog.DoModal(nullptr, u"Velourette", false);
-  batchDialog_ = nullptr;
-  SetWindow(previous);
-  batchRan_ = dialog.HasRun() || IsCancelled();
+  CImageBatch batch(*this);
+  batch.StartFirstPhoto();
+  batch_ = &batch;
+  // Without the window and without a screen, a progress window would only be drawn off-screen for nobody.
+  const bool here = IsSilent() && std::string_view(vl::ui::CurrentBackend().Name()) == "headless";
+  batchRan_ = here ? RunBatchHere(batch) : RunBatchInWindow(batch);
+  batch_ = nullptr;
   if (!batchRan_) {
+    // What the first load found is no one's concern now; the providers forget the batch.
+    batch.Abandon();
     for (CFileStandaloneImage* image : openImages_) {
       if (image) AddBatchFailure(image->GetPath(), u"the progress window could not be opened");
     }
   }
-  if (batchRan_ && !IsCancelled() && !dialog.IsBatchComplete()) {
+  if (batchRan_ && !IsCancelled() && !batch.IsComplete()) {
     // The loop ended under the batch: what was not finished is not retouched, and the run is no success.
-    dialog.AbandonBatch();
-    for (int32_t index = std::max(dialog.GetCurrentIndex(), 0); index < dialog.GetImageCount(); ++index) {
+    batch.Abandon();
+    for (int32_t index = std::max(batch.GetCurrentIndex(), 0); index < batch.GetImageCount(); ++index) {
       if (CFileStandaloneImage* image = ImageAt(index)) {
         AddBatchFailure(image->GetPath(), u"the batch ended before it was retouched");
       }
@@ -474,12 +471,66 @@ bool CStandalonePluginApplication::RunBatch() {
   return batchRan_ && !IsCancelled();
 }
 
+bool CStandalonePluginApplication::RunBatchInWindow(CImageBatch& batch) {
+  CFilterProgressDialog dialog(*this, batch);
+  CApplicationDialog* previous = GetWindow();
+  SetWindow(&dialog);
+  dialog.DoModal(nullptr, u"Velourette", false);
+  SetWindow(previous);
+  return batch.HasRun() || IsCancelled();
+}
+
+bool CStandalonePluginApplication::RunBatchHere(CImageBatch& batch) {
+  CTerminalBatchProgress terminal(batch);
+  batch.Run([&terminal] { terminal.Show(false); });
+  terminal.Show(true);
+  batch.End();
+  return true;
+}
+
+CImageStandaloneDataProvider* CStandalonePluginApplication::FullImageProvider(int32_t index) {
+  CStandaloneImageRecord* record = GetRecord(index);
+  return record ? record->fullImageProvider.get() : nullptr;
+}
+
+void CStandalonePluginApplication::DecideBatchValues() {
+  const bool useLastParameters = GetPreferences()->GetPreference(PreferenceCode::kUseLastParameters) != 0;
+  CSession* session = GetSession();
+  const CSDKValueList& live = *session->GetParameters();
+  for (int32_t index = 0; index < recordCount_; ++index) {
+    CStandaloneImageRecord* record = GetRecord(index);
+    if (!record) continue;
+    if (index == currentIndex_) {
+      record->savedValues.AssignFromValues(live);
+      // Without the window the framework never started the function on this image: its faces and skin tone
+      // have not been measured yet.
+      if (IsSilent()) record->restart = true;
+    } else if (record->savedValues.empty()) {
+      if (useLastParameters) {
+        record->savedValues = *session->GetStoredValues();
+      } else {
+        record->savedValues.AssignFromValues(live);
+      }
+      // Whichever values it takes, a photo never shown has not had its own faces and skin tone measured: without
+      // that it would be retouched with the skin tone of the photo shown last.
+      record->restart = true;
+    }
+  }
+}
+
+void CStandalonePluginApplication::MakeCurrentForRender(int32_t index) {
+  currentIndex_ = index;
+  CStandaloneImageRecord* record = GetRecord(index);
+  SetDataProvider(record->fullImageProvider.get());
+  ApplyValueDataList(*GetSession()->GetParameters(), record->savedValues);
+}
+
 void CStandalonePluginApplication::OnRenderTilesRunning() {
-  if (CFilterProgressDialog* dialog = batchDialog_.load()) dialog->RenderSetUpEnded();
+  if (CImageBatch* batch = batch_.load()) batch->RenderSetUpEnded();
 }
 
 void CStandalonePluginApplication::OnRenderProgress(int percent) {
-  if (CFilterProgressDialog* dialog = batchDialog_.load()) dialog->SetBatchProgress(percent);
+  if (CImageBatch* batch = batch_.load()) batch->SetBatchProgress(percent);
 }
 
 bool CStandalonePluginApplication::RenderCurrentImage() {

@@ -21,6 +21,7 @@
 #include "standalone/files/standalone_image.h"
 #include "standalone/strip/img_btn_image_source.h"
 #include "retouch/engine/vl_function.h"
+#include "standalone/batch_owner.h"
 #include "standalone/image_standalone_data_provider.h"
 
 struct CStandaloneImageRecord {
@@ -42,9 +43,12 @@ struct CImageLoadRequest {
   std::thread loader;
 };
 
-class CFilterProgressDialog;
+class CImageBatch;
 
-class CStandalonePluginApplication : public CApplication, public CImgBtnImageSource, public CTimer {
+class CStandalonePluginApplication : public CApplication,
+                                     public CImgBtnImageSource,
+                                     public CTimer,
+                                     public CBatchOwner {
  public:
   // The open-image list is the process's (not owned); a preset selector of -1 means none.
   CStandalonePluginApplication(std::vector<CFileStandaloneImage*>& openImages, int32_t presetSelector,
@@ -65,11 +69,11 @@ class CStandalonePluginApplication : public CApplication, public CImgBtnImageSou
   void StartFunctionIfNeeded();
   // For the batch: the function's start measured for an image that will need it, on the calling thread, while
   // the engine may render another image; the measure waits in the image's record.
-  void MeasureStartAhead(int32_t index, const VLAPIEX::CVLFunction::StartSettings& settings);
+  void MeasureStartAhead(int32_t index, const VLAPIEX::CVLFunction::StartSettings& settings) override;
   // The function's start settings, read on the thread that owns it; none without the filter's function.
-  std::optional<VLAPIEX::CVLFunction::StartSettings> CurrentStartSettings();
+  std::optional<VLAPIEX::CVLFunction::StartSettings> CurrentStartSettings() override;
   // Drops every measure made ahead that was not used.
-  void DropStartMeasures();
+  void DropStartMeasures() override;
   // Stops the engine and drops its queued work.
   void ReleaseEngineJobs();
 
@@ -87,7 +91,7 @@ class CStandalonePluginApplication : public CApplication, public CImgBtnImageSou
   // the engine); the rectangle is taken as the whole image.
   VLAPIEX::CImage* MakeViewImage(VLAPIEX::CImage* blockImage, const ImageRect& rect, int size) override;
   void BeforeRenderImage() override { StartFunctionIfNeeded(); }
-  // Tell the batch's dialog, while one runs.
+  // Tell the batch, while one runs.
   void OnRenderTilesRunning() override;
   void OnRenderProgress(int percent) override;
   void BeforeMainDialog() override;
@@ -98,27 +102,28 @@ class CStandalonePluginApplication : public CApplication, public CImgBtnImageSou
   // The batch after the window (at once without it): every image rendered and written over its file.
   bool Render() override { return RunBatch(); }
 
-  // Renders every open image with the progress dialog; false when the application was or became cancelled.
+  // Renders every open image and writes each over its file; false when the application was or became cancelled.
+  // After the window, and without it where a screen shows one, the progress window follows the batch; without the
+  // window and a screen the batch runs here, its progress on the terminal.
   virtual bool RunBatch();
   // The batch worker's render of the current image (the function's start first when its record asks for it);
   // true when it produced a complete result.
   virtual bool RenderCurrentImage();
+  // The batch while one runs; null otherwise.
+  CImageBatch* GetRunningBatch() const { return batch_.load(); }
   // A file the batch could not read, retouch or save, with the reason; reported when the program ends.
   struct BatchFailure {
     std::u16string path;
     std::u16string reason;
   };
-  void AddBatchFailure(const std::u16string& path, const std::u16string& reason) {
+  void AddBatchFailure(const std::u16string& path, const std::u16string& reason) override {
     batchFailures_.push_back({path, reason});
   }
   const std::vector<BatchFailure>& GetBatchFailures() const { return batchFailures_; }
   // A file the batch wrote over, in the order of the images.
-  void AddBatchSaved(const std::u16string& path) { batchSaved_.push_back(path); }
+  void AddBatchSaved(const std::u16string& path) override { batchSaved_.push_back(path); }
   const std::vector<std::u16string>& GetBatchSaved() const { return batchSaved_; }
-  // Why a photo of these pixels cannot be retouched at all (a side below 256 pixels, too little for the
-  // smoothing's levels); none when it can.
-  static std::optional<std::u16string> SizeProblem(const CSharedPixelBuffer& pixels);
-  // Whether the batch's dialog ran at all (it cannot when no window can be made).
+  // Whether the batch ran at all (its window cannot when none can be made).
   bool BatchRan() const { return batchRan_; }
   // Whether a batch was asked for and began (a cancelled application begins none).
   bool BatchStarted() const { return batchStarted_; }
@@ -144,13 +149,26 @@ class CStandalonePluginApplication : public CApplication, public CImgBtnImageSou
   CImageDataProvider* GetThumbnailProvider(int32_t index) override;
 
   void SetCurrentImageIndex(int32_t index) { currentIndex_ = index; }
-  int32_t GetRecordCount() const { return recordCount_; }
+  int32_t GetRecordCount() const override { return recordCount_; }
   CStandaloneImageRecord* GetRecord(int32_t index);
   std::vector<CFileStandaloneImage*>& GetOpenImages() { return openImages_; }
-  CFileStandaloneImage* ImageAt(int32_t index) const;
+  CFileStandaloneImage* ImageAt(int32_t index) const override;
+
+  // What the batch asks of its owner.
+  CImageStandaloneDataProvider* FullImageProvider(int32_t index) override;
+  // The image shown takes the values in use; a photo never shown takes them too, or with "Use Last Params" the
+  // start values, and has its own faces and skin tone measured before its render.
+  void DecideBatchValues() override;
+  void MakeCurrentForRender(int32_t index) override;
+  bool RenderForBatch() override { return ShouldProcessImage() && RenderCurrentImage(); }
+  bool IsRunCancelled() const override { return IsCancelled(); }
+  void CancelRun() override { SetCancelled(true); }
 
  private:
   void StartLoader(CImageLoadRequest& request);
+  // The two ways to run a batch; each returns whether it ran.
+  bool RunBatchInWindow(CImageBatch& batch);
+  bool RunBatchHere(CImageBatch& batch);
 
   std::vector<CFileStandaloneImage*>& openImages_;
   int32_t recordCount_ = 0;
@@ -165,8 +183,8 @@ class CStandalonePluginApplication : public CApplication, public CImgBtnImageSou
   std::vector<std::u16string> batchSaved_;
   bool batchRan_ = false;
   bool batchStarted_ = false;
-  // The batch's dialog while it runs; read by the rendering thread.
-  std::atomic<CFilterProgressDialog*> batchDialog_{nullptr};
+  // The batch while it runs; read by the rendering thread.
+  std::atomic<CImageBatch*> batch_{nullptr};
   bool presetMissing_ = false;
 };
 

@@ -36,11 +36,12 @@ CApplicationFunction* CStandaloneProgramHost::MakeFunction(CApplication& applica
   return new VLAPIEX::CVLFunction(&application);
 }
 
-std::vector<BatchVerdict> CStandaloneProgramHost::Verdicts(const CStandalonePluginApplication& application) const {
+std::vector<BatchVerdict> CStandaloneProgramHost::Verdicts(const std::vector<CFileStandaloneImage*>& openImages,
+                                                           const CStandalonePluginApplication& application) const {
   std::vector<BatchVerdict> verdicts = unopened_;
   const auto& failures = application.GetBatchFailures();
   const auto& saved = application.GetBatchSaved();
-  for (const CFileStandaloneImage* image : OpenImageFiles) {
+  for (const CFileStandaloneImage* image : openImages) {
     const std::u16string& path = image->GetPath();
     if (std::find(saved.begin(), saved.end(), path) != saved.end()) {
       verdicts.push_back({path, {}});
@@ -54,13 +55,14 @@ std::vector<BatchVerdict> CStandaloneProgramHost::Verdicts(const CStandalonePlug
   return verdicts;
 }
 
-int CStandaloneProgramHost::RunApplication(int32_t presetSelector, bool noDialog, CInstanceHandover* handover) {
+int CStandaloneProgramHost::RunApplication(std::vector<CFileStandaloneImage*>& openImages, int32_t presetSelector,
+                                           bool noDialog, CInstanceHandover* handover) {
   std::unique_ptr<CStandalonePluginApplication> application;
   if (handover) {
-    application = std::make_unique<CAddableStandalonePluginApplication>(OpenImageFiles, presetSelector, noDialog,
+    application = std::make_unique<CAddableStandalonePluginApplication>(openImages, presetSelector, noDialog,
                                                                         *handover, *this);
   } else {
-    application = std::make_unique<CStandalonePluginApplication>(OpenImageFiles, presetSelector, noDialog);
+    application = std::make_unique<CStandalonePluginApplication>(openImages, presetSelector, noDialog);
   }
   bool presetMissing = false;
   bool cancelledBatch = false;
@@ -78,7 +80,7 @@ int CStandaloneProgramHost::RunApplication(int32_t presetSelector, bool noDialog
     failures = application->GetBatchFailures();
     saved = application->GetBatchSaved();
     settingsNotSaved = application->LastUsedNotSaved();
-    const std::vector<BatchVerdict> verdicts = Verdicts(*application);
+    const std::vector<BatchVerdict> verdicts = Verdicts(openImages, *application);
     photoCount = verdicts.size();
     if (!noDialog && application->BatchStarted()) endMessage = BatchEndMessage(verdicts, cancelledBatch);
     application.reset();

@@ -35,7 +35,8 @@ class CStandaloneProgramHost : public CStandaloneEntryHost {
   bool Load(CFileStandaloneImage* image, std::u16string* failure) override;
   void DeleteImage(CFileStandaloneImage* image) override { delete image; }
 
-  int RunApplication(int32_t presetSelector, bool noDialog, CInstanceHandover* handover) override;
+  int RunApplication(std::vector<CFileStandaloneImage*>& openImages, int32_t presetSelector, bool noDialog,
+                     CInstanceHandover* handover) override;
   // On standard error, one line each; also kept for the caller.
   void ReportProblem(const std::u16string& message) override;
 
@@ -49,7 +50,8 @@ class CStandaloneProgramHost : public CStandaloneEntryHost {
 
  private:
   // What became of each photo named, in their order: those left out before the run, then the open images.
-  std::vector<BatchVerdict> Verdicts(const CStandalonePluginApplication& application) const;
+  std::vector<BatchVerdict> Verdicts(const std::vector<CFileStandaloneImage*>& openImages,
+                                     const CStandalonePluginApplication& application) const;
 
   std::vector<std::u16string> problems_;
   // Photos that could not be loaded before the run, with the reason.

@@ -116,6 +116,8 @@ struct BandLayout {
   bool direct = false;
   uint8_t* band = nullptr;
   size_t bandStride = 0;
+  // When encoding, where the band's rows come from in place of the buffer.
+  const CJpegRowSource* rows = nullptr;
 };
 
 // Calls visit(band pixel, buffer pixel) for every pixel of `rows` stored rows from `storedY`, walking the buffer
@@ -166,7 +168,9 @@ void GatherBand(const BandLayout& source, int storedY, int rows, int storedWidth
   });
 }
 
-bool ReadRows(Decompressor& decompressor, const BandLayout& target, const std::atomic<bool>* abandon) {
+// Decodes the rows into the target, or band by band into the sink when there is one.
+bool ReadRows(Decompressor& decompressor, const BandLayout& target, const std::atomic<bool>* abandon,
+              CJpegRowSink* sink = nullptr) {
   j_decompress_ptr cinfo = &decompressor.cinfo;
   if (setjmp(decompressor.errors.jump)) return false;
   jpeg_start_decompress(cinfo);
@@ -186,7 +190,11 @@ bool ReadRows(Decompressor& decompressor, const BandLayout& target, const std::a
       if (read == 0) return false;
       done += static_cast<int>(read);
     }
-    if (!target.direct) SpreadBand(target, first, count, width);
+    if (sink != nullptr) {
+      sink->Take(first, count, target.band, target.bandStride);
+    } else if (!target.direct) {
+      SpreadBand(target, first, count, width);
+    }
   }
   jpeg_finish_decompress(cinfo);
   return true;
@@ -199,27 +207,40 @@ bool IsJpegDamageMessage(const char* message) {
          StartsWith(message, "Inconsistent progression sequence");
 }
 
-JpegDecodeOutcome DecodeJpeg(std::span<const uint8_t> file, uint16_t orientation, int bound, uint64_t maxPixels,
-                             CJpegPicture& picture, const std::atomic<bool>* abandon) {
-  Decompressor decompressor;
+namespace {
+
+// Reads the header and the colour profile of a colour or grey picture of at most `maxPixels` pixels and sets the
+// decoder's output for it; false for any other picture.
+bool OpenPicture(Decompressor& decompressor, std::span<const uint8_t> file, int bound, uint64_t maxPixels,
+                 std::vector<uint8_t>& profile, bool& grey) {
   const jpeg_decompress_struct& cinfo = decompressor.cinfo;
-  if (file.empty() || !ReadHeader(decompressor, file)) return JpegDecodeOutcome::kNotTaken;
+  if (file.empty() || !ReadHeader(decompressor, file)) return false;
   const bool colour = cinfo.num_components == 3 &&
                       (cinfo.jpeg_color_space == JCS_YCbCr || cinfo.jpeg_color_space == JCS_RGB);
-  const bool grey = cinfo.num_components == 1 && cinfo.jpeg_color_space == JCS_GRAYSCALE;
+  grey = cinfo.num_components == 1 && cinfo.jpeg_color_space == JCS_GRAYSCALE;
   if ((!colour && !grey) || cinfo.data_precision != 8 ||
       uint64_t{cinfo.image_width} * uint64_t{cinfo.image_height} > maxPixels) {
-    return JpegDecodeOutcome::kNotTaken;
+    return false;
   }
   JOCTET* profileData = nullptr;
   unsigned profileLength = 0;
   if (ReadProfile(decompressor, &profileData, &profileLength)) {
-    picture.profile.assign(profileData, profileData + profileLength);
+    profile.assign(profileData, profileData + profileLength);
     std::free(profileData);
   }
-  if (!SetOutput(decompressor, bound, grey)) return JpegDecodeOutcome::kNotTaken;
+  return SetOutput(decompressor, bound, grey) && cinfo.output_width > 0 && cinfo.output_height > 0;
+}
+
+}  // namespace
+
+JpegDecodeOutcome DecodeJpeg(std::span<const uint8_t> file, uint16_t orientation, int bound, uint64_t maxPixels,
+                             CJpegPicture& picture, const std::atomic<bool>* abandon) {
+  Decompressor decompressor;
+  const jpeg_decompress_struct& cinfo = decompressor.cinfo;
+  bool grey = false;
+  if (!OpenPicture(decompressor, file, bound, maxPixels, picture.profile, grey)) return JpegDecodeOutcome::kNotTaken;
+  const bool colour = !grey;
   const int width = static_cast<int>(cinfo.output_width), height = static_cast<int>(cinfo.output_height);
-  if (width <= 0 || height <= 0) return JpegDecodeOutcome::kNotTaken;
 
   BandLayout target;
   target.map = MapStoredToShown(orientation, width, height);
@@ -242,6 +263,25 @@ JpegDecodeOutcome DecodeJpeg(std::span<const uint8_t> file, uint16_t orientation
   picture.pixels = std::move(pixels);
   picture.grey = grey;
   return JpegDecodeOutcome::kDecoded;
+}
+
+JpegDecodeOutcome DecodeJpegRows(std::span<const uint8_t> file, uint64_t maxPixels, CJpegRowSink& sink,
+                                 std::vector<uint8_t>& profile) {
+  Decompressor decompressor;
+  const jpeg_decompress_struct& cinfo = decompressor.cinfo;
+  bool grey = false;
+  if (!OpenPicture(decompressor, file, 0, maxPixels, profile, grey)) return JpegDecodeOutcome::kNotTaken;
+  const int width = static_cast<int>(cinfo.output_width), height = static_cast<int>(cinfo.output_height);
+  if (!sink.Begin(width, height, grey)) return JpegDecodeOutcome::kNotTaken;
+  BandLayout target;
+  target.components = grey ? 1 : 3;
+  target.bandStride = static_cast<size_t>(width) * target.components;
+  std::vector<uint8_t> band(target.bandStride * kBandRows);
+  target.band = band.data();
+  if (!ReadRows(decompressor, target, nullptr, &sink)) {
+    return decompressor.errors.damaged ? JpegDecodeOutcome::kDamaged : JpegDecodeOutcome::kNotTaken;
+  }
+  return decompressor.errors.damaged ? JpegDecodeOutcome::kDamaged : JpegDecodeOutcome::kDecoded;
 }
 
 namespace {
@@ -404,7 +444,11 @@ bool Compress(Compressor& compressor, const EncodeSettings& settings, std::span<
   while (cinfo->next_scanline < cinfo->image_height) {
     const int first = firstRow + static_cast<int>(cinfo->next_scanline);
     const int count = std::min<int>(kBandRows, firstRow + settings.height - first);
-    if (!source.direct) GatherBand(source, first, count, settings.width);
+    if (source.rows != nullptr) {
+      if (!source.rows->Give(first, count, source.band, source.bandStride)) return false;
+    } else if (!source.direct) {
+      GatherBand(source, first, count, settings.width);
+    }
     for (int row = 0; row < count; ++row) {
       rows[row] = source.direct ? source.pixels + source.stride * static_cast<size_t>(first + row)
                                 : source.band + source.bandStride * static_cast<size_t>(row);
@@ -683,6 +727,31 @@ bool CompressInBands(const EncodeSettings& settings, std::span<const uint8_t> pr
   return true;
 }
 
+// Codes the picture from the source into `encoded`, on that many workers; false without memory.
+bool Encode(const EncodeSettings& settings, std::span<const uint8_t> profile, BandLayout source, CPixelBytes& encoded,
+            int workers) {
+  try {
+    encoded.resize(RoomFor(settings, settings.height));
+  } catch (...) {
+    return false;
+  }
+  if (workers > 1) return CompressInBands(settings, profile, source, workers, encoded);
+  std::vector<uint8_t> band;
+  Compressor compressor;
+  try {
+    if (!source.direct) {
+      band.resize(source.bandStride * kBandRows);
+      source.band = band.data();
+    }
+  } catch (...) {
+    return false;
+  }
+  compressor.destination.bytes = &encoded;
+  if (!Compress(compressor, settings, profile, source, 0)) return false;
+  encoded.resize(compressor.destination.used);
+  return true;
+}
+
 }  // namespace
 
 CLumaSampling LumaSamplingFor(int chromaStepX, int chromaStepY) {
@@ -710,24 +779,18 @@ bool EncodeJpeg(const CSharedPixelBuffer& pixels, uint16_t orientation, bool gre
   source.components = grey ? 1 : 3;
   source.direct = !grey && (orientation < 2 || orientation > 8);
   if (!source.direct) source.bandStride = static_cast<size_t>(settings.width) * source.components;
-  try {
-    encoded.resize(RoomFor(settings, settings.height));
-  } catch (...) {
-    return false;
-  }
-  if (workers > 1) return CompressInBands(settings, profile, source, workers, encoded);
-  std::vector<uint8_t> band;
-  Compressor compressor;
-  try {
-    if (!source.direct) {
-      band.resize(source.bandStride * kBandRows);
-      source.band = band.data();
-    }
-  } catch (...) {
-    return false;
-  }
-  compressor.destination.bytes = &encoded;
-  if (!Compress(compressor, settings, profile, source, 0)) return false;
-  encoded.resize(compressor.destination.used);
-  return true;
+  return Encode(settings, profile, source, encoded, workers);
+}
+
+bool EncodeJpegRows(int width, int height, const CJpegRowSource& rows, int quality, CPixelBytes& encoded,
+                    int workers) {
+  if (width <= 0 || height <= 0) return false;
+  EncodeSettings settings;
+  settings.width = width;
+  settings.height = height;
+  settings.quality = quality;
+  BandLayout source;
+  source.rows = &rows;
+  source.bandStride = static_cast<size_t>(width) * source.components;
+  return Encode(settings, {}, source, encoded, workers);
 }

@@ -37,6 +37,22 @@ enum class JpegDecodeOutcome { kDecoded, kNotTaken, kDamaged, kNoMemory };
 JpegDecodeOutcome DecodeJpeg(std::span<const uint8_t> file, uint16_t orientation, int bound, uint64_t maxPixels,
                              CJpegPicture& picture, const std::atomic<bool>* abandon = nullptr);
 
+// Where DecodeJpegRows puts a picture's rows in place of a buffer of the decoder's own, for a caller that keeps the
+// picture in another form: Begin hears the stored size once the header is read and says whether it takes the
+// picture; Take gets each band of stored rows, top to bottom, as blue-green-red samples (one sample a pixel for a
+// grey picture).
+class CJpegRowSink {
+ public:
+  virtual ~CJpegRowSink() = default;
+  virtual bool Begin(int storedWidth, int storedHeight, bool grey) = 0;
+  virtual void Take(int storedY, int rows, const uint8_t* band, size_t bandStride) = 0;
+};
+
+// DecodeJpeg at full size into the sink, as stored, with the colour profile into `profile`: kNotTaken also when
+// the sink does not take the picture.
+JpegDecodeOutcome DecodeJpegRows(std::span<const uint8_t> file, uint64_t maxPixels, CJpegRowSink& sink,
+                                 std::vector<uint8_t>& profile);
+
 // The luminance's sampling factors (chroma planes at full size, halved across, ...) for chroma planes of
 // 1 / `chromaStepX` by 1 / `chromaStepY` of the picture's size, the subsamplings FreeImage's writer offers:
 // 4:2:0, 4:2:2, 4:1:1, and 4:4:4 for any other.
@@ -52,3 +68,17 @@ CLumaSampling LumaSamplingFor(int chromaStepX, int chromaStepY);
 // is left to one: the same bytes, sooner, for some more work in all. False without memory.
 bool EncodeJpeg(const CSharedPixelBuffer& pixels, uint16_t orientation, bool grey, int quality, int chromaStepX,
                 int chromaStepY, std::span<const uint8_t> profile, CPixelBytes& encoded, int workers = 1);
+
+// Where EncodeJpegRows takes a picture's rows from, for a caller that keeps the picture in another form: Give fills
+// `rows` rows from `firstRow` with blue-green-red samples, rows `bandStride` bytes apart, or says false when it
+// cannot (without memory: the encoding then fails). Called from several threads at once, for different rows.
+class CJpegRowSource {
+ public:
+  virtual ~CJpegRowSource() = default;
+  virtual bool Give(int firstRow, int rows, uint8_t* band, size_t bandStride) const = 0;
+};
+
+// EncodeJpeg of an upright colour picture of width x height pixels from the source, at the quality without chroma
+// subsampling and without a profile.
+bool EncodeJpegRows(int width, int height, const CJpegRowSource& source, int quality, CPixelBytes& encoded,
+                    int workers);

@@ -7,8 +7,6 @@
 #include "platform/os/file_identity.h"
 #include "platform/text/utf.h"
 
-std::vector<CFileStandaloneImage*> OpenImageFiles;
-
 namespace {
 
 // The photos taken so far: a file by its device and inode, a path that leads to no file by its text.
@@ -41,22 +39,23 @@ std::vector<std::u16string> DistinctImagePaths(const std::vector<std::u16string>
   return distinct;
 }
 
-size_t AppendReceivedFiles(const std::vector<std::u16string>& paths, CImageFileOperations& images) {
+size_t AppendReceivedFiles(std::vector<CFileStandaloneImage*>& openImages, const std::vector<std::u16string>& paths,
+                           CImageFileOperations& images) {
   std::vector<std::u16string> open;
-  open.reserve(OpenImageFiles.size());
-  for (const CFileStandaloneImage* image : OpenImageFiles) open.push_back(images.GetPath(image));
+  open.reserve(openImages.size());
+  for (const CFileStandaloneImage* image : openImages) open.push_back(images.GetPath(image));
   size_t appended = 0;
   for (const std::u16string& path : DistinctImagePaths(paths, open)) {
     CFileStandaloneImage* image = images.CreateImage();
     if (!image) continue;
     images.SetPath(image, path);
-    OpenImageFiles.push_back(image);
+    openImages.push_back(image);
     ++appended;
   }
   return appended;
 }
-void DeleteOpenImageFiles(CImageFileOperations& images) {
+void DeleteOpenImageFiles(std::vector<CFileStandaloneImage*>& openImages, CImageFileOperations& images) {
   std::vector<CFileStandaloneImage*> open;
-  open.swap(OpenImageFiles);
+  open.swap(openImages);
   for (CFileStandaloneImage* image : open) images.DeleteImage(image);
 }

@@ -1,6 +1,6 @@
-// The standalone program's open image files: one ordered, process-wide list whose positions are the image indexes
-// of data providers, thumbnails and the batch. The image objects are made by the layer that knows image files; the
-// entry and the hand-over reach them through CImageFileOperations.
+// The standalone program's open image files: one ordered list, made by the entry for the length of a run, whose
+// positions are the image indexes of data providers, thumbnails and the batch. The image objects are made by the
+// layer that knows image files; the entry and the hand-over reach them through CImageFileOperations.
 #pragma once
 
 #include <cstddef>
@@ -8,9 +8,6 @@
 #include <vector>
 
 class CFileStandaloneImage;
-
-// Changed only on the user-interface thread.
-extern std::vector<CFileStandaloneImage*> OpenImageFiles;
 
 class CImageFileOperations {
  public:
@@ -30,9 +27,10 @@ class CImageFileOperations {
 std::vector<std::u16string> DistinctImagePaths(const std::vector<std::u16string>& paths,
                                                const std::vector<std::u16string>& open = {});
 
-// User-interface thread: appends an image object for each path of a photo that no open image shows already
-// (DistinctImagePaths), in order. Returns how many were appended.
-size_t AppendReceivedFiles(const std::vector<std::u16string>& paths, CImageFileOperations& images);
+// User-interface thread: appends to the open images an image object for each path of a photo that none of them
+// shows already (DistinctImagePaths), in order. Returns how many were appended.
+size_t AppendReceivedFiles(std::vector<CFileStandaloneImage*>& openImages, const std::vector<std::u16string>& paths,
+                           CImageFileOperations& images);
 
 // User-interface thread, after the application has gone: deletes every open image object and empties the list.
-void DeleteOpenImageFiles(CImageFileOperations& images);
+void DeleteOpenImageFiles(std::vector<CFileStandaloneImage*>& openImages, CImageFileOperations& images);

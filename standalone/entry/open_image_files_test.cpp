@@ -14,25 +14,25 @@ namespace {
 
 using Paths = std::vector<std::u16string>;
 
-Paths OpenPaths() {
+Paths PathsOf(const std::vector<CFileStandaloneImage*>& openImages) {
   Paths paths;
-  for (const CFileStandaloneImage* image : OpenImageFiles) paths.push_back(image->path);
+  for (const CFileStandaloneImage* image : openImages) paths.push_back(image->path);
   return paths;
 }
 
 TEST(OpenImageFiles, ReceivedPathsAreAppendedOnceEachInOrder) {
   CFakeImageFiles images;
-  OpenImageFiles.push_back(images.CreateImage());
-  images.SetPath(OpenImageFiles[0], u"/p/a.jpg");
+  std::vector<CFileStandaloneImage*> openImages{images.CreateImage()};
+  images.SetPath(openImages[0], u"/p/a.jpg");
   // Letter case counts; a path twice in one message is added once.
-  EXPECT_EQ(AppendReceivedFiles({u"/p/b.jpg", u"/p/a.jpg", u"/p/A.jpg", u"/p/b.jpg", u"/p/c.jpg"}, images), 3u);
-  EXPECT_EQ(OpenPaths(), (Paths{u"/p/a.jpg", u"/p/b.jpg", u"/p/A.jpg", u"/p/c.jpg"}));
-  EXPECT_EQ(AppendReceivedFiles({u"/p/c.jpg", u"/p/a.jpg"}, images), 0u);
-  EXPECT_EQ(OpenImageFiles.size(), 4u);
+  EXPECT_EQ(AppendReceivedFiles(openImages, {u"/p/b.jpg", u"/p/a.jpg", u"/p/A.jpg", u"/p/b.jpg", u"/p/c.jpg"}, images), 3u);
+  EXPECT_EQ(PathsOf(openImages), (Paths{u"/p/a.jpg", u"/p/b.jpg", u"/p/A.jpg", u"/p/c.jpg"}));
+  EXPECT_EQ(AppendReceivedFiles(openImages, {u"/p/c.jpg", u"/p/a.jpg"}, images), 0u);
+  EXPECT_EQ(openImages.size(), 4u);
   // Received images get their path, not a load.
   EXPECT_TRUE(images.loaded.empty());
-  DeleteOpenImageFiles(images);
-  EXPECT_TRUE(OpenImageFiles.empty());
+  DeleteOpenImageFiles(openImages, images);
+  EXPECT_TRUE(openImages.empty());
   EXPECT_EQ(images.deleted, images.created);
 }
 
@@ -48,16 +48,16 @@ TEST(OpenImageFiles, AReceivedPhotoAlreadyOpenUnderAnotherSpellingIsNotAdded) {
   const std::u16string notUtf8 = vl::text::BytesToUtf16((folder / "caf\xE9.jpg").native());
   const auto wide = [](const std::filesystem::path& path) { return vl::text::Utf8ToUtf16(path.native()); };
   CFakeImageFiles images;
-  OpenImageFiles.push_back(images.CreateImage());
-  images.SetPath(OpenImageFiles[0], wide(folder / "t.jpg"));
-  EXPECT_EQ(AppendReceivedFiles({wide(folder / "." / "t.jpg"), wide(folder / "link.jpg"), wide(folder / "u.jpg"),
+  std::vector<CFileStandaloneImage*> openImages{images.CreateImage()};
+  images.SetPath(openImages[0], wide(folder / "t.jpg"));
+  EXPECT_EQ(AppendReceivedFiles(openImages, {wide(folder / "." / "t.jpg"), wide(folder / "link.jpg"), wide(folder / "u.jpg"),
                                  wide(folder / ".." / folder.filename() / "u.jpg"), wide(folder / "caf\xEF\xBF\xBD.jpg"),
                                  notUtf8},
                                 images),
             3u);
-  EXPECT_EQ(OpenPaths(),
+  EXPECT_EQ(PathsOf(openImages),
             (Paths{wide(folder / "t.jpg"), wide(folder / "u.jpg"), wide(folder / "caf\xEF\xBF\xBD.jpg"), notUtf8}));
-  DeleteOpenImageFiles(images);
+  DeleteOpenImageFiles(openImages, images);
   std::filesystem::remove_all(folder);
 }
 

@@ -10,15 +10,16 @@ const std::u16string kUsage =
 
 }  // namespace
 
-int RunStandaloneApplication(int32_t presetSelector, bool noDialog, CInstanceHandover* handover,
-                             CStandaloneEntryHost& host) {
-  return host.RunApplication(presetSelector, noDialog, handover);
+int RunStandaloneApplication(std::vector<CFileStandaloneImage*>& openImages, int32_t presetSelector, bool noDialog,
+                             CInstanceHandover* handover, CStandaloneEntryHost& host) {
+  return host.RunApplication(openImages, presetSelector, noDialog, handover);
 }
 
 int OpenImagesAndRun(const std::vector<std::u16string>& paths, int32_t presetSelector, bool noDialog,
                      CInstanceHandover* handover, CStandaloneEntryHost& host) {
   // A photo named twice, under any spelling, is opened once: retouched twice, it would be smoothed twice over.
   const std::vector<std::u16string> distinct = DistinctImagePaths(paths);
+  std::vector<CFileStandaloneImage*> openImages;
   bool created = true;
   for (const std::u16string& path : distinct) {
     CFileStandaloneImage* image = host.CreateImage();
@@ -27,26 +28,26 @@ int OpenImagesAndRun(const std::vector<std::u16string>& paths, int32_t presetSel
       break;
     }
     host.SetPath(image, path);
-    OpenImageFiles.push_back(image);
+    openImages.push_back(image);
   }
   // Every file is tried: one that cannot be opened is named and left out, and the first that opens leads.
   bool anyFailed = !created;
   std::u16string failure;
-  while (created && !OpenImageFiles.empty() && !host.Load(OpenImageFiles.front(), &failure)) {
-    host.ReportProblem(u"Cannot open the image \"" + host.GetPath(OpenImageFiles.front()) + u"\"" +
+  while (created && !openImages.empty() && !host.Load(openImages.front(), &failure)) {
+    host.ReportProblem(u"Cannot open the image \"" + host.GetPath(openImages.front()) + u"\"" +
                        (failure.empty() ? u"" : u": " + failure) + u".");
     failure.clear();
-    host.DeleteImage(OpenImageFiles.front());
-    OpenImageFiles.erase(OpenImageFiles.begin());
+    host.DeleteImage(openImages.front());
+    openImages.erase(openImages.begin());
     anyFailed = true;
   }
   int status = kExitFileProblem;
-  if (created && !OpenImageFiles.empty()) {
-    status = RunStandaloneApplication(presetSelector, noDialog, handover, host);
+  if (created && !openImages.empty()) {
+    status = RunStandaloneApplication(openImages, presetSelector, noDialog, handover, host);
     if (anyFailed && status == 0) status = kExitFileProblem;
   }
   // Images received from other copies are in the list too; the application that used them has gone.
-  DeleteOpenImageFiles(host);
+  DeleteOpenImageFiles(openImages, host);
   return status;
 }
 

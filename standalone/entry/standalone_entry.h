@@ -13,12 +13,13 @@
 
 class CStandaloneEntryHost : public CImageFileOperations {
  public:
-  // Creates the application over OpenImageFiles with the preset selector (-1: none) and the no-dialog flag,
+  // Creates the application over the open images with the preset selector (-1: none) and the no-dialog flag,
   // attaches the filter's function, runs it and deletes it; returns the program's exit status. With a hand-over
   // object this copy owns the single-instance mutex: the application is the form with the pipe server, which
   // gives the mutex up once its server listens or when it renders without having shown the window; without one,
   // the plain application.
-  virtual int RunApplication(int32_t presetSelector, bool noDialog, CInstanceHandover* handover) = 0;
+  virtual int RunApplication(std::vector<CFileStandaloneImage*>& openImages, int32_t presetSelector, bool noDialog,
+                             CInstanceHandover* handover) = 0;
   // Tells the user why the program ends (or what it ignored, or where its images went), naming the file or argument
   // concerned.
   virtual void ReportProblem(const std::u16string& message) = 0;
@@ -40,5 +41,5 @@ int StandaloneMain(const std::vector<std::u16string>& arguments, CStandaloneEntr
 int OpenImagesAndRun(const std::vector<std::u16string>& paths, int32_t presetSelector, bool noDialog,
                      CInstanceHandover* handover, CStandaloneEntryHost& host);
 
-int RunStandaloneApplication(int32_t presetSelector, bool noDialog, CInstanceHandover* handover,
-                             CStandaloneEntryHost& host);
+int RunStandaloneApplication(std::vector<CFileStandaloneImage*>& openImages, int32_t presetSelector, bool noDialog,
+                             CInstanceHandover* handover, CStandaloneEntryHost& host);

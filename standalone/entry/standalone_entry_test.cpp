@@ -31,10 +31,7 @@ class StandaloneEntryTest : public ::testing::Test {
     settings_.pauseSpreadMilliseconds = 0;
     settings_.session = CHandoverSession{":71", "/home/u/.config"};
   }
-  void TearDown() override {
-    EXPECT_TRUE(OpenImageFiles.empty());
-    std::filesystem::remove_all(folder_);
-  }
+  void TearDown() override { std::filesystem::remove_all(folder_); }
 
   int Main(const Paths& arguments, CFakeImageFiles& host) {
     Paths all{u"Velourette3"};
@@ -68,7 +65,7 @@ TEST_F(StandaloneEntryTest, RunsTheApplicationWithTheCommandLinesChoices) {
 
 TEST_F(StandaloneEntryTest, TheFirstCopyOwnsTheMutexDuringItsRun) {
   CFakeImageFiles host;
-  host.onRun = [&](CInstanceHandover* handover) {
+  host.onRun = [&](CInstanceHandover* handover, std::vector<CFileStandaloneImage*>&) {
     EXPECT_TRUE(handover);
     // A copy started meanwhile finds the mutex.
     CInstanceHandover::Role role{};
@@ -195,13 +192,13 @@ TEST_F(StandaloneEntryTest, ASecondCopyHandsItsPathsToTheFirstsWindow) {
   int secondStatus = -1;
   std::thread::id handledOn;
   Paths openWhenHandled;
-  first.onRun = [&](CInstanceHandover* handover) {
+  first.onRun = [&](CInstanceHandover* handover, std::vector<CFileStandaloneImage*>& openImages) {
     const std::thread::id uiThread = std::this_thread::get_id();
     CPipeServer server;
     EXPECT_TRUE(server.Start(handover->PipePath(), [&](const Paths& paths) {
       handledOn = std::this_thread::get_id();
-      AppendReceivedFiles(paths, first);
-      for (const CFileStandaloneImage* image : OpenImageFiles) openWhenHandled.push_back(image->path);
+      AppendReceivedFiles(openImages, paths, first);
+      for (const CFileStandaloneImage* image : openImages) openWhenHandled.push_back(image->path);
       vl::ui::PostQuitMessage(0);
     }));
     handover->ReleaseMutex();
@@ -233,20 +230,17 @@ TEST_F(StandaloneEntryTest, ACopyOfAnotherSessionOpensItsOwnWindow) {
   CFakeImageFiles first;
   const CHandoverSession others[] = {{":72", "/home/u/.config"}, {":71", "/home/v/.config"}, {"", "/home/u/.config"}};
   std::vector<CFakeImageFiles> copies(std::size(others));
-  first.onRun = [&](CInstanceHandover* handover) {
+  first.onRun = [&](CInstanceHandover* handover, std::vector<CFileStandaloneImage*>&) {
     CPipeServer server;
     EXPECT_TRUE(server.Start(handover->PipePath(), [&](const Paths& paths) { ADD_FAILURE() << paths.size(); }));
     handover->ReleaseMutex();
     // The other copies are processes of their own, each with its own list of open images.
-    std::vector<CFileStandaloneImage*> firstsImages;
-    firstsImages.swap(OpenImageFiles);
     const CInstanceHandover::Settings own = settings_;
     for (size_t index = 0; index < std::size(others); ++index) {
       settings_.session = others[index];
       EXPECT_EQ(Main({u"/p/b.jpg"}, copies[index]), 0);
     }
     settings_ = own;
-    firstsImages.swap(OpenImageFiles);
     server.Stop();
     return 0;
   };

@@ -243,7 +243,6 @@ class StandaloneProgramTest : public ::testing::Test {
     fs::create_directories(handover.folder);
     fs::permissions(handover.folder, fs::perms::owner_all, fs::perm_options::replace);
     const int status = RunVelouretteProgram(arguments, host_, handover);
-    EXPECT_TRUE(OpenImageFiles.empty());
     messageBoxes_ = session.Backend().MessageBoxes();
     backend_ = nullptr;
     return status;

@@ -2,6 +2,8 @@
 // their own small class with a path, and a host that makes, loads and deletes them and records what happened.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <functional>
 #include <set>
 #include <string>
@@ -18,6 +20,9 @@ class CFileStandaloneImage {
 
 class CFakeImageFiles : public CStandaloneEntryHost {
  public:
+  // Every image made for a run is gone when the run is.
+  ~CFakeImageFiles() override { EXPECT_EQ(deleted, created); }
+
   CFileStandaloneImage* CreateImage() override {
     ++created;
     return new CFileStandaloneImage;
@@ -45,19 +50,20 @@ class CFakeImageFiles : public CStandaloneEntryHost {
     std::vector<std::u16string> paths;  // the open images' paths when the run started
     std::vector<bool> pathSet;
   };
-  int RunApplication(int32_t presetSelector, bool noDialog, CInstanceHandover* handover) override {
+  int RunApplication(std::vector<CFileStandaloneImage*>& openImages, int32_t presetSelector, bool noDialog,
+                     CInstanceHandover* handover) override {
     Run run{presetSelector, noDialog, handover != nullptr, {}, {}};
-    for (const CFileStandaloneImage* image : OpenImageFiles) {
+    for (const CFileStandaloneImage* image : openImages) {
       run.paths.push_back(image->path);
       run.pathSet.push_back(image->pathSet);
     }
     runs.push_back(run);
-    return onRun ? onRun(handover) : 0;
+    return onRun ? onRun(handover, openImages) : 0;
   }
   void ReportProblem(const std::u16string& message) override { problems.push_back(message); }
 
   std::set<std::u16string> unreadable;
-  std::function<int(CInstanceHandover*)> onRun;
+  std::function<int(CInstanceHandover*, std::vector<CFileStandaloneImage*>&)> onRun;
   int created = 0;
   int deleted = 0;
   std::vector<std::u16string> loaded;

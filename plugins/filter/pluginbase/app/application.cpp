@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "app/generic_file.h"
+#include "app/preference_codes.h"
 #include "app/preferences_file.h"
 #include "app/preset_file.h"
 #include "app/unique_counter.h"
@@ -135,7 +136,7 @@ bool CApplication::ShowMainDialog() {
   if (!window) return false;
   if (window_ != window) delete window_;
   window_ = window;
-  window->SetMaximized(preferences_.GetPreference(FourCC("prWz")) == 1);
+  window->SetMaximized(preferences_.GetPreference(PreferenceCode::kWindowMaximized) == 1);
   BeforeMainDialog();
   const bool accepted = window->DoModal(nullptr, std::u16string(ProductTitle()), true);
   AfterMainDialog();
@@ -190,7 +191,7 @@ void CApplication::LoadPresets(bool withBuiltIns) {
 }
 
 void CApplication::ImportOldPresets() {
-  CSDKValue* imported = preferences_.FindByKey(FourCC("prIm"));
+  CSDKValue* imported = preferences_.FindByKey(PreferenceCode::kPresetsImported);
   if (imported && imported->GetValue() != 0) return;
   const std::u16string presetFolder = preferences_.GetPresetFolder();
   CGenericFile oldFolder;

@@ -71,7 +71,8 @@ class CApplication : public CImageFilterValueProvider {
   virtual void AddPreference(const CSDKValue& definition) { preferences_.Append(definition); }
   // The About dialog, run modally; leaves the current window as it found it.
   virtual void ShowAbout();
-  // The run sequence; true when the result was rendered.
+  // The whole session of one host call: preferences, presets and last-used values, the function's start, the filter
+  // window, then the final render (Render) and the saves; true when the result was rendered.
   virtual bool Run();
   // Runs the filter window modally; true on OK. False without a function or a window.
   virtual bool ShowMainDialog();

@@ -1,6 +1,7 @@
 #include "app/builtin_presets.h"
 
 #include "app/application.h"
+#include "app/preset_codes.h"
 #include "controls/base/text_tables.h"
 
 namespace {
@@ -16,21 +17,21 @@ struct PresetRecord {
 constexpr PresetRecord kPresetTable[] = {
     {FourCC("vlMk"), 1}, {FourCC("vlMn"), 1}, {FourCC("stvB"), 20}, {FourCC("stvN"), 0}, {FourCC("stvO"), 0},
     {FourCC("stvP"), 0}, {FourCC("stvM"), 0}, {FourCC("rgBl"), 0},  {FourCC("st4V"), 0}, {FourCC("vlHu"), 0},
-    {FourCC("st4X"), 0}, {FourCC("st4W"), 0}, {FourCC("stnS"), 100}, {FourCC("stnP"), 0}, {0, FourCC("setA")},
+    {FourCC("st4X"), 0}, {FourCC("st4W"), 0}, {FourCC("stnS"), 100}, {FourCC("stnP"), 0}, {0, PresetCode::kDefault},
     {FourCC("stvB"), 20}, {FourCC("stvN"), 2}, {FourCC("stvO"), 6}, {FourCC("stvP"), 10}, {FourCC("stnS"), 100},
-    {FourCC("stnP"), 0}, {0, FourCC("setB")},
+    {FourCC("stnP"), 0}, {0, PresetCode::kSmoothingNormal},
     {FourCC("stvB"), 20}, {FourCC("stvN"), 8}, {FourCC("stvO"), 12}, {FourCC("stvP"), 18}, {FourCC("stnS"), 100},
-    {FourCC("stnP"), 0}, {0, FourCC("setC")},
+    {FourCC("stnP"), 0}, {0, PresetCode::kSmoothingMedium},
     {FourCC("stvB"), 28}, {FourCC("stvN"), 10}, {FourCC("stvO"), 16}, {FourCC("stvP"), 20}, {FourCC("stnS"), 100},
-    {FourCC("stnP"), 0}, {0, FourCC("setE")},
+    {FourCC("stnP"), 0}, {0, PresetCode::kSmoothingHigh},
     {FourCC("vlEe"), 1}, {FourCC("vlEm"), 0}, {FourCC("stUM"), 0}, {FourCC("stvM"), 32}, {FourCC("rgBl"), 24},
-    {FourCC("vlHu"), 0}, {FourCC("st4V"), 0}, {FourCC("st4X"), 2}, {FourCC("st4W"), 10}, {0, FourCC("setG")},
+    {FourCC("vlHu"), 0}, {FourCC("st4V"), 0}, {FourCC("st4X"), 2}, {FourCC("st4W"), 10}, {0, PresetCode::kGlamour},
     {FourCC("vlEe"), 1}, {FourCC("vlEm"), 1}, {FourCC("stUM"), 100}, {FourCC("stvM"), 8}, {FourCC("rgBl"), 0},
-    {FourCC("vlHu"), 0}, {FourCC("st4V"), 4}, {FourCC("st4X"), 4}, {FourCC("st4W"), 10}, {0, FourCC("setH")},
+    {FourCC("vlHu"), 0}, {FourCC("st4V"), 4}, {FourCC("st4X"), 4}, {FourCC("st4W"), 10}, {0, PresetCode::kTones},
     {FourCC("vlEe"), 1}, {FourCC("vlEm"), 0}, {FourCC("stUM"), 0}, {FourCC("stvM"), 8}, {FourCC("rgBl"), 8},
-    {FourCC("vlHu"), 0}, {FourCC("st4V"), -8}, {FourCC("st4X"), 10}, {FourCC("st4W"), 16}, {0, FourCC("setJ")},
+    {FourCC("vlHu"), 0}, {FourCC("st4V"), -8}, {FourCC("st4X"), 10}, {FourCC("st4W"), 16}, {0, PresetCode::kHighKey},
     {FourCC("vlEe"), 1}, {FourCC("vlEm"), 0}, {FourCC("stUM"), 0}, {FourCC("stvM"), 8}, {FourCC("rgBl"), 0},
-    {FourCC("vlHu"), 0}, {FourCC("st4V"), 4}, {FourCC("st4X"), -6}, {FourCC("st4W"), 10}, {0, FourCC("setL")},
+    {FourCC("vlHu"), 0}, {FourCC("st4V"), 4}, {FourCC("st4X"), -6}, {FourCC("st4W"), 10}, {0, PresetCode::kLowKey},
 };
 
 }  // namespace

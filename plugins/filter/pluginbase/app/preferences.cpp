@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/application.h"
+#include "app/preference_codes.h"
 #include "app/preferences_file.h"
 #include "app/values/xml_document.h"
 
@@ -37,12 +38,14 @@ int32_t CPreferences::GetPreference(FourCharCode code) const {
   return preference ? preference->GetValue() : 0;
 }
 
-int32_t CPreferences::GetDataCollection() const { return GetPreference(FourCC("prDc")); }
+int32_t CPreferences::GetDataCollection() const { return GetPreference(PreferenceCode::kDataCollectionAccepted); }
 
-int32_t CPreferences::GetBracketReplacePreviews() const { return GetPreference(FourCC("prBc")); }
+int32_t CPreferences::GetBracketReplacePreviews() const {
+  return GetPreference(PreferenceCode::kBracketingReplacePreviews);
+}
 
 int32_t CPreferences::GetThreadCount(int hardwareThreads) const {
-  int32_t count = GetPreference(FourCC("prTc"));
+  int32_t count = GetPreference(PreferenceCode::kThreadCount);
   if (count == 0) count = std::min(hardwareThreads, 8);
   return (count < 1 || count > 8) ? 2 : count;
 }

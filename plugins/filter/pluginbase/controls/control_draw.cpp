@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "app/application.h"
+#include "app/preference_codes.h"
 #include "app/values/four_char_code.h"
 #include "controls/generic_control.h"
 
@@ -81,10 +82,10 @@ void ControlDraw::SetOwner(CGenericControl* owner) {
 
 void ControlDraw::LoadThemeValues() {
   if (!owner_) return;
-  SetTheme(PreferenceValue(FourCC("prTm")));
-  SetBrightness(PreferenceValue(FourCC("prBl")));
-  SetPreviewBackground(PreferenceValue(FourCC("prPb")));
-  SetThumbnailBackground(PreferenceValue(FourCC("prTb")));
+  SetTheme(PreferenceValue(PreferenceCode::kColourTheme));
+  SetBrightness(PreferenceValue(PreferenceCode::kBrightness));
+  SetPreviewBackground(PreferenceValue(PreferenceCode::kMainPreviewBackground));
+  SetThumbnailBackground(PreferenceValue(PreferenceCode::kThumbnailBackground));
 }
 
 COLORREF ControlDraw::ColorFullWhite() { return MakeColor(65535, 65535, 65535); }

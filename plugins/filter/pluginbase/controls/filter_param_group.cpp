@@ -5,12 +5,14 @@
 #include <algorithm>
 
 #include "app/application.h"
+#include "app/preference_codes.h"
 #include "app/values/four_char_code.h"
 #include "controls/control_draw.h"
 #include "controls/control_paint.h"
 #include "controls/generic_dialog.h"
 #include "controls/native_window.h"
 #include "controls/push_button.h"
+#include "controls/shared_fonts.h"
 #include "platform/text/ascii.h"
 
 namespace {
@@ -28,7 +30,7 @@ CSDKValue* CollapsePreference(CGenericControl* control) {
   CApplication* application = control->GetApplication();
   if (!application) application = TheApplication;
   if (!application || !application->GetPreferences()) return nullptr;
-  return application->GetPreferences()->FindByKey(FourCC("prCg"));
+  return application->GetPreferences()->FindByKey(PreferenceCode::kCollapsedGroups);
 }
 
 }  // namespace
@@ -58,7 +60,7 @@ void CFilterParamGroupTimer::OnTimer() { group_->SetExpanded(!group_->IsExpanded
 CFilterParamGroup::CFilterParamGroup(CGenericContainer* parent, const char16_t* caption)
     : CGenericContainer(parent, caption) {
   SetMargin(5);
-  SetFontKind(3);
+  SetFontKind(kFontBold12);
   if (!text_.empty()) {
     caption_ = static_cast<CFilterParamGroupCaption*>(AddChild(new CFilterParamGroupCaption(this)));
   }

@@ -51,11 +51,11 @@ const vl::gfx::Font* GetSharedFont(int index) {
 const vl::gfx::Font* SelectSharedFont(int fontKind, bool scaled) {
   int index = 0;
   switch (fontKind) {
-    case 3: index = 1; break;
-    case 4: index = 4; break;
-    case 6: index = 5; break;
-    case 7: index = 2; break;
-    case 9: index = 3; break;
+    case kFontBold12: index = 1; break;
+    case kFontRegular16: index = 4; break;
+    case kFontBold16: index = 5; break;
+    case kFontRegular11: index = 2; break;
+    case kFontBold11: index = 3; break;
     default: index = 0; break;
   }
   return GetSharedFont(scaled ? index + 6 : index);

@@ -11,6 +11,17 @@ class Font;
 // Font index: 0..5 unscaled (-12, -12 bold, -11, -11 bold, -16, -16 bold), 6..11 the same scaled.
 constexpr int kSharedFontCount = 12;
 
+// Font kinds, as a control names the font it draws with (CGenericControl::SetFontKind); any other kind draws
+// regular 12.
+enum FontKind : int {
+  kFontRegular12 = 0,
+  kFontBold12 = 3,
+  kFontRegular16 = 4,
+  kFontBold16 = 6,
+  kFontRegular11 = 7,
+  kFontBold11 = 9,
+};
+
 // Creates the twelve fonts unless font 0 exists. The scaled heights use DpiScaleY at that moment.
 void CreateSharedFonts();
 // Deletes them; the next use creates them again.
@@ -18,6 +29,5 @@ void DeleteSharedFonts();
 bool SharedFontsExist();
 // The font of an index, created first when the fonts do not exist; null for an index out of range.
 const vl::gfx::Font* GetSharedFont(int index);
-// The font of a font kind: 3 bold 12, 4 regular 16, 6 bold 16, 7 regular 11, 9 bold 11, any other regular 12;
-// unscaled for drawing under the DPI transform, scaled for native windows.
+// The font of a font kind, unscaled for drawing under the DPI transform, scaled for native windows.
 const vl::gfx::Font* SelectSharedFont(int fontKind, bool scaled);

@@ -8,6 +8,7 @@
 #include "app/application.h"
 #include "app/history.h"
 #include "app/history_entry.h"
+#include "app/preference_codes.h"
 #include "controls/base/text_tables.h"
 #include "controls/dpi_scale.h"
 #include "controls/dpi_units.h"
@@ -22,13 +23,13 @@
 
 namespace {
 
-constexpr FourCharCode kWindowWidth = FourCC("prWw");
-constexpr FourCharCode kWindowHeight = FourCC("prWh");
-constexpr FourCharCode kWindowX = FourCC("prWx");
-constexpr FourCharCode kWindowY = FourCC("prWy");
-constexpr FourCharCode kWindowMaximized = FourCC("prWz");
-constexpr FourCharCode kPreviewMode = FourCC("prPm");
-constexpr FourCharCode kPreviewSplit = FourCC("prPs");
+constexpr FourCharCode kWindowWidth = PreferenceCode::kWindowWidth;
+constexpr FourCharCode kWindowHeight = PreferenceCode::kWindowHeight;
+constexpr FourCharCode kWindowX = PreferenceCode::kWindowX;
+constexpr FourCharCode kWindowY = PreferenceCode::kWindowY;
+constexpr FourCharCode kWindowMaximized = PreferenceCode::kWindowMaximized;
+constexpr FourCharCode kPreviewMode = PreferenceCode::kPreviewMode;
+constexpr FourCharCode kPreviewSplit = PreferenceCode::kPreviewSplitView;
 
 // Letters are compared with their upper-case key codes only: the lower-case character codes are those of the
 // function and numpad keys (F11 is 'z', F4 is 's'), which must not undo or save.
@@ -217,20 +218,23 @@ void CGenericFilterMob::OnValuesChanged(int notifyCode, bool immediate, bool upd
   CSDKValueDataList current;
   CopySessionValues(current);
   CHistoryEntry step;
-  bool wholeList = false;
-  bool changed = false;
+  // Values outside the refresh group (the output options) do not change the preview.
+  bool previewValueChanged = false;
+  bool otherValueChanged = false;
   for (const CSDKValueData& before : valueSnapshot_) {
     const CSDKValueData* after = current.FindByKey(before.GetCode());
     if (!after || SameValues(*after, before)) continue;
-    changed = true;
     const CSDKValue* parameter = parameters->FindByKey(before.GetCode());
-    if (!parameter) continue;
-    if (parameter->IsInGroups(kGroupUndo)) {
+    if (parameter && parameter->IsInGroups(kGroupRefresh)) {
+      previewValueChanged = true;
+    } else {
+      otherValueChanged = true;
+    }
+    if (parameter && parameter->IsInGroups(kGroupUndo)) {
       const CSDKValue* group = parameters->FindByKey(parameter->GetParentGroup());
       step.changedValues.emplace_back(*after, before.GetValue(), parameter->GetName(),
                                       group ? group->GetName() : std::u16string());
     }
-    if (parameter->IsInGroups(kGroupRefresh)) wholeList = true;
   }
   if (!step.changedValues.empty()) {
     step.values = current;
@@ -243,7 +247,10 @@ void CGenericFilterMob::OnValuesChanged(int notifyCode, bool immediate, bool upd
       application->SendUsageEvent(u"vl_hst", params);
     }
   }
-  if (valueSnapshot_.empty() || wholeList || !changed) PassValuesToPreview(current);
+  // The preview takes the values unless only values it does not show changed. A notice that finds nothing changed
+  // still hands them over: a history step writes the values and the snapshot alike before its notice, and the
+  // first notice has no snapshot to compare with.
+  if (previewValueChanged || !otherValueChanged) PassValuesToPreview(current);
   valueSnapshot_ = current;
 }
 

@@ -47,6 +47,16 @@ std::vector<int32_t> GaussianBlurStripeStarts(int32_t blocks, int32_t count) {
   return starts;
 }
 
+namespace {
+
+// The engine's blur rows the values are read from; the engine's own table defines them.
+constexpr FourCharCode kBlurRadius = FourCC("gb01");
+constexpr FourCharCode kBlurStrength = FourCC("gb02");
+constexpr FourCharCode kBlurThreshold = FourCC("gb03");
+constexpr FourCharCode kBlurSuppression = FourCC("gb04");
+
+}  // namespace
+
 GaussianBlurParams GaussianBlurParamsFromValues(const CSDKValueDataList* values, const CSDKValueList* definitions,
                                                 const int32_t* threadCount) {
   const auto value = [&](FourCharCode code) {
@@ -56,10 +66,10 @@ GaussianBlurParams GaussianBlurParamsFromValues(const CSDKValueDataList* values,
   };
   GaussianBlurParams parameters;
   parameters.fromValueLists = 1;
-  parameters.radius = static_cast<double>(value(FourCC("gb01")));
-  parameters.strength = value(FourCC("gb02"));
-  parameters.threshold = value(FourCC("gb03"));
-  parameters.haloSuppression = value(FourCC("gb04"));
+  parameters.radius = static_cast<double>(value(kBlurRadius));
+  parameters.strength = value(kBlurStrength);
+  parameters.threshold = value(kBlurThreshold);
+  parameters.haloSuppression = value(kBlurSuppression);
   parameters.threadCount = threadCount != nullptr ? *threadCount : 8;
   return parameters;
 }

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <new>
 
+#include "retouch/table/parameter_codes.h"
+
 namespace VLAPIEX {
 
 #define VL_SMOOTH_PROCESSOR_DEFINITION(name, ...) template class VL_SMOOTH_PROCESSOR_TYPE(__VA_ARGS__);
@@ -23,13 +25,15 @@ void BuildSmoothFilterParams(SmoothFilterParams& block, const CProcessingParams&
   block.smoothingAmount = SmoothingAmountFromPercent(params.smoothing);
   block.skinMask = params.skinMask;
   block.blendThroughSkinMask = params.blendThroughSkinMask != 0 ? 1 : 0;
+  block.combineBlendDivisor = params.combineBlendDivisor;
   BuildSmoothLevels(block, valueList, definitionList, params.levelRecords, params.scaleShift, reduceLevels);
 }
 
 void BuildSmoothLevels(SmoothFilterParams& block, const CSDKValueDataList& values, const CSDKValueList& definitions,
                        const SmoothingSettings& levelRecords, int32_t scaleShift, int32_t reduceLevels) {
   block.scaleShift = block.recursionScaleShift = std::clamp(scaleShift, 0, 2);
-  block.portraitSizeExCurrent = GetScaledParameterValue(FourCC("vlPx"), values, definitions, true, -1);
+  block.portraitSizeExCurrent =
+      GetScaledParameterValue(ParameterCode::kPortraitSizeInternal, values, definitions, true, -1);
   SmoothSettings settings;
   SetupSmoothingFromParameters(values, definitions, &block, levelRecords, reduceLevels, &settings);
   BuildLevelStrengthTables(block, UsableLevelCount(levelRecords), SmoothFilterParams::kRunEntries);

@@ -32,7 +32,6 @@
 #include "processing/image_processor.h"
 #include "retouch/params/multi_layer_interface.h"
 #include "retouch/params/processing_params.h"
-#include "retouch/params/smoothing_globals.h"
 #include "smoothing/block_tile_pixels.h"
 #include "smoothing/combine_level.h"
 #include "smoothing/directional_kernel.h"
@@ -55,7 +54,8 @@ struct SmoothPrepareRecord {
 };
 
 // Builds the parameter block of a run from the processing parameters: defaults, then smoothingAmount, scale
-// shifts, skin mask, portraitSizeExCurrent and blendThroughSkinMask, the header from the values and the tables.
+// shifts, skin mask, portraitSizeExCurrent, blendThroughSkinMask and the blend divisor, the header from the values
+// and the tables.
 // values and definitions may be null, in which case the record's own lists are read.
 void BuildSmoothFilterParams(SmoothFilterParams& block, const CProcessingParams& params,
                              const CSDKValueDataList* values, const CSDKValueList* definitions, int32_t reduceLevels);
@@ -466,7 +466,7 @@ class CImageSmoothProcessor : public CImageProcessor, public CImageSmoothFilter 
     int32_t xo, yo;
     O->GetOffsetTo(*S, &xo, &yo);
     const int32_t margin = 6 + context.levels[a].extraMargin;
-    const int32_t divisor = CombineBlendDivisor.load(std::memory_order_relaxed);
+    const int32_t divisor = params.combineBlendDivisor;
     const uint8_t* map = context.levels[a].edgeLevelMap;
     auto run = [&](auto maskFormat, const auto& destination) {
       using Mask = typename decltype(maskFormat)::type;

@@ -155,6 +155,7 @@ TEST(ImageSmoothProcessor, PreparedBlockFollowsTheRecord) {
   SmoothingRun run(kImageTypeRgb16, 3, 1, Noise, [](int32_t, int32_t) { return 255; });
   run.params.smoothing = 100;
   run.params.blendThroughSkinMask = 0;
+  run.params.combineBlendDivisor = 48;
   auto* context = static_cast<SmoothContext<YCC16Info>*>(run.processor->PrepareFromParams(
       run.source, run.block.get(), &run.params.values, &run.params.definitions, &run.params, 0));
   ASSERT_NE(context, nullptr);
@@ -164,6 +165,7 @@ TEST(ImageSmoothProcessor, PreparedBlockFollowsTheRecord) {
   EXPECT_EQ(p.recursionScaleShift, 1);
   EXPECT_EQ(p.skinMask, run.mask.get());
   EXPECT_EQ(p.blendThroughSkinMask, 0);
+  EXPECT_EQ(p.combineBlendDivisor, 48);
   EXPECT_EQ(p.portraitSize, 2);  // the engine always writes class 2
   EXPECT_GT(p.thresholds[3][10][0], 0);
   EXPECT_EQ(p.maskLayer, -1);
@@ -215,6 +217,19 @@ TEST(ImageSmoothProcessor, SameResultOnAnyNumberOfThreads) {
       ASSERT_EQ(threaded.Values(), expected) << c.type << " shift " << c.shift << " workers " << workers;
     }
   }
+}
+
+// The blend divisor is the run's own: a run with another one, before or beside it, changes nothing of its result.
+TEST(ImageSmoothProcessor, EachRunBlendsWithTheDivisorOfItsRecord) {
+  auto smoothed = [](int32_t divisor) {
+    SmoothingRun run(kImageTypeRgb8, 3, 0, Noise8, nullptr, 512, 384, 256);
+    run.params.combineBlendDivisor = divisor;
+    run.Smooth(2);
+    return run.Values();
+  };
+  const std::vector<uint16_t> usual = smoothed(64);
+  EXPECT_NE(smoothed(32), usual);
+  EXPECT_EQ(smoothed(64), usual);
 }
 
 // A context keeps its buffers from tile to tile and, in the engine, from image to image: a context made for a

@@ -52,6 +52,8 @@ struct SmoothFilterParams {
   int32_t matte = 0;
   uint8_t enhancementsOn = 0;
   uint8_t blendThroughSkinMask = 1;
+  // The divisor of the recombination's edge-steered blend, from the processing record.
+  int32_t combineBlendDivisor = 64;
   // The scale shift again: the copy the recursion and the choice of upsampler read.
   int32_t recursionScaleShift = 0;
   int32_t portraitSizeExCurrent = 0;

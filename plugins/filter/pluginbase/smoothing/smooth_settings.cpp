@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "retouch/params/processing_params.h"
+#include "retouch/table/parameter_codes.h"
 
 namespace VLAPIEX {
 
@@ -24,10 +25,13 @@ int32_t Interp(int64_t lowerWeight, int64_t lower, int64_t upperWeight, int64_t 
 void ReadSmoothSettings(const CSDKValueDataList& values, const CSDKValueList& definitions, SmoothSettings& settings,
                         SmoothSliders& sliders) {
   const std::pair<FourCharCode, int32_t*> targets[] = {
-      {FourCC("stvB"), &settings.threshold},     {FourCC("stvM"), &sliders.sharpness},
-      {FourCC("stvN"), &sliders.fine},           {FourCC("stvO"), &sliders.medium},
-      {FourCC("stvP"), &sliders.large},          {FourCC("vlPs"), &settings.portraitSize},
-      {FourCC("vlPx"), &settings.portraitSizeEx}};
+      {ParameterCode::kThreshold, &settings.threshold},
+      {ParameterCode::kSharpness, &sliders.sharpness},
+      {ParameterCode::kFineDetail, &sliders.fine},
+      {ParameterCode::kMediumDetail, &sliders.medium},
+      {ParameterCode::kLargeDetail, &sliders.large},
+      {ParameterCode::kPortraitSizeClass, &settings.portraitSize},
+      {ParameterCode::kPortraitSizeInternal, &settings.portraitSizeEx}};
   for (const CSDKValueData& value : values) {
     const CSDKValue* definition = definitions.FindByKey(value.GetCode());
     if (definition == nullptr) continue;

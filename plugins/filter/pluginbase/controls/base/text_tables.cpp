@@ -2,13 +2,15 @@
 // two places must share are one text object; indices without a text hold the empty text, never null.
 #include "controls/base/text_tables.h"
 
+#include <iterator>
+
 namespace {
 constexpr char16_t kEmpty[] = u"";
 constexpr char16_t kBestFit[] = u"Best Fit";
 constexpr char16_t kCheckForUpdates[] = u"Check for Updates";
 }  // namespace
 
-const char16_t* const T7[kT7Count] = {
+const char16_t* const T7[] = {
     /* 0 */ u"Velourette 3",
     /* 1 */ u"3.0",
     /* 2 */ u"VL3",
@@ -264,7 +266,7 @@ const char16_t* const T7[kT7Count] = {
     /* 252 */ u"Enhancements to achieve more of a typical low key look",
 };
 
-const char16_t* const T8[kT8Count] = {
+const char16_t* const T8[] = {
     /* 0 */ u"Filter Settings",
     /* 1 */ u"Detail Smoothing",
     /* 2 */ u"Fine",
@@ -409,3 +411,6 @@ const char16_t* const T8[kT8Count] = {
     /* 141 */ u"Estimated time left: ",
     /* 142 */ u"Plugin:",
 };
+
+const int kT7Count = static_cast<int>(std::size(T7));
+const int kT8Count = static_cast<int>(std::size(T8));

@@ -3,11 +3,11 @@
 // wide text (possibly empty), never null; a few indices share one text object (T7 14 and 91, T7 113 and T8 105).
 #pragma once
 
-inline constexpr int kT7Count = 253;
-inline constexpr int kT8Count = 143;
-
-extern const char16_t* const T7[kT7Count];
-extern const char16_t* const T8[kT8Count];
+// The tables' lengths follow from their entries.
+extern const char16_t* const T7[];
+extern const char16_t* const T8[];
+extern const int kT7Count;
+extern const int kT8Count;
 
 // Indices into T7. The numbers are fixed by the table; a name is added here when code starts to use an entry, and
 // code looks entries up by these names only.
@@ -30,8 +30,23 @@ inline constexpr int kProcessingPrefix = 16;
 inline constexpr int kAutoMaskOn = 17;
 inline constexpr int kAutoMaskOff = 18;
 inline constexpr int kSmoothing = 21;
+// The smoothing presets' buttons.
+inline constexpr int kSmoothingNormal = 22;
+inline constexpr int kSmoothingMedium = 23;
+inline constexpr int kSmoothingStrong = 24;
 inline constexpr int kShowMask = 25;
 inline constexpr int kShowWhiteMatte = 26;
+// The enhancement presets' items.
+inline constexpr int kGlamour = 27;
+inline constexpr int kTones = 28;
+inline constexpr int kHighKey = 29;
+inline constexpr int kLowKey = 30;
+// The output options' labels.
+inline constexpr int kSameLayer = 31;
+inline constexpr int kNewLayer = 32;
+inline constexpr int kOutputMask = 33;
+inline constexpr int kPrevious = 34;
+inline constexpr int kNext = 35;
 inline constexpr int kSettings = 36;
 inline constexpr int kPreferencesTitle = 38;
 inline constexpr int kKeyUp = 39;
@@ -61,6 +76,8 @@ inline constexpr int kMaskWhiteMatte = 96;
 inline constexpr int kMaskBlackMatte = 97;
 inline constexpr int kPickMaskColor = 98;
 inline constexpr int kExpandMaskColor = 99;
+inline constexpr int kBefore = 100;  // the split preview's labels
+inline constexpr int kAfter = 101;
 inline constexpr int kGenericPresets = 103;
 inline constexpr int kCustomPresets = 104;
 inline constexpr int kInitialSettings = 105;

@@ -2,9 +2,11 @@
 #include "filterui/appdialogs/about_dialog.h"
 
 #include "app/application.h"
+#include "app/preference_codes.h"
 #include "app/values/four_char_code.h"
 #include "controls/base/text_tables.h"
 #include "controls/filter_label.h"
+#include "controls/shared_fonts.h"
 #include "controls/static_box.h"
 #include "filterui/appdialogs/dialog_layout.h"
 #include "platform/text/decimal.h"
@@ -89,8 +91,8 @@ void CAboutDialog::BuildContent() {
       if (CFilterParamGroup* texts = AddUnframedGroup(*row, kLayoutDown)) {
         texts->SetWidth(200);
         const std::u16string product = std::u16string(T7[Text7::kProductName]) + u" Plug-in";
-        AddLabel(*texts, product.c_str(), 6, 200, 20);
-        AddLabel(*texts, VersionText().c_str(), 0, 200, 20);
+        AddLabel(*texts, product.c_str(), kFontBold16, 200, 20);
+        AddLabel(*texts, VersionText().c_str(), kFontRegular12, 200, 20);
       }
     }
   }
@@ -107,7 +109,7 @@ void CAboutDialog::BuildContent() {
       logo->SetTooltip(T7[Text7::kCopyright]);
     }
     footer->AddSpacer(20);
-    if (CFilterLabel* notice = AddLabel(*footer, T7[Text7::kCopyright], 7, 230, 34)) notice->SetVAlign(kAlignCentre);
+    if (CFilterLabel* notice = AddLabel(*footer, T7[Text7::kCopyright], kFontRegular11, 230, 34)) notice->SetVAlign(kAlignCentre);
   }
 
   if (COKButton* ok = AddOkButton()) {
@@ -126,7 +128,7 @@ void CAboutDialog::CreateWindows(bool visible) {
 void CAboutDialog::OnEndOk() {
   CApplication* application = GetApplication();
   if (application == nullptr) return;
-  const CSDKValue* consent = application->GetPreferences()->FindByKey(FourCC("prDc"));
+  const CSDKValue* consent = application->GetPreferences()->FindByKey(PreferenceCode::kDataCollectionAccepted);
   if (consent != nullptr && consent->GetValue() != 0) return;
   application->EndSession();
 }

@@ -3,8 +3,10 @@
 #include "filterui/appdialogs/vl_preferences_dialog.h"
 
 #include "app/application.h"
+#include "app/preference_codes.h"
 #include "controls/base/text_tables.h"
 #include "controls/filter_param_group.h"
+#include "controls/shared_fonts.h"
 #include "filterui/appdialogs/dialog_layout.h"
 #include "retouch/engine/vl_function.h"
 
@@ -162,40 +164,44 @@ void CVLPreferencesDialog::BuildBody(CGenericContainer& /*container*/, CFilterPa
 
   if (CFilterParamGroup* page = AddPage(*tabBar_, T8[Text8::kSkinTonesMask])) {
     if (CFilterParamGroup* group = AddCaptionedGroup(*page, T8[Text8::kMaskDefaults])) {
-      AddPreferenceSlider(*group, FourCC("prMl"), false, preferences);
+      AddPreferenceSlider(*group, PreferenceCode::kDefaultLatitude, false, preferences);
       group->AddSpacer(3);
-      AddCheckRow(*group, new CPrefCheckButton(group, Preference(FourCC("prSe"))), T7[Text7::kAutoSwitchToExpandMaskColor]);
+      AddCheckRow(*group, new CPrefCheckButton(group, Preference(PreferenceCode::kAutoSwitchToExpandMaskColour)),
+                  T7[Text7::kAutoSwitchToExpandMaskColor]);
       group->AddSpacer(3);
-      AddCheckRow(*group, new CPrefCheckButton(group, Preference(FourCC("prCw"))), T7[Text7::kCenterWeightedAutoMask]);
+      AddCheckRow(*group, new CPrefCheckButton(group, Preference(PreferenceCode::kCentreWeightedAutoMask)),
+                  T7[Text7::kCenterWeightedAutoMask]);
       group->AddSpacer(3);
-      AddCheckRow(*group, new CPrefCheckButton(group, Preference(FourCC("prFD"))), T7[Text7::kEnableFaceDetection]);
+      AddCheckRow(*group, new CPrefCheckButton(group, Preference(PreferenceCode::kFaceDetection)),
+                  T7[Text7::kEnableFaceDetection]);
       group->AddSpacer(3);
-      AddCheckRow(*group, new CPrefRevCheckButton(group, Preference(FourCC("prMe"))), T7[Text7::kAlwaysShowMaskPreview]);
+      AddCheckRow(*group, new CPrefRevCheckButton(group, Preference(PreferenceCode::kAutoExpandPreview)),
+                  T7[Text7::kAlwaysShowMaskPreview]);
       group->AddSpacer(5);
     }
   }
 
   if (CFilterParamGroup* page = AddPage(*tabBar_, T8[Text8::kInterface])) {
     if (CFilterParamGroup* group = AddCaptionedGroup(*page, T7[Text7::kColorTheme])) {
-      StyleChoice(AddValueDropDown(*group, T8[Text8::kSelectTheme], FourCC("prTm"), preferences), 100);
+      StyleChoice(AddValueDropDown(*group, T8[Text8::kSelectTheme], PreferenceCode::kColourTheme, preferences), 100);
       group->AddSpacer(3);
-      brightnessSlider_ = AddPreferenceSlider(*group, FourCC("prBl"), true, preferences);
+      brightnessSlider_ = AddPreferenceSlider(*group, PreferenceCode::kBrightness, true, preferences);
       group->AddSpacer(5);
     }
     page->AddSpacer(3);
     page->AddSpacer(3);
     if (CFilterParamGroup* group = AddCaptionedGroup(*page, T8[Text8::kImageBackgroundColor])) {
-      AddPreferenceSlider(*group, FourCC("prPb"), true, preferences);
+      AddPreferenceSlider(*group, PreferenceCode::kMainPreviewBackground, true, preferences);
       backgroundColourName_ = group->AddFilterLabel(u"");
       if (backgroundColourName_) {
         backgroundColourName_->SetLeft(120);
         backgroundColourName_->SetWidth(100);
         backgroundColourName_->SetHeight(15);
         backgroundColourName_->SetHAlign(kAlignNear);
-        backgroundColourName_->SetFontKind(7);
+        backgroundColourName_->SetFontKind(kFontRegular11);
       }
       group->AddSpacer(3);
-      AddCheckRow(*group, new CPrefCheckButton(group, Preference(FourCC("prMm"))),
+      AddCheckRow(*group, new CPrefCheckButton(group, Preference(PreferenceCode::kMatchBackgroundWithMaskColour)),
                   T7[Text7::kMatchBackgroundWithMaskColor]);
       group->AddSpacer(5);
     }
@@ -203,12 +209,13 @@ void CVLPreferencesDialog::BuildBody(CGenericContainer& /*container*/, CFilterPa
 
   if (CFilterParamGroup* page = AddPage(*tabBar_, T8[Text8::kPerformance])) {
     if (CFilterParamGroup* group = AddCaptionedGroup(*page, T8[Text8::kMultiprocessorSupport])) {
-      StyleChoice(AddValueDropDown(*group, T8[Text8::kNumberOfThreads], FourCC("prTc"), preferences), 120);
+      StyleChoice(AddValueDropDown(*group, T8[Text8::kNumberOfThreads], PreferenceCode::kThreadCount, preferences),
+                  120);
       group->AddSpacer(5);
     }
     page->AddSpacer(10);
     if (CFilterLabel* note = page->AddFilterLabel(T8[Text8::kPerformanceNote])) {
-      note->SetFontKind(0);
+      note->SetFontKind(kFontRegular12);
       note->SetLeft(10);
       note->SetWidth(400);
       note->SetHeight(60);
@@ -221,7 +228,7 @@ void CVLPreferencesDialog::BuildBody(CGenericContainer& /*container*/, CFilterPa
     if (CFilterParamGroup* page = AddPage(*tabBar_, T8[Text8::kBatchSettings])) {
       if (CFilterParamGroup* group = page->AddGroup(T8[Text8::kBatchSettings])) {
         for (int i = 0; i < 3; ++i) group->AddSpacer(3);
-        if (CSDKValue* lastSession = Preference(FourCC("prBo"))) {
+        if (CSDKValue* lastSession = Preference(PreferenceCode::kUseLastParameters)) {
           auto* check = static_cast<CFilterCheckbox*>(group->AddChild(
               new CFilterCheckbox(group, T7[Text7::kUseParametersFromLastSession], lastSession)));
           if (check) {
@@ -245,10 +252,10 @@ void CVLPreferencesDialog::CreateWindows(bool visible) {
 }
 
 void CVLPreferencesDialog::OnValuesChanged(int /*source*/, bool /*immediate*/, bool /*refresh*/) {
-  const CSDKValue* theme = Preference(FourCC("prTm"));
+  const CSDKValue* theme = Preference(PreferenceCode::kColourTheme);
   if (brightnessSlider_) brightnessSlider_->Enable(theme != nullptr && theme->GetValue() == 0);
   if (backgroundColourName_) {
-    const CSDKValue* background = Preference(FourCC("prPb"));
+    const CSDKValue* background = Preference(PreferenceCode::kMainPreviewBackground);
     backgroundColourName_->SetText(background ? BackgroundColourName(background->GetValue()) : u"");
     backgroundColourName_->Invalidate(true, false);
   }
@@ -268,8 +275,8 @@ bool CVLPreferencesDialog::CanAcceptOk() {
   CApplication* application = GetApplication();
   if (application == nullptr) return true;
   application->SavePreferences();
-  const CSDKValue* centreWeighted = Preference(FourCC("prCw"));
-  const CSDKValue* detect = Preference(FourCC("prFD"));
+  const CSDKValue* centreWeighted = Preference(PreferenceCode::kCentreWeightedAutoMask);
+  const CSDKValue* detect = Preference(PreferenceCode::kFaceDetection);
   if (auto* function = dynamic_cast<VLAPIEX::CVLFunction*>(application->GetFunction())) {
     function->DetectFaces(centreWeighted != nullptr && centreWeighted->GetValue() > 0,
                           detect != nullptr && detect->GetValue() > 0, true);

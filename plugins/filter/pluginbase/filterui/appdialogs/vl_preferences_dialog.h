@@ -7,6 +7,7 @@
 
 #include <vector>
 
+#include "app/preference_codes.h"
 #include "app/values/four_char_code.h"
 #include "app/values/sdk_value.h"
 #include "app/values/sdk_value_list.h"
@@ -54,10 +55,24 @@ CResetDefaultPushButton* AddResetDefaultButton(CGenericContainer& container, con
 class CVLPreferencesDialog : public CGenericDialog {
  public:
   // The preferences Reset restores, in this order (some are not shown here).
-  static constexpr FourCharCode kResetCodes[] = {
-      FourCC("prTm"), FourCC("prBl"), FourCC("prPb"), FourCC("prTb"), FourCC("prTc"), FourCC("prMm"),
-      FourCC("prMl"), FourCC("prSe"), FourCC("prCw"), FourCC("prFD"), FourCC("prTx"), FourCC("prTi"),
-      FourCC("prTs"), FourCC("prBo"), FourCC("prBf"), FourCC("prBb"), FourCC("prLn"), FourCC("prMe")};
+  static constexpr FourCharCode kResetCodes[] = {PreferenceCode::kColourTheme,
+                                                 PreferenceCode::kBrightness,
+                                                 PreferenceCode::kMainPreviewBackground,
+                                                 PreferenceCode::kThumbnailBackground,
+                                                 PreferenceCode::kThreadCount,
+                                                 PreferenceCode::kMatchBackgroundWithMaskColour,
+                                                 PreferenceCode::kDefaultLatitude,
+                                                 PreferenceCode::kAutoSwitchToExpandMaskColour,
+                                                 PreferenceCode::kCentreWeightedAutoMask,
+                                                 PreferenceCode::kFaceDetection,
+                                                 PreferenceCode::kMaximumCached,
+                                                 PreferenceCode::kThumbnailCacheSize,
+                                                 PreferenceCode::kMaximumThumbnailSize,
+                                                 PreferenceCode::kUseLastParameters,
+                                                 PreferenceCode::kShowFileNames,
+                                                 PreferenceCode::kPrepareOnStartup,
+                                                 PreferenceCode::kLanguage,
+                                                 PreferenceCode::kAutoExpandPreview};
 
   // withBatchTab: the standalone program's fourth tab.
   CVLPreferencesDialog(CApplication* application, bool withBatchTab);

@@ -3,18 +3,18 @@
 
 #include "controls/base/text_tables.h"
 #include "controls/control_draw.h"
+#include "controls/shared_fonts.h"
 
 namespace {
 
 constexpr int kSliderRowHeight = 26;
 constexpr int kControlHeight = 44;
-constexpr int kTextFont = 7;
 
 // A label in the small font, whatever the slider's own font.
 class CSmallTextLabel : public CLabel {
  public:
   explicit CSmallTextLabel(CGenericControl* owner) : CLabel(owner) {}
-  int GetFontKind() override { return kTextFont; }
+  int GetFontKind() override { return kFontRegular11; }
 };
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include "filterui/controls/image_checkbox.h"
 
 #include "app/application.h"
+#include "app/preference_codes.h"
 #include "app/preferences.h"
 #include "app/values/sdk_value.h"
 #include "app/values/sdk_value_list.h"
@@ -94,7 +95,7 @@ int PickerImageId(int imageId, int theme, bool checked) {
 void CPickerButton::Paint(ControlDraw& draw) {
   int theme = draw.GetTheme();
   if (CApplication* application = GetApplication()) {
-    theme = application->GetPreferences()->GetPreference(FourCC("prTm"));
+    theme = application->GetPreferences()->GetPreference(PreferenceCode::kColourTheme);
   }
   SetImageId(PickerImageId(GetImageId(), theme, IsChecked()));
   CImageCheckbox::Paint(draw);

@@ -4,6 +4,7 @@
 
 #include "app/application.h"
 #include "app/generic_file.h"
+#include "app/preset_codes.h"
 #include "app/preset_file.h"
 #include "app/values/four_char_code.h"
 #include "controls/browse_for_folder.h"
@@ -298,8 +299,8 @@ bool CPresetManagerDialog::CanAcceptOk() {
       CSession& session = *presetApplication_->GetSession();
       const CPreset* current = presetApplication_->FindPresetById(session.GetCurrentPresetId());
       if (!current || !current->IsBuiltIn()) {
-        session.ApplyPreset(FourCC("setA"));
-        session.SetCurrentPresetId(FourCC("setA"));
+        session.ApplyPreset(PresetCode::kDefault);
+        session.SetCurrentPresetId(PresetCode::kDefault);
       }
     }
     presetApplication_->LoadPresets(true);

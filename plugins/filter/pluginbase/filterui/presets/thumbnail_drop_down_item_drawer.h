@@ -2,6 +2,7 @@
 // it is rendered) on the left, then the name in bold and the description below it.
 #pragma once
 
+#include "controls/shared_fonts.h"
 #include "controls/tree_item.h"
 
 class CThumbnailDropDown;
@@ -12,8 +13,8 @@ class CThumbnailDropDownItemDrawer : public CTreeItemDrawer {
   // Room a picture takes beside the texts, and around it.
   static constexpr int kThumbnailGap = 12;
   static constexpr int kThumbnailPadding = 8;
-  static constexpr int kNameFont = 3;
-  static constexpr int kNotesFont = 7;
+  static constexpr int kNameFont = kFontBold12;
+  static constexpr int kNotesFont = kFontRegular11;
   static constexpr int kNameHeight = 20;
 
   CThumbnailDropDownItemDrawer(CThumbnailDropDown* dropDown, CThumbnailDropDownDataProvider* provider);

@@ -10,15 +10,16 @@
 #include "app/preset.h"
 #include "app/values/sdk_value.h"
 #include "controls/base/text_tables.h"
+#include "controls/shared_fonts.h"
 #include "filterui/generic_filter_mob.h"
+#include "retouch/table/parameter_codes.h"
 
 namespace {
 
 constexpr int kHistoryPopupWidth = 250;
 constexpr int kHistoryListTopMargin = 4;
-constexpr int kButtonFont = 7;
 
-constexpr FourCharCode kPresetSelector = FourCC("stvS");
+constexpr FourCharCode kPresetSelector = ParameterCode::kFilterSettings;
 
 std::u16string Decimal(int32_t value) {
   const std::string digits = std::to_string(value);
@@ -30,7 +31,7 @@ void SetButton(CPushButton* button, int image, int disabledImage, int tooltip) {
   button->SetImageId(image);
   button->SetDisabledImageId(disabledImage);
   button->SetTooltip(T7[tooltip]);
-  button->SetFontKind(kButtonFont);
+  button->SetFontKind(kFontRegular11);
 }
 
 }  // namespace

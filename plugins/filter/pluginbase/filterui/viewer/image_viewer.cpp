@@ -9,11 +9,13 @@
 
 #include "app/application.h"
 #include "app/image_data_provider.h"
+#include "app/preference_codes.h"
 #include "app/values/four_char_code.h"
 #include "controls/base/text_tables.h"
 #include "controls/control_draw.h"
 #include "controls/generic_container.h"
 #include "controls/native_window.h"
+#include "controls/shared_fonts.h"
 #include "filterui/view/view_image.h"
 #include "filterui/view/view_image_tile.h"
 #include "filterui/view/view_zoom.h"
@@ -33,8 +35,6 @@ std::function<void()>& FinishedPaintObserver() {
 }
 
 constexpr uint32_t kSpaceKey = 0x20;
-constexpr int kBoldFont12 = 3;
-constexpr int kBoldFont11 = 9;
 constexpr int kTextAlignCentre = 1;
 
 // A rectangle filled with a colour at a constant alpha over what is drawn: a one-pixel surface of the colour
@@ -404,6 +404,9 @@ void CImageViewer::Paint(ControlDraw& draw) {
   const RECT client = GetPaintRect();
   draw.FillRectColor(client, draw.PreviewBackgroundColor());
   draw.DrawRect(client, draw.ColorBlack());
+  // The preview pass starts at the paint that shows it, not at each change that needs one: new values, a zoom to
+  // another level, a frame finished while newer values waited all mark the views stale and ask for a paint, so
+  // that a burst of changes starts one pass, for the zoom level this paint shows.
   UpdatePreview();
   if (imagesShown_) {
     CenterImage();
@@ -451,7 +454,8 @@ void CImageViewer::PaintSecondPane(ControlDraw& draw) {
   const int matte = owner_ != nullptr ? owner_->GetMatteState() : 0;
   if (matte > 0) {
     CPreferences* preferences = TheApplication != nullptr ? TheApplication->GetPreferences() : nullptr;
-    const CSDKValue* match = preferences != nullptr ? preferences->FindByKey(FourCC("prMm")) : nullptr;
+    const CSDKValue* match =
+        preferences != nullptr ? preferences->FindByKey(PreferenceCode::kMatchBackgroundWithMaskColour) : nullptr;
     if (match != nullptr && match->GetValue() == 1) {
       draw.FillRectColor(pane, matte == 1 ? draw.ColorFullWhite() : draw.ColorBlack());
     }
@@ -536,7 +540,7 @@ void CImageViewer::DrawProgressBox(ControlDraw& draw) {
   FillRectAlpha(draw, box, draw.ColorBlack(), 128);
   if (progress >= 0) {
     const std::u16string text = vl::text::Utf8ToUtf16(std::to_string(progress == 99 ? 100 : progress) + "%");
-    draw.DrawTextInRect(text, kBoldFont12, box, draw.ForegroundColor(), kTextAlignCentre, false);
+    draw.DrawTextInRect(text, kFontBold12, box, draw.ForegroundColor(), kTextAlignCentre, false);
   }
   progressShown_ = true;
 }
@@ -544,11 +548,11 @@ void CImageViewer::DrawProgressBox(ControlDraw& draw) {
 void CImageViewer::DrawPaneLabels(ControlDraw& draw) {
   if (splitMode_ == 0 || labelCountdown_ <= 0) return;
   const RECT panes[2] = {GetFirstPaneRect(), GetSecondPaneRect()};
-  const int texts[2] = {100, 101};
+  const int texts[2] = {Text7::kBefore, Text7::kAfter};
   for (int i = 0; i < 2; ++i) {
     const int left = (panes[i].left + panes[i].right) / 2 - 35;
     const RECT box{left, panes[i].top + 10, left + 70, panes[i].top + 35};
     FillRectAlpha(draw, box, draw.ColorBlack(), labelCountdown_ * 128 / kLabelCountdown);
-    draw.DrawTextInRect(T7[texts[i]], kBoldFont11, box, draw.ForegroundColor(), kTextAlignCentre, false);
+    draw.DrawTextInRect(T7[texts[i]], kFontBold11, box, draw.ForegroundColor(), kTextAlignCentre, false);
   }
 }

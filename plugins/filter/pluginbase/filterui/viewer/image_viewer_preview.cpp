@@ -17,6 +17,7 @@
 #include "retouch/engine/image_vl_filter_mob.h"
 #include "retouch/engine/vl_function.h"
 #include "retouch/mask/show_mask_params.h"
+#include "retouch/table/filter_parameter_rows.h"
 #include "app/image_data_provider.h"
 #include "controls/control_draw.h"
 #include "controls/native_window.h"
@@ -31,11 +32,6 @@ namespace {
 // How often a drag's end is looked for while newer values wait for a render: as often as the viewer's controller
 // ticks while the render runs, so that the newest values start as soon as the button is let go.
 constexpr uint32_t kRerunPollMilliseconds = 1;
-
-// Values whose change alters the skin mask the quick mask view shows, or the matte it paints the mask on (kept
-// stale, a view painted on the white matte would stand for the black one until the engine's preview is done).
-constexpr FourCharCode kMaskCodes[] = {FourCC("vlSh"), FourCC("vlSs"), FourCC("vlSt"), FourCC("vlSr"), FourCC("vlSo"),
-                                       FourCC("vlHw"), FourCC("vlSx"), FourCC("stnP"), FourCC("vlMk"), FourCC("vlSa")};
 
 int64_t NowMilliseconds() { return vl::ui::MessageQueue::Current().Now(); }
 
@@ -157,7 +153,9 @@ void CImageViewer::OnParametersChanged(const CSDKValueDataList& values, CProcess
     const CSDKValueData* current = values.FindByKey(remembered.GetCode());
     if (current == nullptr || current->GetValue() == remembered.GetValue()) continue;
     changed = true;
-    if (std::find(std::begin(kMaskCodes), std::end(kMaskCodes), remembered.GetCode()) != std::end(kMaskCodes)) {
+    // A change of the mask or its matte makes the quick mask view stale: kept, a view painted on the white matte
+    // would stand for the black one until the engine's preview is done.
+    if (std::find(kMaskViewCodes.begin(), kMaskViewCodes.end(), remembered.GetCode()) != kMaskViewCodes.end()) {
       maskChanged = true;
     }
   }

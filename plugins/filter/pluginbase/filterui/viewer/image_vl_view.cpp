@@ -5,16 +5,14 @@
 #include <array>
 
 #include "app/application.h"
+#include "app/preference_codes.h"
 #include "app/values/four_char_code.h"
 #include "filterui/generic_filter_mob.h"
 #include "filterui/viewer/image_vl_view_owner.h"
 #include "retouch/maskview/image_mask_view.h"
+#include "retouch/table/filter_parameter_rows.h"
 
 namespace {
-
-// Hue, saturation, luminance and latitude of the skin colour, in the order they are remembered and applied.
-constexpr std::array<FourCharCode, 4> kSkinColourCodes = {FourCC("vlSh"), FourCC("vlSs"), FourCC("vlSt"),
-                                                          FourCC("vlSr")};
 
 // The viewer samples 0xRRGGBB, as the hosts read pixels; controls pass colours as 0x00BBGGRR.
 int32_t ToControlColour(int32_t rgb) {
@@ -95,7 +93,8 @@ void CImageVLView::OnLButtonDown(POINT point) {
     RememberPickedValues(rememberedValues_);
     CApplication* application = Application();
     const CSDKValue* autoSwitch =
-        application != nullptr ? application->GetPreferences()->FindByKey(FourCC("prSe")) : nullptr;
+        application != nullptr ? application->GetPreferences()->FindByKey(PreferenceCode::kAutoSwitchToExpandMaskColour)
+                               : nullptr;
     if (pickerMode_ == 1 && autoSwitch != nullptr && autoSwitch->GetValue() == 1) {
       owner_->SwitchPickToExpand();
       SetPickerMode(2);

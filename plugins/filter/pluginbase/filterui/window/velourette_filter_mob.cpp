@@ -5,6 +5,7 @@
 #include "app/application.h"
 #include "app/history.h"
 #include "app/preset.h"
+#include "app/preset_codes.h"
 #include "controls/base/text_tables.h"
 #include "controls/filter_label.h"
 #include "controls/filter_param_group.h"
@@ -23,28 +24,21 @@
 #include "retouch/engine/make_view_image.h"
 #include "retouch/engine/vl_function.h"
 #include "retouch/maskview/image_mask_view.h"
+#include "retouch/table/filter_parameter_rows.h"
+#include "retouch/table/parameter_codes.h"
 
 namespace {
 
-// The five skin-colour values in the order of the function's automatic estimate.
-constexpr std::array<FourCharCode, 5> kSkinColourCodes = {
-    CVelouretteFilterMob::kMaskHue, CVelouretteFilterMob::kMaskSaturation, CVelouretteFilterMob::kMaskLuminance,
-    CVelouretteFilterMob::kMaskLatitude, FourCC("vlHw")};
-
-constexpr std::array<FourCharCode, 3> kSmoothingPresets = {FourCC("setB"), FourCC("setC"), FourCC("setE")};
-constexpr std::array<FourCharCode, 4> kEnhancementPresets = {FourCC("setG"), FourCC("setH"), FourCC("setJ"),
-                                                             FourCC("setL")};
-constexpr FourCharCode kDefaultPreset = FourCC("setA");
-constexpr FourCharCode kOutputOption = FourCC("pdOu");
+constexpr std::array<FourCharCode, 3> kSmoothingPresets = {PresetCode::kSmoothingNormal, PresetCode::kSmoothingMedium,
+                                                           PresetCode::kSmoothingHigh};
+constexpr std::array<FourCharCode, 4> kEnhancementPresets = {PresetCode::kGlamour, PresetCode::kTones,
+                                                             PresetCode::kHighKey, PresetCode::kLowKey};
+constexpr FourCharCode kDefaultPreset = PresetCode::kDefault;
+constexpr FourCharCode kOutputOption = ParameterCode::kOutput;
 constexpr const char16_t* kNoNewOutputsText =
     u"No automation module of this host is running to make a new layer or document, so OK would leave the picture "
     u"as it is.\n\nChoose Same Layer to retouch this layer, or run the filter from the automation console.";
-constexpr FourCharCode kCustomPreset = FourCC("setF");
-
-constexpr std::array<FourCharCode, 6> kSmoothingCodes = {FourCC("stvN"), FourCC("stvO"), FourCC("stvP"),
-                                                         FourCC("stvB"), FourCC("stnS"), FourCC("stnP")};
-constexpr std::array<FourCharCode, 7> kEnhancementCodes = {
-    FourCC("stUM"), FourCC("st4V"), FourCC("vlHu"), FourCC("st4X"), FourCC("st4W"), FourCC("stvM"), FourCC("rgBl")};
+constexpr FourCharCode kCustomPreset = PresetCode::kCustom;
 
 template <size_t N>
 bool Contains(const std::array<FourCharCode, N>& codes, FourCharCode code) {
@@ -55,9 +49,14 @@ VLAPIEX::CVLFunction* FunctionOf(CApplication* application) {
   return application ? dynamic_cast<VLAPIEX::CVLFunction*>(application->GetFunction()) : nullptr;
 }
 
-std::array<int32_t, 5> AutomaticSkinColour(const VLAPIEX::CVLFunction& function) {
-  return {function.GetAutoSkinHue(-1), function.GetAutoSkinSaturation(-1), function.GetAutoSkinLuminance(-1),
-          function.GetAutoSkinLatitude(-1), function.GetAutoSkinFuzziness(-1)};
+using AutomaticSkinColour = std::array<int32_t, kAutomaticSkinColourCodes.size()>;
+
+AutomaticSkinColour AutomaticSkinValues(const VLAPIEX::CVLFunction& function) {
+  AutomaticSkinColour values{};
+  for (size_t index = 0; index < values.size(); ++index) {
+    values[index] = function.GetAutoSkinValue(kAutomaticSkinColourCodes[index], -1);
+  }
+  return values;
 }
 
 }  // namespace
@@ -680,31 +679,32 @@ void CVelouretteFilterMob::Relayout() {
 void CVelouretteFilterMob::ApplyNewMaskMode() {
   auto* function = FunctionOf(GetApplication());
   if (CommonValue(kNewMask) == 1 && function) {
-    const std::array<int32_t, 5> automatic = AutomaticSkinColour(*function);
-    for (size_t index = 0; index < kSkinColourCodes.size(); ++index)
-      SetCommonValue(kSkinColourCodes[index], automatic[index]);
+    const AutomaticSkinColour automatic = AutomaticSkinValues(*function);
+    for (size_t index = 0; index < kAutomaticSkinColourCodes.size(); ++index)
+      SetCommonValue(kAutomaticSkinColourCodes[index], automatic[index]);
     return;
   }
   CApplication* application = GetApplication();
   if (!application) return;
   const CSDKValueDataList& stored = *application->GetSession()->GetStoredValues();
-  if (!std::all_of(kSkinColourCodes.begin(), kSkinColourCodes.end(),
+  if (!std::all_of(kAutomaticSkinColourCodes.begin(), kAutomaticSkinColourCodes.end(),
                    [&](FourCharCode code) { return stored.FindByKey(code) != nullptr; })) {
     return;
   }
-  for (FourCharCode code : kSkinColourCodes) SetCommonValue(code, stored.FindByKey(code)->GetCommonValue());
+  for (FourCharCode code : kAutomaticSkinColourCodes) SetCommonValue(code, stored.FindByKey(code)->GetCommonValue());
 }
 
 bool CVelouretteFilterMob::ApplyAutoMaskValues() {
-  std::array<int32_t, 5> shown{};
-  for (size_t index = 0; index < kSkinColourCodes.size(); ++index) {
-    shown[index] = GetValueCopy(kSkinColourCodes[index]).GetValue();
+  AutomaticSkinColour shown{};
+  for (size_t index = 0; index < kAutomaticSkinColourCodes.size(); ++index) {
+    shown[index] = GetValueCopy(kAutomaticSkinColourCodes[index]).GetValue();
   }
   auto* function = FunctionOf(GetApplication());
   if (!function) return true;
-  if (shown == AutomaticSkinColour(*function)) return false;
-  for (size_t index = 0; index < kSkinColourCodes.size(); ++index) {
-    if (CommonValue(kSkinColourCodes[index]) != shown[index]) SetCommonValue(kSkinColourCodes[index], shown[index]);
+  if (shown == AutomaticSkinValues(*function)) return false;
+  for (size_t index = 0; index < kAutomaticSkinColourCodes.size(); ++index) {
+    const FourCharCode code = kAutomaticSkinColourCodes[index];
+    if (CommonValue(code) != shown[index]) SetCommonValue(code, shown[index]);
   }
   return true;
 }
@@ -719,8 +719,8 @@ bool CVelouretteFilterMob::MatchesBuiltInPreset(FourCharCode presetCode) {
     const CSDKValueData* entry = preset->FindByKey(code);
     return entry && entry->GetValue() == GetValueCopy(code).GetValue();
   };
-  return smoothing ? std::all_of(kSmoothingCodes.begin(), kSmoothingCodes.end(), matches)
-                   : std::all_of(kEnhancementCodes.begin(), kEnhancementCodes.end(), matches);
+  return smoothing ? std::all_of(kSmoothingPresetCodes.begin(), kSmoothingPresetCodes.end(), matches)
+                   : std::all_of(kEnhancementPresetCodes.begin(), kEnhancementPresetCodes.end(), matches);
 }
 
 bool CVelouretteFilterMob::MatchesSelectedPreset() {
@@ -732,15 +732,15 @@ bool CVelouretteFilterMob::MatchesSelectedPreset() {
     const CSDKValueData* entry = preset->FindByKey(code);
     return !entry || entry->GetValue() == GetValueCopy(code).GetValue();
   };
-  if (!std::all_of(kSmoothingCodes.begin(), kSmoothingCodes.end(), matches)) return false;
+  if (!std::all_of(kSmoothingPresetCodes.begin(), kSmoothingPresetCodes.end(), matches)) return false;
   if (!matches(kMaskOn)) return false;
   if (GetValueCopy(kMaskOn).GetValue() != 0 &&
-      !std::all_of(kSkinColourCodes.begin(), kSkinColourCodes.end(), matches)) {
+      !std::all_of(kAutomaticSkinColourCodes.begin(), kAutomaticSkinColourCodes.end(), matches)) {
     return false;
   }
   if (!matches(kEnhancementsOn)) return false;
   return GetValueCopy(kEnhancementsOn).GetValue() == 0 ||
-         std::all_of(kEnhancementCodes.begin(), kEnhancementCodes.end(), matches);
+         std::all_of(kEnhancementPresetCodes.begin(), kEnhancementPresetCodes.end(), matches);
 }
 
 void CVelouretteFilterMob::SyncPresetSelection() {

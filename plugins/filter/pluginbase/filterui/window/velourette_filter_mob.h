@@ -15,14 +15,17 @@
 #include <string>
 #include <vector>
 
+#include "app/preference_codes.h"
 #include "app/values/four_char_code.h"
 #include "controls/base/timer.h"
 #include "filterui/generic_filter_mob.h"
 #include "filterui/viewer/image_vl_view_owner.h"
+#include "retouch/table/parameter_codes.h"
 
 class CFilterLabel;
 class CFilterPresetDropDown;
 class CFilterSlider;
+struct FilterParameterRow;
 class CFilterWindowHost;
 class CGenericButton;
 class CImageMaskView;
@@ -64,21 +67,21 @@ class CVelouretteFilterMob : public CGenericFilterMob, public CImageVLViewOwner 
   static constexpr int kImageMatteDisabled = 20004;
   static constexpr int kPostUpdateMilliseconds = 50;
   // Values and preferences the window reads and writes.
-  static constexpr FourCharCode kMaskOn = FourCC("vlMk");
-  static constexpr FourCharCode kNewMask = FourCC("vlMn");
-  static constexpr FourCharCode kMatte = FourCC("vlSa");
-  static constexpr FourCharCode kEnhancementsOn = FourCC("vlEe");
-  static constexpr FourCharCode kOutput = FourCC("pdOu");
-  static constexpr FourCharCode kMaskToTransparency = FourCC("vlMt");
+  static constexpr FourCharCode kMaskOn = ParameterCode::kMaskOn;
+  static constexpr FourCharCode kNewMask = ParameterCode::kNewMask;
+  static constexpr FourCharCode kMatte = ParameterCode::kMatte;
+  static constexpr FourCharCode kEnhancementsOn = ParameterCode::kEnhancementsOn;
+  static constexpr FourCharCode kOutput = ParameterCode::kOutput;
+  static constexpr FourCharCode kMaskToTransparency = ParameterCode::kMaskToTransparency;
   // The row of output options under the preview.
   static constexpr int kOutputRowHeight = 48;
-  static constexpr FourCharCode kPresetSelector = FourCC("stvS");
-  static constexpr FourCharCode kMaskHue = FourCC("vlSh");
-  static constexpr FourCharCode kMaskSaturation = FourCC("vlSs");
-  static constexpr FourCharCode kMaskLuminance = FourCC("vlSt");
-  static constexpr FourCharCode kMaskLatitude = FourCC("vlSr");
-  static constexpr FourCharCode kAutoExpandPreference = FourCC("prMe");
-  static constexpr FourCharCode kDefaultLatitudePreference = FourCC("prMl");
+  static constexpr FourCharCode kPresetSelector = ParameterCode::kFilterSettings;
+  static constexpr FourCharCode kMaskHue = ParameterCode::kMaskHue;
+  static constexpr FourCharCode kMaskSaturation = ParameterCode::kMaskSaturation;
+  static constexpr FourCharCode kMaskLuminance = ParameterCode::kMaskLuminance;
+  static constexpr FourCharCode kMaskLatitude = ParameterCode::kMaskLatitude;
+  static constexpr FourCharCode kAutoExpandPreference = PreferenceCode::kAutoExpandPreview;
+  static constexpr FourCharCode kDefaultLatitudePreference = PreferenceCode::kDefaultLatitude;
 
   // The controls of the preview pane.
   struct PreviewPaneControls {
@@ -208,6 +211,8 @@ class CVelouretteFilterMob : public CGenericFilterMob, public CImageVLViewOwner 
   bool HasOutputOptions() const;
   // The working image the filter writes has an alpha channel (the host's layer has a transparency).
   bool DestinationHasAlpha();
+  // A row's ordinary slider in a panel section, as the row asks for it; null when it cannot be made.
+  CFilterSlider* AddOrdinarySlider(CFilterParamGroup* section, const FilterParameterRow& row, CSDKValueList* values);
   void AddPanelSlider(CFilterSlider* slider);
   void AddMaskSlider(CFilterSlider* slider, size_t index);
   // Previous and Next shown while the strip hides the first or the last image.

@@ -6,6 +6,7 @@
 #include <tuple>
 
 #include "app/application.h"
+#include "app/preset_codes.h"
 #include "controls/base/text_tables.h"
 #include "controls/blank_control.h"
 #include "controls/filter_checkbox.h"
@@ -13,6 +14,7 @@
 #include "controls/filter_param_group.h"
 #include "controls/filter_track_bar.h"
 #include "controls/push_button.h"
+#include "controls/shared_fonts.h"
 #include "controls/static_box.h"
 #include "filterui/controls/context_menu_providers.h"
 #include "filterui/controls/filter_enh_preset_drop_down.h"
@@ -29,24 +31,23 @@
 #include "filterui/window/velourette_filter_mob.h"
 #include "platform/text/ascii.h"
 #include "retouch/maskview/image_mask_view.h"
+#include "retouch/table/filter_parameter_rows.h"
+#include "retouch/table/parameter_codes.h"
 
 namespace {
 
-constexpr FourCharCode kMatte = FourCC("vlSa");
-
-// Context menus of the sliders and the preview, by the names the panel acquires them under.
-enum class Menu { k1237, k1239, k1240 };
-
-void AttachMenu(CGenericControl* control, Menu menu) {
+// The C1237, C1239 and C1240 menus are the sliders' menus with zero and steps of 10 %, with zero and plain steps,
+// and with plain steps only.
+void AttachMenu(CGenericControl* control, SliderMenu menu) {
   if (!control) return;
   switch (menu) {
-    case Menu::k1237:
+    case SliderMenu::kZeroAndPercentSteps:
       control->SetContextMenuProvider(AcquireC1237ContextMenuProvider(kC1237ContextMenuProvider));
       break;
-    case Menu::k1239:
+    case SliderMenu::kZeroAndSteps:
       control->SetContextMenuProvider(AcquireC1239ContextMenuProvider(kC1239ContextMenuProvider));
       break;
-    case Menu::k1240:
+    case SliderMenu::kSteps:
       control->SetContextMenuProvider(AcquireC1240ContextMenuProvider(kC1240ContextMenuProvider));
       break;
   }
@@ -121,6 +122,18 @@ Control* Added(CGenericContainer* parent, Control* control) {
 
 }  // namespace
 
+CFilterSlider* CVelouretteFilterMob::AddOrdinarySlider(CFilterParamGroup* section, const FilterParameterRow& row,
+                                                      CSDKValueList* values) {
+  const FourCharCode code = row.definition.code;
+  if (row.panel.widget != PanelWidget::kSliderWithText) {
+    return section->AddFilterSlider(nullptr, nullptr, code, row.panel.widget == PanelWidget::kPercentSlider, values);
+  }
+  CSDKValue* parameter = FindParameter(code);
+  if (!parameter) return nullptr;
+  return Added(section, new CFilterSliderWithText(section, parameter->GetName().c_str(), parameter,
+                                                  parameter->GetMin() < 0 ? kStyleSigned : kStylePlain));
+}
+
 // A parameter slider is listed with its code among the panel's controls (its notices carry the code 0).
 void CVelouretteFilterMob::AddPanelSlider(CFilterSlider* slider) {
   if (!slider) return;
@@ -172,7 +185,7 @@ void CVelouretteFilterMob::BuildSettingsColumn(CFilterParamGroup* panel) {
     presetRow->SetHeight(46);
     presetRow->AddSpacer(1);
     // Only with a preset selector in the session; the rest of the row follows either way.
-    if (CSDKValue* selector = FindParameter(FourCC("stvS"))) {
+    if (CSDKValue* selector = FindParameter(ParameterCode::kFilterSettings)) {
       const std::u16string caption = vl::text::AsciiUpper(T7[Text7::kPreset]);
       presetDropDown_ = Added(presetRow, new CFilterPresetDropDown(presetRow, caption.c_str(), selector, this));
       if (presetDropDown_) {
@@ -184,7 +197,7 @@ void CVelouretteFilterMob::BuildSettingsColumn(CFilterParamGroup* panel) {
         presetDropDown_->SetHAlign(kAlignNear);
         presetDropDown_->SetVAlign(kAlignCentre);
         presetDropDown_->SetStyleValue(0);
-        presetDropDown_->SetFontKind(7);
+        presetDropDown_->SetFontKind(kFontRegular11);
         presetDropDown_->SetPopupWidth(300);
         if (CSelectionButton* selection = presetDropDown_->GetSelectionButton())
           selection->SetDefaultText(T8[Text8::kCustom]);
@@ -197,7 +210,7 @@ void CVelouretteFilterMob::BuildSettingsColumn(CFilterParamGroup* panel) {
       save->SetTooltip(T7[Text7::kSaveSettings]);
       SetImageButtonLook(save);
       SizeTo(save, 32, 32);
-      save->SetFontKind(7);
+      save->SetFontKind(kFontRegular11);
       save->SetHAlign(kAlignNear);
       save->SetVAlign(kAlignCentre);
       save->SetImageId(10018);
@@ -211,7 +224,7 @@ void CVelouretteFilterMob::BuildSettingsColumn(CFilterParamGroup* panel) {
       SizeTo(manage, 32, 32);
       manage->SetImageId(10020);
       manage->SetDrawMode(3);
-      manage->SetFontKind(7);
+      manage->SetFontKind(kFontRegular11);
       manage->SetHAlign(kAlignFar);
       manage->SetVAlign(kAlignCentre);
     }
@@ -225,7 +238,9 @@ void CVelouretteFilterMob::BuildSettingsColumn(CFilterParamGroup* panel) {
       static constexpr struct {
         int text;
         FourCharCode preset;
-      } kPresetButtons[] = {{22, FourCC("setB")}, {23, FourCC("setC")}, {24, FourCC("setE")}};
+      } kPresetButtons[] = {{Text7::kSmoothingNormal, PresetCode::kSmoothingNormal},
+                            {Text7::kSmoothingMedium, PresetCode::kSmoothingMedium},
+                            {Text7::kSmoothingStrong, PresetCode::kSmoothingHigh}};
       for (size_t index = 0; index < std::size(kPresetButtons); ++index) {
         auto* button =
             Added(strip, new CFilterPresetButton(strip, T7[kPresetButtons[index].text], &smoothingPresetCode_));
@@ -236,39 +251,24 @@ void CVelouretteFilterMob::BuildSettingsColumn(CFilterParamGroup* panel) {
         button->SetMargin(0);
         button->SetPadding(3);
         SizeTo(button, 62, 32);
-        button->SetFontKind(7);
+        button->SetFontKind(kFontRegular11);
         smoothingPresetButtons_[index] = button;
         panelControls_.push_back(button);
-        panelCodes_.insert(FourCC("stvS"));
+        panelCodes_.insert(ParameterCode::kFilterSettings);
       }
     }
     smoothing->AddSpacer(3);
-    static constexpr struct {
-      const char code[5];
-      bool percent;
-      Menu menu;
-    } kSmoothingSliders[] = {{"stvN", false, Menu::k1239},
-                             {"stvO", false, Menu::k1239},
-                             {"stvP", false, Menu::k1239},
-                             {"stvB", false, Menu::k1240},
-                             {"stnS", true, Menu::k1240}};
-    for (const auto& entry : kSmoothingSliders) {
-      CFilterSlider* slider = smoothing->AddFilterSlider(nullptr, nullptr, FourCC(entry.code), entry.percent, values);
+    for (const FilterParameterRow* row : kSmoothingSliders) {
+      CFilterSlider* slider = AddOrdinarySlider(smoothing, *row, values);
       AddPanelSlider(slider);
-      AttachMenu(slider, entry.menu);
-    }
-    if (CSDKValue* portrait = FindParameter(FourCC("stnP"))) {
-      auto* slider = Added(smoothing, new CFilterSliderWithText(smoothing, portrait->GetName().c_str(), portrait,
-                                                                portrait->GetMin() < 0 ? kStyleSigned : kStylePlain));
-      AddPanelSlider(slider);
-      AttachMenu(slider, Menu::k1240);
+      AttachMenu(slider, row->panel.menu);
     }
   }
 
   // 6. Skin Mask.
   if (CFilterParamGroup* mask = AddSection(settingsGroup_, T8[Text8::kSkinMask])) {
     if (CFilterParamGroup* strip = mask->AddCaptionStrip()) {
-      if (CSDKValue* newMask = FindParameter(FourCC("vlMn"))) {
+      if (CSDKValue* newMask = FindParameter(ParameterCode::kNewMask)) {
         auto* autoMask = Added(strip, new CAutoMaskCheckBox(strip, T7[Text7::kAutoMaskOn], newMask));
         if (autoMask) {
           autoMask->SetCheckedValue(1);
@@ -277,18 +277,18 @@ void CVelouretteFilterMob::BuildSettingsColumn(CFilterParamGroup* panel) {
           autoMask->SetStyleValue(1);
           autoMask->SetPadding(3);
           SizeTo(autoMask, 90, 32);
-          autoMask->SetFontKind(7);
+          autoMask->SetFontKind(kFontRegular11);
           autoMask->SetTooltip(T8[Text8::kMask]);
           autoMask->SetCommandId(kCommandNewMask);
           autoMaskCheckBox_ = autoMask;
           panelControls_.push_back(autoMask);
-          panelCodes_.insert(FourCC("vlMn"));
+          panelCodes_.insert(ParameterCode::kNewMask);
         }
       }
       strip->AddSpacer(5);
-      if (COnOffCheckBox* onOff = AddOnOffCheckBox(strip, T8[Text8::kOn], FourCC("vlMk"), values)) {
+      if (COnOffCheckBox* onOff = AddOnOffCheckBox(strip, T8[Text8::kOn], ParameterCode::kMaskOn, values)) {
         SizeTo(onOff, 38, 38);
-        onOff->SetFontKind(7);
+        onOff->SetFontKind(kFontRegular11);
         onOff->SetFrameKind(3);
         onOff->SetStyleValue(1);
         onOff->SetMargin(0);
@@ -296,16 +296,10 @@ void CVelouretteFilterMob::BuildSettingsColumn(CFilterParamGroup* panel) {
       }
     }
     mask->AddSpacer(3);
-    static constexpr struct {
-      const char code[5];
-      bool percent;
-      Menu menu;
-    } kMaskSliders[] = {{"vlSx", false, Menu::k1239}, {"vlSo", true, Menu::k1237}, {"vlHw", true, Menu::k1237}};
-    for (size_t index = 0; index < std::size(kMaskSliders); ++index) {
-      const auto& entry = kMaskSliders[index];
-      CFilterSlider* slider = mask->AddFilterSlider(nullptr, nullptr, FourCC(entry.code), entry.percent, values);
+    for (size_t index = 0; index < kMaskSliders.size(); ++index) {
+      CFilterSlider* slider = AddOrdinarySlider(mask, *kMaskSliders[index], values);
       AddMaskSlider(slider, index);
-      AttachMenu(slider, entry.menu);
+      AttachMenu(slider, kMaskSliders[index]->panel.menu);
     }
     mask->AddSpacer(3);
     BuildMaskViewRow(mask);
@@ -330,11 +324,14 @@ void CVelouretteFilterMob::BuildSettingsColumn(CFilterParamGroup* panel) {
         dropDown->SetStyleValue(1);
         dropDown->SetLabelWidth(0);
         dropDown->SetWidth(90);
-        dropDown->SetFontKind(7);
+        dropDown->SetFontKind(kFontRegular11);
         static constexpr struct {
           int text;
           FourCharCode preset;
-        } kItems[] = {{27, FourCC("setG")}, {28, FourCC("setH")}, {29, FourCC("setJ")}, {30, FourCC("setL")}};
+        } kItems[] = {{Text7::kGlamour, PresetCode::kGlamour},
+                      {Text7::kTones, PresetCode::kTones},
+                      {Text7::kHighKey, PresetCode::kHighKey},
+                      {Text7::kLowKey, PresetCode::kLowKey}};
         for (const auto& item : kItems) dropDown->AddValueItem(T7[item.text], static_cast<int>(item.preset), true);
         dropDown->AddValueItem(T8[Text8::kCustom], 0, false);
         // Nothing matches until the window first works out the matching presets.
@@ -343,26 +340,20 @@ void CVelouretteFilterMob::BuildSettingsColumn(CFilterParamGroup* panel) {
         panelControls_.push_back(dropDown);
       }
       strip->AddSpacer(5);
-      if (COnOffCheckBox* onOff = AddOnOffCheckBox(strip, T8[Text8::kOn], FourCC("vlEe"), values)) {
+      if (COnOffCheckBox* onOff = AddOnOffCheckBox(strip, T8[Text8::kOn], ParameterCode::kEnhancementsOn, values)) {
         onOff->SetMargin(0);
         onOff->SetPadding(3);
         SizeTo(onOff, 38, 38);
-        onOff->SetFontKind(7);
+        onOff->SetFontKind(kFontRegular11);
         onOff->SetFrameKind(3);
         onOff->SetStyleValue(1);
       }
     }
     enhancementsGroup_->AddSpacer(3);
-    static constexpr struct {
-      const char code[5];
-      bool percent;
-    } kEnhancementSliders[] = {{"stUM", true},  {"stvM", false}, {"rgBl", false}, {"st4V", false},
-                               {"vlHu", false}, {"st4X", false}, {"st4W", false}};
-    for (const auto& entry : kEnhancementSliders) {
-      CFilterSlider* slider =
-          enhancementsGroup_->AddFilterSlider(nullptr, nullptr, FourCC(entry.code), entry.percent, values);
+    for (const FilterParameterRow* row : kEnhancementSliders) {
+      CFilterSlider* slider = AddOrdinarySlider(enhancementsGroup_, *row, values);
       AddPanelSlider(slider);
-      AttachMenu(slider, Menu::k1239);
+      AttachMenu(slider, row->panel.menu);
     }
   }
 }
@@ -479,21 +470,21 @@ void CVelouretteFilterMob::BuildColourSample(CFilterParamGroup* mask) {
     line->SetLeft(0);
     if (CFilterLabel* caption = line->AddFilterLabel(kCaptions[index])) {
       SizeTo(caption, 10, 12);
-      caption->SetFontKind(7);
+      caption->SetFontKind(kFontRegular11);
     }
     valueLabels_[index] = line->AddFilterLabel(u"");
     if (valueLabels_[index]) {
       SizeTo(valueLabels_[index], kValueWidths[index], 12);
-      valueLabels_[index]->SetFontKind(7);
+      valueLabels_[index]->SetFontKind(kFontRegular11);
     }
   }
 }
 
 void CVelouretteFilterMob::BuildColourSliders(CFilterParamGroup* mask) {
-  CSDKValue* hue = FindParameter(FourCC("vlSh"));
-  CSDKValue* saturation = FindParameter(FourCC("vlSs"));
-  CSDKValue* luminance = FindParameter(FourCC("vlSt"));
-  CSDKValue* latitude = FindParameter(FourCC("vlSr"));
+  CSDKValue* hue = FindParameter(ParameterCode::kMaskHue);
+  CSDKValue* saturation = FindParameter(ParameterCode::kMaskSaturation);
+  CSDKValue* luminance = FindParameter(ParameterCode::kMaskLuminance);
+  CSDKValue* latitude = FindParameter(ParameterCode::kMaskLatitude);
   auto gradient = [&](CFilterGradientSlider* slider, size_t index, bool withLatitude) {
     if (!slider) return;
     slider->SetHueValue(hue);
@@ -501,7 +492,7 @@ void CVelouretteFilterMob::BuildColourSliders(CFilterParamGroup* mask) {
     slider->SetLuminanceValue(luminance);
     if (withLatitude) slider->SetLatitudeValue(latitude);
     AddMaskSlider(slider, index);
-    AttachMenu(slider, Menu::k1239);
+    AttachMenu(slider, SliderMenu::kZeroAndSteps);
   };
   auto style = [](const CSDKValue* value) { return value->GetMin() < 0 ? kStyleSigned : kStylePlain; };
   if (hue) gradient(Added(mask, new CFilterHueSlider(mask, hue->GetName().c_str(), hue, style(hue))), 3, true);
@@ -514,9 +505,10 @@ void CVelouretteFilterMob::BuildColourSliders(CFilterParamGroup* mask) {
     gradient(Added(mask, new CFilterLuminanceSlider(mask, luminance->GetName().c_str(), luminance, style(luminance))),
              5, false);
   }
-  CFilterSlider* slider = mask->AddFilterSlider(nullptr, nullptr, FourCC("vlSr"), false, SessionParameters());
+  CFilterSlider* slider =
+      mask->AddFilterSlider(nullptr, nullptr, ParameterCode::kMaskLatitude, false, SessionParameters());
   AddMaskSlider(slider, 6);
-  AttachMenu(slider, Menu::k1239);
+  AttachMenu(slider, SliderMenu::kZeroAndSteps);
 }
 
 void CVelouretteFilterMob::BuildPreviewArea(CFilterParamGroup* panel) {
@@ -575,7 +567,7 @@ void CVelouretteFilterMob::BuildPreviewArea(CFilterParamGroup* panel) {
         SizeTo(ok, 88, 40);
         ok->SetHAlign(kAlignFill);
         ok->SetFrameKind(4);
-        ok->SetFontKind(6);
+        ok->SetFontKind(kFontBold16);
         ok->SetPadding(3);
         ok->SetTextColor(0xFFFFFF);
       }
@@ -583,7 +575,7 @@ void CVelouretteFilterMob::BuildPreviewArea(CFilterParamGroup* panel) {
         SizeTo(cancel, 88, 40);
         cancel->SetHAlign(kAlignFill);
         cancel->SetFrameKind(4);
-        cancel->SetFontKind(6);
+        cancel->SetFontKind(kFontBold16);
         cancel->SetText(T7[Text7::kCancel]);
         cancel->SetPadding(3);
       }
@@ -676,7 +668,7 @@ void CVelouretteFilterMob::BuildPreviewPane(PreviewPaneControls& pane, CFilterPa
     SizeTo(button, 38, 38);
     button->SetCommandId(static_cast<unsigned>(-1));
     button->SetFrameKind(3);
-    button->SetFontKind(7);
+    button->SetFontKind(kFontRegular11);
     button->SetStyleValue(1);
     button->SetDrawMode(2);
     button->SetMargin(2);
@@ -733,9 +725,9 @@ void CVelouretteFilterMob::BuildOutputRow(CFilterParamGroup* previewGroup) {
     row->AddSpacer(6);
     return std::pair<CImageCheckbox*, CFilterLabel*>{button, label};
   };
-  addOption(kOutput, true, 0, 31);
-  addOption(kOutput, true, 1, 32);
-  std::tie(outputMaskButton_, outputMaskLabel_) = addOption(kMaskToTransparency, false, 1, 33);
+  addOption(kOutput, true, 0, Text7::kSameLayer);
+  addOption(kOutput, true, 1, Text7::kNewLayer);
+  std::tie(outputMaskButton_, outputMaskLabel_) = addOption(kMaskToTransparency, false, 1, Text7::kOutputMask);
 }
 
 void CVelouretteFilterMob::BuildImageColumn(CFilterParamGroup* panel) {
@@ -770,7 +762,7 @@ void CVelouretteFilterMob::BuildImageColumn(CFilterParamGroup* panel) {
   };
   if (CFilterParamGroup* top = part(kAlignNear)) {
     top->SetHeight(48);
-    previousButton_ = pageButton(top, kCommandPreviousPage, 11024, 20024, 34);
+    previousButton_ = pageButton(top, kCommandPreviousPage, 11024, 20024, Text7::kPrevious);
   }
   if (CFilterParamGroup* middle = part(kAlignFillOffsets)) {
     middle->SetTop(48);
@@ -780,6 +772,6 @@ void CVelouretteFilterMob::BuildImageColumn(CFilterParamGroup* panel) {
   }
   if (CFilterParamGroup* bottom = part(kAlignFar)) {
     bottom->SetHeight(48);
-    nextButton_ = pageButton(bottom, kCommandNextPage, 11025, 20025, 35);
+    nextButton_ = pageButton(bottom, kCommandNextPage, 11025, 20025, Text7::kNext);
   }
 }

@@ -5,17 +5,19 @@
 
 #include "app/application.h"
 #include "app/generic_file.h"
+#include "app/preference_codes.h"
 #include "filterui/viewer/image_vl_view.h"
 #include "filterui/window/filter_window_host.h"
 #include "filterui/window/velourette_filter_mob.h"
 #include "platform/text/decimal.h"
 #include "retouch/engine/vl_function.h"
+#include "retouch/table/parameter_codes.h"
 #include "usage/windows_version_name.h"
 
 namespace {
 
-constexpr FourCharCode kOutput = FourCC("pdOu");
-constexpr FourCharCode kOutputTarget = FourCC("pdOt");
+constexpr FourCharCode kOutput = ParameterCode::kOutput;
+constexpr FourCharCode kOutputTarget = ParameterCode::kOutputType;
 
 std::u16string Number(int64_t value) { return vl::text::FormatInteger(value); }
 
@@ -58,7 +60,7 @@ void CVelouretteFilterMob::LogWindowLayout() {
     if (const CSDKValue* parameter = FindParameter(code)) params[FourCCToText(code)] = Number(parameter->GetValue());
   }
   const CPreferences& preferences = *application->GetPreferences();
-  params[u"prFD"] = Number(preferences.GetPreference(FourCC("prFD")));
+  params[u"prFD"] = Number(preferences.GetPreference(PreferenceCode::kFaceDetection));
   if (auto* function = dynamic_cast<VLAPIEX::CVLFunction*>(application->GetFunction())) {
     for (const auto& [face, features] : function->GetFaceMap()) {
       (void)face;
@@ -77,7 +79,7 @@ void CVelouretteFilterMob::LogWindowLayout() {
       params[u"fpY" + id] = Number(reported.centreY);
     }
   }
-  params[u"clps"] = Number(preferences.GetPreference(FourCC("prCg")));
+  params[u"clps"] = Number(preferences.GetPreference(PreferenceCode::kCollapsedGroups));
   CImageVLView* viewer = previewPane_.viewer;
   params[u"zm"] = Number(viewer ? viewer->GetZoomPercent() : 0);
   params[u"splt"] = Number(GetSplitMode());

@@ -90,7 +90,8 @@ class CImageVLFilterMob : public CGenericImageFilter, public CThreadHandler {
   bool CreateMask();
   // An outside controller (not owned) replaces the own one until null is set again.
   void SetThreadController(CImageProcessorThreadController* controller);
-  // Queues one pass; true when every stage it needs was queued.
+  // Queues one pass of the pipeline on the controller in use and returns: a preview pass, or the stages of the final
+  // render that Process then waits for. True when every stage it needs was queued.
   bool Run();
   // Percentage of the queued tiles that are done, from 0 before any item has ended, never falling while the
   // queued stages run; -1 when no stage holds tiles, 0 without a controller.

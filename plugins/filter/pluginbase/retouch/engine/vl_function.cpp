@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "app/application.h"
+#include "app/preference_codes.h"
 #include "controls/base/text_tables.h"
 #include "platform/os/thread.h"
 #include "processing/image_copy_processor.h"
@@ -13,6 +14,7 @@
 #include "retouch/engine/image_vl_filter_mob.h"
 #include "retouch/face_detector_cv.h"
 #include "retouch/filter_parameters.h"
+#include "retouch/table/filter_parameter_rows.h"
 
 namespace VLAPIEX {
 
@@ -187,7 +189,8 @@ int32_t CVLFunction::ThreadCountFromPreference(int32_t preference, int32_t hardw
 }
 
 void CVLFunction::ReadThreadCountPreference() {
-  threadCount_ = ThreadCountFromPreference(PreferenceOrZero(FourCC("prTc")), vl::os::LogicalProcessorCount());
+  threadCount_ =
+      ThreadCountFromPreference(PreferenceOrZero(PreferenceCode::kThreadCount), vl::os::LogicalProcessorCount());
 }
 
 void CVLFunction::Start() {
@@ -220,8 +223,8 @@ CVLFunction::StartSettings CVLFunction::CurrentStartSettings() const {
   StartSettings settings;
   CImageVLFilterMob* engine = Engine();
   settings.withEngine = engine != nullptr;
-  settings.detectFaces = PreferenceOrZero(FourCC("prFD")) > 0;
-  settings.centreWeighted = PreferenceOrZero(FourCC("prCw")) > 0;
+  settings.detectFaces = PreferenceOrZero(PreferenceCode::kFaceDetection) > 0;
+  settings.centreWeighted = PreferenceOrZero(PreferenceCode::kCentreWeightedAutoMask) > 0;
   if (engine != nullptr) settings.sizeClass = engine->GetSizeSettings()->sizeClass;
   return settings;
 }
@@ -367,28 +370,37 @@ int32_t CVLFunction::GetAutoSkinFuzziness(int64_t layerId) const {
   return AutoSkinValue(Engine(), layerId, &AutoSkinToneResult::fuzziness, 100);
 }
 
+int32_t CVLFunction::GetAutoSkinValue(FourCharCode code, int64_t layerId) const {
+  switch (code) {
+    case ParameterCode::kMaskHue: return GetAutoSkinHue(layerId);
+    case ParameterCode::kMaskSaturation: return GetAutoSkinSaturation(layerId);
+    case ParameterCode::kMaskLuminance: return GetAutoSkinLuminance(layerId);
+    case ParameterCode::kMaskLatitude: return GetAutoSkinLatitude(layerId);
+    case ParameterCode::kFuzziness: return GetAutoSkinFuzziness(layerId);
+    default: return 0;
+  }
+}
+
 void CVLFunction::ApplyNewMaskMode() {
   CApplication* application = GetOwner();
   if (application == nullptr) return;
   CSDKValueList* parameters = application->GetSession()->GetParameters();
-  const CSDKValue* mode = parameters->FindByKey(FourCC("vlMn"));
+  const CSDKValue* mode = parameters->FindByKey(ParameterCode::kNewMask);
   if (mode == nullptr) return;
-  const FourCharCode codes[5] = {FourCC("vlSh"), FourCC("vlSs"), FourCC("vlSt"), FourCC("vlSr"), FourCC("vlHw")};
   if (mode->GetValue() == 1) {
-    const int32_t automatic[5] = {GetAutoSkinHue(-1), GetAutoSkinSaturation(-1), GetAutoSkinLuminance(-1),
-                                  GetAutoSkinLatitude(-1), GetAutoSkinFuzziness(-1)};
-    for (int i = 0; i < 5; ++i) {
-      if (CSDKValue* parameter = parameters->FindByKey(codes[i])) parameter->SetValue(automatic[i]);
+    for (FourCharCode code : kAutomaticSkinColourCodes) {
+      if (CSDKValue* parameter = parameters->FindByKey(code)) parameter->SetValue(GetAutoSkinValue(code, -1));
     }
     return;
   }
+  // The stored estimate counts when the stored values hold the skin colour; a stored fuzziness comes along.
   const CSDKValueDataList* stored = application->GetSession()->GetStoredValues();
-  for (int i = 0; i < 4; ++i) {
-    if (stored->FindByKey(codes[i]) == nullptr) return;
+  for (FourCharCode code : kSkinColourCodes) {
+    if (stored->FindByKey(code) == nullptr) return;
   }
-  for (int i = 0; i < 5; ++i) {
-    const CSDKValueData* entry = stored->FindByKey(codes[i]);
-    CSDKValue* parameter = parameters->FindByKey(codes[i]);
+  for (FourCharCode code : kAutomaticSkinColourCodes) {
+    const CSDKValueData* entry = stored->FindByKey(code);
+    CSDKValue* parameter = parameters->FindByKey(code);
     if (entry != nullptr && parameter != nullptr) parameter->SetValue(entry->GetValue());
   }
 }

@@ -29,6 +29,7 @@
 #include "retouch/face_map.h"
 
 class CApplicationDialog;
+class CImageDataProvider;
 
 namespace VLAPIEX {
 
@@ -131,9 +132,10 @@ class CVLFunction : public CVLApplicationMeta {
   std::u16string GetErrorMessage() const override { return errorMessage_; }
   void SetErrorMessage(std::u16string_view message) override { errorMessage_ = message; }
 
-  // The final render, after acquiring the images at full depth when asked; the engine's result. The 8-bit images
-  // that Start acquired from the current data provider serve as the full-depth ones when the photo is 8-bit: only
-  // the destination is acquired again (see TakeStartImages).
+  // The final render of the whole photo (a preview pass is CImageVLFilterMob::Run), after acquiring the images at
+  // full depth when asked; the engine's result. The 8-bit images that Start acquired from the current data provider
+  // serve as the full-depth ones when the photo is 8-bit: only the destination is acquired again (see
+  // TakeStartImages).
   bool Run(bool reacquire);
   std::u16string GetName() const { return name_; }
   void SetName(std::u16string_view name) { name_ = name; }
@@ -170,6 +172,8 @@ class CVLFunction : public CVLApplicationMeta {
   int32_t GetAutoSkinLuminance(int64_t layerId) const;
   int32_t GetAutoSkinLatitude(int64_t layerId) const;
   int32_t GetAutoSkinFuzziness(int64_t layerId) const;
+  // The estimate of one of the skin-colour values by its code; 0 for a code the estimate does not give.
+  int32_t GetAutoSkinValue(FourCharCode code, int64_t layerId) const;
   void ApplyNewMaskMode();
 
   void ReadThreadCountPreference();

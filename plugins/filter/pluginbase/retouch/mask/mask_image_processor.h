@@ -21,6 +21,7 @@
 #include "retouch/mask/skin_membership.h"
 #include "retouch/mask/mask_values.h"
 #include "retouch/params/mask_ellipse.h"
+#include "retouch/table/parameter_codes.h"
 
 namespace VLAPIEX {
 
@@ -82,7 +83,7 @@ class CMaskImageProcessor : public CImageProcessor {
     }
     record.ownsToneMask = 0;
     record.opacity = values != nullptr && definitions != nullptr
-                         ? ClampedScaledValue(FourCC("vlSo"), *values, *definitions)
+                         ? ClampedScaledValue(ParameterCode::kMaskOpacity, *values, *definitions)
                          : 0;
     return record;
   }

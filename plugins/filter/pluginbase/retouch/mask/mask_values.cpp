@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "retouch/table/parameter_codes.h"
+
 namespace VLAPIEX {
 
 namespace {
@@ -22,7 +24,7 @@ int32_t ClampedScaledValue(FourCharCode code, const CSDKValueDataList& values, c
 }
 
 int32_t ClampedHueValue(const CSDKValueDataList& values, const CSDKValueList& definitions) {
-  const FourCharCode code = FourCC("vlSh");
+  const FourCharCode code = ParameterCode::kMaskHue;
   const CSDKValueData* value = values.FindByKey(code);
   const CSDKValue* definition = definitions.FindByKey(code);
   if (value == nullptr || definition == nullptr) return 65535 - 4608;

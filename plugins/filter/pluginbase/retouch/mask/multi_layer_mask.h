@@ -36,6 +36,7 @@
 #include "retouch/params/mask_ellipse.h"
 #include "retouch/params/mask_layer.h"
 #include "retouch/params/multi_layer_interface.h"
+#include "retouch/table/parameter_codes.h"
 
 namespace VLAPIEX {
 
@@ -172,10 +173,10 @@ class CMultiLayerMask final : public CMultiLayerInterface {
     CColorToneMask toneMask;
     toneMask.Reset();
     toneMask.Build(ClampedHueValue(layerValues, layerDefinitions),
-                   ClampedScaledValue(FourCC("vlSs"), layerValues, layerDefinitions),
-                   ClampedScaledValue(FourCC("vlSt"), layerValues, layerDefinitions),
-                   ClampedScaledValue(FourCC("vlSr"), layerValues, layerDefinitions),
-                   ClampedScaledValue(FourCC("vlHw"), layerValues, layerDefinitions));
+                   ClampedScaledValue(ParameterCode::kMaskSaturation, layerValues, layerDefinitions),
+                   ClampedScaledValue(ParameterCode::kMaskLuminance, layerValues, layerDefinitions),
+                   ClampedScaledValue(ParameterCode::kMaskLatitude, layerValues, layerDefinitions),
+                   ClampedScaledValue(ParameterCode::kFuzziness, layerValues, layerDefinitions));
     if (!RenderRawMask(*layer, layerValues, layerDefinitions, toneMask)) return false;
 
     if (!BlurLayerMasks(layerId, controller)) return false;
@@ -194,9 +195,9 @@ class CMultiLayerMask final : public CMultiLayerInterface {
   bool BlurLayerMasks(int64_t layerId, CImageProcessorThreadController* controller) {
     MaskLayer* layer = FindLayer(layerId);
     if (layer == nullptr || layer->rawMaskView == nullptr || layer->smoothingMaskView == nullptr) return false;
-    const MaskBlurRadii radii =
-        ComputeMaskBlurRadii(ClampedScaledValue(FourCC("gb01"), layer->values, layer->definitions),
-                             ClampedScaledValue(FourCC("vlPx"), layer->values, layer->definitions));
+    const MaskBlurRadii radii = ComputeMaskBlurRadii(
+        ClampedScaledValue(ParameterCode::kBlurRadius, layer->values, layer->definitions),
+        ClampedScaledValue(ParameterCode::kPortraitSizeInternal, layer->values, layer->definitions));
     CImage* raw = layer->rawMaskView.get();
     CImage* smoothing = layer->smoothingMaskView.get();
     CImage* enhancement = layer->enhancementMaskView.get();

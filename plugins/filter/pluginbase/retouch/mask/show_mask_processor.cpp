@@ -6,6 +6,7 @@
 #include "platform/os/thread.h"
 #include "processing/image_processor_thread_controller.h"
 #include "retouch/mask/mask_values.h"
+#include "retouch/table/parameter_codes.h"
 
 namespace VLAPIEX {
 
@@ -22,12 +23,12 @@ bool RenderSkinMask(CImage* source, CImage* destination, const CSDKValueDataList
   const CSDKValueDataList valueCopy = *values;
   const CSDKValueList definitionCopy = *definitions;
   const int32_t hue = ClampedHueValue(valueCopy, definitionCopy);
-  const int32_t saturation = ClampedScaledValue(FourCC("vlSs"), valueCopy, definitionCopy);
-  const int32_t luminance = ClampedScaledValue(FourCC("vlSt"), valueCopy, definitionCopy);
-  const int32_t latitude = ClampedScaledValue(FourCC("vlSr"), valueCopy, definitionCopy);
-  const int32_t fuzziness = ClampedScaledValue(FourCC("vlHw"), valueCopy, definitionCopy);
-  const int32_t matte = ClampedScaledValue(FourCC("vlSa"), valueCopy, definitionCopy);
-  const int32_t opacity = ClampedScaledValue(FourCC("vlSo"), valueCopy, definitionCopy);
+  const int32_t saturation = ClampedScaledValue(ParameterCode::kMaskSaturation, valueCopy, definitionCopy);
+  const int32_t luminance = ClampedScaledValue(ParameterCode::kMaskLuminance, valueCopy, definitionCopy);
+  const int32_t latitude = ClampedScaledValue(ParameterCode::kMaskLatitude, valueCopy, definitionCopy);
+  const int32_t fuzziness = ClampedScaledValue(ParameterCode::kFuzziness, valueCopy, definitionCopy);
+  const int32_t matte = ClampedScaledValue(ParameterCode::kMatte, valueCopy, definitionCopy);
+  const int32_t opacity = ClampedScaledValue(ParameterCode::kMaskOpacity, valueCopy, definitionCopy);
   if (matte == 0) return false;
 
   auto toneMask = std::make_unique<CColorToneMask>();

@@ -11,13 +11,12 @@
 #include "filterui/view/view_image_tile.h"
 #include "platform/gfx/geometry.h"
 #include "retouch/mask/show_mask_processor.h"
+#include "retouch/table/filter_parameter_rows.h"
+#include "retouch/table/parameter_codes.h"
 
 using VLAPIEX::CImage;
 
 namespace {
-
-// The mask values the view's own list may override, in the order they are applied.
-constexpr FourCharCode kOwnMaskCodes[] = {FourCC("vlSh"), FourCC("vlSs"), FourCC("vlSt"), FourCC("vlSr")};
 
 constexpr int32_t kMatteBlack = 2;
 
@@ -62,12 +61,13 @@ void CImageMaskView::RenderMask() {
   CSDKValueDataList values;
   values.AssignFromValues(*parameters);
   // The view always paints with a matte: the last White or Black the session held, White at first.
-  if (CSDKValueData* matte = values.FindByKey(FourCC("vlSa"))) {
+  if (CSDKValueData* matte = values.FindByKey(ParameterCode::kMatte)) {
     const int32_t chosen = matte->GetValue();
     if (chosen != 0 && chosen != matteMode_) matteMode_ = chosen;
     matte->SetValue(matteMode_);
   }
-  for (const FourCharCode code : kOwnMaskCodes) {
+  // The skin colour is what the view's own list may override.
+  for (const FourCharCode code : kSkinColourCodes) {
     const CSDKValueData* own = values_.FindByKey(code);
     CSDKValueData* shown = values.FindByKey(code);
     if (own != nullptr && shown != nullptr) shown->SetValueAt(valueIndex_, own->GetValueAt(valueIndex_));

@@ -2,6 +2,8 @@
 
 #include <initializer_list>
 
+#include "retouch/table/parameter_codes.h"
+
 namespace {
 
 struct EngineRow {
@@ -20,7 +22,7 @@ struct EngineRow {
 
 void DefineEngineParameters(CSDKValueList& definitions, CSDKValueDataList& values) {
   const EngineRow rows[] = {
-      {FourCC("gb01"),
+      {ParameterCode::kBlurRadius,
        u"Radius",
        u"Gaussian Filter Radius",
        nullptr,
@@ -35,7 +37,7 @@ void DefineEngineParameters(CSDKValueList& definitions, CSDKValueDataList& value
        0,
        {}},
       // "Strenght" is the key stored documents use.
-      {FourCC("gb02"),
+      {ParameterCode::kBlurStrength,
        u"Strength",
        u"Unsharp Mask Strength",
        nullptr,
@@ -49,7 +51,7 @@ void DefineEngineParameters(CSDKValueList& definitions, CSDKValueDataList& value
        -1,
        0,
        {}},
-      {FourCC("gb04"),
+      {ParameterCode::kBlurSuppression,
        u"Suppression",
        u"Halo Suppression",
        nullptr,
@@ -63,12 +65,14 @@ void DefineEngineParameters(CSDKValueList& definitions, CSDKValueDataList& value
        -1,
        0,
        {}},
-      {FourCC("gb03"), u"Threshold", nullptr, nullptr, u"Threshold", 0, 100, 0, 100, 0, 1, -1, 0, {}},
-      {FourCC("stvN"), u"Fine", u"FineDetailSmoothing", nullptr, u"Fine", -20, 20, 0, 100, 2, 2, 2, 0, {}},
-      {FourCC("stvO"), u"Medium", u"MediumDetailSmoothing", nullptr, u"Medium", -20, 20, 0, 100, 2, 2, 2, 0, {}},
-      {FourCC("stvP"), u"Large", u"LargeDetailSmoothing", nullptr, u"Large", -20, 20, 0, 100, 2, 2, 2, 0, {}},
-      {FourCC("stvB"), u"Threshold", nullptr, nullptr, u"Threshold", 0, 100, 20, 160, 0, 2, 2, 0, {}},
-      {FourCC("vlPs"),
+      {ParameterCode::kBlurThreshold, u"Threshold", nullptr, nullptr, u"Threshold", 0, 100, 0, 100, 0, 1, -1, 0, {}},
+      {ParameterCode::kFineDetail, u"Fine", u"FineDetailSmoothing", nullptr, u"Fine", -20, 20, 0, 100, 2, 2, 2, 0, {}},
+      {ParameterCode::kMediumDetail, u"Medium", u"MediumDetailSmoothing", nullptr, u"Medium", -20, 20, 0, 100, 2, 2, 2,
+       0, {}},
+      {ParameterCode::kLargeDetail, u"Large", u"LargeDetailSmoothing", nullptr, u"Large", -20, 20, 0, 100, 2, 2, 2, 0,
+       {}},
+      {ParameterCode::kThreshold, u"Threshold", nullptr, nullptr, u"Threshold", 0, 100, 20, 160, 0, 2, 2, 0, {}},
+      {ParameterCode::kPortraitSizeClass,
        u"PortraitSize",
        nullptr,
        nullptr,
@@ -82,8 +86,8 @@ void DefineEngineParameters(CSDKValueList& definitions, CSDKValueDataList& value
        2,
        0x800000,
        {u"Small", u"Medium", u"Large"}},
-      {FourCC("vlPx"), u"VL Size Ex", nullptr, nullptr, u"VL Size Ex", 0, 100, 100, 192, 1, 2, 3, 0, {}},
-      {FourCC("vlSo"),
+      {ParameterCode::kPortraitSizeInternal, u"VL Size Ex", nullptr, nullptr, u"VL Size Ex", 0, 100, 100, 192, 1, 2, 3, 0, {}},
+      {ParameterCode::kMaskOpacity,
        u"Opacity",
        u"SkinColorMaskOpacity",
        nullptr,
@@ -97,9 +101,9 @@ void DefineEngineParameters(CSDKValueList& definitions, CSDKValueDataList& value
        3,
        0,
        {}},
-      {FourCC("vlHw"), u"Fuzziness", nullptr, nullptr, u"SkinColorHueFuzziness", 0, 100, 100, 128, 1, 2, 3, 0, {}},
-      {FourCC("vlSh"), u"Hue", u"SkinColorMaskHue", nullptr, u"SkinColorHue", 0, 200, 100, 7680, 0, 2, 3, 0, {}},
-      {FourCC("vlSs"),
+      {ParameterCode::kFuzziness, u"Fuzziness", nullptr, nullptr, u"SkinColorHueFuzziness", 0, 100, 100, 128, 1, 2, 3, 0, {}},
+      {ParameterCode::kMaskHue, u"Hue", u"SkinColorMaskHue", nullptr, u"SkinColorHue", 0, 200, 100, 7680, 0, 2, 3, 0, {}},
+      {ParameterCode::kMaskSaturation,
        u"Saturation",
        u"SkinColorMaskSaturation",
        nullptr,
@@ -113,7 +117,7 @@ void DefineEngineParameters(CSDKValueList& definitions, CSDKValueDataList& value
        3,
        0,
        {}},
-      {FourCC("vlSt"),
+      {ParameterCode::kMaskLuminance,
        u"Luminance",
        u"SkinColorMaskLuminance",
        u"",
@@ -127,7 +131,7 @@ void DefineEngineParameters(CSDKValueList& definitions, CSDKValueDataList& value
        3,
        0,
        {}},
-      {FourCC("vlSr"),
+      {ParameterCode::kMaskLatitude,
        u"Latitude",
        u"SkinColorMaskLatitude",
        nullptr,
@@ -141,7 +145,7 @@ void DefineEngineParameters(CSDKValueList& definitions, CSDKValueDataList& value
        3,
        0,
        {}},
-      {FourCC("vlSa"),
+      {ParameterCode::kMatte,
        u"Skin_Color_Mask_Matte",
        nullptr,
        nullptr,
@@ -155,11 +159,11 @@ void DefineEngineParameters(CSDKValueList& definitions, CSDKValueDataList& value
        3,
        0xb90000,
        {u"None", u"White", u"Black"}},
-      {FourCC("stvM"), u"Sharpness", nullptr, nullptr, u"Sharpness", 0, 40, 0, 200, 0, 2, 4, 0, {}},
-      {FourCC("rgBl"), u"Softness", nullptr, nullptr, u"Softness", 0, 40, 0, 100, 0, 2, 4, 0, {}},
-      {FourCC("vlHu"), u"Tint_", u"SkinColorTint", u"Skin Color Tint", u"Tint_", -20, 20, 0, 200, 2, 2, 4, 0, {}},
-      {FourCC("st4X"), u"Brightness", nullptr, nullptr, u"Brightness", -20, 20, 0, 400, 2, 2, 4, 0, {}},
-      {FourCC("st4W"), u"Contrast", nullptr, nullptr, u"Contrast", -20, 20, 0, 1200, 2, 2, 4, 0, {}},
+      {ParameterCode::kSharpness, u"Sharpness", nullptr, nullptr, u"Sharpness", 0, 40, 0, 200, 0, 2, 4, 0, {}},
+      {ParameterCode::kSoftness, u"Softness", nullptr, nullptr, u"Softness", 0, 40, 0, 100, 0, 2, 4, 0, {}},
+      {ParameterCode::kTint, u"Tint_", u"SkinColorTint", u"Skin Color Tint", u"Tint_", -20, 20, 0, 200, 2, 2, 4, 0, {}},
+      {ParameterCode::kBrightness, u"Brightness", nullptr, nullptr, u"Brightness", -20, 20, 0, 400, 2, 2, 4, 0, {}},
+      {ParameterCode::kContrast, u"Contrast", nullptr, nullptr, u"Contrast", -20, 20, 0, 1200, 2, 2, 4, 0, {}},
   };
   definitions.Clear();
   values.Clear();

@@ -5,11 +5,11 @@
 #include <vector>
 
 #include "retouch/params/engine_parameter_table.h"
-#include "retouch/params/smoothing_globals.h"
+#include "retouch/table/filter_parameter_rows.h"
 
 namespace {
 
-// The engine keeps the quality of its smoothing globals at this value, which selects the default divisor.
+// The engine keeps its smoothing quality at this value, which selects the default blend divisor.
 constexpr int32_t kSmoothingQuality = 64;
 
 // Limits every index's value of every definition to the definition's range.
@@ -46,8 +46,8 @@ int32_t CurrentOrZero(const CSDKValueList* list, FourCharCode code) {
 }  // namespace
 
 bool AsksMaskInTransparency(const CSDKValueList* sessionParameters) {
-  return CurrentOrZero(sessionParameters, FourCC("vlMk")) != 0 &&
-         CurrentOrZero(sessionParameters, FourCC("vlMt")) != 0 && CurrentOrZero(sessionParameters, FourCC("pdOu")) != 0;
+  return CurrentOrZero(sessionParameters, ParameterCode::kMaskOn) != 0 &&
+         CurrentOrZero(sessionParameters, ParameterCode::kMaskToTransparency) != 0 && CurrentOrZero(sessionParameters, ParameterCode::kOutput) != 0;
 }
 
 int32_t AutomaticPortraitSize(int32_t width, int32_t height, int32_t scaleShift) {
@@ -55,6 +55,12 @@ int32_t AutomaticPortraitSize(int32_t width, int32_t height, int32_t scaleShift)
   float size = static_cast<float>(longSide - 1500) * 55.0f / 3200.0f + 20.0f;
   size = std::clamp(size, 20.0f, 100.0f);
   return static_cast<int32_t>(size);
+}
+
+int32_t CombineBlendDivisorForQuality(int32_t quality) {
+  if (quality == 1) return 48;
+  if (quality == 2) return 32;
+  return 64;
 }
 
 bool ReadEngineParameters(EngineSettings& settings, const CSDKValueList& values, ValueIndex index,
@@ -66,32 +72,21 @@ bool ReadEngineParameters(EngineSettings& settings, const CSDKValueList& values,
   const int32_t shift = std::clamp(pass.scaleShift, 0, 2);
 
   EngineSettings s = settings;
-  s.smoothingAmount = read.Raw(FourCC("stnS"));
-  s.threshold = read.Raw(FourCC("stvB"));
-  s.portraitSize = read.Raw(FourCC("stnP"));
+  for (const EngineField& binding : kFilterEngineFields) {
+    switch (binding.read) {
+      case EngineRead::kNone: break;
+      case EngineRead::kValue: s.*binding.field = read.Raw(binding.code); break;
+      case EngineRead::kScaled: s.*binding.field = read.Scaled(binding.code); break;
+      case EngineRead::kCurrent: s.*binding.field = read.Current(binding.code); break;
+    }
+  }
   if (s.portraitSize == 0) s.portraitSize = AutomaticPortraitSize(pass.sourceWidth, pass.sourceHeight, shift);
   s.sizeClass = 2;
-  s.fineDetail = read.Raw(FourCC("stvN"));
-  s.mediumDetail = read.Raw(FourCC("stvO"));
-  s.largeDetail = read.Raw(FourCC("stvP"));
-  s.matte = read.Current(FourCC("vlSa"));
-  s.maskOpacity = read.Raw(FourCC("vlMk")) < 1 ? 0 : read.Raw(FourCC("vlSo"));
-  s.feathering = read.Raw(FourCC("vlSx"));
-  s.fuzziness = read.Raw(FourCC("vlHw"));
-  s.hue = read.Raw(FourCC("vlSh"));
-  s.saturation = read.Raw(FourCC("vlSs"));
-  s.luminance = read.Raw(FourCC("vlSt"));
-  s.latitude = read.Raw(FourCC("vlSr"));
-  s.enhancementsOn = read.Raw(FourCC("vlEe"));
-  s.sharpness = read.Scaled(FourCC("stvM")) / (1 << shift);
-  s.softness = read.Scaled(FourCC("rgBl"));
+  // The mask's opacity counts only while the mask is applied.
+  if (read.Raw(ParameterCode::kMaskOn) < 1) s.maskOpacity = 0;
+  s.sharpness /= 1 << shift;
   s.sharpenRadius50 = s.portraitSize * 25 / 100 + 75;
   s.softenRadius50 = s.sharpenRadius50 * s.softness * 40 / (100 * (1 << shift));
-  s.useMask = read.Raw(FourCC("stUM"));
-  s.warmth = read.Scaled(FourCC("st4V"));
-  s.tint = read.Scaled(FourCC("vlHu"));
-  s.brightness = read.Scaled(FourCC("st4X"));
-  s.contrast = read.Scaled(FourCC("st4W"));
   settings = s;
   return true;
 }
@@ -104,24 +99,23 @@ void BuildParameterBlock(CProcessingParams& block, EngineSettings& settings, con
   if (pass.finalRender) settings.matte = 0;
 
   // Only values inside an internal row's range are taken; the row keeps its default otherwise.
-  definitions.SetValueById(FourCC("vlPs"), settings.sizeClass);
-  definitions.SetValueById(FourCC("vlPx"), settings.portraitSize);
-  definitions.SetValueById(FourCC("stvN"), settings.fineDetail);
-  definitions.SetValueById(FourCC("stvO"), settings.mediumDetail);
-  definitions.SetValueById(FourCC("stvP"), settings.largeDetail);
-  definitions.SetValueById(FourCC("stvB"), settings.threshold);
-  definitions.SetValueById(FourCC("vlHw"), settings.fuzziness);
-  definitions.SetValueById(FourCC("vlSo"), settings.maskOpacity);
-  definitions.SetValueById(FourCC("gb01"), settings.feathering);
-  definitions.SetValueById(FourCC("vlSh"), settings.hue);
-  definitions.SetValueById(FourCC("vlSs"), settings.saturation);
-  definitions.SetValueById(FourCC("vlSt"), settings.luminance);
-  definitions.SetValueById(FourCC("vlSr"), settings.latitude);
-  definitions.SetValueById(FourCC("vlSa"), settings.matte);
+  definitions.SetValueById(ParameterCode::kPortraitSizeClass, settings.sizeClass);
+  definitions.SetValueById(ParameterCode::kPortraitSizeInternal, settings.portraitSize);
+  definitions.SetValueById(ParameterCode::kFineDetail, settings.fineDetail);
+  definitions.SetValueById(ParameterCode::kMediumDetail, settings.mediumDetail);
+  definitions.SetValueById(ParameterCode::kLargeDetail, settings.largeDetail);
+  definitions.SetValueById(ParameterCode::kThreshold, settings.threshold);
+  definitions.SetValueById(ParameterCode::kFuzziness, settings.fuzziness);
+  definitions.SetValueById(ParameterCode::kMaskOpacity, settings.maskOpacity);
+  definitions.SetValueById(ParameterCode::kBlurRadius, settings.feathering);
+  definitions.SetValueById(ParameterCode::kMaskHue, settings.hue);
+  definitions.SetValueById(ParameterCode::kMaskSaturation, settings.saturation);
+  definitions.SetValueById(ParameterCode::kMaskLuminance, settings.luminance);
+  definitions.SetValueById(ParameterCode::kMaskLatitude, settings.latitude);
+  definitions.SetValueById(ParameterCode::kMatte, settings.matte);
   values.AssignFromValues(definitions);
 
-  VLAPIEX::SetSmoothingGlobals(kSmoothingQuality);
-
+  block.combineBlendDivisor = CombineBlendDivisorForQuality(kSmoothingQuality);
   block.smoothing = settings.smoothingAmount;
   block.matte = settings.matte;
   block.sharpenAmount = static_cast<int32_t>((std::sqrt(settings.softness / 100.0) * 5.0 + 1.0) * settings.sharpness);

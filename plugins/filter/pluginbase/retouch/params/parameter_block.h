@@ -31,14 +31,19 @@ bool AsksMaskInTransparency(const CSDKValueList* sessionParameters);
 // The automatic portrait size of a source: 20 for small images up to 100 for very large ones.
 int32_t AutomaticPortraitSize(int32_t width, int32_t height, int32_t scaleShift);
 
-// Reads the settings from the values at the value index. False, changing nothing, when the list is empty or the
+// The divisor of the smoothing's edge-steered recombination blend for a smoothing quality: 48 for 1, 32 for 2,
+// 64 for anything else (the engine's own quality).
+int32_t CombineBlendDivisorForQuality(int32_t quality);
+
+// Reads the settings from the values at the value index: each setting the filter's parameter table binds to a
+// value, then the settings derived from several values. False, changing nothing, when the list is empty or the
 // engine has no mask yet.
 bool ReadEngineParameters(EngineSettings& settings, const CSDKValueList& values, ValueIndex index,
                           const EnginePassFacts& pass);
 
 // Builds the pass's parameter block: reads the settings from a copy of the engine's values (a failed read keeps
-// the previous settings), defines the internal table into definitions and values, sets the process-wide blend
-// divisor of the smoothing and fills the record. Source and destination are left null; the engine sets them, the
+// the previous settings), defines the internal table into definitions and values and fills the record, the blend
+// divisor of the smoothing included. Source and destination are left null; the engine sets them, the
 // images and the scale shift when it queues the stages that need them.
 void BuildParameterBlock(CProcessingParams& block, EngineSettings& settings, const SmoothingSettings& levelRecords,
                          const CSDKValueList& engineValues, ValueIndex index, const EnginePassFacts& pass,

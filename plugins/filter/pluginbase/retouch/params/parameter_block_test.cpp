@@ -9,7 +9,6 @@
 #include "retouch/params/engine_parameter_table.h"
 #include "retouch/table/filter_parameter_table.h"
 #include "retouch/params/processing_params.h"
-#include "retouch/params/smoothing_globals.h"
 #include "retouch/params/testing/engine_pass.h"
 
 namespace {
@@ -239,13 +238,14 @@ TEST(AsksMaskInTransparency, NeedsAllThreeOutputOptions) {
   EXPECT_FALSE(AsksMaskInTransparency(nullptr));
 }
 
-TEST(BuildParameterBlock, SetsTheBlendDivisor) {
-  VLAPIEX::SetSmoothingGlobals(2);
-  EXPECT_EQ(VLAPIEX::CombineBlendDivisor.load(), 32);
-  VLAPIEX::SetSmoothingGlobals(1);
-  EXPECT_EQ(VLAPIEX::CombineBlendDivisor.load(), 48);
-  Build(UserValues(), Pass());
-  EXPECT_EQ(VLAPIEX::CombineBlendDivisor.load(), 64);
+TEST(BuildParameterBlock, CarriesTheBlendDivisorOfTheEnginesQuality) {
+  struct Case {
+    int32_t quality, divisor;
+  };
+  for (const Case& c : {Case{0, 64}, Case{1, 48}, Case{2, 32}, Case{3, 64}, Case{-1, 64}, Case{64, 64}}) {
+    EXPECT_EQ(CombineBlendDivisorForQuality(c.quality), c.divisor) << c.quality;
+  }
+  EXPECT_EQ(Build(UserValues(), Pass()).block.combineBlendDivisor, 64);
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // The records through which the image engine hands the user's values to its processors: the per-level threshold
 // records of the smoothing (SmoothingSettings, built once per engine), the engine's derived settings
-// (EngineSettings, rewritten on every read of the values) and the processing parameter record (CProcessingParams),
-// which the smoothing and enhancement processors copy whole into their contexts.
+// (EngineSettings, declared beside the parameter table that fills it, rewritten on every read of the values) and
+// the processing parameter record (CProcessingParams), which the smoothing and enhancement processors copy whole
+// into their contexts.
 //
 // Both records carry a size stamp that the processors check before they trust the layout; the stamps are fixed
 // numbers of this system, not the compiler's sizeof.
@@ -10,6 +11,7 @@
 #include <cstdint>
 
 #include "app/values/sdk_value_list.h"
+#include "retouch/table/engine_settings.h"
 
 namespace VLAPIEX {
 class CImage;
@@ -64,39 +66,13 @@ class CProcessingParams {
   int32_t brightness = 0;
   int32_t contrast = 0;
   int32_t blendThroughSkinMask = 1;
+  // The divisor of the smoothing's edge-steered recombination blend. It travels with each pass's record because the
+  // preview's engines and a final render build their records and smooth side by side.
+  int32_t combineBlendDivisor = 64;
   int32_t scaleShift = 0;
   int64_t reserved64 = 0;
   int32_t sharpenAmount = 0;
   int32_t reservedInts[2] = {0, 0};
   uint8_t sharpenOn = 0;
   uint8_t softenOn = 0;
-};
-
-// The engine's settings derived from the values, in engine units where the field says "scaled".
-struct EngineSettings {
-  int32_t smoothingAmount = 0;  // stnS
-  int32_t threshold = 0;        // stvB
-  int32_t portraitSize = 0;     // stnP, or the automatic size when stnP is 0
-  int32_t sizeClass = 2;
-  int32_t fineDetail = 0;    // stvN
-  int32_t mediumDetail = 0;  // stvO
-  int32_t largeDetail = 0;   // stvP
-  int32_t matte = 0;         // vlSa (current value)
-  int32_t maskOpacity = 0;   // vlSo, 0 when vlMk is below 1
-  int32_t feathering = 0;    // vlSx
-  int32_t fuzziness = 0;     // vlHw
-  int32_t hue = 0;           // vlSh
-  int32_t saturation = 0;    // vlSs
-  int32_t luminance = 0;     // vlSt
-  int32_t latitude = 0;      // vlSr
-  int32_t enhancementsOn = 0;
-  int32_t sharpenRadius50 = 0;  // blur radius in pixels x 50
-  int32_t softenRadius50 = 0;
-  int32_t sharpness = 0;   // stvM scaled, divided by 2^scale shift
-  int32_t softness = 0;    // rgBl scaled
-  int32_t useMask = 0;     // stUM
-  int32_t warmth = 0;      // st4V scaled
-  int32_t tint = 0;        // vlHu scaled
-  int32_t brightness = 0;  // st4X scaled
-  int32_t contrast = 0;    // st4W scaled
 };

@@ -1,7 +1,8 @@
-// The filter's parameter table: the 41 user parameters with their four-character codes, in definition order,
-// grouped under four headers (Detail Smoothing, Skin Tones Mask, Enhancements, Output Options), with labels,
-// ranges, defaults, engine scales, control kinds, document keys, choice labels, linked codes and flag words.
-// The filter window, the presets, the undo history, the host adaptors and the engine address values by these codes.
+// The filter's parameter table as a session holds it: the 41 user parameters with their four-character codes, in
+// definition order, grouped under four headers (Detail Smoothing, Skin Tones Mask, Enhancements, Output Options),
+// with labels, ranges, defaults, engine scales, control kinds, document keys, choice labels, linked codes and flag
+// words, made from the rows of filter_parameter_rows.h. The filter window, the presets, the undo history, the host
+// adaptors and the engine address values by these codes.
 #pragma once
 
 #include "app/values/sdk_value_list.h"

@@ -6,6 +6,7 @@
 #include "controls/edit_drop_down.h"
 #include "controls/filter_label.h"
 #include "controls/filter_param_group.h"
+#include "controls/shared_fonts.h"
 #include "controls/text_box.h"
 #include "filterui/presetdialogs/preset_dialog_look.h"
 #include "platform/text/ascii.h"
@@ -133,7 +134,7 @@ void CSaveParameterDialog::BuildContent() {
     group->AddSpacer(3);
     if (CFilterLabel* instruction = group->AddFilterLabel(u"Please specify which settings subsets you wish to save:")) {
       instruction->SetHeight(30);
-      instruction->SetFontKind(7);
+      instruction->SetFontKind(kFontRegular11);
     }
     group->AddSpacer(3);
     for (CSDKValue& subset : subsets_) {
