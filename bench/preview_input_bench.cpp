@@ -45,8 +45,8 @@ class LiveWindow {
   LiveWindow() {
     previous_ = TheApplication;
     TheApplication = &application_;
-    hostProvider_.reset(application_.GetDataProvider());
-    application_.SetDataProvider(&provider_);
+    hostProvider_ = application_.GetDataProvider();
+    application_.UseDataProvider(&provider_);
     application_.SetPicture(Photo24MP(), 1024);
     if (auto* function = dynamic_cast<VLAPIEX::CVLFunction*>(application_.GetFunction())) function->SetThreadCount(8);
     ready_ = application_.Function()->AcquireImages(false, true);
@@ -54,7 +54,7 @@ class LiveWindow {
   }
   ~LiveWindow() {
     window_.reset();
-    application_.SetDataProvider(hostProvider_.release());
+    application_.UseDataProvider(hostProvider_);
     TheApplication = previous_;
   }
   bool Ready() const { return ready_; }
@@ -76,7 +76,8 @@ class LiveWindow {
   vl::ui::HeadlessSession session_{vl::ui::HeadlessBackend::Options{.virtualTime = false}};
   vl::testing::CMemoryApplication application_;
   vl::testing::CViewerTestProvider provider_;
-  std::unique_ptr<CImageDataProvider> hostProvider_;
+  // The application's own, current again once the test is done.
+  CImageDataProvider* hostProvider_ = nullptr;
   CApplication* previous_ = nullptr;
   std::unique_ptr<CVelouretteFilterMob> window_;
   bool ready_ = false;

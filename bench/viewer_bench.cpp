@@ -47,12 +47,9 @@ void BM_ViewerPreviewLatency24MP(benchmark::State& state) {
   const auto workers = static_cast<int32_t>(state.range(0));
   const auto percent = static_cast<int>(state.range(1));
   CMemoryApplication app;
-  CApplication* previous = TheApplication;
-  TheApplication = &app;
   app.SetPicture(Portrait24MP(), 1024);
   if (!app.Function()->AcquireImages(false, true)) {
     state.SkipWithError("no images");
-    TheApplication = previous;
     return;
   }
   app.SyncEngineValues();
@@ -60,6 +57,7 @@ void BM_ViewerPreviewLatency24MP(benchmark::State& state) {
   {
     CImageViewer viewer(nullptr, u"");
     viewer.SetRect(RECT{0, 0, 1603, 1003});
+    viewer.SetApplication(&app);
     viewer.SetImages(app.Function()->GetSourceImage(), app.Function()->GetDestinationImage());
     viewer.suppressNotices = false;
     viewer.SetZoomPercent(percent > 0 ? percent : static_cast<int>(viewer.GetBestFitZoom()), nullptr, true);
@@ -88,7 +86,6 @@ void BM_ViewerPreviewLatency24MP(benchmark::State& state) {
     state.counters["zoom%"] = viewer.GetZoomPercent();
     state.counters["viewerWorkers"] = viewer.GetWorkerCount();
   }
-  TheApplication = previous;
 }
 BENCHMARK(BM_ViewerPreviewLatency24MP)
     ->ArgNames({"workers", "zoom"})

@@ -35,8 +35,8 @@ class WindowFixture {
     DpiScaleX = DpiScaleY = scale_;
     previous_ = TheApplication;
     TheApplication = &application_;
-    hostProvider_.reset(application_.GetDataProvider());
-    application_.SetDataProvider(&provider_);
+    hostProvider_ = application_.GetDataProvider();
+    application_.UseDataProvider(&provider_);
     application_.SetPicture(vl::testing::SyntheticPortrait(1024, 768), 256);
     ready_ = !withPicture || application_.Function()->AcquireImages(false, true);
     window_ = std::make_unique<CVelouretteFilterMob>(&application_);
@@ -52,7 +52,7 @@ class WindowFixture {
   }
   ~WindowFixture() {
     window_.reset();
-    application_.SetDataProvider(hostProvider_.release());
+    application_.UseDataProvider(hostProvider_);
     TheApplication = previous_;
     DpiScaleX = DpiScaleY = 1.0f;
     vl::gfx::SetLogicalDpiOverride(0);
@@ -65,7 +65,8 @@ class WindowFixture {
   vl::ui::HeadlessSession session_;
   vl::testing::CMemoryApplication application_;
   vl::testing::CViewerTestProvider provider_;
-  std::unique_ptr<CImageDataProvider> hostProvider_;
+  // The application's own, current again once the test is done.
+  CImageDataProvider* hostProvider_ = nullptr;
   CApplication* previous_ = nullptr;
   std::unique_ptr<CVelouretteFilterMob> window_;
   bool ready_ = false;

@@ -87,7 +87,8 @@ CQuillmorenConsoleDlg::CQuillmorenConsoleDlg(CConsoleHost& host)
   SetCurrentConsoleFilter(nullptr);
   DefineThemePreferences(*themeApplication_);
   themeApplication_->SetWindow(this);
-  presetApplication_->AttachFunction(new CVLApplicationMeta(presetApplication_.get(), DefineConsoleParameters));
+  presetApplication_->AttachFunction(
+      std::make_unique<CVLApplicationMeta>(presetApplication_.get(), DefineConsoleParameters));
   SetPresetApplication(presetApplication_.get());
 }
 

@@ -38,7 +38,7 @@ class CCallApplication {
  public:
   explicit CCallApplication(CPluginCall& call)
       : application_(std::make_unique<CPSPluginApplication>(call)), running_(application_.get()) {
-    application_->AttachFunction(new VLAPIEX::CVLFunction(application_.get()));
+    application_->AttachFunction(std::make_unique<VLAPIEX::CVLFunction>(application_.get()));
   }
   // Gone while it is still the running application, as the shared code's destructors may ask for it.
   ~CCallApplication() { application_.reset(); }

@@ -194,6 +194,50 @@ TEST(PluginResources, TheTerminologyParsesToItsLastByte) {
   EXPECT_EQ(items["tpSt"].back(), "Custom setF");
 }
 
+// Recorded runs replay by these keys and types: they are the module's contract with the host's scripts, pinned
+// here apart from the table they are made from.
+TEST(PluginResources, TheScriptingParametersAreTheOnesRecordedRunsUse) {
+  const TerminologyParameter expected[] = {
+      {"filter Parameters", "pdRw", "tdta", "Filter Parameters", 0},
+      {"settings", "stvS", "tpSt", "Filter Settings", 0x2000},
+      {"fine Detail Smoothing", "stvN", "long", "Fine Detail Smoothing", 0},
+      {"medium Detail Smoothing", "stvO", "long", "Medium Detail Smoothing", 0},
+      {"large Detail Smoothing", "stvP", "long", "Large Detail Smoothing", 0},
+      {"threshold", "stvB", "long", "Threshold", 0},
+      {"smoothing", "stnS", "long", "Smoothing", 0},
+      {"Portrait Size", "stnP", "long", "Portrait Size", 0},
+      {"portrait Size", "vlPs", "tpPs", "Portrait Size", 0},
+      {"skin Color Mask", "vlMk", "bool", "Apply Skin Color Mask", 0},
+      {"new Mask", "vlMn", "bool", "New Mask", 0},
+      {"skin Color Mask Opacity", "vlSo", "long", "Skin Color Mask Opacity", 0},
+      {"skin Color Mask Hue", "vlSh", "long", "Skin Color Mask Hue", 0},
+      {"skin Color Mask Saturation", "vlSs", "long", "Skin Color Mask Saturation", 0},
+      {"skin Color Mask Luminance", "vlSt", "long", "Skin Color Mask Luminance", 0},
+      {"skin Color Mask Latitude", "vlSr", "long", "Skin Color Mask Latitude", 0},
+      {"skin Color Mask Matte", "vlSa", "tpMm", "Skin Color Mask Matte", 0},
+      {"enhancements", "vlEe", "bool", "Enhancements", 0},
+      {"sharpness", "stvM", "long", "Sharpness", 0},
+      {"softness", "rgBl", "long", "Softness", 0},
+      {"Use Skin Tone Mask", "stUM", "long", "Use Skin Tone Mask", 0},
+      {"skin Tone Warmth", "st4V", "long", "Skin Tone Warmth", 0},
+      {"brightness", "st4X", "long", "Brightness", 0},
+      {"contrast", "st4W", "long", "Contrast", 0},
+      {"convert Skin Tones Mask To Transparency", "vlMt", "bool", "Convert Skin Tones Mask To Transparency", 0},
+      {"self Learning", "npYG", "tpPu", "self learning", 0x2000},
+      {"profile", "npYH", "long", "noise profile", 0x4000},
+  };
+  ASSERT_EQ(std::size(kTerminologyParameters), std::size(expected));
+  for (size_t i = 0; i < std::size(expected); ++i) {
+    const TerminologyParameter& made = kTerminologyParameters[i];
+    SCOPED_TRACE(expected[i].keyword);
+    EXPECT_EQ(made.name, expected[i].name);
+    EXPECT_EQ(made.keyword, expected[i].keyword);
+    EXPECT_EQ(made.type, expected[i].type);
+    EXPECT_EQ(made.description, expected[i].description);
+    EXPECT_EQ(made.flags, expected[i].flags);
+  }
+}
+
 // The keys under which a run is recorded are the filter's parameters, but for those that are no session parameter:
 // the settings document and the two script-only keys, which come last.
 TEST(PluginResources, TheTerminologyKeysAreParametersOfTheFilterTable) {

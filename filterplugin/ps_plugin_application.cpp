@@ -71,7 +71,7 @@ FilterRecord* CPSPluginApplication::GetFilterRecord() const { return call_.GetFi
 
 void CPSPluginApplication::CreateDataProviders() {
   delete GetDataProvider();
-  SetDataProvider(new CImagePSDataProvider(&call_, this));
+  SetDataProvider(std::make_unique<CImagePSDataProvider>(&call_, this));
 }
 
 void CPSPluginApplication::LoadLastUsed() {

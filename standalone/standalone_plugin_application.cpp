@@ -104,9 +104,7 @@ CStandalonePluginApplication::~CStandalonePluginApplication() {
   CTimer::Stop();
   // The window's strip of images asks this object, its image source, as it goes: the window must go while this
   // object is whole, not later in the framework's destructor.
-  delete GetWindow();
-  SetWindow(nullptr);
-  // The providers belong to the records: the framework must not delete the current one.
+  DeleteWindow();
   ReleaseImages();
   records_.clear();
 }
@@ -137,7 +135,7 @@ void CStandalonePluginApplication::AddDataProviders() {
 void CStandalonePluginApplication::CreateDataProviders() {
   if (openImages_.empty()) return;
   AddDataProviders();
-  SetDataProvider(records_.front()->fullImageProvider.get());
+  UseDataProvider(records_.front()->fullImageProvider.get());
 }
 
 void CStandalonePluginApplication::ReleaseImages() {
@@ -145,7 +143,7 @@ void CStandalonePluginApplication::ReleaseImages() {
     record->fullImageProvider.reset();
     record->previewProvider.reset();
   }
-  SetDataProvider(nullptr);
+  UseDataProvider(nullptr);
 }
 
 void CStandalonePluginApplication::LoadLastUsed() {
@@ -236,7 +234,7 @@ bool CStandalonePluginApplication::SelectImage(int32_t index, bool switchImage, 
   if (CStandaloneImageRecord* old = GetRecord(currentIndex_)) old->savedValues.AssignFromValues(live);
   if (CFileStandaloneImage* oldImage = ImageAt(currentIndex_)) oldImage->FreeFullImage();
   currentIndex_ = index;
-  SetDataProvider(record->fullImageProvider.get());
+  UseDataProvider(record->fullImageProvider.get());
   if (!record->savedValues.empty()) {
     ApplyValueDataList(live, record->savedValues);
   } else if (GetPreferences()->GetPreference(PreferenceCode::kUseLastParameters) != 0) {
@@ -521,7 +519,7 @@ void CStandalonePluginApplication::DecideBatchValues() {
 void CStandalonePluginApplication::MakeCurrentForRender(int32_t index) {
   currentIndex_ = index;
   CStandaloneImageRecord* record = GetRecord(index);
-  SetDataProvider(record->fullImageProvider.get());
+  UseDataProvider(record->fullImageProvider.get());
   ApplyValueDataList(*GetSession()->GetParameters(), record->savedValues);
 }
 

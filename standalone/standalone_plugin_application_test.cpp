@@ -84,8 +84,9 @@ class StandaloneApplicationTest : public ::testing::Test {
       images_.push_back(image);
     }
     application_ = std::make_unique<CStandalonePluginApplication>(images_, -1, false);
-    function_ = new FakeFunction(application_.get());
-    ASSERT_TRUE(application_->AttachFunction(function_));
+    auto function = std::make_unique<FakeFunction>(application_.get());
+    function_ = function.get();
+    ASSERT_TRUE(application_->AttachFunction(std::move(function)));
   }
   void TearDown() override {
     application_.reset();
@@ -150,7 +151,7 @@ TEST_F(StandaloneApplicationTest, SettingsTakeTheCommandLinesPresetAndKeepTheSta
   const std::string configHome = (folder_ / "config").string();
   setenv("XDG_CONFIG_HOME", configHome.c_str(), 1);
   CStandalonePluginApplication application(images_, 7, true);
-  ASSERT_TRUE(application.AttachFunction(new FakeFunction(&application)));
+  ASSERT_TRUE(application.AttachFunction(std::make_unique<FakeFunction>(&application)));
   application.FindParameter(FourCC("vlSx"))->SetValue(33);
   application.LoadLastUsed();
   EXPECT_TRUE(application.IsSilent());
@@ -233,7 +234,7 @@ TEST_F(StandaloneApplicationTest, SourceImagesNeedBothSidesOfAtLeast256Pixels) {
   FreeImage_DeInitialise();
   {
     CStandalonePluginApplication application(images, -1, false);
-    ASSERT_TRUE(application.AttachFunction(new FakeFunction(&application)));
+    ASSERT_TRUE(application.AttachFunction(std::make_unique<FakeFunction>(&application)));
     for (int i = 0; i < static_cast<int>(std::size(cases)); ++i) {
       SCOPED_TRACE(i);
       application.SelectImage(i, true);
@@ -343,10 +344,10 @@ class CStripWindow final : public CApplicationDialog {
 };
 
 TEST_F(StandaloneApplicationTest, TheWindowAndItsStripGoWhileTheirImageSourceIsWhole) {
-  auto* window = new CStripWindow(*application_);
+  auto window = std::make_unique<CStripWindow>(*application_);
   window->strip.RequestLoad(1);
   window->strip.RequestLoad(3);
-  application_->SetWindow(window);
+  application_->AdoptWindow(std::move(window));
   // The strip withdraws its requests from the application as the window goes; that must reach a whole object.
   application_.reset();
   EXPECT_FALSE(images_[3]->IsPreviewLoaded());

@@ -32,8 +32,8 @@ bool CStandaloneProgramHost::Load(CFileStandaloneImage* image, std::u16string* f
   return false;
 }
 
-CApplicationFunction* CStandaloneProgramHost::MakeFunction(CApplication& application) {
-  return new VLAPIEX::CVLFunction(&application);
+std::unique_ptr<CApplicationFunction> CStandaloneProgramHost::MakeFunction(CApplication& application) {
+  return std::make_unique<VLAPIEX::CVLFunction>(&application);
 }
 
 std::vector<BatchVerdict> CStandaloneProgramHost::Verdicts(const std::vector<CFileStandaloneImage*>& openImages,

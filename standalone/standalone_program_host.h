@@ -5,6 +5,7 @@
 // retouched.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
@@ -46,7 +47,7 @@ class CStandaloneProgramHost : public CStandaloneEntryHost {
 
  protected:
   // The filter's function object for the application.
-  virtual CApplicationFunction* MakeFunction(CApplication& application);
+  virtual std::unique_ptr<CApplicationFunction> MakeFunction(CApplication& application);
 
  private:
   // What became of each photo named, in their order: those left out before the run, then the open images.

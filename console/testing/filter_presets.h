@@ -24,7 +24,7 @@ inline void DefineFilterTable(CApplication& application) {
 class FilterPresets {
  public:
   FilterPresets() {
-    application_.AttachFunction(new CVLApplicationMeta(&application_, DefineFilterTable));
+    application_.AttachFunction(std::make_unique<CVLApplicationMeta>(&application_, DefineFilterTable));
     application_.LoadPreferences();
   }
   CApplication& Application() { return application_; }

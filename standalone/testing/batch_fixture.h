@@ -133,7 +133,7 @@ class BatchTest : public ::testing::Test {
       before_.push_back(Read(name));
     }
     application_ = std::make_unique<ScriptedBatchApplication>(images_, -1, true);
-    ASSERT_TRUE(application_->AttachFunction(new NullFunction(application_.get())));
+    ASSERT_TRUE(application_->AttachFunction(std::make_unique<NullFunction>(application_.get())));
   }
   void TearDown() override {
     application_.reset();

@@ -146,7 +146,7 @@ class LoggingProvider final : public CImageDataProvider {
 class TestApplication final : public CApplication {
  public:
   explicit TestApplication(EventLog& log) : log_(log) {}
-  void CreateDataProviders() override { SetDataProvider(new LoggingProvider(log_)); }
+  void CreateDataProviders() override { SetDataProvider(std::make_unique<LoggingProvider>(log_)); }
   bool Render() override {
     log_.push_back("render");
     if (cancelDuringRender) SetCancelled(true);

@@ -33,7 +33,7 @@ class PresetManagementTest : public ::testing::Test {
  protected:
   PresetManagementTest() : clock_(1'700'000'000'000), scopedClock_(clock_) {
     ResetUniqueCounter();
-    application_.AttachFunction(new FakeFunction(&application_, log_));
+    application_.AttachFunction(std::make_unique<FakeFunction>(&application_, log_));
     application_.LoadPreferences();
   }
   ~PresetManagementTest() override { ResetUniqueCounter(); }
@@ -227,7 +227,7 @@ TEST_F(PresetManagementTest, ImportRunsOncePerSettingsTree) {
   // The marker is in Preferences.xml: a new run of the same tree imports nothing.
   std::filesystem::remove(Settings() / "Old_Soft.xml");
   TestApplication next(log_);
-  next.AttachFunction(new FakeFunction(&next, log_));
+  next.AttachFunction(std::make_unique<FakeFunction>(&next, log_));
   next.LoadPreferences();
   next.ImportOldPresets();
   EXPECT_FALSE(std::filesystem::exists(Settings() / "Old_Soft.xml"));

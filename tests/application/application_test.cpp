@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <vector>
 
 #include "app/preference_table.h"
@@ -38,8 +39,9 @@ class ApplicationRunTest : public ::testing::Test {
 
   void Attach() {
     application_ = new TestApplication(log_);
-    function_ = new FakeFunction(application_, log_);
-    application_->AttachFunction(function_);
+    auto function = std::make_unique<FakeFunction>(application_, log_);
+    function_ = function.get();
+    application_->AttachFunction(std::move(function));
   }
   // Deletes the application and starts the log afresh for what its destructor does.
   EventLog Destroy() {
@@ -108,6 +110,18 @@ TEST_F(ApplicationRunTest, OkRendersAndSavesEverything) {
   EXPECT_EQ(application_->FindParameter(FourCC("stvB"))->GetValue(), 33);
   EXPECT_EQ(application_->FindParameter(FourCC("stvS"))->GetValue(), static_cast<int32_t>(FourCC("setC")));
   EXPECT_EQ(application_->GetPreferences()->GetPreference(FourCC("prWw")), 1200);
+}
+
+// A provider or a dialog the application is lent (a photo's record, the batch's progress) stays its owner's, and
+// one the application hands back is the caller's: the application deletes only what it still owns.
+TEST_F(ApplicationRunTest, WhatTheApplicationIsLentOrGivesBackItDoesNotDelete) {
+  LoggingProvider lentProvider(log_);
+  ScriptedWindow lentWindow(log_, true, "lent window");
+  const std::unique_ptr<CImageDataProvider> takenBack = application_->TakeDataProvider();
+  EXPECT_EQ(application_->GetDataProvider(), nullptr);
+  application_->UseDataProvider(&lentProvider);
+  application_->SetWindow(&lentWindow);
+  EXPECT_EQ(Destroy(), (EventLog{"delete engine", "delete uploader", "delete function"}));
 }
 
 // A host whose images may be read on any thread has the function start beside the window's preparation; any other
@@ -306,7 +320,7 @@ TEST(ApplicationUsage, WithoutAnUploaderNothingIsLogged) {
   EventLog log;
   FakeServices services(log, false);
   TestApplication application(log);
-  application.AttachFunction(new FakeFunction(&application, log));
+  application.AttachFunction(std::make_unique<FakeFunction>(&application, log));
   application.SendUsageEvent(u"x", {});
   application.EndSession();
   EXPECT_EQ(application.GetUsageGroup(), 6);

@@ -99,7 +99,7 @@ TEST_F(SessionTest, ApplyingPresets) {
   EXPECT_EQ(Value("st4V"), 5);  // a smoothing preset leaves the enhancements alone
 
   TestApplication withFunction(log_);
-  withFunction.AttachFunction(new FakeFunction(&withFunction, log_));
+  withFunction.AttachFunction(std::make_unique<FakeFunction>(&withFunction, log_));
   CVLApplicationMeta(&withFunction, nullptr).DefineBuiltInPresets(u"Generic Presets");
   log_.clear();
   ASSERT_TRUE(withFunction.GetSession()->ApplyPreset(FourCC("setG")));

@@ -125,8 +125,8 @@ class CTestProgramHost final : public CStandaloneProgramHost {
   std::function<bool(const std::u16string& name)> beforeRender;
 
  protected:
-  CApplicationFunction* MakeFunction(CApplication& application) override {
-    return new CHookedFunction(&application, *this);
+  std::unique_ptr<CApplicationFunction> MakeFunction(CApplication& application) override {
+    return std::make_unique<CHookedFunction>(&application, *this);
   }
 
  private:

@@ -71,8 +71,9 @@ TEST(UsageApplication, OnlyAcceptedDataCollectionUploads) {
 
     EventLog log;
     auto* application = new TestApplication(log);
-    auto* function = new FakeFunction(application, log);
-    application->AttachFunction(function);
+    auto owned = std::make_unique<FakeFunction>(application, log);
+    FakeFunction* function = owned.get();
+    application->AttachFunction(std::move(owned));
     // The event is logged before the service may answer, so that the records' order is fixed.
     function->onModal = [&] {
       application->SendUsageEvent(u"vl_abt", {{u"btn", u"info"}});

@@ -30,26 +30,42 @@ bool MakeEndStatusPath(CGenericFile& file) {
 CApplication::CApplication() : preferences_(this) { session_.GetHistory()->SetOwner(this); }
 
 CApplication::~CApplication() {
-  delete window_;
-  window_ = nullptr;
-  delete imageFilter_;
-  imageFilter_ = nullptr;
+  DeleteWindow();
+  imageFilter_.reset();
   if (uploader_) {
     // Only a session that was opened gets its end record.
     if (usageSessionOpen_ && UsageGateOpen()) {
       uploader_->OnSessionClose(1);
       usageSessionOpen_ = false;
     }
-    delete uploader_;
-    uploader_ = nullptr;
+    uploader_.reset();
   }
-  delete dataProvider_;
+  ownedDataProvider_.reset();
   dataProvider_ = nullptr;
-  delete function_;
-  function_ = nullptr;
-  delete allocator_;
-  allocator_ = nullptr;
+  function_.reset();
+  allocator_.reset();
   // The members go after this body in reverse order of declaration: preferences, presets, session.
+}
+
+void CApplication::SetDataProvider(std::unique_ptr<CImageDataProvider> provider) {
+  dataProvider_ = provider.get();
+  ownedDataProvider_ = std::move(provider);
+}
+
+std::unique_ptr<CImageDataProvider> CApplication::TakeDataProvider() {
+  if (dataProvider_ == ownedDataProvider_.get()) dataProvider_ = nullptr;
+  return std::move(ownedDataProvider_);
+}
+
+void CApplication::AdoptWindow(std::unique_ptr<CApplicationDialog> window) {
+  window_ = window.get();
+  ownedWindow_ = std::move(window);
+}
+
+void CApplication::DeleteWindow() {
+  // The window may ask for the window shown while it goes: that is still itself.
+  ownedWindow_.reset();
+  window_ = nullptr;
 }
 
 CSDKValue CApplication::GetParameterCopy(FourCharCode code) {
@@ -134,8 +150,7 @@ bool CApplication::ShowMainDialog() {
   if (!function_) return false;
   CApplicationDialog* window = function_->CreateFilterPanel();
   if (!window) return false;
-  if (window_ != window) delete window_;
-  window_ = window;
+  AdoptWindow(std::unique_ptr<CApplicationDialog>(window));
   window->SetMaximized(preferences_.GetPreference(PreferenceCode::kWindowMaximized) == 1);
   BeforeMainDialog();
   const bool accepted = window->DoModal(nullptr, std::u16string(ProductTitle()), true);
@@ -143,19 +158,19 @@ bool CApplication::ShowMainDialog() {
   return accepted;
 }
 
-bool CApplication::AttachFunction(CApplicationFunction* function) {
+bool CApplication::AttachFunction(std::unique_ptr<CApplicationFunction> function) {
   if (!function) return false;
   CreateMemoryAllocator();
   CreateDataProviders();
   session_.SetOwner(this);
-  SetFunction(function);
-  if (!function->GetOwner()) function->SetOwner(this);
+  function_ = std::move(function);
+  if (!function_->GetOwner()) function_->SetOwner(this);
   // The engine exists before the parameters: the parameter definition ends by preparing its tables.
-  SetImageFilter(function->CreateImageFilter());
-  function->DefineParameters();
-  function->DefinePreferences();
+  imageFilter_.reset(function_->CreateImageFilter());
+  function_->DefineParameters();
+  function_->DefinePreferences();
   CApplicationServices* services = GetApplicationServices();
-  uploader_ = services ? services->CreateUsageInfoUploader() : nullptr;
+  uploader_.reset(services ? services->CreateUsageInfoUploader() : nullptr);
   return true;
 }
 
@@ -282,12 +297,12 @@ bool CApplication::SavePreferences() { return CPreferencesFile::Save(preferences
 void CApplication::GetSettingsFolder(std::u16string& out) { out = CPreferencesFile::GetSettingsFolder(); }
 
 void CApplication::CreateMemoryAllocator() {
-  delete allocator_;
-  SetMemoryAllocator(new CGenericMemoryAllocator());
+  allocator_.reset();
+  allocator_ = std::make_unique<CGenericMemoryAllocator>();
 }
 
 void CApplication::ReleaseImages() {
-  delete dataProvider_;
+  ownedDataProvider_.reset();
   dataProvider_ = nullptr;
 }
 

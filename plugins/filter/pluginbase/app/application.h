@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <set>
 #include <string>
 #include <string_view>
@@ -39,22 +40,35 @@ class CApplication : public CImageFilterValueProvider {
 
   // A copy of the session parameter with the code; an empty value when there is none.
   virtual CSDKValue GetParameterCopy(FourCharCode code);
-  virtual CGenericMemoryAllocator* GetMemoryAllocator() { return allocator_; }
-  virtual void SetMemoryAllocator(CGenericMemoryAllocator* allocator) { allocator_ = allocator; }
+  virtual CGenericMemoryAllocator* GetMemoryAllocator() { return allocator_.get(); }
+  // The current data provider: one the application owns, or one owned elsewhere (a photo's record, a test's) that
+  // its owner keeps while it is current.
   virtual CImageDataProvider* GetDataProvider() { return dataProvider_; }
-  virtual void SetDataProvider(CImageDataProvider* provider) { dataProvider_ = provider; }
-  virtual CGenericImageFilter* GetImageFilter() { return imageFilter_; }
-  virtual void SetImageFilter(CGenericImageFilter* filter) { imageFilter_ = filter; }
+  // The application owns the provider from now on (the one it owned before goes), and it is the current one.
+  void SetDataProvider(std::unique_ptr<CImageDataProvider> provider);
+  // A provider owned elsewhere becomes the current one (null: none); the one the application owns stays.
+  void UseDataProvider(CImageDataProvider* provider) { dataProvider_ = provider; }
+  // Hands the provider the application owns to the caller, who keeps it while the application may still use it.
+  std::unique_ptr<CImageDataProvider> TakeDataProvider();
+  virtual CGenericImageFilter* GetImageFilter() { return imageFilter_.get(); }
+  // The engine the application owns from now on (the one before goes).
+  void SetImageFilter(std::unique_ptr<CGenericImageFilter> filter) { imageFilter_ = std::move(filter); }
+  // The window shown now: the filter window the application owns, or a dialog of the moment (the About dialog,
+  // the batch's progress) that its owner shows and then replaces by the one before.
   virtual CApplicationDialog* GetWindow() { return window_; }
-  virtual void SetWindow(CApplicationDialog* window) { window_ = window; }
+  void SetWindow(CApplicationDialog* window) { window_ = window; }
+  // The application owns the window from now on (the one it owned before goes), and it is the one shown.
+  void AdoptWindow(std::unique_ptr<CApplicationDialog> window);
+  // Deletes the window the application owns, before what it asks as it goes (an image source) is taken apart;
+  // no window is shown after.
+  void DeleteWindow();
   virtual CSession* GetSession() { return &session_; }
   virtual void SetSession(const CSession& session) { session_ = session; }
   virtual std::vector<CPreset>* GetPresets() { return &presets_; }
   virtual void SetPresets(const std::vector<CPreset>& presets) { presets_ = presets; }
   virtual CPreferences* GetPreferences() { return &preferences_; }
   virtual void SetPreferences(const CPreferences& preferences);
-  virtual CApplicationFunction* GetFunction() { return function_; }
-  virtual void SetFunction(CApplicationFunction* function) { function_ = function; }
+  virtual CApplicationFunction* GetFunction() { return function_.get(); }
   virtual bool IsCancelled() const { return cancelled_; }
   // The run rendered, but the values it used could not be saved for the next run.
   bool LastUsedNotSaved() const { return lastUsedNotSaved_; }
@@ -80,9 +94,9 @@ class CApplication : public CImageFilterValueProvider {
   void StartFunction();
   // Renders and delivers the result; the base renders nothing and reports whether the run was not cancelled.
   virtual bool Render() { return !IsCancelled(); }
-  // Creates the allocator, the host's data providers, the engine, the parameter and preference definitions and
-  // the uploader. False without a function.
-  virtual bool AttachFunction(CApplicationFunction* function);
+  // Takes the function and creates the allocator, the host's data providers, the engine, the parameter and
+  // preference definitions and the uploader. False without a function.
+  virtual bool AttachFunction(std::unique_ptr<CApplicationFunction> function);
   virtual void LoadLastUsed() { session_.LoadLastUsed(); }
   // False when the values could not be written (the file saved before stays as it was).
   virtual bool SaveLastUsed() { return session_.SaveLastUsed(); }
@@ -154,26 +168,29 @@ class CApplication : public CImageFilterValueProvider {
   // The run-status file gets EndStatus in decimal. False when it could not be written.
   bool WriteEndStatus();
   CSDKValue* FindParameter(FourCharCode code) { return session_.GetParameters()->FindByKey(code); }
-  CUsageInfoUploaderBase* GetUsageUploader() const { return uploader_; }
+  CUsageInfoUploaderBase* GetUsageUploader() const { return uploader_.get(); }
   bool IsUsageSessionOpen() const { return usageSessionOpen_; }
 
  private:
   // Usage records are kept only when the run shows a window and data collection was not declined.
   bool UsageGateOpen() const;
 
-  CGenericMemoryAllocator* allocator_ = nullptr;
+  // Taken apart in the destructor's own order, not in that of declaration.
+  std::unique_ptr<CGenericMemoryAllocator> allocator_;
+  std::unique_ptr<CImageDataProvider> ownedDataProvider_;
   CImageDataProvider* dataProvider_ = nullptr;
-  CGenericImageFilter* imageFilter_ = nullptr;
+  std::unique_ptr<CGenericImageFilter> imageFilter_;
+  std::unique_ptr<CApplicationDialog> ownedWindow_;
   CApplicationDialog* window_ = nullptr;
   CSession session_;
   std::vector<CPreset> presets_;
   CPreferences preferences_;
-  CApplicationFunction* function_ = nullptr;
+  std::unique_ptr<CApplicationFunction> function_;
   bool cancelled_ = false;
   bool lastUsedNotSaved_ = false;
   bool silent_ = false;
   int32_t endStatus_ = -1;
-  CUsageInfoUploaderBase* uploader_ = nullptr;
+  std::unique_ptr<CUsageInfoUploaderBase> uploader_;
   bool usageSessionOpen_ = false;
   std::set<std::u16string> reportedSettingsProblems_;
   std::vector<std::u16string> unshownSettingsProblems_;

@@ -31,8 +31,9 @@ void DefineTwoRows(CApplication& application) {
 TEST(ApplicationMeta, AttachedAloneItDefinesTablesButNoWindowOrEngine) {
   vl::testing::ScopedSettingsRoot root;
   CApplication application;
-  auto* meta = new CVLApplicationMeta(&application, DefineTwoRows);
-  ASSERT_TRUE(application.AttachFunction(meta));
+  auto owned = std::make_unique<CVLApplicationMeta>(&application, DefineTwoRows);
+  CVLApplicationMeta* meta = owned.get();
+  ASSERT_TRUE(application.AttachFunction(std::move(owned)));
   EXPECT_EQ(application.GetSession()->GetParameters()->size(), 2u);
   EXPECT_EQ(vl::testing::DefinitionLines(*application.GetPreferences()), PreferenceTable());
   EXPECT_EQ(application.GetImageFilter(), nullptr);
@@ -48,7 +49,7 @@ TEST(ApplicationMeta, AttachedAloneItDefinesTablesButNoWindowOrEngine) {
 TEST(ApplicationMeta, WithoutATableTheSessionHasNoParameters) {
   vl::testing::ScopedSettingsRoot root;
   CApplication application;
-  ASSERT_TRUE(application.AttachFunction(new CVLApplicationMeta(&application, nullptr)));
+  ASSERT_TRUE(application.AttachFunction(std::make_unique<CVLApplicationMeta>(&application, nullptr)));
   EXPECT_EQ(application.GetSession()->GetParameters()->size(), 0u);
   EXPECT_EQ(vl::testing::DefinitionLines(*application.GetPreferences()), PreferenceTable());
 }

@@ -5,7 +5,8 @@
 #include "controls/context_menu.h"
 #include "controls/control_draw.h"
 #include "controls/dpi_units.h"
-#include "controls/generic_dialog.h"
+#include "controls/generic_container.h"
+#include "controls/generic_control_owner.h"
 #include "controls/native_window.h"
 #include "platform/ui/cursor.h"
 #include "platform/ui/monitor.h"
@@ -154,7 +155,8 @@ void CGenericControl::SetRect(const RECT& rect) {
   }
   RECT placed = rect;
   CGenericControl* nativeParent = GetNativeParent();
-  if (nativeParent && nativeParent != GetDialog()) {
+  CGenericControlOwner* owner = GetControlOwner();
+  if (nativeParent && (!owner || nativeParent != owner->GetOwnerControl())) {
     placed = placed.Offset(-nativeParent->GetRect().left, -nativeParent->GetRect().top);
   }
   vl::ui::MoveWindow(nativeWindow_, LogicalToDeviceX(placed.left), LogicalToDeviceY(placed.top),
@@ -179,9 +181,9 @@ const std::u16string& CGenericControl::GetText() { return text_; }
 
 void CGenericControl::SetTooltip(const char16_t* text) {
   tooltip_ = text ? text : u"";
-  CGenericDialog* dialog = GetDialog();
-  if (dialog && vl::ui::IsWindow(dialog->GetTooltipHwnd())) {
-    vl::ui::SendMessage(dialog->GetTooltipHwnd(), vl::ui::TTM_UPDATE, 0, 0);
+  CGenericControlOwner* owner = GetControlOwner();
+  if (owner && vl::ui::IsWindow(owner->GetOwnerControl()->GetTooltipHwnd())) {
+    vl::ui::SendMessage(owner->GetOwnerControl()->GetTooltipHwnd(), vl::ui::TTM_UPDATE, 0, 0);
   }
 }
 
@@ -200,17 +202,19 @@ int CGenericControl::GetStyleValue() { return styleValue_; }
 HWND CGenericControl::GetDialogHwnd() { return parent_ ? parent_->GetDialogHwnd() : HWND::None; }
 HWND CGenericControl::GetOuterHwnd() { return parent_ ? parent_->GetOuterHwnd() : HWND::None; }
 CGenericDialog* CGenericControl::GetDialog() { return parent_ ? parent_->GetDialog() : nullptr; }
+CGenericControlOwner* CGenericControl::GetControlOwner() { return parent_ ? parent_->GetControlOwner() : nullptr; }
 
 CApplication* CGenericControl::GetApplication() {
-  CGenericDialog* dialog = GetDialog();
-  return dialog ? dialog->GetApplication() : nullptr;
+  CGenericControlOwner* owner = GetControlOwner();
+  return owner ? owner->GetOwnerControl()->GetApplication() : nullptr;
 }
 
 CGenericControl* CGenericControl::GetNativeParent() {
   for (CGenericControl* ancestor = parent_; ancestor; ancestor = ancestor->GetParent()) {
     if (ancestor->HasNativeWindow()) return ancestor;
   }
-  return GetDialog();
+  CGenericControlOwner* owner = GetControlOwner();
+  return owner ? owner->GetOwnerControl() : nullptr;
 }
 
 RECT CGenericControl::GetClientRect() {
@@ -249,7 +253,7 @@ void CGenericControl::CreateWindows(bool visible) {
 }
 
 void CGenericControl::RegisterWithDialog() {
-  if (CGenericDialog* dialog = GetDialog()) dialog->AddControl(this);
+  if (CGenericControlOwner* owner = GetControlOwner()) owner->AddControl(this);
 }
 
 void CGenericControl::Refresh() {}
@@ -328,16 +332,16 @@ bool CGenericControl::IsHitTestable() { return false; }
 bool CGenericControl::SuppressesTooltip() { return false; }
 
 bool CGenericControl::IsCaptured() {
-  CGenericDialog* dialog = GetDialog();
-  return dialog && dialog->GetCapturedControl() == this;
+  CGenericControlOwner* owner = GetControlOwner();
+  return owner && owner->GetCapturedControl() == this;
 }
 
 void CGenericControl::CaptureMouse() {
-  if (CGenericDialog* dialog = GetDialog()) dialog->SetCapturedControl(this);
+  if (CGenericControlOwner* owner = GetControlOwner()) owner->SetCapturedControl(this);
 }
 
 void CGenericControl::ReleaseMouse() {
-  if (CGenericDialog* dialog = GetDialog()) dialog->SetCapturedControl(nullptr);
+  if (CGenericControlOwner* owner = GetControlOwner()) owner->SetCapturedControl(nullptr);
 }
 
 bool CGenericControl::GetHot() { return hot_; }

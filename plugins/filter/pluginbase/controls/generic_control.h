@@ -16,6 +16,7 @@
 class CApplication;
 class CContextMenuProvider;
 class CGenericControl;
+class CGenericControlOwner;
 class CGenericContainer;
 class CGenericDialog;
 class ControlDraw;
@@ -113,6 +114,8 @@ class CGenericControl : public CControlActionHandler {
   virtual HWND GetDialogHwnd();
   virtual HWND GetOuterHwnd();
   virtual CGenericDialog* GetDialog();
+  // The dialog that holds the control, as far as a control needs it; null outside a dialog.
+  virtual CGenericControlOwner* GetControlOwner();
   virtual CApplication* GetApplication();
   virtual CGenericControl* GetNativeParent();
   // The window rectangle moved to the origin: device pixels for a windowed control.

@@ -17,8 +17,9 @@
 #include "app/application_dialog.h"
 #include "app/values/four_char_code.h"
 #include "app/values/sdk_value.h"
-#include "controls/generic_container.h"
 #include "controls/base/timer.h"
+#include "controls/generic_container.h"
+#include "controls/generic_control_owner.h"
 
 class CGenericDialog;
 class CFilterParamGroup;
@@ -55,7 +56,7 @@ class CDialogMoveTimer : public CTimer {
   CGenericDialog* dialog_;
 };
 
-class CGenericDialog : public CGenericContainer, public CApplicationDialog {
+class CGenericDialog : public CGenericContainer, public CApplicationDialog, public CGenericControlOwner {
  public:
   // The menu commands that undo and redo the dialog's changes (a slider's context menu offers them too).
   static constexpr int kCommandUndo = 104;
@@ -70,6 +71,7 @@ class CGenericDialog : public CGenericContainer, public CApplicationDialog {
   HWND GetDialogHwnd() override;
   HWND GetOuterHwnd() override;
   CGenericDialog* GetDialog() override;
+  CGenericControlOwner* GetControlOwner() override { return this; }
   CApplication* GetApplication() override;
   RECT GetClientRect() override;
   RECT GetWindowRect() override;
@@ -83,7 +85,11 @@ class CGenericDialog : public CGenericContainer, public CApplicationDialog {
   virtual void Undo() {}
   virtual void Redo() {}
   virtual void GoToHistoryEntry(int index) { (void)index; }
-  virtual void AddControl(CGenericControl* control);
+  // What its controls ask of it.
+  CGenericControl* GetOwnerControl() override { return this; }
+  void AddControl(CGenericControl* control) override;
+  CGenericControl* GetCapturedControl() override { return CGenericContainer::GetCapturedControl(); }
+  void SetCapturedControl(CGenericControl* control) override { CGenericContainer::SetCapturedControl(control); }
   virtual void RemoveControl(CGenericControl* control);
   // Derived dialogs build their controls here.
   virtual void BuildContent() = 0;

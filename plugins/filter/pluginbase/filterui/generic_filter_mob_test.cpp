@@ -127,7 +127,7 @@ class FilterMobTest : public ::testing::Test {
  protected:
   FilterMobTest() {
     SetApplicationServices(&services_);
-    application_.AttachFunction(function_);
+    application_.AttachFunction(std::unique_ptr<TestFunction>(function_));
   }
   ~FilterMobTest() override { SetApplicationServices(nullptr); }
   void SetUp() override {

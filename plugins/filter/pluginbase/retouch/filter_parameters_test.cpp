@@ -26,8 +26,9 @@ class RecordingEngine final : public CGenericImageFilter {
 
 TEST(FilterParameters, TheEnginePreparesItsTablesAfterTheLastRow) {
   CApplication application;
-  auto* engine = new RecordingEngine(application);
-  application.SetImageFilter(engine);  // the application owns and deletes it
+  auto owned = std::make_unique<RecordingEngine>(application);
+  RecordingEngine* engine = owned.get();
+  application.SetImageFilter(std::move(owned));
   DefineFilterParameters(application);
   EXPECT_EQ(engine->parametersWhenPrepared, FilterParameterDefaults().size());
 

@@ -273,7 +273,7 @@ bool CImageViewer::SampleColour(POINT client, int32_t& colour) {
   const int32_t cx = image.x / divisor;
   const int32_t cy = image.y / divisor;
   const int radius = level == 0 ? 3 : level == 3 ? 1 : 2;
-  CImageDataProvider* provider = TheApplication != nullptr ? TheApplication->GetDataProvider() : nullptr;
+  CImageDataProvider* provider = application_ != nullptr ? application_->GetDataProvider() : nullptr;
   int64_t sums[3] = {0, 0, 0};
   int64_t count = 0;
   for (int32_t y = cy - radius; y <= cy + radius; ++y) {
@@ -453,7 +453,7 @@ void CImageViewer::PaintSecondPane(ControlDraw& draw) {
   draw.SetClipRect(pane);
   const int matte = owner_ != nullptr ? owner_->GetMatteState() : 0;
   if (matte > 0) {
-    CPreferences* preferences = TheApplication != nullptr ? TheApplication->GetPreferences() : nullptr;
+    CPreferences* preferences = application_ != nullptr ? application_->GetPreferences() : nullptr;
     const CSDKValue* match =
         preferences != nullptr ? preferences->FindByKey(PreferenceCode::kMatchBackgroundWithMaskColour) : nullptr;
     if (match != nullptr && match->GetValue() == 1) {
@@ -488,7 +488,7 @@ void CImageViewer::PaintSecondPane(ControlDraw& draw) {
 
 void CImageViewer::DrawViewTiles(ControlDraw& draw, const RECT& pane, CImage* view, VLAPIEX::CImagePyramid* pyramid,
                                  bool useView, VLAPIEX::CImagePyramid* unshownFallback) {
-  CImageDataProvider* provider = TheApplication != nullptr ? TheApplication->GetDataProvider() : nullptr;
+  CImageDataProvider* provider = application_ != nullptr ? application_->GetDataProvider() : nullptr;
   if (provider == nullptr || beforeView_ == nullptr || beforePyramid_ == nullptr || view == nullptr || pyramid == nullptr) {
     return;
   }

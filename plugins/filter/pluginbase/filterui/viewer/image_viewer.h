@@ -24,6 +24,7 @@
 #include "processing/image_processor_thread_controller.h"
 #include "processing/thread_handler.h"
 
+class CApplication;
 class CProcessingParams;
 
 namespace VLAPIEX {
@@ -108,6 +109,10 @@ class CImageViewer : public CGenericButton, public CThreadHandler {
   POINT GetPan() const { return pan_; }
 
   // Preview production.
+  // The application whose function, session, data provider and preferences the previews use: the window's, handed
+  // over by whoever shows the viewer before its images are set. Without one the viewer shows nothing.
+  void SetApplication(CApplication* application) { application_ = application; }
+  CApplication* Application() const { return application_; }
   virtual void SetImages(VLAPIEX::CImage* source, VLAPIEX::CImage* destination);
   // Makes the display pyramid of the source ahead of the viewer, on the calling thread (while the program's start
   // goes on beside it): the next SetImages with that source takes it instead of making it again; with another
@@ -291,6 +296,7 @@ class CImageViewer : public CGenericButton, public CThreadHandler {
   RerunTimer rerunTimer_{this};
   CSDKValueDataList rememberedValues_;
   CProcessingParams* parameterBlock_ = nullptr;
+  CApplication* application_ = nullptr;
   POINT lastPoint_{0, 0};
   std::array<std::unique_ptr<VLAPIEX::CImageVLFilterMob>, 3> engines_;
   VLAPIEX::CImageVLFilterMob* currentEngine_ = nullptr;

@@ -43,9 +43,10 @@ class ImageViewerPictureTest : public controls_testing::ScriptedDialogTest {
     ScriptedDialogTest::SetUp();
     previous_ = TheApplication;
     TheApplication = &app_;
-    hostProvider_.reset(app_.GetDataProvider());
-    provider_ = new CViewerTestProvider();
-    app_.SetDataProvider(provider_);
+    hostProvider_ = app_.TakeDataProvider();
+    auto provider = std::make_unique<CViewerTestProvider>();
+    provider_ = provider.get();
+    app_.SetDataProvider(std::move(provider));
     app_.SetPicture(SyntheticPortrait(1024, 768), 256);
     ASSERT_TRUE(app_.Function()->AcquireImages(false, true));
     app_.SyncEngineValues();

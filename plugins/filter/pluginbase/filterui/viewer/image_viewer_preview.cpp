@@ -98,7 +98,7 @@ void CImageViewer::PrepareBeforePyramid(CImage* source) {
 void CImageViewer::SetImages(CImage* source, CImage* destination) {
   EndScaleJobs();
   FreeImages();
-  auto* function = TheApplication != nullptr ? dynamic_cast<VLAPIEX::CVLFunction*>(TheApplication->GetFunction()) : nullptr;
+  auto* function = application_ != nullptr ? dynamic_cast<VLAPIEX::CVLFunction*>(application_->GetFunction()) : nullptr;
   workerCount_ = function != nullptr ? function->GetThreadCount() - 1 : workerCount_;
   source_ = source;
   destination_ = destination;
@@ -118,11 +118,11 @@ void CImageViewer::SetImages(CImage* source, CImage* destination) {
   pan_ = POINT{0, 0};
   zoom_ = 100;
   rememberedValues_.Clear();
-  if (beforePyramid_ == nullptr || afterPyramid_ == nullptr || scaleProcessor_ == nullptr || TheApplication == nullptr) {
+  if (beforePyramid_ == nullptr || afterPyramid_ == nullptr || scaleProcessor_ == nullptr || application_ == nullptr) {
     return;
   }
   for (int level = 0; level < 3; ++level) {
-    engines_[level] = std::make_unique<CImageVLFilterMob>(TheApplication);
+    engines_[level] = std::make_unique<CImageVLFilterMob>(application_);
     engines_[level]->PrepareSmoothingTables();
     engines_[level]->SetScaleShift(level);
   }
@@ -183,9 +183,9 @@ void CImageViewer::OnParametersChanged(const CSDKValueDataList& values, CProcess
   if (displayPending_ && !workFinished_) {
     displayPending_ = false;
     workFinished_ = false;
-    if (TheApplication != nullptr) {
-      const int group = TheApplication->GetUsageGroup();
-      if (group >= 1 && group <= 5) TheApplication->SendUsageEvent(u"vl_img_ld", UsageEventParams{{u"stat", u"chng"}});
+    if (application_ != nullptr) {
+      const int group = application_->GetUsageGroup();
+      if (group >= 1 && group <= 5) application_->SendUsageEvent(u"vl_img_ld", UsageEventParams{{u"stat", u"chng"}});
     }
   }
 }
@@ -262,8 +262,8 @@ void CImageViewer::UpdatePreview() {
 }
 
 void CImageViewer::RunFilter(CImageVLFilterMob* engine) {
-  if (engine == nullptr || TheApplication == nullptr) return;
-  engine->SetValues(*TheApplication->GetSession()->GetParameters());
+  if (engine == nullptr || application_ == nullptr) return;
+  engine->SetValues(*application_->GetSession()->GetParameters());
   engine->Run();
 }
 
@@ -494,10 +494,10 @@ std::vector<int32_t> CImageViewer::GetVisibleTileIndices() {
 bool CImageViewer::RenderMaskView(int& level) {
   level = LevelForZoom();
   if (maskView_ != nullptr && maskView_->AreAllTilesValid()) return true;
-  if (maskView_ == nullptr || beforePyramid_ == nullptr || TheApplication == nullptr) return false;
+  if (maskView_ == nullptr || beforePyramid_ == nullptr || application_ == nullptr) return false;
   CImage* source = AllTilesValid(beforeView_.get()) ? beforeView_.get() : beforePyramid_->GetLevel(level);
   if (source == nullptr || !CImage::RescaleTileLayout(maskView_.get(), source, 1024, 1024, false)) return false;
-  CSDKValueList* parameters = TheApplication->GetSession()->GetParameters();
+  CSDKValueList* parameters = application_->GetSession()->GetParameters();
   CSDKValueDataList values;
   values.AssignFromValues(*parameters);
   const std::vector<int32_t> visible = GetVisibleTileIndices();
@@ -514,7 +514,7 @@ bool CImageViewer::RenderMaskView(int& level) {
 }
 
 void CImageViewer::PaintMaskView(ControlDraw& draw) {
-  CImageDataProvider* provider = TheApplication != nullptr ? TheApplication->GetDataProvider() : nullptr;
+  CImageDataProvider* provider = application_ != nullptr ? application_->GetDataProvider() : nullptr;
   if (provider == nullptr || beforeView_ == nullptr || beforePyramid_ == nullptr) return;
   if (showBefore_ || IsPreviewComplete()) return;
   int level = 0;

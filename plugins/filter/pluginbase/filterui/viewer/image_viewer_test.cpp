@@ -47,14 +47,7 @@ std::vector<uint8_t> TileBytes(const CImage& image) {
 
 class ImageViewerTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    previous_ = TheApplication;
-    TheApplication = &app_;
-  }
-  void TearDown() override {
-    viewer_.reset();
-    TheApplication = previous_;
-  }
+  void TearDown() override { viewer_.reset(); }
 
   // A viewer of clientWidth x clientHeight showing a synthetic picture laid out in square tiles.
   void Load(int32_t width, int32_t height, int32_t tileSize, int clientWidth = 800, int clientHeight = 600) {
@@ -63,6 +56,7 @@ class ImageViewerTest : public ::testing::Test {
     app_.SyncEngineValues();
     viewer_ = std::make_unique<CImageViewer>(nullptr, u"");
     viewer_->SetRect(RECT{0, 0, clientWidth, clientHeight});
+    viewer_->SetApplication(&app_);
     viewer_->SetImages(app_.Function()->GetSourceImage(), app_.Function()->GetDestinationImage());
     viewer_->suppressNotices = false;
   }
@@ -92,7 +86,6 @@ class ImageViewerTest : public ::testing::Test {
   }
 
   CMemoryApplication app_;
-  CApplication* previous_ = nullptr;
   std::unique_ptr<CImageViewer> viewer_;
 };
 

@@ -21,14 +21,13 @@ using vl::testing::SyntheticPortrait;
 class ImageViewerZoomTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    previous_ = TheApplication;
-    TheApplication = &app_;
     app_.SetPicture(SyntheticPortrait(1024, 768), 256);
     ASSERT_TRUE(app_.Function()->AcquireImages(false, true));
     app_.SyncEngineValues();
     // A pane in which the 1024-pixel-wide picture fits at 37.5 %.
     viewer_ = std::make_unique<CImageViewer>(nullptr, u"");
     viewer_->SetRect(RECT{0, 0, 392, 400});
+    viewer_->SetApplication(&app_);
     viewer_->SetImages(app_.Function()->GetSourceImage(), app_.Function()->GetDestinationImage());
     viewer_->SetZoomPercent(100, nullptr, true);
     bar_ = std::make_unique<CImageViewerZoom>(nullptr, u"");
@@ -37,14 +36,12 @@ class ImageViewerZoomTest : public ::testing::Test {
   void TearDown() override {
     bar_.reset();
     viewer_.reset();
-    TheApplication = previous_;
   }
 
   void Click(CPushButton* button) { button->OnClick(POINT{button->GetRect().left + 5, button->GetRect().top + 5}); }
   CImageViewerZoomDropDownBox& Box() { return *static_cast<CImageViewerZoomDropDownBox*>(bar_->GetCombo()->GetBox()); }
 
   CMemoryApplication app_;
-  CApplication* previous_ = nullptr;
   std::unique_ptr<CImageViewer> viewer_;
   std::unique_ptr<CImageViewerZoom> bar_;
 };

@@ -35,11 +35,7 @@ CImageVLView::~CImageVLView() = default;
 void CImageVLView::SetFilterWindow(CGenericFilterMob* window, CImageVLViewOwner* owner) {
   window_ = window;
   owner_ = owner;
-}
-
-CApplication* CImageVLView::Application() {
-  if (window_ != nullptr && window_->GetApplication() != nullptr) return window_->GetApplication();
-  return TheApplication;
+  if (window != nullptr && window->GetApplication() != nullptr) SetApplication(window->GetApplication());
 }
 
 bool CImageVLView::IsInsideSource(POINT client) {

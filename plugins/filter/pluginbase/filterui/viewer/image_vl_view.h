@@ -26,7 +26,7 @@ class CImageVLView : public CImageViewer, public CFilterPreviewViewer {
   ~CImageVLView() override;
 
   // The product window, once as a filter window (values, notices, colour-mode state) and once as the view's
-  // owner; not owned. Without both the view picks nothing.
+  // owner; not owned. Without both the view picks nothing. The window's application becomes the previews' own.
   void SetFilterWindow(CGenericFilterMob* window, CImageVLViewOwner* owner);
 
   // 0 none, 1 pick, 2 expand.
@@ -78,7 +78,6 @@ class CImageVLView : public CImageViewer, public CFilterPreviewViewer {
   // The sampled colour as the owner takes it, 0x00BBGGRR.
   bool SampleControlColour(POINT client, int32_t& colour);
   void NotifyValuesChanged();
-  CApplication* Application();
 
   CGenericFilterMob* window_ = nullptr;
   CImageVLViewOwner* owner_ = nullptr;

@@ -110,8 +110,6 @@ class TestView final : public CImageVLView {
 class ImageVLViewTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    previous_ = TheApplication;
-    TheApplication = &app_;
     host_ = vl::testing::InstallViewerTestProvider(app_);
     app_.SetPicture(TwoColourPicture(), 256);
     ASSERT_TRUE(app_.Function()->AcquireImages(false, true));
@@ -119,15 +117,15 @@ class ImageVLViewTest : public ::testing::Test {
     window_ = std::make_unique<FakeWindow>(&app_);
     view_ = std::make_unique<TestView>();
     view_->SetRect(RECT{0, 0, 600, 600});
+    // As the window does: the view is its own before it gets the images, and so is the application.
+    view_->SetFilterWindow(window_.get(), window_.get());
     view_->SetImages(app_.Function()->GetSourceImage(), app_.Function()->GetDestinationImage());
     view_->SetZoomPercent(100, nullptr, true);
-    view_->SetFilterWindow(window_.get(), window_.get());
     SetPreference("prSe", 0);
   }
   void TearDown() override {
     view_.reset();
     window_.reset();
-    TheApplication = previous_;
   }
 
   // The client point over an image point (first pane).
@@ -147,7 +145,6 @@ class ImageVLViewTest : public ::testing::Test {
   vl::ui::HeadlessSession session_;
   std::unique_ptr<CImageDataProvider> host_;
   CMemoryApplication app_;
-  CApplication* previous_ = nullptr;
   std::unique_ptr<FakeWindow> window_;
   std::unique_ptr<TestView> view_;
 };
@@ -158,9 +155,9 @@ TEST_F(ImageVLViewTest, SampleFailsOutsideTheImageAndWithoutAProvider) {
   EXPECT_EQ(colour, 0xC89678);
   EXPECT_FALSE(view_->SampleColour(POINT{2, 2}, colour)) << "left of the picture";
   CImageDataProvider* provider = app_.GetDataProvider();
-  app_.SetDataProvider(nullptr);
+  app_.UseDataProvider(nullptr);
   EXPECT_FALSE(view_->SampleColour(At(50, 50), colour)) << "no pixel was read";
-  app_.SetDataProvider(provider);
+  app_.UseDataProvider(provider);
 }
 
 // A press on skin picks (or expands) once into the session and remembers the result; a press on a colour that is

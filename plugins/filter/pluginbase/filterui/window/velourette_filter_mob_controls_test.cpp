@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/preset.h"
+#include "app/preset_codes.h"
 #include "controls/filter_checkbox.h"
 #include "controls/filter_drop_down.h"
 #include "controls/filter_label.h"
@@ -39,6 +40,7 @@
 #include "platform/ui/window_focus.h"
 #include "platform/ui/window_paint.h"
 #include "resources/resource_table.h"
+#include "retouch/table/parameter_codes.h"
 
 namespace {
 
@@ -487,6 +489,34 @@ TEST_F(PanelControlsTest, TheEnhancementDropDownOffersItsFourPresetsAndNeverCust
     HeadlessBackend::KeyPress(vl::ui::VK_UP);
   });
   Step(10, [&] { EXPECT_EQ(dropDown->GetBox()->GetSelectedText(), u"Custom"); });
+  RunWith(window);
+}
+
+// A built-in smoothing or enhancement preset shows as chosen only while every value it holds is as it holds it,
+// but the enhancements' switches, which choosing the preset sets and the panel shows apart from the preset.
+TEST_F(PanelControlsTest, ABuiltInPresetMatchesOnlyWhileEveryValueItHoldsMatches) {
+  const FourCharCode presets[] = {
+      PresetCode::kSmoothingNormal, PresetCode::kSmoothingMedium, PresetCode::kSmoothingHigh, PresetCode::kGlamour,
+      PresetCode::kTones,           PresetCode::kHighKey,         PresetCode::kLowKey};
+  PanelWindow window(&application_);
+  Step(200, [&] {
+    for (FourCharCode id : presets) {
+      SCOPED_TRACE(Name(id));
+      const CPreset* preset = application_.FindPresetById(id);
+      ASSERT_NE(preset, nullptr);
+      for (const CSDKValueData& held : *preset) SetValue(held.GetCode(), held.GetValue());
+      EXPECT_TRUE(window.MatchesBuiltInPreset(id));
+      for (const CSDKValueData& held : *preset) {
+        const FourCharCode code = held.GetCode();
+        if (code == ParameterCode::kEnhancementsOn || code == ParameterCode::kEnhancementsOnMaskOnly) continue;
+        const int32_t other =
+            held.GetValue() < application_.FindParameter(code)->GetMax() ? held.GetValue() + 1 : held.GetValue() - 1;
+        SetValue(code, other);
+        EXPECT_FALSE(window.MatchesBuiltInPreset(id)) << Name(code);
+        SetValue(code, held.GetValue());
+      }
+    }
+  });
   RunWith(window);
 }
 

@@ -177,7 +177,7 @@ TEST(VLFunctionServicesTest, WindowsAreReachedThroughTheServices) {
     function.OpenHelp();
     function.ShowAbout();
     function.ShowPreferences();
-    app.SetWindow(function.CreateFilterPanel());
+    app.AdoptWindow(std::unique_ptr<CApplicationDialog>(function.CreateFilterPanel()));
     CSDKValueDataList values;
     values.Append(CSDKValueData(FourCC("stnS"), 5));
     function.ApplyValues(values);
@@ -251,8 +251,8 @@ TEST(VLFunctionTest, ARenderAfterStartReadsTheHostAgainOnlyWhenItMust) {
     // The application owns its provider: the one replaced is the test's to free.
     std::unique_ptr<CImageDataProvider> replaced;
     if (c.providerChanged) {
-      replaced.reset(app.GetDataProvider());
-      app.SetDataProvider(new vl::testing::CMemoryDataProvider());
+      replaced = app.TakeDataProvider();
+      app.SetDataProvider(std::make_unique<vl::testing::CMemoryDataProvider>());
     }
     const int readsAtStart = app.sourceReads;
     ASSERT_TRUE(app.Function()->Run(true));

@@ -90,7 +90,7 @@ vl::gfx::Surface PaintMaskViews(int theme, int dpi) {
   application.Preference("prTm").SetValue(theme);
   CSDKValueList& parameters = *application.Get().GetSession()->GetParameters();
   DefineFilterParameterTable(parameters);
-  application.Get().SetDataProvider(new maskview_testing::CTileDrawingProvider());
+  application.Get().SetDataProvider(std::make_unique<maskview_testing::CTileDrawingProvider>());
   parameters.FindByKey(FourCC("vlSo"))->SetValue(80);
 
   vl::ui::HeadlessSession session;

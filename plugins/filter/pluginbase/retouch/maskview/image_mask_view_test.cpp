@@ -40,8 +40,9 @@ class ImageMaskViewTest : public controls_testing::ScriptedDialogTest {
   void SetUp() override {
     ScriptedDialogTest::SetUp();
     DefineFilterParameterTable(*Parameters());
-    provider_ = new maskview_testing::CTileDrawingProvider();
-    application_.Get().SetDataProvider(provider_);
+    auto provider = std::make_unique<maskview_testing::CTileDrawingProvider>();
+    provider_ = provider.get();
+    application_.Get().SetDataProvider(std::move(provider));
   }
 
   CSDKValueList* Parameters() { return application_.Get().GetSession()->GetParameters(); }
@@ -269,7 +270,6 @@ TEST_F(ImageMaskViewTest, NothingToDrawLeavesMatteAndFrame) {
     Fill<RRGGBB8Info>(*source, [](int32_t, int32_t, int) { return 100; });
     if (!c.withProvider) {
       application_.Get().SetDataProvider(nullptr);
-      delete provider_;
       provider_ = nullptr;
     }
     CImageMaskView* view = ShowView(c.withSource ? source.get() : nullptr);

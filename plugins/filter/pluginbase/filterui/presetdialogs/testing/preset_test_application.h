@@ -53,7 +53,7 @@ class PresetDialogTest : public ::testing::Test {
     session_.Backend().SetStallHandler([](const std::string& reason) { ADD_FAILURE() << reason; });
     previous_ = TheApplication;
     TheApplication = &application_;
-    application_.AttachFunction(new CVLApplicationMeta(&application_, DefineTestTable));
+    application_.AttachFunction(std::make_unique<CVLApplicationMeta>(&application_, DefineTestTable));
     application_.LoadPreferences();
     application_.LoadPresets(true);
   }

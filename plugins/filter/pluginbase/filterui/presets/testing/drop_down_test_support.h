@@ -87,7 +87,7 @@ class DropDownTest : public ::testing::Test {
  protected:
   // The history starts from the values the session starts with, as in the filter window.
   DropDownTest() {
-    application_.AttachFunction(new TestFunction(&application_));
+    application_.AttachFunction(std::make_unique<TestFunction>(&application_));
     History().GetBaseValues().AssignFromValues(*application_.GetSession()->GetParameters());
   }
 

@@ -11,11 +11,12 @@
 
 namespace vl::testing {
 
-// Stops the preview, hands over the host's images, zooms to the percent (0: the best fit) with the first display
-// scaling on this thread, and shows the images. False when the host has no images.
+// Stops the preview, hands over the host (the application) and its images, zooms to the percent (0: the best fit)
+// with the first display scaling on this thread, and shows the images. False when the host has no images.
 inline bool LoadIntoViewer(CImageViewer& viewer, CMemoryApplication& app, int percent = 0) {
   viewer.StopPreview();
   if (app.Function()->GetSourceImage() == nullptr) return false;
+  viewer.SetApplication(&app);
   viewer.SetImages(app.Function()->GetSourceImage(), app.Function()->GetDestinationImage());
   viewer.suppressNotices = false;
   viewer.SetZoomPercent(percent > 0 ? percent : static_cast<int>(viewer.GetBestFitZoom()), nullptr, true);

@@ -51,10 +51,10 @@ class CViewerTestProvider final : public CImageDataProvider {
 };
 
 // Puts a viewer test provider in the application's place and hands back the host's own, for the caller to keep
-// until the application is gone (the application deletes the provider it holds).
+// until the application is gone (the application deletes the provider it owns).
 inline std::unique_ptr<CImageDataProvider> InstallViewerTestProvider(CApplication& app) {
-  std::unique_ptr<CImageDataProvider> host(app.GetDataProvider());
-  app.SetDataProvider(new CViewerTestProvider());
+  std::unique_ptr<CImageDataProvider> host = app.TakeDataProvider();
+  app.SetDataProvider(std::make_unique<CViewerTestProvider>());
   return host;
 }
 

@@ -70,12 +70,13 @@ class PanelWindow final : public CVelouretteFilterMob {
   using CVelouretteFilterMob::expandButton_;
   using CVelouretteFilterMob::maskSliders_;
   using CVelouretteFilterMob::maskView_;
+  using CVelouretteFilterMob::MatchesBuiltInPreset;
   using CVelouretteFilterMob::nextButton_;
   using CVelouretteFilterMob::outputMaskButton_;
   using CVelouretteFilterMob::pickButton_;
   using CVelouretteFilterMob::presetDropDown_;
-  using CVelouretteFilterMob::previousButton_;
   using CVelouretteFilterMob::previewPane_;
+  using CVelouretteFilterMob::previousButton_;
   using CVelouretteFilterMob::sampleBox_;
   using CVelouretteFilterMob::smoothingPresetButtons_;
   using CVelouretteFilterMob::undoRedoDropDown_;
@@ -98,8 +99,8 @@ class PanelWindowTest : public ::testing::Test {
     Backend().SetStallHandler([](const std::string& reason) { ADD_FAILURE() << reason; });
     previous_ = TheApplication;
     TheApplication = &application_;
-    hostProvider_.reset(application_.GetDataProvider());
-    application_.SetDataProvider(&provider_);
+    hostProvider_ = application_.GetDataProvider();
+    application_.UseDataProvider(&provider_);
     vl::testing::MemoryPicture portrait = LoadPortrait();
     ASSERT_GT(portrait.width, 0) << "testdata/portrait.png";
     application_.SetPicture(std::move(portrait), 256);
@@ -109,7 +110,7 @@ class PanelWindowTest : public ::testing::Test {
   }
   void TearDown() override {
     SetValueMenuPresenter(nullptr);
-    application_.SetDataProvider(hostProvider_.release());
+    application_.UseDataProvider(hostProvider_);
     TheApplication = previous_;
     vl::gfx::SetLogicalDpiOverride(0);
   }
@@ -153,7 +154,8 @@ class PanelWindowTest : public ::testing::Test {
   vl::testing::ScopedApplicationServices installer_{&services_};
   vl::testing::CMemoryApplication application_;
   vl::testing::CViewerTestProvider provider_;
-  std::unique_ptr<CImageDataProvider> hostProvider_;
+  // The application's own, current again once the test is done.
+  CImageDataProvider* hostProvider_ = nullptr;
   CApplication* previous_ = nullptr;
   // The drop-downs open their lists as under the program's services.
   CContextMenuValuePresenter valueLists_;

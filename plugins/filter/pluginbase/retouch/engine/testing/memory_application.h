@@ -67,10 +67,12 @@ class CMemoryApplication final : public CApplication {
  public:
   // Attaches a new filter function (owned by the application, with the engine it creates).
   CMemoryApplication() {
-    provider_ = new CMemoryDataProvider();
-    SetDataProvider(provider_);
-    function_ = new VLAPIEX::CVLFunction(this);
-    AttachFunction(function_);
+    auto provider = std::make_unique<CMemoryDataProvider>();
+    provider_ = provider.get();
+    SetDataProvider(std::move(provider));
+    auto function = std::make_unique<VLAPIEX::CVLFunction>(this);
+    function_ = function.get();
+    AttachFunction(std::move(function));
   }
 
   void SetPicture(MemoryPicture picture, int32_t tileSize) {
@@ -106,7 +108,7 @@ class CMemoryApplication final : public CApplication {
   // How many source images the function has read from the host picture.
   int sourceReads = 0;
   VLAPIEX::CImageVLFilterMob* Engine() { return static_cast<VLAPIEX::CImageVLFilterMob*>(GetImageFilter()); }
-  // The provider this application made, also while a test has put another in its place (and holds this one).
+  // The provider this application made, also while a test has put another in its place.
   CMemoryDataProvider* Provider() { return provider_; }
 
   VLAPIEX::CImage* GetSourceImage(bool destination, bool force8Bits, VLAPIEX::CImage* auxiliary,
