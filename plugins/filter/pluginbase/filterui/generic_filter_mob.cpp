@@ -24,14 +24,6 @@
 
 namespace {
 
-constexpr FourCharCode kWindowWidth = PreferenceCode::kWindowWidth;
-constexpr FourCharCode kWindowHeight = PreferenceCode::kWindowHeight;
-constexpr FourCharCode kWindowX = PreferenceCode::kWindowX;
-constexpr FourCharCode kWindowY = PreferenceCode::kWindowY;
-constexpr FourCharCode kWindowMaximized = PreferenceCode::kWindowMaximized;
-constexpr FourCharCode kPreviewMode = PreferenceCode::kPreviewMode;
-constexpr FourCharCode kPreviewSplit = PreferenceCode::kPreviewSplitView;
-
 // Letters are compared with their upper-case key codes only: the lower-case character codes are those of the
 // function and numpad keys (F11 is 'z', F4 is 's'), which must not undo or save.
 constexpr uint32_t Letter(char letter) { return static_cast<uint32_t>(letter); }
@@ -112,12 +104,12 @@ void CGenericFilterMob::OnInitDialog() {
   int minimumWidth = 0, maximumWidth = 0, minimumHeight = 0, maximumHeight = 0;
   if (CApplication* application = GetApplication()) {
     CPreferences* preferences = application->GetPreferences();
-    if (const CSDKValue* width = preferences->FindByKey(kWindowWidth)) {
+    if (const CSDKValue* width = preferences->FindByKey(PreferenceCode::kWindowWidth)) {
       minimumWidth = width->GetMin();
       maximumWidth = width->GetMax();
       initialWidth_ = width->GetDefault();
     }
-    if (const CSDKValue* height = preferences->FindByKey(kWindowHeight)) {
+    if (const CSDKValue* height = preferences->FindByKey(PreferenceCode::kWindowHeight)) {
       minimumHeight = height->GetMin();
       maximumHeight = height->GetMax();
       initialHeight_ = height->GetDefault();
@@ -176,14 +168,14 @@ void CGenericFilterMob::RestoreWindowState() {
   CApplication* application = GetApplication();
   if (!application) return;
   const CPreferences& preferences = *application->GetPreferences();
-  opensMaximized_ = preferences.GetPreference(kWindowMaximized) == 1;
+  opensMaximized_ = preferences.GetPreference(PreferenceCode::kWindowMaximized) == 1;
   CGenericDialog::SetMaximized(opensMaximized_);
-  initialWidth_ = preferences.GetPreference(kWindowWidth);
-  initialHeight_ = preferences.GetPreference(kWindowHeight);
-  savedX_ = preferences.GetPreference(kWindowX);
-  savedY_ = preferences.GetPreference(kWindowY);
-  previewMode_ = preferences.GetPreference(kPreviewMode);
-  SetSplitMode(preferences.GetPreference(kPreviewSplit));
+  initialWidth_ = preferences.GetPreference(PreferenceCode::kWindowWidth);
+  initialHeight_ = preferences.GetPreference(PreferenceCode::kWindowHeight);
+  savedX_ = preferences.GetPreference(PreferenceCode::kWindowX);
+  savedY_ = preferences.GetPreference(PreferenceCode::kWindowY);
+  previewMode_ = preferences.GetPreference(PreferenceCode::kPreviewMode);
+  SetSplitMode(preferences.GetPreference(PreferenceCode::kPreviewSplitView));
 }
 
 void CGenericFilterMob::SaveWindowState() {
@@ -201,15 +193,15 @@ void CGenericFilterMob::SaveWindowState() {
     frameHeight = frame.Height() - client.Height();
   }
   const bool maximized = IsMaximized();
-  WritePreference(preferences, kWindowMaximized, maximized ? 1 : 0);
+  WritePreference(preferences, PreferenceCode::kWindowMaximized, maximized ? 1 : 0);
   if (!maximized) {
-    WritePreference(preferences, kWindowWidth, DeviceToLogicalX(restored.Width() - frameWidth));
-    WritePreference(preferences, kWindowHeight, DeviceToLogicalY(restored.Height() - frameHeight));
+    WritePreference(preferences, PreferenceCode::kWindowWidth, DeviceToLogicalX(restored.Width() - frameWidth));
+    WritePreference(preferences, PreferenceCode::kWindowHeight, DeviceToLogicalY(restored.Height() - frameHeight));
   }
-  WritePreference(preferences, kWindowX, DeviceToLogicalX(restored.left));
-  WritePreference(preferences, kWindowY, DeviceToLogicalY(restored.top));
-  WritePreference(preferences, kPreviewMode, previewMode_);
-  WritePreference(preferences, kPreviewSplit, GetSplitMode());
+  WritePreference(preferences, PreferenceCode::kWindowX, DeviceToLogicalX(restored.left));
+  WritePreference(preferences, PreferenceCode::kWindowY, DeviceToLogicalY(restored.top));
+  WritePreference(preferences, PreferenceCode::kPreviewMode, previewMode_);
+  WritePreference(preferences, PreferenceCode::kPreviewSplitView, GetSplitMode());
 }
 
 // --- Value changes and the history ---

@@ -4,6 +4,7 @@
 
 #include "app/application.h"
 #include "app/history.h"
+#include "app/preference_codes.h"
 #include "app/preset.h"
 #include "app/preset_codes.h"
 #include "controls/base/text_tables.h"
@@ -33,12 +34,9 @@ constexpr std::array<FourCharCode, 3> kSmoothingPresets = {PresetCode::kSmoothin
                                                            PresetCode::kSmoothingHigh};
 constexpr std::array<FourCharCode, 4> kEnhancementPresets = {PresetCode::kGlamour, PresetCode::kTones,
                                                              PresetCode::kHighKey, PresetCode::kLowKey};
-constexpr FourCharCode kDefaultPreset = PresetCode::kDefault;
-constexpr FourCharCode kOutputOption = ParameterCode::kOutput;
 constexpr const char16_t* kNoNewOutputsText =
     u"No automation module of this host is running to make a new layer or document, so OK would leave the picture "
     u"as it is.\n\nChoose Same Layer to retouch this layer, or run the filter from the automation console.";
-constexpr FourCharCode kCustomPreset = PresetCode::kCustom;
 
 template <size_t N>
 bool Contains(const std::array<FourCharCode, N>& codes, FourCharCode code) {
@@ -87,7 +85,7 @@ void CVelouretteFilterMob::SetCommonValue(FourCharCode code, int32_t value) {
 
 bool CVelouretteFilterMob::AutoExpandPreview() {
   CApplication* application = GetApplication();
-  return application && application->GetPreferences()->GetPreference(kAutoExpandPreference) != 0;
+  return application && application->GetPreferences()->GetPreference(PreferenceCode::kAutoExpandPreview) != 0;
 }
 
 CSDKValue CVelouretteFilterMob::GetValueCopy(FourCharCode code) {
@@ -198,7 +196,7 @@ void CVelouretteFilterMob::ArrangeColourGroupsIdle() {
 
 void CVelouretteFilterMob::UpdateControlStates(bool refreshControls) {
   if (!IsReady()) return;
-  const bool maskOn = GetValueCopy(kMaskOn).GetValue() == 1;
+  const bool maskOn = GetValueCopy(ParameterCode::kMaskOn).GetValue() == 1;
   for (CGenericControl* control :
        std::initializer_list<CGenericControl*>{autoMaskCheckBox_, showMaskLabel_, whiteMatteButton_, blackMatteButton_,
                                                pickButton_, expandButton_, colourSampleGroup_}) {
@@ -232,7 +230,7 @@ void CVelouretteFilterMob::UpdateControlStates(bool refreshControls) {
     ArrangeColourGroupsIdle();
   }
   ApplyViewerPickingMode();
-  const bool enhancementsOn = GetValueCopy(kEnhancementsOn).GetValue() == 1;
+  const bool enhancementsOn = GetValueCopy(ParameterCode::kEnhancementsOn).GetValue() == 1;
   if (enhancementsGroup_) {
     // The caption bar (with the on/off box) stays usable.
     for (int index = 0; index < enhancementsGroup_->GetChildCount(); ++index) {
@@ -242,12 +240,12 @@ void CVelouretteFilterMob::UpdateControlStates(bool refreshControls) {
   }
   if (enhancementDropDown_) enhancementDropDown_->Enable(enhancementsOn);
   // The skin mask can go to a transparency only where there is one: on a new layer, or in a layer that has one.
-  const bool maskOutput = maskOn && (GetValueCopy(kOutput).GetValue() == 1 || DestinationHasAlpha());
+  const bool maskOutput = maskOn && (GetValueCopy(ParameterCode::kOutput).GetValue() == 1 || DestinationHasAlpha());
   for (CGenericControl* control : {outputMaskButton_, outputMaskLabel_}) {
     if (control) control->Enable(maskOutput);
   }
-  SetCommonValue(kMatte, GetMatteValue());
-  if (ApplyAutoMaskValues()) SetCommonValue(kNewMask, 2);
+  SetCommonValue(ParameterCode::kMatte, GetMatteValue());
+  if (ApplyAutoMaskValues()) SetCommonValue(ParameterCode::kNewMask, 2);
   SyncPresetSelection();
   if (refreshControls) RefreshPanelControls();
   if (undoRedoDropDown_) undoRedoDropDown_->UpdateButtonStates();
@@ -396,7 +394,7 @@ bool CVelouretteFilterMob::OnCommand(CGenericControl* sender, intptr_t parameter
       break;
   }
   ApplyViewerPickingMode();
-  SetCommonValue(kMatte, GetMatteValue());
+  SetCommonValue(ParameterCode::kMatte, GetMatteValue());
   return true;
 }
 
@@ -481,7 +479,7 @@ bool CVelouretteFilterMob::IsCommandChecked(int commandId) {
 }
 
 int CVelouretteFilterMob::GetMatteValue() {
-  if (GetValueCopy(kMaskOn).GetValue() == 0) return 0;
+  if (GetValueCopy(ParameterCode::kMaskOn).GetValue() == 0) return 0;
   if (matteWhite_ == 1) return 1;
   if (matteBlack_ == 1) return 2;
   return 0;
@@ -516,7 +514,7 @@ void CVelouretteFilterMob::OnInitDialog() {
 bool CVelouretteFilterMob::OnOk() {
   // New Layer leaves the result to an automation module of the host, which makes the layer from what the run
   // records: without one, OK would close the window and leave the picture as it is.
-  if (HasOutputOptions() && CommonValue(kOutputOption) != 0 && !host_->MakesNewOutputs()) {
+  if (HasOutputOptions() && CommonValue(ParameterCode::kOutput) != 0 && !host_->MakesNewOutputs()) {
     vl::ui::MessageBox(GetDialogHwnd(), kNoNewOutputsText, T7[Text7::kProductName],
                        vl::ui::MB_OK | vl::ui::MB_ICONWARNING);
     return false;
@@ -608,7 +606,7 @@ void CVelouretteFilterMob::SaveSettings() {
   if (!presetDropDown_ || !application) return;
   // The drop-down's tree selects the row of the preset in use.
   std::u16string name, group, notes;
-  if (const CPreset* selected = application->FindPresetById(CommonValue(kPresetSelector))) {
+  if (const CPreset* selected = application->FindPresetById(CommonValue(ParameterCode::kFilterSettings))) {
     name = selected->GetName();
     if (!selected->IsBuiltIn()) {
       group = selected->GetGroup();
@@ -673,7 +671,7 @@ void CVelouretteFilterMob::Relayout() {
 
 void CVelouretteFilterMob::ApplyNewMaskMode() {
   auto* function = FunctionOf(GetApplication());
-  if (CommonValue(kNewMask) == 1 && function) {
+  if (CommonValue(ParameterCode::kNewMask) == 1 && function) {
     const AutomaticSkinColour automatic = AutomaticSkinValues(*function);
     for (size_t index = 0; index < kAutomaticSkinColourCodes.size(); ++index)
       SetCommonValue(kAutomaticSkinColourCodes[index], automatic[index]);
@@ -720,7 +718,8 @@ bool CVelouretteFilterMob::MatchesBuiltInPreset(FourCharCode presetCode) {
 
 bool CVelouretteFilterMob::MatchesSelectedPreset() {
   CApplication* application = GetApplication();
-  const CPreset* preset = application ? application->FindPresetById(CommonValue(kPresetSelector)) : nullptr;
+  const CPreset* preset =
+      application ? application->FindPresetById(CommonValue(ParameterCode::kFilterSettings)) : nullptr;
   if (!preset) return false;
   // A code the preset does not hold is not compared.
   auto matches = [&](FourCharCode code) {
@@ -728,13 +727,13 @@ bool CVelouretteFilterMob::MatchesSelectedPreset() {
     return !entry || entry->GetValue() == GetValueCopy(code).GetValue();
   };
   if (!std::all_of(kSmoothingPresetCodes.begin(), kSmoothingPresetCodes.end(), matches)) return false;
-  if (!matches(kMaskOn)) return false;
-  if (GetValueCopy(kMaskOn).GetValue() != 0 &&
+  if (!matches(ParameterCode::kMaskOn)) return false;
+  if (GetValueCopy(ParameterCode::kMaskOn).GetValue() != 0 &&
       !std::all_of(kAutomaticSkinColourCodes.begin(), kAutomaticSkinColourCodes.end(), matches)) {
     return false;
   }
-  if (!matches(kEnhancementsOn)) return false;
-  return GetValueCopy(kEnhancementsOn).GetValue() == 0 ||
+  if (!matches(ParameterCode::kEnhancementsOn)) return false;
+  return GetValueCopy(ParameterCode::kEnhancementsOn).GetValue() == 0 ||
          std::all_of(kEnhancementPresetCodes.begin(), kEnhancementPresetCodes.end(), matches);
 }
 
@@ -754,11 +753,11 @@ void CVelouretteFilterMob::SyncPresetSelection() {
     }
   }
   if (applyingPreset_ || MatchesSelectedPreset()) return;
-  if (CommonValue(kPresetSelector) == kDefaultPreset) return;
+  if (CommonValue(ParameterCode::kFilterSettings) == PresetCode::kDefault) return;
   const int32_t selected = smoothingPresetCode_ != 0     ? smoothingPresetCode_
                            : enhancementPresetCode_ != 0 ? enhancementPresetCode_
-                                                         : static_cast<int32_t>(kCustomPreset);
-  SetCommonValue(kPresetSelector, selected);
+                                                         : static_cast<int32_t>(PresetCode::kCustom);
+  SetCommonValue(ParameterCode::kFilterSettings, selected);
 }
 
 void CVelouretteFilterMob::OnPresetApplied() {

@@ -15,12 +15,10 @@
 #include <string>
 #include <vector>
 
-#include "app/preference_codes.h"
 #include "app/values/four_char_code.h"
 #include "controls/base/timer.h"
 #include "filterui/generic_filter_mob.h"
 #include "filterui/viewer/image_vl_view_owner.h"
-#include "retouch/table/parameter_codes.h"
 
 class CFilterLabel;
 class CFilterPresetDropDown;
@@ -66,22 +64,8 @@ class CVelouretteFilterMob : public CGenericFilterMob, public CImageVLViewOwner 
   static constexpr int kImageBlackMatte = 30004;
   static constexpr int kImageMatteDisabled = 20004;
   static constexpr int kPostUpdateMilliseconds = 50;
-  // Values and preferences the window reads and writes.
-  static constexpr FourCharCode kMaskOn = ParameterCode::kMaskOn;
-  static constexpr FourCharCode kNewMask = ParameterCode::kNewMask;
-  static constexpr FourCharCode kMatte = ParameterCode::kMatte;
-  static constexpr FourCharCode kEnhancementsOn = ParameterCode::kEnhancementsOn;
-  static constexpr FourCharCode kOutput = ParameterCode::kOutput;
-  static constexpr FourCharCode kMaskToTransparency = ParameterCode::kMaskToTransparency;
   // The row of output options under the preview.
   static constexpr int kOutputRowHeight = 48;
-  static constexpr FourCharCode kPresetSelector = ParameterCode::kFilterSettings;
-  static constexpr FourCharCode kMaskHue = ParameterCode::kMaskHue;
-  static constexpr FourCharCode kMaskSaturation = ParameterCode::kMaskSaturation;
-  static constexpr FourCharCode kMaskLuminance = ParameterCode::kMaskLuminance;
-  static constexpr FourCharCode kMaskLatitude = ParameterCode::kMaskLatitude;
-  static constexpr FourCharCode kAutoExpandPreference = PreferenceCode::kAutoExpandPreview;
-  static constexpr FourCharCode kDefaultLatitudePreference = PreferenceCode::kDefaultLatitude;
 
   // The controls of the preview pane.
   struct PreviewPaneControls {

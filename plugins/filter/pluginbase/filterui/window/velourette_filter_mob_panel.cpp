@@ -150,7 +150,7 @@ void CVelouretteFilterMob::BuildContent() {
   if (!root) return;
 
   // 1. The matte shown in the preview starts from the stored value.
-  const int32_t matte = GetValueCopy(kMatte).GetValue();
+  const int32_t matte = GetValueCopy(ParameterCode::kMatte).GetValue();
   matteNone_ = matte == 0 ? 1 : 0;
   matteWhite_ = matte == 1 ? 1 : 0;
   matteBlack_ = matte == 2 ? 1 : 0;
@@ -725,9 +725,10 @@ void CVelouretteFilterMob::BuildOutputRow(CFilterParamGroup* previewGroup) {
     row->AddSpacer(6);
     return std::pair<CImageCheckbox*, CFilterLabel*>{button, label};
   };
-  addOption(kOutput, true, 0, Text7::kSameLayer);
-  addOption(kOutput, true, 1, Text7::kNewLayer);
-  std::tie(outputMaskButton_, outputMaskLabel_) = addOption(kMaskToTransparency, false, 1, Text7::kOutputMask);
+  addOption(ParameterCode::kOutput, true, 0, Text7::kSameLayer);
+  addOption(ParameterCode::kOutput, true, 1, Text7::kNewLayer);
+  std::tie(outputMaskButton_, outputMaskLabel_) =
+      addOption(ParameterCode::kMaskToTransparency, false, 1, Text7::kOutputMask);
 }
 
 void CVelouretteFilterMob::BuildImageColumn(CFilterParamGroup* panel) {

@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "app/application.h"
+#include "app/preference_codes.h"
 #include "app/values/sdk_value_list.h"
 #include "controls/base/text_tables.h"
 #include "controls/filter_label.h"
@@ -17,6 +18,7 @@
 #include "filterui/viewer/image_vl_view.h"
 #include "filterui/window/velourette_filter_mob.h"
 #include "platform/text/text_format.h"
+#include "retouch/table/parameter_codes.h"
 
 namespace {
 
@@ -79,9 +81,9 @@ void CVelouretteFilterMob::UpdateStatusTexts(const int32_t* pixel) {
     const PackedPixelHsl hsl = PackedPixelToHsl(packed);
     const bool skin = ::IsSkinHue(packed);
     if (skin) {
-      const CSDKValue hue = GetValueCopy(kMaskHue);
-      const CSDKValue saturation = GetValueCopy(kMaskSaturation);
-      const CSDKValue luminance = GetValueCopy(kMaskLuminance);
+      const CSDKValue hue = GetValueCopy(ParameterCode::kMaskHue);
+      const CSDKValue saturation = GetValueCopy(ParameterCode::kMaskSaturation);
+      const CSDKValue luminance = GetValueCopy(ParameterCode::kMaskLuminance);
       // The mask hue counts from 18 steps below red, so that the skin hues just below red come first.
       int64_t shifted = hsl.hue8 < 238 ? hsl.hue8 * 256 + 4608 : hsl.hue8 * 256 - 60927;
       if (shifted > 49152) shifted = 0;
@@ -120,10 +122,10 @@ void CVelouretteFilterMob::PickMaskColour(int32_t colour, int mode, CSDKValueDat
   if (!::IsSkinHue(packed)) return;
   CApplication* application = GetApplication();
   if (!application) return;
-  const CSDKValue* hueDefinition = FindParameter(kMaskHue);
-  const CSDKValue* saturationDefinition = FindParameter(kMaskSaturation);
-  const CSDKValue* luminanceDefinition = FindParameter(kMaskLuminance);
-  const CSDKValue* latitudeDefinition = FindParameter(kMaskLatitude);
+  const CSDKValue* hueDefinition = FindParameter(ParameterCode::kMaskHue);
+  const CSDKValue* saturationDefinition = FindParameter(ParameterCode::kMaskSaturation);
+  const CSDKValue* luminanceDefinition = FindParameter(ParameterCode::kMaskLuminance);
+  const CSDKValue* latitudeDefinition = FindParameter(ParameterCode::kMaskLatitude);
   // Where the values go: the given list's entries, else the session's parameters.
   auto target = [&](FourCharCode code) -> CSDKValueData* {
     return values ? values->FindByKey(code) : static_cast<CSDKValueData*>(FindParameter(code));
@@ -135,8 +137,8 @@ void CVelouretteFilterMob::PickMaskColour(int32_t colour, int mode, CSDKValueDat
   };
 
   const PackedPixelHsl hsl = PackedPixelToHsl(packed);
-  const int32_t defaultLatitude = application->GetPreferences()->GetPreference(kDefaultLatitudePreference);
-  const int32_t currentLatitude = current(kMaskLatitude);
+  const int32_t defaultLatitude = application->GetPreferences()->GetPreference(PreferenceCode::kDefaultLatitude);
+  const int32_t currentLatitude = current(ParameterCode::kMaskLatitude);
   const bool expand = mode == 2;
   int32_t pickedHue = hsl.hue8 + 18;
   if (expand) pickedHue %= 256;
@@ -144,9 +146,11 @@ void CVelouretteFilterMob::PickMaskColour(int32_t colour, int mode, CSDKValueDat
   int32_t hue = pickedHue, saturation = hsl.saturation8, luminance = hsl.lightness8, latitude = 0;
   if (expand) {
     auto asByte = [](int64_t value) { return static_cast<int32_t>(static_cast<uint8_t>(value)); };
-    int32_t currentHue = asByte(int64_t{current(kMaskHue)} * ScaleOf(hueDefinition) / 25600);
-    const int32_t currentSaturation = asByte(int64_t{current(kMaskSaturation)} * ScaleOf(saturationDefinition) / 25600);
-    const int32_t currentLuminance = asByte(int64_t{current(kMaskLuminance)} * ScaleOf(luminanceDefinition) / 25600);
+    int32_t currentHue = asByte(int64_t{current(ParameterCode::kMaskHue)} * ScaleOf(hueDefinition) / 25600);
+    const int32_t currentSaturation =
+        asByte(int64_t{current(ParameterCode::kMaskSaturation)} * ScaleOf(saturationDefinition) / 25600);
+    const int32_t currentLuminance =
+        asByte(int64_t{current(ParameterCode::kMaskLuminance)} * ScaleOf(luminanceDefinition) / 25600);
     expandSamples_ = {static_cast<uint8_t>(currentHue),       static_cast<uint8_t>(currentSaturation),
                       static_cast<uint8_t>(currentLuminance), static_cast<uint8_t>(pickedHue),
                       static_cast<uint8_t>(hsl.saturation8),  static_cast<uint8_t>(hsl.lightness8)};
@@ -174,12 +178,12 @@ void CVelouretteFilterMob::PickMaskColour(int32_t colour, int mode, CSDKValueDat
   latitudeValue = std::max<int64_t>(latitudeValue, expand ? currentLatitude : defaultLatitude);
 
   const std::pair<FourCharCode, int64_t> results[] = {
-      {kMaskHue, std::min<int64_t>(MaxOf(hueDefinition), hueValue)},
-      {kMaskSaturation,
+      {ParameterCode::kMaskHue, std::min<int64_t>(MaxOf(hueDefinition), hueValue)},
+      {ParameterCode::kMaskSaturation,
        std::min<int64_t>(MaxOf(saturationDefinition), int64_t{saturation} * 25600 / ScaleOf(saturationDefinition))},
-      {kMaskLuminance,
+      {ParameterCode::kMaskLuminance,
        std::min<int64_t>(MaxOf(luminanceDefinition), int64_t{luminance} * 25600 / ScaleOf(luminanceDefinition))},
-      {kMaskLatitude, latitudeValue}};
+      {ParameterCode::kMaskLatitude, latitudeValue}};
   for (const auto& [code, value] : results) {
     if (CSDKValueData* entry = target(code)) entry->SetCommonValue(static_cast<int32_t>(value));
   }

@@ -21,6 +21,7 @@
 #include "platform/ui/window.h"
 #include "platform/ui/window_messages.h"
 #include "retouch/engine/testing/memory_application.h"
+#include "retouch/table/parameter_codes.h"
 
 namespace {
 
@@ -45,13 +46,13 @@ class BareWindow final : public CVelouretteFilterMob {
   int historyRefreshes = 0;
 };
 
-constexpr FourCharCode kMaskOn = CVelouretteFilterMob::kMaskOn;
-constexpr FourCharCode kMatte = CVelouretteFilterMob::kMatte;
-constexpr FourCharCode kPreset = CVelouretteFilterMob::kPresetSelector;
-constexpr FourCharCode kHue = CVelouretteFilterMob::kMaskHue;
-constexpr FourCharCode kSaturation = CVelouretteFilterMob::kMaskSaturation;
-constexpr FourCharCode kLuminance = CVelouretteFilterMob::kMaskLuminance;
-constexpr FourCharCode kLatitude = CVelouretteFilterMob::kMaskLatitude;
+constexpr FourCharCode kMaskOn = ParameterCode::kMaskOn;
+constexpr FourCharCode kMatte = ParameterCode::kMatte;
+constexpr FourCharCode kPreset = ParameterCode::kFilterSettings;
+constexpr FourCharCode kHue = ParameterCode::kMaskHue;
+constexpr FourCharCode kSaturation = ParameterCode::kMaskSaturation;
+constexpr FourCharCode kLuminance = ParameterCode::kMaskLuminance;
+constexpr FourCharCode kLatitude = ParameterCode::kMaskLatitude;
 
 class VelouretteFilterMobTest : public ::testing::Test {
  protected:

@@ -16,9 +16,6 @@
 
 namespace {
 
-constexpr FourCharCode kOutput = ParameterCode::kOutput;
-constexpr FourCharCode kOutputTarget = ParameterCode::kOutputType;
-
 std::u16string Number(int64_t value) { return vl::text::FormatInteger(value); }
 
 }  // namespace
@@ -46,8 +43,8 @@ void CVelouretteFilterMob::LogFilterValues() {
   UsageEventParams params;
   for (const CSDKValue& parameter : *parameters) {
     const FourCharCode code = parameter.GetCode();
-    if (code == kOutput || code == kOutputTarget || code == kMatte) continue;
-    if (parameter.GetLevel() != kValueLevelParameter && code != kPresetSelector) continue;
+    if (code == ParameterCode::kOutput || code == ParameterCode::kOutputType || code == ParameterCode::kMatte) continue;
+    if (parameter.GetLevel() != kValueLevelParameter && code != ParameterCode::kFilterSettings) continue;
     params[FourCCToText(code)] = Number(parameter.GetValue());
   }
   GetApplication()->SendUsageEvent(u"vl_fltrs", params);
@@ -56,7 +53,7 @@ void CVelouretteFilterMob::LogFilterValues() {
 void CVelouretteFilterMob::LogWindowLayout() {
   CApplication* application = GetApplication();
   UsageEventParams params;
-  for (FourCharCode code : {kOutput, kOutputTarget, CVelouretteFilterMob::kMatte}) {
+  for (FourCharCode code : {ParameterCode::kOutput, ParameterCode::kOutputType, ParameterCode::kMatte}) {
     if (const CSDKValue* parameter = FindParameter(code)) params[FourCCToText(code)] = Number(parameter->GetValue());
   }
   const CPreferences& preferences = *application->GetPreferences();
