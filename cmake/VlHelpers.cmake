@@ -23,9 +23,11 @@ function(vl_configure_flags)
   if(sanitize AND NOT sanitize STREQUAL "OFF")
     add_compile_options(-fsanitize=${sanitize} -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
     add_link_options(-fsanitize=${sanitize})
-    # Every target made after this links the suppressions; programs take its object directly.
+    # Every target made after this links the suppressions; programs take its object directly. A host module does
+    # not: the sanitizers read them from the program as it starts, before any module is loaded, and a module built
+    # without the export rule would export them.
     add_library(vl_sanitizer_suppressions OBJECT ${PROJECT_SOURCE_DIR}/cmake/sanitizer_suppressions.cpp)
-    link_libraries(vl_sanitizer_suppressions)
+    link_libraries($<$<NOT:$<STREQUAL:$<TARGET_PROPERTY:TYPE>,MODULE_LIBRARY>>:vl_sanitizer_suppressions>)
   endif()
   if(VL_FUZZ)
     if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")

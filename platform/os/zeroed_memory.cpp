@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <new>
 #include <vector>
 
 #include "platform/os/parallel_slices.h"
@@ -99,9 +100,12 @@ struct KeptBlocks {
   std::vector<std::pair<std::size_t, void*>> blocks;
 };
 
-// Never destroyed: a block freed while the process ends still finds it.
+// Never destroyed: a block freed while the process ends still finds it. Made in static storage rather than on the
+// heap, so that a module that is unloaded (the filter module is loaded for each call) takes it along instead of
+// leaving it behind on every load.
 KeptBlocks& Kept() {
-  static auto* kept = new KeptBlocks();
+  alignas(KeptBlocks) static unsigned char storage[sizeof(KeptBlocks)];
+  static auto* kept = new (storage) KeptBlocks();
   return *kept;
 }
 

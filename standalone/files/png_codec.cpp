@@ -35,8 +35,9 @@ void PutBigEndian(uint8_t* to, uint16_t value) {
   to[1] = static_cast<uint8_t>(value & 0xFF);
 }
 
-// One bitmap line as a PNG row: grey and alpha, or red, green, blue and alpha; 16-bit samples big-endian.
-void GatherLine(const uint8_t* line, int width, bool sixteen, bool grey, uint8_t* row) {
+// One bitmap line as a PNG row: grey and alpha, or red, green, blue and alpha; 16-bit samples big-endian. Never
+// inlined: its locals would join those of the coding's setjmp, which GCC must then warn may be clobbered by the jump.
+[[gnu::noinline]] void GatherLine(const uint8_t* line, int width, bool sixteen, bool grey, uint8_t* row) {
   for (int x = 0; x < width; ++x) {
     if (!sixteen) {
       // FreeImage's 32-bit pixels: blue, green, red, alpha.

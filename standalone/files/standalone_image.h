@@ -59,7 +59,8 @@ class CStandaloneImage {
   void SetOpenProblem(std::u16string problem);
 
   std::atomic<bool> previewLoaded_{false};
-  bool loaded_ = false;
+  // Set and cleared on a batch's file threads while the window and the render ask.
+  std::atomic<bool> loaded_{false};
   std::u16string displayName_;
   CSharedPixelBuffer preview_;
   CSharedPixelBuffer fullImage_;

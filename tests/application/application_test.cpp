@@ -142,7 +142,7 @@ TEST_F(ApplicationRunTest, TheFunctionStartsBesideTheWindowsPreparationWhereTheH
 // standard error and, before the window, once in a message.
 TEST_F(ApplicationRunTest, DamagedSettingsAreSetAsideAndToldOnceBeforeTheWindow) {
   const std::filesystem::path settings = root_.SettingsFolder();
-  const std::string garbage("\x01\x02 not a document", 19);
+  const std::string garbage = "\x01\x02 not a document";
   const std::string cut = Utf16LeBytes(u"<rdf:RDF xmlns:rdf=\"\"><hwv:V_1937012290>5</hwv:V_19");
   WriteFileBytes(settings / "Preferences.xml", garbage);
   WriteFileBytes(settings / "LastUsed.xml", cut);

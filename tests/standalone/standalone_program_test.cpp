@@ -599,7 +599,7 @@ TEST_F(StandaloneProgramTest, GreyPhotosComeBackGreyAndAlphaChannelsStay) {
 TEST_F(StandaloneProgramTest, FailingFilesAreReportedAndLeftAloneWhileTheOthersAreSaved) {
   const fs::path first = MakeJpeg("first.jpg");
   const fs::path corrupt = folder_ / "corrupt.jpg";
-  WriteBytes(corrupt, std::string("\xFF\xD8\xFF\xE0 this is not a picture", 28));
+  WriteBytes(corrupt, std::string("\xFF\xD8\xFF\xE0 this is not a picture"));
   const fs::path gif = folder_ / "palette.gif";
   FIBITMAP* quantised = FreeImage_ColorQuantize(portrait_, FIQ_WUQUANT);
   ASSERT_TRUE(FreeImage_Save(FIF_GIF, quantised, gif.c_str(), 0));
@@ -966,6 +966,9 @@ TEST_F(StandaloneProgramTest, APhotoTooSmallToBeRetouchedIsSaidSoWhenItIsShown) 
         if (strip) strip->GetButton(1)->OnClick(POINT{});
         if (strip) highlighted = strip->GetSelectedIndex();
         EXPECT_EQ(RunningApplication()->GetCurrentImageIndex(), 1);
+        // The photo before it is freed: nothing of it may stay in the preview.
+        auto* viewer = FindControl<CImageViewer>(window);
+        EXPECT_TRUE(viewer != nullptr && viewer->GetBeforeView() == nullptr);
       }
       window->EndWithCancel();
       return true;

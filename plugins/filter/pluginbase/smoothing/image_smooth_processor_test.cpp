@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <random>
@@ -369,11 +370,18 @@ TEST(ImageSmoothProcessor, ShallowPyramidsLeaveThePlainConversion) {
         kImageTypeRgb16, 3, c.shift, Noise, [](int32_t, int32_t) { return 65535; }, 768, 512, 256, c.levels);
     void* context = run.processor->PrepareFromParams(run.source, run.block.get(), &run.params.values,
                                                      &run.params.definitions, &run.params, 0);
-    // Whatever the buffers hold must not reach the tile.
-    for (auto& entry : static_cast<SmoothContext<YCC16Info>*>(context)->levels) {
-      const size_t values = static_cast<size_t>(entry.width) * entry.height * 3;
-      for (int32_t* buffer : {entry.levelResult, entry.upsampledResult, entry.upsampledSource}) {
-        if (buffer != nullptr) std::fill_n(buffer, values, 12345);
+    // Whatever the buffers hold must not reach the tile. The doubled buffers, and level 1's result at full size,
+    // hold a band of rows, not the whole level.
+    auto* smoothContext = static_cast<SmoothContext<YCC16Info>*>(context);
+    for (size_t i = 0; i < smoothContext->levels.size(); ++i) {
+      auto& entry = smoothContext->levels[i];
+      const size_t rowValues = static_cast<size_t>(entry.width) * 3;
+      const int32_t resultRows = HoldsDoubledBands(static_cast<int32_t>(i), smoothContext->params)
+                                     ? std::min(entry.height, kLevelOneResultRows)
+                                     : entry.height;
+      if (entry.levelResult != nullptr) std::fill_n(entry.levelResult, rowValues * resultRows, 12345);
+      for (int32_t* buffer : {entry.upsampledResult, entry.upsampledSource}) {
+        if (buffer != nullptr) std::fill_n(buffer, rowValues * entry.doubling.height, 12345);
       }
     }
     for (int32_t i = 0; i < run.source->GetTileCount(); ++i) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <string>
@@ -32,9 +33,11 @@ std::map<FourCharCode, int32_t> Values(CApplication& application) {
 // Moves the preferences away from their defaults, every listed one included.
 void ChangeEverything(CApplication& application, int32_t step) {
   for (CSDKValue& preference : *application.GetPreferences()) {
-    const int32_t range = preference.GetMax() - preference.GetMin();
+    // Some preferences span the whole int32 range: the arithmetic is wider.
+    const int64_t range = int64_t{preference.GetMax()} - preference.GetMin();
     if (range <= 0) continue;
-    preference.SetValue(preference.GetMin() + (preference.GetDefault() - preference.GetMin() + step) % (range + 1));
+    const int64_t offset = (int64_t{preference.GetDefault()} - preference.GetMin() + step) % (range + 1);
+    preference.SetValue(static_cast<int32_t>(preference.GetMin() + offset));
   }
 }
 

@@ -530,8 +530,13 @@ bool CVelouretteFilterMob::OnCancel(bool forced) {
 
 void CVelouretteFilterMob::ReloadImages(bool resetView) {
   auto* function = FunctionOf(GetApplication());
-  if (!function || !function->GetSourceImage() || !function->GetDestinationImage()) return;
   auto* viewer = previewPane_.viewer;
+  if (!function || !function->GetSourceImage() || !function->GetDestinationImage()) {
+    // A photo the function could not take (one too small to retouch) leaves it without images, and it has freed
+    // those of the photo before: the viewer must not go on drawing from them.
+    if (viewer) viewer->SetImages(nullptr, nullptr);
+    return;
+  }
   if (viewer) viewer->SetImages(function->GetSourceImage(), function->GetDestinationImage());
   BuildMaskViewImage(-1);
   if (resetView) {

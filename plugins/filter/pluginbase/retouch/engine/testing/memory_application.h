@@ -67,7 +67,9 @@ class CMemoryApplication final : public CApplication {
  public:
   // Attaches a new filter function (owned by the application, with the engine it creates).
   CMemoryApplication() {
-    SetDataProvider(std::make_unique<CMemoryDataProvider>());
+    auto provider = std::make_unique<CMemoryDataProvider>();
+    provider_ = provider.get();
+    SetDataProvider(std::move(provider));
     auto function = std::make_unique<VLAPIEX::CVLFunction>(this);
     function_ = function.get();
     AttachFunction(std::move(function));
@@ -106,7 +108,8 @@ class CMemoryApplication final : public CApplication {
   // How many source images the function has read from the host picture.
   int sourceReads = 0;
   VLAPIEX::CImageVLFilterMob* Engine() { return static_cast<VLAPIEX::CImageVLFilterMob*>(GetImageFilter()); }
-  CMemoryDataProvider* Provider() { return static_cast<CMemoryDataProvider*>(GetDataProvider()); }
+  // The provider this application made, also while a test has put another in its place.
+  CMemoryDataProvider* Provider() { return provider_; }
 
   VLAPIEX::CImage* GetSourceImage(bool destination, bool force8Bits, VLAPIEX::CImage* auxiliary,
                                   bool forceAlpha) override {
@@ -237,6 +240,7 @@ class CMemoryApplication final : public CApplication {
   bool writesTiles_ = false;
   bool wholeImageBuffers_ = false;
   VLAPIEX::CVLFunction* function_ = nullptr;
+  CMemoryDataProvider* provider_ = nullptr;
 };
 
 }  // namespace vl::testing
