@@ -163,7 +163,7 @@ void CStandalonePluginApplication::LoadLastUsed() {
 }
 
 void CStandalonePluginApplication::BeforeMainDialog() {
-  WatchForFirstFinishedPreview();
+  if (CApplicationDialog* window = GetWindow()) WatchForFirstFinishedPreview(*window);
   TellWhenTooSmall();
 }
 

@@ -3,8 +3,9 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 
-#include "filterui/viewer/image_viewer.h"
+#include "app/application_dialog.h"
 #include "platform/ui/loop/message_queue.h"
 #include "platform/ui/window_paint.h"
 
@@ -22,12 +23,13 @@ void AppendStamp(const char* what) {
 
 }  // namespace
 
-void WatchForFirstFinishedPreview() {
+void WatchForFirstFinishedPreview(CApplicationDialog& window) {
   const char* path = std::getenv("VL_MEASURE_STAMPS");
   if (path == nullptr || path[0] == '\0') return;
-  CImageViewer::SetFinishedPaintObserver([posted = false]() mutable {
-    if (posted) return;
-    posted = true;
+  // Shared by the copies the window hands to its viewers: one stamp, whichever viewer paints first.
+  window.SetFinishedPaintObserver([posted = std::make_shared<bool>(false)] {
+    if (*posted) return;
+    *posted = true;
     // The paint is still under way: once it has ended, what it drew goes to the screen and the time is taken.
     vl::ui::MessageQueue::Current().PostCall([] {
       vl::ui::PresentPaintedWindows();
@@ -36,7 +38,4 @@ void WatchForFirstFinishedPreview() {
   });
 }
 
-void StampWindowClosed() {
-  CImageViewer::SetFinishedPaintObserver(nullptr);
-  AppendStamp("window-closed");
-}
+void StampWindowClosed() { AppendStamp("window-closed"); }

@@ -4,7 +4,9 @@
 // EPOCHREALTIME gives them). Without the variable nothing is done.
 #pragma once
 
-// Before the filter window opens: watches the viewer's paints for the first finished preview.
-void WatchForFirstFinishedPreview();
+class CApplicationDialog;
+
+// Before the filter window opens: watches its viewer's paints for the first finished preview.
+void WatchForFirstFinishedPreview(CApplicationDialog& window);
 // Right after the filter window's loop ended.
 void StampWindowClosed();

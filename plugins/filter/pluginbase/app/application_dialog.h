@@ -4,6 +4,7 @@
 // usage-statistics uploader. Without services nothing is shown and nothing is logged.
 #pragma once
 
+#include <functional>
 #include <string>
 
 class CApplication;
@@ -19,6 +20,9 @@ class CApplicationDialog {
   // Stops the rendering of a preview in progress (the filter window, before its images are replaced); nothing in
   // other dialogs.
   virtual void StopPreview() {}
+  // For measuring what the user waits for: the filter window calls the observer after each paint that drew a
+  // finished preview, from the viewer it has or builds later; other dialogs never call it.
+  virtual void SetFinishedPaintObserver(std::function<void()> observer) { (void)observer; }
 };
 
 class CApplicationServices {

@@ -1,9 +1,10 @@
 // What the filter window asks of its preview viewer: zoom in percent and its steps, the best fit, the
-// before/after split layout, a refresh and the keyboard focus. The viewer of the preview pane implements it; the
-// window only forwards commands and accelerators to it.
+// before/after split layout, a refresh, the keyboard focus and whom to tell of a finished preview painted. The viewer
+// of the preview pane implements it; the window only forwards commands and accelerators to it.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 class CFilterPreviewViewer {
  public:
@@ -18,4 +19,6 @@ class CFilterPreviewViewer {
   virtual void SetSplitMode(int mode) = 0;
   virtual void Refresh() = 0;
   virtual void TakeFocus() = 0;
+  // Called after each paint that drew a finished preview; an empty one tells no one.
+  virtual void SetFinishedPaintObserver(std::function<void()> observer) = 0;
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/application.h"
@@ -72,6 +73,16 @@ void CGenericFilterMob::CopySessionValues(CSDKValueDataList& out) {
 void CGenericFilterMob::SetMaximized(bool maximized) {
   opensMaximized_ = maximized;
   CGenericDialog::SetMaximized(maximized);
+}
+
+void CGenericFilterMob::SetFinishedPaintObserver(std::function<void()> observer) {
+  finishedPaintObserver_ = std::move(observer);
+  if (viewer_) viewer_->SetFinishedPaintObserver(finishedPaintObserver_);
+}
+
+void CGenericFilterMob::SetViewer(CFilterPreviewViewer* viewer) {
+  viewer_ = viewer;
+  if (viewer_) viewer_->SetFinishedPaintObserver(finishedPaintObserver_);
 }
 
 bool CGenericFilterMob::HandleAction(CGenericControl* sender, intptr_t parameter, int kind) {

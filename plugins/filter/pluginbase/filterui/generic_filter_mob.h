@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 
 #include "app/values/sdk_value.h"
 #include "app/values/sdk_value_list.h"
@@ -119,6 +120,7 @@ class CGenericFilterMob : public CGenericDialog {
   void OnPreferencesChanged() override { UpdateColourModeGroups(); }
   bool IsMainDialog() override { return true; }
   void SetMaximized(bool maximized) override;
+  void SetFinishedPaintObserver(std::function<void()> observer) override;
 
   bool IsResetMode() const { return resetMode_ != 0; }
   int GetPreviewMode() const { return previewMode_; }
@@ -132,7 +134,8 @@ class CGenericFilterMob : public CGenericDialog {
 
  protected:
   // Filled by the panel build.
-  void SetViewer(CFilterPreviewViewer* viewer) { viewer_ = viewer; }
+  // The viewer is told of the observer the window holds.
+  void SetViewer(CFilterPreviewViewer* viewer);
   void SetButtonBar(CFilterParamGroup* bar) { buttonBar_ = bar; }
   void SetLayoutButtons(const std::array<CGenericControl*, 3>& buttons) { layoutButtons_ = buttons; }
   CHistory* History();
@@ -150,6 +153,8 @@ class CGenericFilterMob : public CGenericDialog {
   uint8_t resetMode_ = 0;
   int previewMode_ = 1;
   CFilterPreviewViewer* viewer_ = nullptr;
+  // Kept for a viewer built after it was set (the panel is built when the window opens).
+  std::function<void()> finishedPaintObserver_;
   CSDKValueDataList valueSnapshot_;
   CFilterParamGroup* buttonBar_ = nullptr;
   std::array<CGenericControl*, 3> layoutButtons_{};

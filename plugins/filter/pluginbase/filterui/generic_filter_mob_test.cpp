@@ -76,13 +76,18 @@ class FakeViewer final : public CFilterPreviewViewer {
   void SetSplitMode(int mode) override { split = mode; }
   void Refresh() override {}
   void TakeFocus() override {}
+  void SetFinishedPaintObserver(std::function<void()> observer) override {
+    finishedPaintObserver = std::move(observer);
+  }
   int zoom = 100;
   int split = 0;
+  std::function<void()> finishedPaintObserver;
 };
 
 class TestFilterMob final : public CGenericFilterMob {
  public:
   explicit TestFilterMob(CApplication* application) : CGenericFilterMob(application) { SetViewer(&viewer); }
+  using CGenericFilterMob::SetViewer;
   void BuildContent() override {
     CSDKValue* smoothing = GetApplication()->FindParameter(kSmoothing);
     slider = static_cast<CFilterSlider*>(AddChild(new CFilterSlider(this, u"Smoothing", smoothing, 0)));
@@ -391,6 +396,23 @@ TEST_F(FilterMobTest, ZoomCommandsStopAtTheViewerLimits) {
     EXPECT_TRUE(window.OnCommand(nullptr, 0, c.command));
     EXPECT_EQ(window.viewer.zoom, c.after) << c.command;
   }
+}
+
+// The observer belongs to one window: its viewer, and a viewer the window is given later (the panel is built when
+// the window opens), call it; another window's viewer does not.
+TEST_F(FilterMobTest, TheFinishedPaintObserverReachesThisWindowsViewersOnly) {
+  TestFilterMob window(&application_);
+  TestFilterMob other(&application_);
+  int calls = 0;
+  window.SetFinishedPaintObserver([&calls] { ++calls; });
+  ASSERT_TRUE(window.viewer.finishedPaintObserver);
+  window.viewer.finishedPaintObserver();
+  EXPECT_FALSE(other.viewer.finishedPaintObserver);
+  FakeViewer later;
+  window.SetViewer(&later);
+  ASSERT_TRUE(later.finishedPaintObserver);
+  later.finishedPaintObserver();
+  EXPECT_EQ(calls, 2);
 }
 
 TEST_F(FilterMobTest, AboutCommandReportsAndShowsTheAbout) {

@@ -29,11 +29,6 @@ using VLAPIEX::CViewZoom;
 
 namespace {
 
-std::function<void()>& FinishedPaintObserver() {
-  static std::function<void()> observer;
-  return observer;
-}
-
 constexpr uint32_t kSpaceKey = 0x20;
 constexpr int kTextAlignCentre = 1;
 
@@ -434,11 +429,7 @@ void CImageViewer::Paint(ControlDraw& draw) {
   }
   DrawPaneLabels(draw);
   draw.EndBuffer();
-  if (FinishedPaintObserver() && imagesShown_ && !showBefore_ && IsPreviewComplete()) FinishedPaintObserver()();
-}
-
-void CImageViewer::SetFinishedPaintObserver(std::function<void()> observer) {
-  FinishedPaintObserver() = std::move(observer);
+  if (finishedPaintObserver_ && imagesShown_ && !showBefore_ && IsPreviewComplete()) finishedPaintObserver_();
 }
 
 void CImageViewer::PaintFirstPane(ControlDraw& draw) {

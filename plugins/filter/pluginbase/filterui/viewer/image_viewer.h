@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "app/values/sdk_value_list.h"
@@ -204,8 +205,9 @@ class CImageViewer : public CGenericButton, public CThreadHandler {
   bool IsRerunPending() const { return rerunPending_; }
   // Finished previews scaled into the after view so far: the frames a person saw.
   int GetFinishedFrameCount() const { return finishedFrames_; }
-  // For measuring what the user waits for: called after each paint that drew a finished preview (none by default).
-  static void SetFinishedPaintObserver(std::function<void()> observer);
+  // For measuring what the user waits for: called after each paint of this viewer that drew a finished preview
+  // (none by default).
+  void SetFinishedPaintObserver(std::function<void()> observer) { finishedPaintObserver_ = std::move(observer); }
   // The progress redraw rule after a finished engine item, on the user-interface thread's clock: at 99 % and
   // above always; below 10 % never (the time is noted); otherwise after a change of at least 10 points once more
   // than 200 ms have passed, while the box shows or below 50 %. True when it redrew.
@@ -298,6 +300,7 @@ class CImageViewer : public CGenericButton, public CThreadHandler {
   int engineLevel_ = 0;
   bool rerunPending_ = false;
   int finishedFrames_ = 0;
+  std::function<void()> finishedPaintObserver_;
   RerunTimer rerunTimer_{this};
   CSDKValueDataList rememberedValues_;
   CProcessingParams* parameterBlock_ = nullptr;

@@ -165,6 +165,26 @@ TEST_F(ImageViewerPictureTest, AtFullSizeTheLastFrameStaysUntilTheNewerOneIsDone
   EXPECT_GT(differing(Repaint(), frame), 0);
 }
 
+// The viewer's observer hears of the paints that show a finished after view, and of no others: not before the
+// preview is done, not while the before picture is held.
+TEST_F(ImageViewerPictureTest, OnlyPaintsOfAFinishedAfterViewReachTheObserver) {
+  int finishedPaints = 0;
+  viewer_->SetFinishedPaintObserver([&finishedPaints] { ++finishedPaints; });
+  Repaint();
+  ASSERT_FALSE(viewer_->IsPreviewComplete());
+  EXPECT_EQ(finishedPaints, 0);
+  ComputePreview();
+  Repaint();
+  const int done = finishedPaints;
+  EXPECT_GT(done, 0);
+  viewer_->OnLButtonDown(POINT{330, 250});
+  Repaint();
+  EXPECT_EQ(finishedPaints, done);
+  viewer_->OnLButtonUp(POINT{330, 250});
+  Repaint();
+  EXPECT_GT(finishedPaints, done);
+}
+
 // Both split modes: before in the first pane, after in the second, the divider between them, the labels while
 // the countdown runs and gone once it has run out.
 TEST_F(ImageViewerPictureTest, SplitModesShowBeforeAndAfterWithFadingLabels) {

@@ -7,6 +7,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <utility>
 
 #include "app/values/sdk_value_list.h"
 #include "filterui/filter_preview_viewer.h"
@@ -68,6 +70,9 @@ class CImageVLView : public CImageViewer, public CFilterPreviewViewer {
   void SetSplitMode(int mode) override;
   void Refresh() override { CImageViewer::Refresh(); }
   void TakeFocus() override { SetFocus(); }
+  void SetFinishedPaintObserver(std::function<void()> observer) override {
+    CImageViewer::SetFinishedPaintObserver(std::move(observer));
+  }
   using CImageViewer::SetZoomPercent;
 
  protected:
