@@ -18,6 +18,8 @@
 #include "controls/filter_param_group.h"
 #include "controls/generic_button.h"
 #include "filterui/controls/skin_color_sample_box.h"
+#include "filterui/presets/filter_preset_drop_down.h"
+#include "filterui/presets/undo_redo_drop_down.h"
 #include "filterui/viewer/image_viewer.h"
 #include "filterui/viewer/image_vl_view.h"
 #include "filterui/window/filter_window_host.h"
@@ -75,6 +77,23 @@ TEST_F(VelouretteFilterMobPanelTest, EveryPanelControlIsBoundAndStartsAsTheValue
     });
     RunWith(window);
   }
+}
+
+// The window hands the function it was made for to the parts that work from it: the preview takes its thread
+// count, the preset and history lists their pictures from its photo.
+TEST_F(VelouretteFilterMobPanelTest, ThePreviewAndTheListsWorkFromTheWindowsFunction) {
+  application_.Function()->SetThreadCount(5);
+  PanelWindow window(&application_);
+  Step(100, [&] {
+    auto* viewer = dynamic_cast<CImageViewer*>(window.previewPane_.viewer);
+    ASSERT_NE(viewer, nullptr);
+    EXPECT_EQ(viewer->GetWorkerCount(), 4);
+    ASSERT_NE(window.presetDropDown_, nullptr);
+    ASSERT_NE(window.undoRedoDropDown_, nullptr);
+    EXPECT_NE(window.presetDropDown_->GetThumbnails(), nullptr);
+    EXPECT_NE(window.undoRedoDropDown_->GetThumbnails(), nullptr);
+  });
+  RunWith(window);
 }
 
 TEST_F(VelouretteFilterMobPanelTest, AThreeSecondSliderDragIsOneUndoStep) {
