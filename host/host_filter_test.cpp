@@ -336,7 +336,7 @@ TEST(HostFilterTest, RefusesWhatTheFilterIsNotOfferedFor) {
 TEST(HostFilterTest, AModuleChangedAfterItWasReadIsNotRun) {
   const auto folder = testing::TestOutput("host-swapped-modules", "");
   const auto module = folder / "Swapped.8bf";
-  const auto refused = std::filesystem::path(VL_HOST_REFUSED_MODULES) / "Exporting.8bf";
+  const auto refused = std::filesystem::path(VL_HOST_REFUSED_MODULES) / "Exporting.refused";
   const auto mark = folder / "constructor-ran";
   ::setenv("VL_TINY_EXTRA_MARK", mark.c_str(), 1);
   for (const bool inPlace : {false, true}) {

@@ -152,7 +152,8 @@ TEST(ModuleInfoTest, DamagedModuleFilesAreRefused) {
   write("Truncated.8bf", std::vector<char>(bytes.begin(), bytes.begin() + 64));
   write("Text.8bf", std::vector<char>{'n', 'o', 't', ' ', 'E', 'L', 'F'});
   std::filesystem::copy_file(source, folder / "Good.8bf");
-  std::filesystem::copy_file(std::filesystem::path(VL_HOST_REFUSED_MODULES) / "Exporting.8bf", folder / "Exporting.8bf");
+  std::filesystem::copy_file(std::filesystem::path(VL_HOST_REFUSED_MODULES) / "Exporting.refused",
+                             folder / "Exporting.8bf");
   const ModuleScan scan = ScanModuleFolder(folder);
   ASSERT_EQ(scan.modules.size(), 1u);
   EXPECT_EQ(scan.modules[0].path.filename(), "Good.8bf");
