@@ -191,7 +191,7 @@ TEST_F(BrowseForFolderDialogTest, GoldenImagesInBothThemes) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     CApplication application;
-    DefinePreferenceTable(application);
+    DefinePreferenceTable(*application.GetPreferences());
     application.GetPreferences()->FindByKey(FourCC("prTm"))->SetValue(c.theme);
     CApplication* previous = TheApplication;
     TheApplication = &application;

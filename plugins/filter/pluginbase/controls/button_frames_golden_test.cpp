@@ -75,7 +75,7 @@ class FramesDialog : public CGenericDialog {
 
 vl::gfx::Surface PaintFrames(int theme, int dpi) {
   CApplication application;
-  DefinePreferenceTable(application);
+  DefinePreferenceTable(*application.GetPreferences());
   application.GetPreferences()->FindByKey(FourCC("prTm"))->SetValue(theme);
   CApplication* previous = TheApplication;
   TheApplication = &application;

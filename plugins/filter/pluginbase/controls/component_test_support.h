@@ -19,7 +19,7 @@ namespace controls_testing {
 class ScopedApplication {
  public:
   ScopedApplication() : previous_(TheApplication) {
-    DefinePreferenceTable(application_);
+    DefinePreferenceTable(*application_.GetPreferences());
     TheApplication = &application_;
   }
   ~ScopedApplication() { TheApplication = previous_; }

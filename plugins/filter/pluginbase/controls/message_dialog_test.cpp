@@ -182,7 +182,7 @@ TEST_F(MessageDialogRunTest, SizeResultAndCopy) {
 
 vl::gfx::Surface PaintMessage(int theme, int dpi) {
   CApplication application;
-  DefinePreferenceTable(application);
+  DefinePreferenceTable(*application.GetPreferences());
   application.GetPreferences()->FindByKey(FourCC("prTm"))->SetValue(theme);
   CApplication* previous = TheApplication;
   TheApplication = &application;

@@ -57,7 +57,7 @@ class SampleButton : public CPushButton {
 template <typename Body>
 vl::gfx::Surface InTheme(int theme, int dpi, Body body) {
   CApplication application;
-  DefinePreferenceTable(application);
+  DefinePreferenceTable(*application.GetPreferences());
   application.GetPreferences()->FindByKey(FourCC("prTm"))->SetValue(theme);
   CApplication* previous = TheApplication;
   TheApplication = &application;

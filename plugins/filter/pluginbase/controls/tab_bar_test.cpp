@@ -260,7 +260,7 @@ TEST_F(TabBarDialogTest, MovingStraightToTheNextTabWaitsForItsOwnTip) {
 
 vl::gfx::Surface PaintTabs(int theme, int dpi) {
   CApplication application;
-  DefinePreferenceTable(application);
+  DefinePreferenceTable(*application.GetPreferences());
   application.GetPreferences()->FindByKey(FourCC("prTm"))->SetValue(theme);
   CApplication* previous = TheApplication;
   TheApplication = &application;
