@@ -51,10 +51,10 @@ class CImageMaskView : public CGenericButton {
   // Replaces the own values and the list id.
   virtual void SetValues(CSDKValueDataList values);
   // Renders the mask of the session's current values (with the own values over them) into the mask display
-  // image; nothing without a source display image.
+  // image; nothing without a source display image or an application.
   virtual void RenderMask();
-  // Draws the mask display image tile by tile through the image data provider of the application handed over, clipped to the
-  // image rectangle; nothing without a provider or before a render has filled the mask display image.
+  // Draws the mask display image tile by tile through the image data provider of the application handed over,
+  // clipped to the image rectangle; nothing without a provider or before a render has filled the mask display image.
   virtual void DrawMask(ControlDraw& draw);
   // The picture's rectangle inside the control, in logical units.
   virtual RECT GetImageRect();
