@@ -53,6 +53,7 @@ inline vl::gfx::Surface PaintDialog(int theme, int dpi, int width, int height,
   vl::gfx::Surface shot;
   {
     PictureDialog dialog;
+    dialog.SetApplication(&application.Get());
     dialog.build = std::move(build);
     if (dialog.Show(nullptr, u"", false)) {
       dialog.SetClientSize(width, height, false);

@@ -28,7 +28,6 @@ bool IsRow(int direction) { return direction == kLayoutRight || direction == kLa
 
 CSDKValue* CollapsePreference(CGenericControl* control) {
   CApplication* application = control->GetApplication();
-  if (!application) application = TheApplication;
   if (!application || !application->GetPreferences()) return nullptr;
   return application->GetPreferences()->FindByKey(PreferenceCode::kCollapsedGroups);
 }

@@ -20,6 +20,8 @@ using vl::ui::HeadlessBackend;
 
 class GroupDialog : public controls_testing::BuiltDialog<GroupDialog> {
  public:
+  // The groups store their collapse bits in the application's preferences.
+  explicit GroupDialog(ScopedApplication& application) { SetApplication(&application.Get()); }
   std::vector<CFilterParamGroup*> toggled;
   int relayouts = 0;
   void OnGroupToggled(CFilterParamGroup* group) override { toggled.push_back(group); }
@@ -264,7 +266,7 @@ TEST_F(GroupWindowsTest, CollapseBitsAreReadFromThePreferenceInWindowOrder) {
     SCOPED_TRACE(c.stored);
     ScopedApplication application;
     application.Preference("prCg").SetValue(c.stored);
-    GroupDialog dialog;
+    GroupDialog dialog(application);
     CFilterParamGroup *outer = nullptr, *inner = nullptr, *last = nullptr, *plain = nullptr;
     dialog.build = [&](GroupDialog& d) {
       plain = static_cast<CFilterParamGroup*>(d.AddChild(new CFilterParamGroup(&d, u"Plain")));
@@ -289,7 +291,7 @@ TEST_F(GroupWindowsTest, CollapseBitsAreReadFromThePreferenceInWindowOrder) {
 TEST_F(GroupWindowsTest, TheSixteenthCollapsibleGroupGetsBitThirtyAndLaterOnesNone) {
   ScopedApplication application;
   application.Preference("prCg").SetValue(1 << 30);
-  GroupDialog dialog;
+  GroupDialog dialog(application);
   std::vector<CFilterParamGroup*> groups;
   dialog.build = [&](GroupDialog& d) {
     auto* column = static_cast<CFilterParamGroup*>(d.AddChild(new CFilterParamGroup(&d, u"")));
@@ -309,7 +311,7 @@ TEST_F(GroupWindowsTest, BitsAreCountedPerDialogAndNeverShared) {
   ScopedApplication application;
   std::vector<int> bits;
   {
-    GroupDialog dialog;
+    GroupDialog dialog(application);
     CFilterParamGroup* column = nullptr;
     dialog.build = [&](GroupDialog& d) {
       column = static_cast<CFilterParamGroup*>(d.AddChild(new CFilterParamGroup(&d, u"")));
@@ -328,7 +330,7 @@ TEST_F(GroupWindowsTest, BitsAreCountedPerDialogAndNeverShared) {
     }
   }
   EXPECT_EQ(bits, (std::vector<int>{5, 7}));
-  GroupDialog second;
+  GroupDialog second(application);
   CFilterParamGroup* first = nullptr;
   second.build = [&](GroupDialog& d) { first = AddCollapsible(d, u"A"); };
   ASSERT_TRUE(second.Show(nullptr, u"", false));
@@ -337,7 +339,7 @@ TEST_F(GroupWindowsTest, BitsAreCountedPerDialogAndNeverShared) {
 
 TEST_F(GroupWindowsTest, TogglingStoresTheGroupsBitAndTellsTheDialogOnce) {
   ScopedApplication application;
-  GroupDialog dialog;
+  GroupDialog dialog(application);
   CFilterParamGroup* group = ShowOneGroup(dialog, application, 1);
   ASSERT_NE(group, nullptr);
   EXPECT_FALSE(group->IsExpanded()) << "bit 0 is read too";
@@ -359,7 +361,7 @@ TEST_F(GroupWindowsTest, TogglingStoresTheGroupsBitAndTellsTheDialogOnce) {
 
 TEST_F(GroupWindowsTest, SettingTheExpandedFlagOnlyShowsOrHidesTheContent) {
   ScopedApplication application;
-  GroupDialog dialog;
+  GroupDialog dialog(application);
   CFilterParamGroup* group = ShowOneGroup(dialog, application, 0);
   ASSERT_NE(group, nullptr);
   const int relayouts = dialog.relayouts;
@@ -457,7 +459,7 @@ TEST_F(GroupClickTest, AClickOnTheArrowTogglesAfterTheDelayAndASecondClickCancel
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ScopedApplication application;
-    GroupDialog dialog;
+    GroupDialog dialog(application);
     Build(dialog);
     bool pendingAfterFirst = false;
     bool expandedWhilePending = false;
@@ -498,7 +500,7 @@ TEST_F(GroupClickTest, ClicksOutsideTheArrowAndOnPlainGroupsDoNothingButADoubleC
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ScopedApplication application;
-    GroupDialog dialog;
+    GroupDialog dialog(application);
     Build(dialog);
     Step(10, [&] {
       group_->SetCollapsible(c.collapsible);

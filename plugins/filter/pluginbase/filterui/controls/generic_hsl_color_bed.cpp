@@ -28,8 +28,6 @@ bool CGenericHSLColorBed::EnsureViewImage(int32_t width, int32_t height) {
 void CGenericHSLColorBed::DrawColorBed(ControlDraw& draw, const RECT& rect) {
   CGenericControl* owner = draw.GetOwner();
   CApplication* application = owner != nullptr ? owner->GetApplication() : nullptr;
-  // A control of a dialog opened without an application draws for the running one.
-  if (application == nullptr) application = TheApplication;
   CImageDataProvider* provider = application != nullptr ? application->GetDataProvider() : nullptr;
   if (provider == nullptr || rect.Width() <= 0 || rect.Height() <= 0) return;
   if (!EnsureViewImage(rect.Width(), rect.Height())) return;

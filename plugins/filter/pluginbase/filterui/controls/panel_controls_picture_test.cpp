@@ -80,7 +80,7 @@ vl::gfx::Surface PaintPanelControls(int theme, int dpi, PaintRecord& record) {
       control->SetRect(rect);
       return control;
     };
-    TheApplication->SetDataProvider(std::make_unique<panelcontrols_testing::CRowsDrawingProvider>());
+    d.GetApplication()->SetDataProvider(std::make_unique<panelcontrols_testing::CRowsDrawingProvider>());
     // Left: the three mask-colour sliders over their colour beds.
     CFilterGradientSlider* sliders[] = {
         place(new CFilterHueSlider(&d, hue.GetName().c_str(), &hue, 0), RECT{8, 8, 308, 34}),

@@ -57,7 +57,7 @@ TEST(SkinColorSampleBoxTest, PaintsItsColourInsideTheFrameThroughTheHostProvider
     int draws = 0;
     const vl::gfx::Surface shot = controls_testing::PaintDialog(0, 96, 60, 60, [&](CGenericDialog& dialog) {
       if (c.provider) {
-        TheApplication->SetDataProvider(std::make_unique<panelcontrols_testing::CRowsDrawingProvider>(&draws));
+        dialog.GetApplication()->SetDataProvider(std::make_unique<panelcontrols_testing::CRowsDrawingProvider>(&draws));
       }
       auto* box = static_cast<CSkinColorSampleBox*>(dialog.AddChild(new CSkinColorSampleBox(&dialog, u"")));
       box->SetRect(RECT{10, 10, 50, 50});

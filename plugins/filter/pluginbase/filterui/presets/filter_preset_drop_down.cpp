@@ -40,7 +40,6 @@ CFilterPresetDropDown::~CFilterPresetDropDown() = default;
 void CFilterPresetDropDown::Fill() {
   CTreeControl* tree = GetTree();
   CApplication* application = GetApplication();
-  if (application == nullptr) application = TheApplication;
   if (tree == nullptr || application == nullptr) return;
   std::set<std::u16string> collapsed;
   for (CTreeItem& group : tree->Root().Children()) {
@@ -76,7 +75,6 @@ void CFilterPresetDropDown::OnItemChosen(CTreeItem* item) {
   const int64_t id = preset->GetId();
   CValueHolder::SetValue(static_cast<int32_t>(id));
   CApplication* application = GetApplication();
-  if (application == nullptr) application = TheApplication;
   if (application != nullptr) application->GetSession()->ApplyPreset(id);
   SyncValue();
   if (auto* window = dynamic_cast<CGenericFilterMob*>(GetDialog())) window->OnPresetApplied();

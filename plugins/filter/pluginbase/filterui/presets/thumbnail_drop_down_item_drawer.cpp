@@ -102,7 +102,6 @@ RECT CThumbnailDropDownItemDrawer::DrawThumbnail(CTreeItem* item, ControlDraw& d
   CPresetThumbnails* thumbnails = dropDown_ != nullptr ? dropDown_->GetThumbnails() : nullptr;
   CGenericDropDown* dropDown = dropDown_ != nullptr ? dropDown_->GetDropDown() : nullptr;
   CApplication* application = dropDown != nullptr ? dropDown->GetApplication() : nullptr;
-  if (application == nullptr) application = TheApplication;
   const CSDKValueDataList* values = provider_->GetItemValues(item);
   if (thumbnails != nullptr && values != nullptr && application != nullptr) {
     picture = thumbnails->Get(provider_->GetItemId(item), *values, *application->GetSession()->GetParameters());

@@ -52,7 +52,6 @@ CGenericFilterMob* CUndoRedoDropDown::Window() {
 
 CHistory* CUndoRedoDropDown::History() {
   CApplication* application = GetApplication();
-  if (application == nullptr) application = TheApplication;
   return application != nullptr ? application->GetSession()->GetHistory() : nullptr;
 }
 
@@ -109,7 +108,6 @@ void CUndoRedoDropDown::Fill() {
   CTreeControl* tree = GetTree();
   CHistory* history = History();
   CApplication* application = GetApplication();
-  if (application == nullptr) application = TheApplication;
   if (tree == nullptr || history == nullptr || application == nullptr) return;
   tree->SelectItem(nullptr, false, false);
   tree->Root().DeleteChildren();
