@@ -4,7 +4,6 @@
 
 #include <vector>
 
-#include "controls/dpi_scale.h"
 #include "controls/drawing_test_control.h"
 #include "controls/monitor_profiles.h"
 #include "controls/win_control_dc.h"
@@ -58,10 +57,10 @@ BENCHMARK(BM_DrawBitmapUncorrected)->Unit(benchmark::kMillisecond);
 
 // One push-button face with its text at 144 DPI, through an off-screen buffer, as a button paints itself.
 void BM_PaintButtonFace(benchmark::State& state) {
-  DpiScaleX = DpiScaleY = 1.5f;
   vl::gfx::Surface window(135, 33);
   vl::gfx::DeviceContext target(&window);
   CDrawingTestControl button;
+  button.dpiScale = DpiScale{1.5f, 1.5f};
   for (auto _ : state) {
     WinControlDC dc(&button);
     dc.SetTarget(&target);
@@ -73,7 +72,6 @@ void BM_PaintButtonFace(benchmark::State& state) {
     if (state.range(0)) dc.DrawTextInRect(u"Cancel", 0, face, dc.ForegroundColor(), 1, false);
     dc.EndBuffer();
   }
-  DpiScaleX = DpiScaleY = 1.0f;
 }
 BENCHMARK(BM_PaintButtonFace)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 

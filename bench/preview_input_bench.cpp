@@ -12,7 +12,6 @@
 
 #include "app/application.h"
 #include "app/values/four_char_code.h"
-#include "controls/dpi_scale.h"
 #include "controls/filter_track_bar.h"
 #include "filterui/filter_preview_viewer.h"
 #include "filterui/viewer/image_viewer.h"

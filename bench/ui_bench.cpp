@@ -9,9 +9,9 @@
 
 #include "app/values/four_char_code.h"
 #include "app/values/sdk_value.h"
+#include "bench/ui_bench_support.h"
 #include "controls/checkbox_tree_control.h"
 #include "controls/combo_drop_down.h"
-#include "controls/dpi_scale.h"
 #include "controls/edit_drop_down.h"
 #include "controls/filter_checkbox.h"
 #include "controls/filter_drop_down.h"
@@ -25,7 +25,6 @@
 #include "controls/tab_bar.h"
 #include "controls/text_box.h"
 #include "controls/tree_control.h"
-#include "bench/ui_bench_support.h"
 #include "platform/gfx/display.h"
 #include "platform/ui/headless_backend.h"
 #include "platform/ui/window_paint.h"
@@ -59,8 +58,6 @@ void RepaintWholeDialog(benchmark::State& state, int width, int height) {
   const float scale = static_cast<float>(state.range(0)) / 100.0f;
   vl::ui::HeadlessSession session;
   vl::gfx::SetLogicalDpiOverride(static_cast<int>(96 * scale));
-  DpiScaleX = scale;
-  DpiScaleY = scale;
   {
     Dialog dialog;
     if (dialog.Show(nullptr, u"Benchmark", false)) {
@@ -78,8 +75,6 @@ void RepaintWholeDialog(benchmark::State& state, int width, int height) {
       state.SkipWithError("no dialog window");
     }
   }
-  DpiScaleX = 1.0f;
-  DpiScaleY = 1.0f;
   vl::gfx::SetLogicalDpiOverride(0);
 }
 

@@ -8,7 +8,6 @@
 
 #include "app/application.h"
 #include "bench/ui_bench_support.h"
-#include "controls/dpi_scale.h"
 #include "controls/filter_track_bar.h"
 #include "filterui/filter_preview_viewer.h"
 #include "filterui/viewer/image_viewer.h"
@@ -32,7 +31,6 @@ class WindowFixture {
   explicit WindowFixture(int scalePercent, bool withPicture = true)
       : scale_(static_cast<float>(scalePercent) / 100.0f) {
     vl::gfx::SetLogicalDpiOverride(static_cast<int>(96 * scale_));
-    DpiScaleX = DpiScaleY = scale_;
     previous_ = TheApplication;
     TheApplication = &application_;
     hostProvider_ = application_.GetDataProvider();
@@ -54,7 +52,6 @@ class WindowFixture {
     window_.reset();
     application_.UseDataProvider(hostProvider_);
     TheApplication = previous_;
-    DpiScaleX = DpiScaleY = 1.0f;
     vl::gfx::SetLogicalDpiOverride(0);
   }
   bool Ready() const { return ready_; }

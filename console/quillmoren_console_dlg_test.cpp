@@ -12,7 +12,6 @@
 #include "console/console_filters.h"
 #include "console/testing/filter_presets.h"
 #include "console/testing/recording_console_host.h"
-#include "controls/dpi_scale.h"
 #include "controls/filter_label.h"
 #include "filterui/presetdialogs/preset_tree.h"
 #include "platform/gfx/display.h"
@@ -38,7 +37,6 @@ class ConsoleDialogTest : public ::testing::Test {
   void SetUp() override {
     productFolders_ = GetDefaultProductFolders();
     vl::gfx::SetLogicalDpiOverride(96);
-    DpiScaleX = DpiScaleY = 1.0f;
     session_.Backend().SetStallHandler([](const std::string& reason) { ADD_FAILURE() << reason; });
   }
   void TearDown() override {

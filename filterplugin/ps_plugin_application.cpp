@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
+#include <vector>
 
 #include "app/values/four_char_code.h"
 #include "filterplugin/host_outputs.h"
@@ -10,6 +12,8 @@
 #include "filterplugin/plugin_call.h"
 #include "filterplugin/script_parameters.h"
 #include "image/image.h"
+#include "platform/os/page_population.h"
+#include "platform/os/thread.h"
 #include "processing/image_copy_processor.h"
 #include "processing/tile_kinds.h"
 #include "retouch/engine/vl_function.h"
@@ -49,6 +53,30 @@ bool CopyReadTile(const CImageTileData& data, CImageTile* tile, int32_t typeCode
   }
   return wide ? CopyPlanesToTile<RRGGBB16Info, RRGGBBAA16Info>(data, tile)
               : CopyPlanesToTile<RRGGBB8Info, RRGGBBAA8Info>(data, tile);
+}
+
+// The tile's own pixels as a block of memory; none for a tile that owns none.
+template <class TileInfo>
+std::optional<vl::os::PagePopulation::Block> OwnPixels(CImageTile* tile) {
+  auto* typed = dynamic_cast<CPlainTile<TileInfo>*>(tile);
+  if (typed == nullptr || !typed->OwnsData() || typed->GetData() == nullptr) return std::nullopt;
+  const int64_t bytes = CPlainTile<TileInfo>::BufferType::OwnBytes(typed->GetRowStride(), typed->GetHeight());
+  return vl::os::PagePopulation::Block{typed->GetData(), static_cast<size_t>(bytes)};
+}
+
+// The tiles' pixel memory is fresh, and this system takes milliseconds to fault in each of its huge pages on the
+// thread that first writes it. The tiles are filled one after the other on the thread that talks to the host, so
+// their pages are made ready on the other processors meanwhile, in the same order (on a 24-megapixel photo, a good
+// part of the host's share of a run).
+std::vector<vl::os::PagePopulation::Block> TilePixels(const CImage& image, int32_t typeCode, int32_t channels) {
+  const bool wide = typeCode == kImageTypeRgb16;
+  const auto pixelsOf = channels == 3 ? (wide ? OwnPixels<RRGGBB16Info> : OwnPixels<RRGGBB8Info>)
+                                      : (wide ? OwnPixels<RRGGBBAA16Info> : OwnPixels<RRGGBBAA8Info>);
+  std::vector<vl::os::PagePopulation::Block> blocks;
+  for (int32_t index = 0; index < image.GetTileCount(); ++index) {
+    if (const auto block = pixelsOf(image.GetTile(index))) blocks.push_back(*block);
+  }
+  return blocks;
 }
 
 void CopySelection(const CImageTileData& data, CImageTile* maskTile) {
@@ -206,6 +234,7 @@ VLAPIEX::CImage* CPSPluginApplication::GetSourceImage(bool destination, bool for
     mask->SetSize(width, height);
     if (!mask->BuildPresetTileLayout(2, false) || mask->GetTileCount() != image->GetTileCount()) return nullptr;
   }
+  const vl::os::PagePopulation population(TilePixels(*image, typeCode, channels), vl::os::ProcessorsToRunOn() - 1);
   // One set of transfer buffers for every tile: the tiles are read one after the other.
   CImageTileData data(GetMemoryAllocator());
   for (int32_t i = 0; i < image->GetTileCount(); ++i) {

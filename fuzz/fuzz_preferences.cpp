@@ -20,7 +20,7 @@ CApplication& Application() {
     std::filesystem::create_directories(root);
     ::setenv("XDG_CONFIG_HOME", root.c_str(), 1);
     auto* made = new CApplication;
-    DefinePreferenceTable(*made);
+    DefinePreferenceTable(*made->GetPreferences());
     return made;
   }();
   return *application;

@@ -150,6 +150,14 @@ bool Host::EnsureLoaded(ModuleState& module) {
   return true;
 }
 
+void Host::LoadAhead(const ModuleInfo& module) {
+  ModuleState* state = StateOf(module);
+  const std::string error = error_;
+  if (state != nullptr && !EnsureLoaded(*state)) {
+    error_ = error;
+  }
+}
+
 const std::string* Host::WindowScriptFor(const ModuleState* module) const {
   const std::string* script = &options_.windowScript;
   if (module != nullptr) {

@@ -82,6 +82,10 @@ class Host {
   void AddModules(std::vector<ModuleInfo> modules, std::vector<std::string>& errors);
   std::vector<const ModuleInfo*> Modules() const;
   const ModuleInfo* FindModule(const std::string& name) const;
+  // Loads the module's code before its first call, so that a caller may have it loaded on another thread beside
+  // work of its own (a large module takes as long to load as a photo to decode); nothing else may use the host
+  // meanwhile. A module that cannot be loaded is left for its first call to report.
+  void LoadAhead(const ModuleInfo& module);
   // Loads every automation module and calls its "Startup"; errors name the module.
   bool StartAutomation(std::vector<std::string>& errors);
   // "Shutdown" to every started automation module; what a module still holds is reported as a fault.

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 
 #include "host/host.h"
@@ -194,6 +195,87 @@ TEST(HostFilterTest, WrittenPlanesComeBackWhenCommittedAndAreServedInRange) {
   }
 }
 
+// Each input request is served as the layer was before the run, whatever was asked or written before it: a request
+// like the last one is answered from what was served for that one, any other from the layer.
+TEST(HostFilterTest, EveryInputRequestIsServedAsTheLayerWasBeforeTheRun) {
+  auto host = MakeHost();
+  const Document original = PatternDocument(ColorMode::kRgb, 8, 40, 50, false);
+  Document& document = host->AddDocument(original);
+  FilterRecord record{};
+  TileTransfer transfer(document, record, false);
+  transfer.DescribeDocument();
+  struct Case {
+    HostRect16 rect;
+    std::int16_t plane;
+    std::int16_t padding;
+    bool writeFirst;  // the run writes the rows in between
+  };
+  const Case cases[] = {
+      {{0, 0, 40, 40}, 0, 255, false}, {{0, 0, 40, 40}, 0, 255, false}, {{0, 0, 40, 40}, 1, 255, false},
+      {{0, 0, 40, 40}, 1, 255, true},  {{1, 0, 41, 40}, 1, 255, false}, {{1, 2, 41, 40}, 1, 255, false},
+      {{-1, 2, 41, 40}, 1, 10, false}, {{-1, 2, 41, 40}, 1, 20, false}, {{-1, 2, 41, 40}, 2, 20, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "rows " << c.rect.top << " to " << c.rect.bottom << ", columns " << c.rect.left
+                                      << " to " << c.rect.right << ", plane " << c.plane << ", padding " << c.padding
+                                      << (c.writeFirst ? ", after a write" : ""));
+    if (c.writeFirst) {
+      record.inRect = HostRect16{};
+      record.outRect = HostRect16{0, 0, 50, 40};
+      record.outLoPlane = record.outHiPlane = c.plane;
+      ASSERT_EQ(transfer.Serve(), kHostNoError);
+      std::memset(record.outData, 3, static_cast<std::size_t>(record.outRowBytes) * 50);
+      transfer.TakeBack();
+      record.outRect = HostRect16{};
+    }
+    record.inRect = c.rect;
+    record.inLoPlane = record.inHiPlane = c.plane;
+    record.inputPadding = c.padding;
+    ASSERT_EQ(transfer.Serve(), kHostNoError);
+    const auto* in = static_cast<const std::uint8_t*>(record.inData);
+    const Plane& layer = original.CurrentLayer().channels[static_cast<std::size_t>(c.plane)];
+    for (int y = c.rect.top; y < c.rect.bottom; ++y) {
+      for (int x = c.rect.left; x < c.rect.right; ++x) {
+        const std::uint32_t expected = y < 0 ? static_cast<std::uint32_t>(c.padding) : layer.At(x, y);
+        ASSERT_EQ(in[(y - c.rect.top) * record.inRowBytes + (x - c.rect.left)], expected) << x << "," << y;
+      }
+    }
+  }
+}
+
+// A band a filter writes first is copied from the layer on several threads; rows it wrote before keep what it wrote.
+TEST(HostFilterTest, RowsWrittenBeforeKeepTheirSamplesWhenABandAroundThemIsWritten) {
+  auto host = MakeHost();
+  const Document original = PatternDocument(ColorMode::kGrey, 8, 50, 300, false);
+  Document& document = host->AddDocument(original);
+  FilterRecord record{};
+  TileTransfer transfer(document, record, false);
+  transfer.DescribeDocument();
+  const auto write = [&](HostRect16 rect, int value) {
+    record.outRect = rect;
+    ASSERT_EQ(transfer.Serve(), kHostNoError);
+    for (int y = 0; y < rect.bottom - rect.top; ++y) {
+      std::memset(static_cast<std::uint8_t*>(record.outData) + y * record.outRowBytes, value,
+                  static_cast<std::size_t>(rect.right - rect.left));
+    }
+    transfer.TakeBack();
+  };
+  write(HostRect16{100, 0, 140, 50}, 7);
+  write(HostRect16{200, 10, 201, 20}, 9);
+  write(HostRect16{0, 30, 300, 31}, 5);
+  transfer.Commit();
+  const Plane& before = original.CurrentLayer().channels[0];
+  const Plane& after = document.CurrentLayer().channels[0];
+  for (int y = 0; y < 300; ++y) {
+    for (int x = 0; x < 50; ++x) {
+      std::uint32_t expected = before.At(x, y);
+      if (y >= 100 && y < 140) expected = 7;
+      if (y == 200 && x >= 10 && x < 20) expected = 9;
+      if (x == 30) expected = 5;
+      ASSERT_EQ(after.At(x, y), expected) << x << "," << y;
+    }
+  }
+}
+
 TEST(HostFilterTest, MisbehavingRequestsAreRefusedAndTheDocumentStaysAsItWas) {
   struct Case {
     int fault;
@@ -339,8 +421,8 @@ TEST(HostFilterTest, AModuleChangedAfterItWasReadIsNotRun) {
   const auto refused = std::filesystem::path(VL_HOST_REFUSED_MODULES) / "Exporting.refused";
   const auto mark = folder / "constructor-ran";
   ::setenv("VL_TINY_EXTRA_MARK", mark.c_str(), 1);
-  for (const bool inPlace : {false, true}) {
-    SCOPED_TRACE(inPlace ? "written into the file" : "put in its place");
+  for (const auto& [inPlace, ahead] : {std::pair{false, false}, std::pair{true, false}, std::pair{true, true}}) {
+    SCOPED_TRACE(std::string(inPlace ? "written into the file" : "put in its place") + (ahead ? ", loaded ahead" : ""));
     std::filesystem::remove(mark);
     std::filesystem::remove(module);
     std::filesystem::copy_file(testing::TestModuleFolder() / "TinyInvert.8bf", module);
@@ -364,6 +446,11 @@ TEST(HostFilterTest, AModuleChangedAfterItWasReadIsNotRun) {
       std::filesystem::rename(folder / "incoming.8bf", module);
     }
     host.AddDocument(PatternDocument(ColorMode::kRgb, 8, 8, 8, false));
+    if (ahead) {
+      // Loaded ahead of its run, it is refused all the same, and the refusal is said when it is run.
+      host.LoadAhead(Tiny(host));
+      EXPECT_EQ(host.Error(), "");
+    }
     EXPECT_EQ(host.RunFilter(Tiny(host), kPlayDialogSilent, nullptr, nullptr), kHostBadParameters);
     EXPECT_EQ(host.Error(),
               "Tiny Invert (" + module.string() + ") was changed or replaced after the host read it; it is not loaded");

@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <charconv>
 #include <csignal>
+#include <optional>
 #include <string_view>
+#include <thread>
 
 #include "host/end_by_signal.h"
 #include "host/formats/action_script.h"
@@ -17,6 +19,7 @@
 #include "host/progress_window.h"
 #include "host/script_replay.h"
 #include "hostapi/action_suites.h"
+#include "platform/os/thread.h"
 #include "platform/ui/backend.h"
 #include "platform/ui/window_script.h"
 
@@ -197,6 +200,14 @@ void SaveLayers(const std::vector<std::unique_ptr<Document>>& documents, const s
     }
   }
 }
+
+// A thread joined when it goes, on every way out of the scope that started it.
+struct JoinedThread {
+  std::thread thread;
+  ~JoinedThread() {
+    if (thread.joinable()) thread.join();
+  }
+};
 
 }  // namespace
 
@@ -410,7 +421,16 @@ int RunHostProgram(const HostCommandLine& line, std::ostream& out, std::ostream&
     }
   }
   LoadOptions load{line.mode, line.depth};
-  auto document = LoadDocument(*line.input, load, error);
+  std::optional<Document> document;
+  {
+    // The filter's code is loaded beside the photo's decode: each keeps one thread busy for a good part of a run.
+    JoinedThread loading;
+    if (const ModuleInfo* named = line.filter.empty() ? nullptr : host.FindModule(line.filter);
+        named != nullptr && named->kind == ModuleKind::kFilter) {
+      loading.thread = vl::os::StartThread([&host, named] { host.LoadAhead(*named); });
+    }
+    document = LoadDocument(*line.input, load, error);
+  }
   if (!document) {
     fail(line.input->string() + ": " + error);
     return 1;

@@ -7,6 +7,8 @@
 #include <climits>
 #include <cstring>
 
+#include "host/row_bands.h"
+
 namespace vl::host {
 
 namespace {
@@ -39,6 +41,11 @@ void StoreSample(std::uint8_t* at, std::uint32_t value, int bytesPerSample) {
 }
 
 }  // namespace
+
+bool TileTransfer::SameInput(const ServedInput& a, const ServedInput& b) {
+  return a.rect.top == b.rect.top && a.rect.left == b.rect.left && a.rect.bottom == b.rect.bottom &&
+         a.rect.right == b.rect.right && a.loPlane == b.loPlane && a.hiPlane == b.hiPlane && a.padding == b.padding;
+}
 
 bool IsEmpty(const HostRect16& rect) {
   return rect.top >= rect.bottom || rect.left >= rect.right;
@@ -112,12 +119,23 @@ Plane& TileTransfer::Working(int plane, int top, int bottom) {
     working.emplace(WorkingPlane{Plane(original.Width(), original.Height(), original.BytesPerSample()),
                                  std::vector<bool>(static_cast<std::size_t>(original.Height()), false)});
   }
-  for (int y = top; y < bottom; ++y) {
-    if (!working->copied[static_cast<std::size_t>(y)]) {
-      std::memcpy(working->plane.Row(y), original.Row(y), original.RowBytes());
-      working->copied[static_cast<std::size_t>(y)] = true;
-    }
+  std::vector<bool>& copied = working->copied;
+  const auto uncopied = std::find(copied.begin() + top, copied.begin() + bottom, false);
+  if (uncopied == copied.begin() + bottom) {
+    return working->plane;
   }
+  // The rows' pages are fresh, and this system takes milliseconds to clear each huge page on the thread that first
+  // writes it: the rows are copied on several threads, so that the pages are faulted in side by side (a filter
+  // handing back a band of a 24-megapixel photo waits a fraction of the time).
+  const int first = static_cast<int>(uncopied - copied.begin());
+  ForEachRowBand(bottom - first, [&](int bandFirst, int bandEnd) {
+    for (int y = first + bandFirst; y < first + bandEnd; ++y) {
+      if (!copied[static_cast<std::size_t>(y)]) {
+        std::memcpy(working->plane.Row(y), original.Row(y), original.RowBytes());
+      }
+    }
+  });
+  std::fill(copied.begin() + first, copied.begin() + bottom, true);
   return working->plane;
 }
 
@@ -181,7 +199,16 @@ std::int16_t TileTransfer::Serve() {
   }
   const auto planeBytes = static_cast<std::int32_t>(bytesPerSample);
   if (wantIn) {
-    ServeRows(r.inRect, r.inLoPlane, r.inHiPlane, r.inputPadding, false, inBuffer_, r.inRowBytes);
+    ServedInput input{r.inRect, r.inLoPlane, r.inHiPlane, r.inputPadding, 0};
+    // Reads see the layer as it was before the run, so the buffer still answers the request it was filled for: a
+    // filter handing back a tile plane by plane asks each time for the input beside it, and gets it without
+    // another copy.
+    if (!servedInput_ || !SameInput(*servedInput_, input)) {
+      servedInput_.reset();
+      ServeRows(r.inRect, r.inLoPlane, r.inHiPlane, r.inputPadding, false, inBuffer_, input.rowBytes);
+      servedInput_ = input;
+    }
+    r.inRowBytes = servedInput_->rowBytes;
     r.inData = inBuffer_.data();
     r.inColumnBytes = (r.inHiPlane - r.inLoPlane + 1) * planeBytes;
     r.inPlaneBytes = planeBytes;
@@ -345,6 +372,7 @@ void TileTransfer::DropPending() {
 
 void TileTransfer::Commit() {
   TakeBack();
+  servedInput_.reset();
   const auto& selection = document_.Selection();
   for (std::size_t plane = 0; plane < working_.size(); ++plane) {
     if (!working_[plane]) {

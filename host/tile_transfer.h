@@ -59,6 +59,16 @@ class TileTransfer {
     bool direct = false;  // outData points into the working plane itself
   };
 
+  // The input request inBuffer_ holds, and the row length it was served with.
+  struct ServedInput {
+    HostRect16 rect{};
+    int loPlane = 0;
+    int hiPlane = 0;
+    int padding = 0;
+    std::int32_t rowBytes = 0;
+  };
+  static bool SameInput(const ServedInput& a, const ServedInput& b);
+
   // A plane the run writes, and which of its rows hold the layer's (copied when first written).
   struct WorkingPlane {
     Plane plane;
@@ -85,6 +95,7 @@ class TileTransfer {
   bool writesOutsideSelection_;
   std::vector<std::optional<WorkingPlane>> working_;
   std::vector<std::uint8_t> inBuffer_;
+  std::optional<ServedInput> servedInput_;
   std::vector<std::uint8_t> outBuffer_;
   std::vector<std::uint8_t> maskBuffer_;
   std::optional<Pending> pending_;

@@ -1,6 +1,8 @@
 #include "host/upright_planes.h"
 
-#include "platform/os/parallel_slices.h"
+#include <algorithm>
+
+#include "platform/os/thread.h"
 
 namespace vl::host {
 
@@ -11,9 +13,23 @@ bool UprightPlanes::Begin(int storedWidth, int storedHeight, bool grey) {
   map_ = MapStoredToShown(orientation_, storedWidth, storedHeight);
   for (int plane = 0; plane < (grey ? 1 : 3); ++plane) {
     planes_.emplace_back(map_.shownWidth, map_.shownHeight, 1);
-    // The decoder's one thread would fault in the planes' fresh pages one by one: they are faulted in side by side.
-    vl::os::FaultInParallel(planes_.back().Row(0), planes_.back().RowBytes() * static_cast<std::size_t>(map_.shownHeight));
   }
+  // The decoder's one thread would fault in the planes' fresh pages one by one: they are made ready on the other
+  // processors while it decodes, band by band in every plane, in the order in which it comes to them (the rows of a
+  // picture stored upside down from the bottom; one stored turned fills its planes column by column, and they are
+  // made ready as a whole).
+  const bool byRows = map_.yx == 0;
+  const int bandRows = byRows ? kPopulatedBandRows : map_.shownHeight;
+  std::vector<vl::os::PagePopulation::Block> blocks;
+  for (int band = 0; band * bandRows < map_.shownHeight; ++band) {
+    const int first = byRows && map_.yy < 0 ? std::max(0, map_.shownHeight - (band + 1) * bandRows) : band * bandRows;
+    const int end =
+        byRows && map_.yy < 0 ? map_.shownHeight - band * bandRows : std::min(map_.shownHeight, (band + 1) * bandRows);
+    for (Plane& plane : planes_) {
+      blocks.push_back({plane.Row(first), plane.RowBytes() * static_cast<std::size_t>(end - first)});
+    }
+  }
+  population_.emplace(blocks, vl::os::ProcessorsToRunOn() - 1);
   return true;
 }
 

@@ -6,11 +6,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "host/document.h"
 #include "platform/codecs/jpeg_codec.h"
 #include "platform/codecs/orientation_map.h"
+#include "platform/os/page_population.h"
 
 namespace vl::host {
 
@@ -25,7 +27,10 @@ class UprightPlanes final : public CJpegRowSink {
 
   bool Grey() const { return grey_; }
   // Red, green and blue, or the one grey plane; upright.
-  std::vector<Plane> TakePlanes() { return std::move(planes_); }
+  std::vector<Plane> TakePlanes() {
+    population_.reset();
+    return std::move(planes_);
+  }
 
  private:
   std::uint16_t orientation_;
@@ -34,6 +39,9 @@ class UprightPlanes final : public CJpegRowSink {
   int storedWidth_ = 0;
   COrientationMap map_;
   std::vector<Plane> planes_;
+  // Made ready while the decoder fills them, in bands of this many rows; ends before the planes go.
+  static constexpr int kPopulatedBandRows = 256;
+  std::optional<vl::os::PagePopulation> population_;
 };
 
 }  // namespace vl::host

@@ -175,7 +175,7 @@ void CStandalonePluginApplication::PrepareWindow() {
   // The window's picture of the photo needs only the photo: it is made while the start goes on to the faces and
   // the skin tone.
   if (auto* function = retouchFunction_.Get()) {
-    if (VLAPIEX::CImage* source = function->WaitForStartSource()) CImageViewer::PrepareBeforePyramid(source);
+    if (VLAPIEX::CImage* source = function->WaitForStartSource()) CImageViewer::PrepareBeforePyramid(*function, source);
   }
 }
 

@@ -162,6 +162,16 @@ TEST_F(StandaloneApplicationTest, SettingsTakeTheCommandLinesPresetAndKeepTheSta
   unsetenv("XDG_CONFIG_HOME");
 }
 
+// The retouch function is kept typed beside the application's own hold of it: a function attached in its place
+// must clear that, or the start and the render would reach the one deleted.
+TEST_F(StandaloneApplicationTest, AFunctionAttachedAgainClearsTheRetouchFunctionKept) {
+  CStandalonePluginApplication application(images_, -1, true);
+  ASSERT_TRUE(application.AttachRetouchFunction(std::make_unique<VLAPIEX::CVLFunction>(&application)));
+  EXPECT_TRUE(application.CurrentStartSettings().has_value());
+  ASSERT_TRUE(application.AttachFunction(std::make_unique<FakeFunction>(&application)));
+  EXPECT_FALSE(application.CurrentStartSettings().has_value());
+}
+
 TEST_F(StandaloneApplicationTest, UseLastParamsGivesNeverShownImagesTheStartValues) {
   ASSERT_TRUE(images_[0]->Load());
   Smoothing().SetValue(30);

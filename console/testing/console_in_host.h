@@ -15,7 +15,6 @@
 #include "console/host_actions.h"
 #include "console/quillmoren_console_dlg.h"
 #include "console/testing/recording_console_host.h"
-#include "controls/dpi_scale.h"
 #include "filterui/presetdialogs/preset_tree.h"
 #include "host/host.h"
 #include "platform/gfx/display.h"
@@ -105,7 +104,6 @@ inline DialogPoints PointsOfTheDialog(const std::u16string& presetName) {
   const std::optional<SettingsProductFolders> productFolders = GetDefaultProductFolders();
   vl::ui::HeadlessSession session;
   vl::gfx::SetLogicalDpiOverride(96);
-  DpiScaleX = DpiScaleY = 1.0f;
   RecordingConsoleHost host;
   DialogPoints points;
   {

@@ -231,6 +231,14 @@ void FreePixels(void* memory) {
   }
 }
 
+void DiscardPixelPages(void* memory, std::size_t bytes) {
+  if (memory == nullptr || bytes == 0) return;
+  const std::size_t page = PageBytes();
+  const auto start = reinterpret_cast<std::uintptr_t>(memory);
+  const std::uintptr_t first = (start + page - 1) / page * page, end = (start + bytes) / page * page;
+  if (end > first) madvise(reinterpret_cast<void*>(first), end - first, MADV_DONTNEED);
+}
+
 long LivePixelBlocks() { return livePixelBlocks.load(std::memory_order_relaxed); }
 
 void* AllocateZeroed(std::size_t requested) {

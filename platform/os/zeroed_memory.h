@@ -25,6 +25,11 @@ void DiscardZeroed(void* memory, std::size_t bytes);
 // clears 4 KB on the calling thread, not a huge page. Smaller blocks come from the heap.
 void* AllocatePixels(std::size_t bytes);
 void FreePixels(void* memory);
+// Gives the whole pages of [memory, memory + bytes), a part of one pixel block, back to the system: they read as
+// zero again (should the system decline, they keep their bytes) and take no memory until written. Pages the range
+// covers only in part stay as they are, so that the pixels around the range never change. For pixels that nothing
+// reads again while their block lives on.
+void DiscardPixelPages(void* memory, std::size_t bytes);
 // Pixel blocks handed out and not yet freed, in the whole process (for leak checks).
 long LivePixelBlocks();
 

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdint>
 #include <cstring>
+#include <string>
 
 namespace vl::os {
 namespace {
@@ -24,6 +27,36 @@ TEST(ZeroedMemory, BlocksOfAnySizeStartZeroAndAreWritable) {
     FreeZeroed(memory, bytes);
   }
   FreeZeroed(nullptr, 10);
+}
+
+// A range given back reads as zero in its whole pages, and the pages it only touches keep every byte: the pixels
+// beside a tile given back belong to other tiles.
+TEST(ZeroedMemory, DiscardedPixelPagesReadZeroAndThePagesAroundThemKeepTheirBytes) {
+  const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+  for (const std::size_t bytes : {std::size_t{64} << 10, std::size_t{5} << 20}) {  // from the heap and mapped
+    auto* block = static_cast<unsigned char*>(AllocatePixels(bytes));
+    ASSERT_NE(block, nullptr);
+    const struct {
+      std::size_t offset, length;
+    } ranges[] = {{100, 3 * page + 50}, {5 * page, 2 * page}, {9 * page + 1, page - 2}, {12 * page, 0}};
+    for (const auto& range : ranges) {
+      const std::string what = std::to_string(bytes) + " bytes, range at " + std::to_string(range.offset);
+      std::memset(block, 0x5A, bytes);
+      DiscardPixelPages(block + range.offset, range.length);
+      const auto start = reinterpret_cast<std::uintptr_t>(block + range.offset);
+      const std::uintptr_t firstWhole = (start + page - 1) / page * page,
+                           endWhole = (start + range.length) / page * page;
+      std::size_t wrong = bytes;
+      for (std::size_t i = 0; i < bytes && wrong == bytes; ++i) {
+        const auto address = reinterpret_cast<std::uintptr_t>(block + i);
+        const bool given = address >= firstWhole && address < endWhole;
+        if (block[i] != (given ? 0 : 0x5A)) wrong = i;
+      }
+      EXPECT_EQ(wrong, bytes) << what << ": the first byte that reads wrong";
+    }
+    FreePixels(block);
+  }
+  DiscardPixelPages(nullptr, 4096);
 }
 
 TEST(ZeroedMemory, AKeeperHandsFreedPixelBlocksOutAgainClearedAndGivesThemBackWhenItGoes) {

@@ -75,7 +75,7 @@ TEST_F(ApplicationRunTest, AttachingCreatesTheEngineBeforeTheParameters) {
   // The whole tables: the filter's parameters and the preferences.
   EXPECT_EQ(DefinitionLines(*application_->GetSession()->GetParameters()), DefinitionLines(FilterParameterDefaults()));
   CApplication preferencesOnly;
-  DefinePreferenceTable(preferencesOnly);
+  DefinePreferenceTable(*preferencesOnly.GetPreferences());
   EXPECT_EQ(DefinitionLines(*application_->GetPreferences()), DefinitionLines(*preferencesOnly.GetPreferences()));
   EXPECT_TRUE(Contains(log_, "prepare smoothing tables"));
   EXPECT_EQ(application_->GetSession()->GetOwner(), application_);

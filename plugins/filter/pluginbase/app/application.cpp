@@ -74,7 +74,7 @@ CSDKValue CApplication::GetParameterCopy(FourCharCode code) {
 }
 
 void CApplication::SetPreferences(const CPreferences& preferences) {
-  CApplication* owner = preferences_.GetOwner();
+  CPreferencesOwner* owner = preferences_.GetOwner();
   preferences_ = preferences;
   preferences_.SetOwner(owner);
 }

@@ -15,11 +15,14 @@
 #include "app/application_dialog.h"
 #include "app/application_function.h"
 #include "app/generic_image_filter.h"
+#include "app/history_owner.h"
 #include "app/image_data_provider.h"
 #include "app/memory_allocator.h"
 #include "app/preferences.h"
+#include "app/preferences_owner.h"
 #include "app/preset.h"
 #include "app/session.h"
+#include "app/session_owner.h"
 #include "app/usage_info_uploader_base.h"
 
 namespace VLAPIEX {
@@ -32,7 +35,12 @@ class CImageFilterValueProvider {
   virtual ~CImageFilterValueProvider() = default;
 };
 
-class CApplication : public CImageFilterValueProvider {
+// The application is the one owner of its session, undo history, presets and preferences, which reach back to it
+// only through the small owner interfaces it implements.
+class CApplication : public CImageFilterValueProvider,
+                     public CSessionOwner,
+                     public CHistoryOwner,
+                     public CPreferencesOwner {
  public:
   CApplication();
   CApplication(const CApplication&) = delete;
@@ -64,11 +72,11 @@ class CApplication : public CImageFilterValueProvider {
   void DeleteWindow();
   virtual CSession* GetSession() { return &session_; }
   virtual void SetSession(const CSession& session) { session_ = session; }
-  virtual std::vector<CPreset>* GetPresets() { return &presets_; }
+  std::vector<CPreset>* GetPresets() override { return &presets_; }
   virtual void SetPresets(const std::vector<CPreset>& presets) { presets_ = presets; }
   virtual CPreferences* GetPreferences() { return &preferences_; }
   virtual void SetPreferences(const CPreferences& preferences);
-  virtual CApplicationFunction* GetFunction() { return function_.get(); }
+  CApplicationFunction* GetFunction() override { return function_.get(); }
   virtual bool IsCancelled() const { return cancelled_; }
   // The run rendered, but the values it used could not be saved for the next run.
   bool LastUsedNotSaved() const { return lastUsedNotSaved_; }
@@ -111,7 +119,7 @@ class CApplication : public CImageFilterValueProvider {
   // file. Null when the file could not be written; the preset is then in the list of this run only.
   virtual CPreset* SavePreset(std::u16string_view name, std::u16string_view group, std::u16string_view description,
                               const CSDKValueDataList& values);
-  virtual CPreset* FindPresetById(int64_t id);
+  CPreset* FindPresetById(int64_t id) override;
   // Deletes the preset and its file; false when no preset has the id.
   virtual bool DeletePresetById(int64_t id);
   // Deletes every preset of the group (exact text, built-in ones included) and their files; true when one went.
@@ -119,18 +127,22 @@ class CApplication : public CImageFilterValueProvider {
   virtual void LoadPreferences();
   // A settings file that was damaged and set aside, or a preset left out: said on standard error at once and, for
   // a run that shows the window, once in a message before it; each message once per application.
-  void ReportSettingsProblem(const std::u16string& message);
+  void ReportSettingsProblem(const std::u16string& message) override;
   // A message the user must see, titled with the product's title (through the application services, when any).
   void ShowInformationMessage(const std::u16string& message);
   // False when the preferences could not be written.
   virtual bool SavePreferences();
-  virtual void GetSettingsFolder(std::u16string& out);
+  void GetSettingsFolder(std::u16string& out) override;
   virtual void CreateMemoryAllocator();
   virtual bool IsBeta() const { return false; }
   virtual void CreateDataProviders() {}
   // Deletes the current data provider.
   virtual void ReleaseImages();
-  virtual FourCharCode GetPresetSelectorCode() const { return FourCC("stvS"); }
+  FourCharCode GetPresetSelectorCode() const override { return FourCC("stvS"); }
+  // The session's parameters.
+  const CSDKValueList* GetPresetDefinitions() override { return GetSession()->GetParameters(); }
+  std::u16string GetPresetFolder() override { return GetPreferences()->GetPresetFolder(); }
+  CSDKValueList* GetLiveParameters() override { return GetSession()->GetParameters(); }
   // The source (destination false) or destination working image from the current provider; the caller owns it.
   virtual VLAPIEX::CImage* GetSourceImage(bool destination, bool force8Bits, VLAPIEX::CImage* auxiliary,
                                           bool forceAlpha);

@@ -10,7 +10,7 @@ void CVLApplicationMeta::DefineParameters() {
 }
 
 void CVLApplicationMeta::DefinePreferences() {
-  if (CApplication* owner = GetOwner()) DefinePreferenceTable(*owner);
+  if (CApplication* owner = GetOwner()) DefinePreferenceTable(*owner->GetPreferences());
 }
 
 void CVLApplicationMeta::DefineBuiltInPresets(std::u16string_view group) {

@@ -16,9 +16,9 @@ using ValueMap = CSDKValueData::ValueMap;
 
 // The preference table as an application defines it.
 std::vector<std::string> PreferenceTable() {
-  CApplication application;
-  DefinePreferenceTable(application);
-  return vl::testing::DefinitionLines(*application.GetPreferences());
+  CPreferences preferences;
+  DefinePreferenceTable(preferences);
+  return vl::testing::DefinitionLines(preferences);
 }
 
 // A product's parameter table of two rows; the second repeats the first code with another key.

@@ -1,6 +1,6 @@
 #include "app/builtin_presets.h"
 
-#include "app/application.h"
+#include "app/preset.h"
 #include "app/preset_codes.h"
 #include "controls/base/text_tables.h"
 
@@ -36,7 +36,7 @@ constexpr PresetRecord kPresetTable[] = {
 
 }  // namespace
 
-void DefineBuiltInPresetTable(CApplication& application, std::u16string_view group) {
+void DefineBuiltInPresetTable(CPresetOwner& owner, std::u16string_view group) {
   CSDKValueDataList values;
   int presetNumber = 0;
   for (const PresetRecord& record : kPresetTable) {
@@ -44,11 +44,11 @@ void DefineBuiltInPresetTable(CApplication& application, std::u16string_view gro
       values.Append(CSDKValueData(record.code, static_cast<int32_t>(record.value)));
       continue;
     }
-    CPreset preset(&application, T7[Text7::kBuiltInPresetNames + presetNumber], group,
+    CPreset preset(&owner, T7[Text7::kBuiltInPresetNames + presetNumber], group,
                    T7[Text7::kBuiltInPresetDescriptions + presetNumber], &values);
     preset.SetBuiltIn(true);
     preset.SetId(record.value);
-    application.GetPresets()->push_back(std::move(preset));
+    owner.GetPresets()->push_back(std::move(preset));
     values.Clear();
     ++presetNumber;
   }

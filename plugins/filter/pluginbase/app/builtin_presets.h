@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-class CApplication;
+class CPresetOwner;
 
-// Appends the built-in presets, listed under the group, to the application's presets.
-void DefineBuiltInPresetTable(CApplication& application, std::u16string_view group);
+// Appends the built-in presets, listed under the group, to the owner's presets.
+void DefineBuiltInPresetTable(CPresetOwner& owner, std::u16string_view group);

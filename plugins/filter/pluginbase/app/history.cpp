@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "app/application.h"
 #include "platform/os/clock.h"
 
 namespace {
@@ -14,9 +13,7 @@ void CopyIntoList(CSDKValueDataList& list, const CSDKValue& parameter) {
 
 }  // namespace
 
-CSDKValueList* CHistory::LiveParameters() const {
-  return owner_ ? owner_->GetSession()->GetParameters() : nullptr;
-}
+CSDKValueList* CHistory::LiveParameters() const { return owner_ ? owner_->GetLiveParameters() : nullptr; }
 
 void CHistory::ClampCurrentIndex() {
   if (currentIndex_ >= static_cast<int32_t>(items_.size())) currentIndex_ = static_cast<int32_t>(items_.size()) - 1;

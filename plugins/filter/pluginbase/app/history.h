@@ -6,9 +6,8 @@
 #include <cstdint>
 
 #include "app/history_entry.h"
+#include "app/history_owner.h"
 #include "app/values/sdk_value_list.h"
-
-class CApplication;
 
 class CHistory : public TSDKValueList<CHistoryEntry> {
  public:
@@ -19,8 +18,8 @@ class CHistory : public TSDKValueList<CHistoryEntry> {
   CHistory& operator=(const CHistory&) = default;
   virtual ~CHistory() = default;
 
-  virtual CApplication* GetOwner() const { return owner_; }
-  virtual void SetOwner(CApplication* owner) { owner_ = owner; }
+  virtual CHistoryOwner* GetOwner() const { return owner_; }
+  virtual void SetOwner(CHistoryOwner* owner) { owner_ = owner; }
 
   // Drops the redo states and records the state, or merges it into the current state when the current state's
   // last change is at most 500 ms old.
@@ -45,7 +44,7 @@ class CHistory : public TSDKValueList<CHistoryEntry> {
   CSDKValueList* LiveParameters() const;
   void ClampCurrentIndex();
 
-  CApplication* owner_ = nullptr;
+  CHistoryOwner* owner_ = nullptr;
   int32_t currentIndex_ = -1;
   CSDKValueDataList baseValues_;
 };

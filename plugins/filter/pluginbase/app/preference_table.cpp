@@ -3,8 +3,8 @@
 #include <climits>
 #include <string_view>
 
-#include "app/application.h"
 #include "app/preference_codes.h"
+#include "app/preferences.h"
 #include "controls/base/text_tables.h"
 
 namespace {
@@ -18,7 +18,7 @@ struct PreferenceRow {
 
 }  // namespace
 
-void DefinePreferenceTable(CApplication& application, bool withDataCollection) {
+void DefinePreferenceTable(CPreferences& preferences, bool withDataCollection) {
   const PreferenceRow rows[] = {
       {PreferenceCode::kWindowWidth, T7[Text7::kWindowWidth], nullptr, 1050, 3000, 1050, kValueKindNumber},
       {PreferenceCode::kWindowHeight, T7[Text7::kWindowHeight], nullptr, 752, 3000, 752, kValueKindNumber},
@@ -72,10 +72,9 @@ void DefinePreferenceTable(CApplication& application, bool withDataCollection) {
   for (const PreferenceRow& row : rows) {
     if (row.code == PreferenceCode::kDataCollectionAccepted && !withDataCollection) continue;
     const char16_t* displayName = row.displayName ? row.displayName : row.name;
-    application.AddPreference(CSDKValue(row.code, row.name, displayName, displayName, row.min, row.max,
-                                        row.defaultValue, 1, 100, row.kind, kValueLevelRoot, kNoParentGroup, -1, u"",
-                                        false));
-    CSDKValue* added = application.GetPreferences()->FindByKey(row.code);
+    preferences.Append(CSDKValue(row.code, row.name, displayName, displayName, row.min, row.max, row.defaultValue, 1,
+                                 100, row.kind, kValueLevelRoot, kNoParentGroup, -1, u"", false));
+    CSDKValue* added = preferences.FindByKey(row.code);
     if (!added) continue;
     if (row.code == PreferenceCode::kColourTheme) {
       added->AddChoice(T7[Text7::kBlack]);

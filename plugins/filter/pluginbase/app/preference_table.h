@@ -3,8 +3,8 @@
 // table order, which is also their order in "Preferences.xml".
 #pragma once
 
-class CApplication;
+class CPreferences;
 
-// Appends the definitions through CApplication::AddPreference and gives prTm and prTc their choice labels. The
-// console plug-in's table has no prDc.
-void DefinePreferenceTable(CApplication& application, bool withDataCollection = true);
+// Appends the definitions to the preferences and gives prTm and prTc their choice labels. The console plug-in's
+// table has no prDc.
+void DefinePreferenceTable(CPreferences& preferences, bool withDataCollection = true);

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "app/application.h"
 #include "app/preference_codes.h"
 #include "app/preferences_file.h"
 #include "app/values/xml_document.h"

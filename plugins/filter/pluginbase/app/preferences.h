@@ -7,21 +7,20 @@
 #include <string>
 #include <string_view>
 
+#include "app/preferences_owner.h"
 #include "app/values/sdk_value_list.h"
-
-class CApplication;
 
 class CPreferences : public CSDKValueList {
  public:
   CPreferences() = default;
-  explicit CPreferences(CApplication* owner) : owner_(owner) {}
+  explicit CPreferences(CPreferencesOwner* owner) : owner_(owner) {}
 
   // Appends the whole preferences document.
   bool WriteXml(std::u16string& out) const override;
   // Updates the values and the preset folder from a document; true.
   bool ReadXml(const std::u16string& document) override;
-  virtual CApplication* GetOwner() const { return owner_; }
-  virtual void SetOwner(CApplication* owner) { owner_ = owner; }
+  virtual CPreferencesOwner* GetOwner() const { return owner_; }
+  virtual void SetOwner(CPreferencesOwner* owner) { owner_ = owner; }
 
   const std::u16string& GetPresetFolder() const { return presetFolder_; }
   void SetPresetFolder(std::u16string_view folder) { presetFolder_ = folder; }
@@ -40,6 +39,6 @@ class CPreferences : public CSDKValueList {
   int32_t GetThreadCount(int hardwareThreads) const;
 
  private:
-  CApplication* owner_ = nullptr;
+  CPreferencesOwner* owner_ = nullptr;
   std::u16string presetFolder_;
 };

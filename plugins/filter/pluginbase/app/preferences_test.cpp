@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "app/application.h"
 #include "app/preference_table.h"
 #include "app/preferences_file.h"
 #include "app/testing/settings_root.h"
@@ -25,25 +24,25 @@ using vl::testing::WriteFileBytes;
 
 class PreferencesTest : public ::testing::Test {
  protected:
-  PreferencesTest() { DefinePreferenceTable(application_); }
+  PreferencesTest() { DefinePreferenceTable(preferences_); }
 
-  CPreferences& Preferences() { return *application_.GetPreferences(); }
+  CPreferences& Preferences() { return preferences_; }
   void WritePreferencesFile(std::u16string_view document) {
     WriteFileBytes(root_.SettingsFolder() / "Preferences.xml", Utf16LeBytes(document));
   }
 
   ScopedSettingsRoot root_;
-  CApplication application_;
+  CPreferences preferences_;
 };
 
 TEST_F(PreferencesTest, TableMatchesTheGoldenTable) {
   vl::testing::ExpectMatchesGolden(Preferences(), "preference_table.golden");
   // The console's edition is the table without the data-collection consent.
-  CApplication console;
+  CPreferences console;
   DefinePreferenceTable(console, false);
   std::vector<std::string> withoutConsent = vl::testing::DefinitionLines(Preferences());
   std::erase_if(withoutConsent, [](const std::string& line) { return line.starts_with("prDc\t"); });
-  EXPECT_EQ(vl::testing::DefinitionLines(*console.GetPreferences()), withoutConsent);
+  EXPECT_EQ(vl::testing::DefinitionLines(console), withoutConsent);
   EXPECT_LT(withoutConsent.size(), Preferences().size());
 }
 
@@ -143,6 +142,22 @@ TEST_F(PreferencesTest, PresetLocation) {
   otherCase[1] = vl::text::AsciiToUpper(otherCase[1]) == otherCase[1] ? vl::text::AsciiToLower(otherCase[1])
                                                                        : vl::text::AsciiToUpper(otherCase[1]);
   EXPECT_EQ(writtenLocation(otherCase), otherCase);
+}
+
+// A host may keep its settings elsewhere: the default preset folder, stored as the empty text, follows it.
+TEST_F(PreferencesTest, TheOwnerPlacesTheSettingsFolder) {
+  class ElsewhereOwner : public CPreferencesOwner {
+   public:
+    void GetSettingsFolder(std::u16string& out) override { out = u"/elsewhere/Settings"; }
+  } owner;
+  CPreferences preferences(&owner);
+  preferences.ResetPresetLocation();
+  EXPECT_EQ(preferences.GetPresetFolder(), u"/elsewhere/Settings");
+  std::u16string document;
+  preferences.WriteXml(document);
+  std::u16string location = u"unread";
+  XmlExtractElement(location, document, u"hwv", u"PresetLocation");
+  EXPECT_EQ(location, u"");
 }
 
 TEST_F(PreferencesTest, ThreadCount) {

@@ -1,12 +1,11 @@
 #include "app/preset.h"
 
-#include "app/application.h"
 #include "app/unique_counter.h"
 #include "app/values/xml_document.h"
 #include "platform/text/ascii.h"
 #include "platform/text/decimal.h"
 
-CPreset::CPreset(CApplication* owner, std::u16string_view name, std::u16string_view group,
+CPreset::CPreset(CPresetOwner* owner, std::u16string_view name, std::u16string_view group,
                  std::u16string_view description, const CSDKValueDataList* values)
     : owner_(owner), name_(name), group_(group), description_(description) {
   if (values) AssignValues(*values);

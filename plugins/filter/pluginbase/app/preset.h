@@ -7,14 +7,13 @@
 #include <string>
 #include <string_view>
 
+#include "app/preset_owner.h"
 #include "app/values/sdk_value_list.h"
-
-class CApplication;
 
 class CPreset : public CSDKValueDataList {
  public:
-  explicit CPreset(CApplication* owner = nullptr) : owner_(owner) {}
-  CPreset(CApplication* owner, std::u16string_view name, std::u16string_view group, std::u16string_view description,
+  explicit CPreset(CPresetOwner* owner = nullptr) : owner_(owner) {}
+  CPreset(CPresetOwner* owner, std::u16string_view name, std::u16string_view group, std::u16string_view description,
           const CSDKValueDataList* values = nullptr);
 
   // Appends the whole preset document; the id written is the value of the preset selector when the preset holds
@@ -24,8 +23,8 @@ class CPreset : public CSDKValueDataList {
   // id in the document the preset takes one from its file name or a new unique id.
   bool ReadXml(const std::u16string& document, const CSDKValueList* definitions) override;
 
-  virtual CApplication* GetOwner() const { return owner_; }
-  virtual void SetOwner(CApplication* owner) { owner_ = owner; }
+  virtual CPresetOwner* GetOwner() const { return owner_; }
+  virtual void SetOwner(CPresetOwner* owner) { owner_ = owner; }
   virtual const std::u16string& GetName() const { return name_; }
   virtual void SetName(std::u16string_view name) { name_ = name; }
   virtual const std::u16string& GetGroup() const { return group_; }
@@ -42,7 +41,7 @@ class CPreset : public CSDKValueDataList {
   int64_t IdFromFileName() const;
 
  private:
-  CApplication* owner_ = nullptr;
+  CPresetOwner* owner_ = nullptr;
   std::u16string name_;
   std::u16string group_;
   std::u16string description_;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "app/application.h"
 #include "app/preferences_file.h"
 #include "app/preset.h"
 #include "app/values/text_helpers.h"
@@ -12,20 +11,20 @@
 namespace {
 
 const CSDKValueList* Definitions(const CPreset& preset) {
-  CApplication* application = preset.GetOwner();
-  return application ? application->GetSession()->GetParameters() : nullptr;
+  CPresetOwner* owner = preset.GetOwner();
+  return owner ? owner->GetPresetDefinitions() : nullptr;
 }
 
-std::u16string PresetFolder(CApplication* application) {
-  std::u16string folder = application ? application->GetPreferences()->GetPresetFolder() : std::u16string();
+std::u16string PresetFolder(CPresetOwner* owner) {
+  std::u16string folder = owner ? owner->GetPresetFolder() : std::u16string();
   // Never fall back to the working folder: an unset preset folder means the Settings folder.
   if (folder.empty()) folder = CPreferencesFile::GetSettingsFolder();
   return folder;
 }
 
-bool TakenByAnotherPreset(CApplication* application, const CPreset& preset, const std::u16string& path) {
-  if (!application) return false;
-  const std::vector<CPreset>& presets = *application->GetPresets();
+bool TakenByAnotherPreset(CPresetOwner* owner, const CPreset& preset, const std::u16string& path) {
+  if (!owner) return false;
+  const std::vector<CPreset>& presets = *owner->GetPresets();
   return std::any_of(presets.begin(), presets.end(), [&](const CPreset& other) {
     return &other != &preset && other.GetFilePath() == path;
   });
@@ -44,9 +43,9 @@ std::u16string PresetFileName(std::u16string_view group, std::u16string_view nam
   return fileName;
 }
 
-void CPresetFile::ListPresetFiles(CApplication& application, std::vector<std::u16string>& paths) {
+void CPresetFile::ListPresetFiles(CPresetOwner& owner, std::vector<std::u16string>& paths) {
   CPresetFile folder;
-  folder.SetPath(PresetFolder(&application));
+  folder.SetPath(PresetFolder(&owner));
   std::vector<std::u16string> found;
   folder.ListFiles(found, u"xml");
   folder.ListFiles(found, u"hwv");
@@ -92,11 +91,11 @@ bool CPresetFile::ReadPreset(CPreset& preset, std::string_view bytes, bool lastU
 }
 
 bool CPresetFile::Save(CPreset& preset, bool lastUsed, bool overwrite) {
-  CApplication* application = preset.GetOwner();
+  CPresetOwner* owner = preset.GetOwner();
   if (lastUsed) {
     if (!MakePath(u"Settings", u"LastUsed", u"xml")) return false;
   } else {
-    const std::u16string folder = PresetFolder(application);
+    const std::u16string folder = PresetFolder(owner);
     if (folder.empty()) return false;
     const std::u16string baseName = PresetFileName(preset.GetGroup(), preset.GetName());
     // Two names that clean to the same file must not overwrite each other's file; nor may a new preset overwrite a
@@ -110,7 +109,7 @@ bool CPresetFile::Save(CPreset& preset, bool lastUsed, bool overwrite) {
       SetPath(folder);
       AppendToPath(fileName);
       AppendExtension(u"xml");
-      if (TakenByAnotherPreset(application, preset, GetPath())) continue;
+      if (TakenByAnotherPreset(owner, preset, GetPath())) continue;
       if (!overwrite || preset.GetFilePath() == GetPath() || !Exists()) break;
     }
   }

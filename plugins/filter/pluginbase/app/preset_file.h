@@ -9,14 +9,14 @@
 
 #include "app/generic_file.h"
 
-class CApplication;
 class CPreset;
+class CPresetOwner;
 
 class CPresetFile : public CGenericFile {
  public:
-  // The preset files of the application's preset folder: extension "xml", then "hwv", without the last-used
+  // The preset files of the owner's preset folder: extension "xml", then "hwv", without the last-used
   // files and the preferences file, sorted by path without letter case.
-  static void ListPresetFiles(CApplication& application, std::vector<std::u16string>& paths);
+  static void ListPresetFiles(CPresetOwner& owner, std::vector<std::u16string>& paths);
   // Reads the preset from its file path, or from "LastUsed.xml" with lastUsed. False when the file cannot be
   // read or, for a preset, when neither encoding yields one. A last-used file that exists but is damaged
   // (unreadable, cut short or without a value) is set aside, and `problem` (when given) says so.

@@ -1,6 +1,5 @@
 #include "app/session.h"
 
-#include "app/application.h"
 #include "app/application_function.h"
 #include "app/preset.h"
 #include "app/preset_file.h"

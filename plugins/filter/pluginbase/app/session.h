@@ -6,9 +6,8 @@
 #include <cstdint>
 
 #include "app/history.h"
+#include "app/session_owner.h"
 #include "app/values/sdk_value_list.h"
-
-class CApplication;
 
 class CSession {
  public:
@@ -17,8 +16,8 @@ class CSession {
   CSession& operator=(const CSession&) = default;
   virtual ~CSession() = default;
 
-  virtual CApplication* GetOwner() const { return owner_; }
-  virtual void SetOwner(CApplication* owner) { owner_ = owner; }
+  virtual CSessionOwner* GetOwner() const { return owner_; }
+  virtual void SetOwner(CSessionOwner* owner) { owner_ = owner; }
   virtual CSDKValueList* GetParameters() { return &parameters_; }
   virtual void SetParameters(const CSDKValueList& parameters) { parameters_.Assign(parameters); }
   virtual CSDKValueDataList* GetStoredValues() { return &storedValues_; }
@@ -39,7 +38,7 @@ class CSession {
   void SetCurrentPresetId(int64_t id);
 
  private:
-  CApplication* owner_ = nullptr;
+  CSessionOwner* owner_ = nullptr;
   CSDKValueList parameters_;
   CSDKValueDataList storedValues_;
   CHistory history_;

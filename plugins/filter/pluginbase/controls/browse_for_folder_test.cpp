@@ -11,17 +11,16 @@
 #include "app/preference_table.h"
 #include "app/values/four_char_code.h"
 #include "controls/dialog_test_support.h"
-#include "controls/dpi_scale.h"
+#include "controls/push_button.h"
 #include "controls/shared_fonts.h"
+#include "controls/text_box.h"
 #include "platform/gfx/display.h"
 #include "platform/gfx/golden_image.h"
-#include "platform/ui/window_paint.h"
-#include "controls/push_button.h"
-#include "platform/ui/virtual_keys.h"
-#include "controls/text_box.h"
 #include "platform/text/utf.h"
 #include "platform/ui/headless_backend.h"
+#include "platform/ui/virtual_keys.h"
 #include "platform/ui/window_focus.h"
+#include "platform/ui/window_paint.h"
 
 namespace {
 
@@ -191,7 +190,7 @@ TEST_F(BrowseForFolderDialogTest, GoldenImagesInBothThemes) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     CApplication application;
-    DefinePreferenceTable(application);
+    DefinePreferenceTable(*application.GetPreferences());
     application.GetPreferences()->FindByKey(FourCC("prTm"))->SetValue(c.theme);
     CApplication* previous = TheApplication;
     TheApplication = &application;
@@ -231,7 +230,6 @@ TEST_F(BrowseForFolderDialogTest, GoldenImagesInBothThemes) {
     BrowseForFolder(path, nullptr, u"Preset Location");
     vl::gfx::SetLogicalDpiOverride(96);
     DeleteSharedFonts();
-    DpiScaleX = DpiScaleY = 1.0f;
     TheApplication = previous;
     ASSERT_TRUE(shot.IsValid());
     const vl::gfx::testing::GoldenResult result = vl::gfx::testing::CompareWithGolden(shot, c.name);

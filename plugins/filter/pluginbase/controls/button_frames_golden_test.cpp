@@ -3,16 +3,15 @@
 #include <gtest/gtest.h>
 
 #include "app/application.h"
-#include "app/values/four_char_code.h"
 #include "app/preference_table.h"
-#include "controls/dpi_scale.h"
+#include "app/values/four_char_code.h"
 #include "controls/generic_dialog.h"
 #include "controls/push_button.h"
+#include "controls/testing/golden_themes.h"
 #include "platform/gfx/display.h"
 #include "platform/gfx/golden_image.h"
 #include "platform/ui/headless_backend.h"
 #include "platform/ui/window_paint.h"
-#include "controls/testing/golden_themes.h"
 
 namespace {
 
@@ -75,13 +74,12 @@ class FramesDialog : public CGenericDialog {
 
 vl::gfx::Surface PaintFrames(int theme, int dpi) {
   CApplication application;
-  DefinePreferenceTable(application);
+  DefinePreferenceTable(*application.GetPreferences());
   application.GetPreferences()->FindByKey(FourCC("prTm"))->SetValue(theme);
   CApplication* previous = TheApplication;
   TheApplication = &application;
   vl::ui::HeadlessSession session;
   vl::gfx::SetLogicalDpiOverride(dpi);
-  DpiScaleX = DpiScaleY = static_cast<float>(dpi) / 96.0f;
   vl::gfx::Surface shot;
   {
     FramesDialog dialog;
@@ -98,7 +96,6 @@ vl::gfx::Surface PaintFrames(int theme, int dpi) {
       shot = vl::ui::CaptureWindow(dialog.GetDialogHwnd());
     }
   }
-  DpiScaleX = DpiScaleY = 1.0f;
   vl::gfx::SetLogicalDpiOverride(0);
   TheApplication = previous;
   return shot;

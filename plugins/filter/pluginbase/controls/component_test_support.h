@@ -7,7 +7,6 @@
 #include "app/application.h"
 #include "app/preference_table.h"
 #include "app/values/four_char_code.h"
-#include "controls/dpi_scale.h"
 #include "controls/generic_dialog.h"
 #include "platform/gfx/display.h"
 #include "platform/gfx/surface.h"
@@ -19,7 +18,7 @@ namespace controls_testing {
 class ScopedApplication {
  public:
   ScopedApplication() : previous_(TheApplication) {
-    DefinePreferenceTable(application_);
+    DefinePreferenceTable(*application_.GetPreferences());
     TheApplication = &application_;
   }
   ~ScopedApplication() { TheApplication = previous_; }
@@ -51,7 +50,6 @@ inline vl::gfx::Surface PaintDialog(int theme, int dpi, int width, int height,
   application.Preference("prTm").SetValue(theme);
   vl::ui::HeadlessSession session;
   vl::gfx::SetLogicalDpiOverride(dpi);
-  DpiScaleX = DpiScaleY = static_cast<float>(dpi) / 96.0f;
   vl::gfx::Surface shot;
   {
     PictureDialog dialog;
@@ -71,7 +69,6 @@ inline vl::gfx::Surface PaintDialog(int theme, int dpi, int width, int height,
       shot = vl::ui::CaptureWindow(dialog.GetDialogHwnd());
     }
   }
-  DpiScaleX = DpiScaleY = 1.0f;
   vl::gfx::SetLogicalDpiOverride(0);
   return shot;
 }

@@ -132,8 +132,7 @@ void CContextMenu::SetItemText(int commandId, const char16_t* text) {
 int CContextMenu::Track(CGenericControl* control, POINT point) {
   if (!Valid() || !control) return 0;
   const HWND window = control->HasNativeWindow() ? control->GetHwnd() : control->GetDialogHwnd();
-  const POINT screen =
-      vl::ui::ClientToScreen(window, POINT{LogicalToDeviceX(point.x), LogicalToDeviceY(point.y)});
+  const POINT screen = vl::ui::ClientToScreen(window, PointToDevice(point, control->GetDpiScale()));
   // The theme's look holds a shared font that may be released later: it lasts only while this menu shows.
   const vl::ui::MenuLook previousLook = vl::ui::GetMenuLook();
   ApplyTheme(control);

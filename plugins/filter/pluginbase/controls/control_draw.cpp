@@ -75,6 +75,8 @@ ControlDraw::ControlDraw(CGenericControl* owner) : owner_(owner) {
 
 CGenericControl* ControlDraw::GetOwner() { return owner_; }
 
+DpiScale ControlDraw::GetDpiScale() { return owner_ ? owner_->GetDpiScale() : dpiScale_; }
+
 void ControlDraw::SetOwner(CGenericControl* owner) {
   owner_ = owner;
   LoadThemeValues();

@@ -14,6 +14,7 @@
 #include <span>
 #include <string_view>
 
+#include "controls/dpi_scale.h"
 #include "platform/gfx/geometry.h"
 
 namespace vl::gfx {
@@ -50,6 +51,9 @@ class ControlDraw {
   virtual CGenericControl* GetOwner();
   // Stores a new owner and reads the theme values again (nothing is read for a null owner).
   virtual void SetOwner(CGenericControl* owner);
+  // The DPI factors drawn at: the owner's, or without one those set here (1 until set).
+  DpiScale GetDpiScale();
+  void SetDpiScale(DpiScale scale) { dpiScale_ = scale; }
 
   // Fixed colours.
   virtual COLORREF ColorBlack() = 0;
@@ -161,6 +165,7 @@ class ControlDraw {
   float BrightnessFactor();
 
   CGenericControl* owner_ = nullptr;
+  DpiScale dpiScale_;
   int theme_ = 0;
   int brightness_ = 0;
   int previewBackground_ = 0;

@@ -59,9 +59,9 @@ void SetSharedFont(HWND window, int fontKind, bool scaled) {
                       0);
 }
 
-void CreateSharedFontsOnce(HWND dialogWindow) {
+void CreateSharedFontsOnce(HWND dialogWindow, float scaleY) {
   if (SharedFontsExist()) return;
-  CreateSharedFonts();
+  CreateSharedFonts(scaleY);
   vl::ui::SendMessage(dialogWindow, vl::ui::WM_SETFONT, reinterpret_cast<uintptr_t>(GetSharedFont(0)), 0);
 }
 

@@ -19,8 +19,9 @@ void EraseDialogBackground(CGenericDialog* dialog, const vl::ui::PaintTarget& ta
 COLORREF DialogBackgroundColor(ControlDraw& draw);
 // WM_SETFONT with the shared font of a kind (scaled for natively drawn windows).
 void SetSharedFont(HWND window, int fontKind, bool scaled);
-// The twelve shared fonts: made unless they exist, and released.
-void CreateSharedFontsOnce(HWND dialogWindow);
+// The twelve shared fonts: made unless they exist (the scaled ones by the dialog's vertical factor) and set as the
+// dialog window's font; and released.
+void CreateSharedFontsOnce(HWND dialogWindow, float scaleY);
 void ReleaseSharedFonts();
 // Loads the colour profile of the monitor remembered for the control.
 void LoadControlMonitorProfiles(CGenericControl* control);

@@ -1,5 +1,9 @@
-// Storage of the DPI factors; touched only on the user-interface thread.
+// The screen's DPI factors.
 #include "controls/dpi_scale.h"
 
-float DpiScaleX = 1.0f;
-float DpiScaleY = 1.0f;
+#include "platform/gfx/display.h"
+
+DpiScale ScreenDpiScale() {
+  const float scale = static_cast<float>(vl::gfx::LogicalDpi()) / 96.0f;
+  return DpiScale{scale, scale};
+}

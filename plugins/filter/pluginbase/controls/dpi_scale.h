@@ -1,6 +1,13 @@
-// The process-wide DPI factors: logical pixels per inch divided by 96, 1.0 until a modal dialog starts and sets
-// them from the screen. Geometry is kept in logical units and multiplied by these to reach device pixels.
+// The DPI factors of a window: logical pixels per inch of the screen it was measured on, divided by 96. Geometry
+// is kept in logical units and multiplied by these to reach device pixels. A dialog measures its own when it is
+// shown; its controls and the drawing contexts made for them read the dialog's, so nothing process-wide changes
+// under a window drawn at another scale.
 #pragma once
 
-extern float DpiScaleX;
-extern float DpiScaleY;
+struct DpiScale {
+  float x = 1.0f;
+  float y = 1.0f;
+};
+
+// The factors of the screen as it is now, as a dialog measures them when it is shown.
+DpiScale ScreenDpiScale();

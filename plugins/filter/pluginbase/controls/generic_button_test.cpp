@@ -6,7 +6,6 @@
 #include "app/preference_table.h"
 #include "controls/control_draw.h"
 #include "controls/dialog_test_support.h"
-#include "controls/dpi_scale.h"
 #include "controls/filter_param_group.h"
 #include "controls/generic_dialog.h"
 #include "controls/push_button.h"
@@ -17,8 +16,8 @@
 #include "platform/gfx/golden_image.h"
 #include "platform/ui/headless_backend.h"
 #include "platform/ui/tooltip.h"
-#include "platform/ui/window_paint.h"
 #include "platform/ui/window_focus.h"
+#include "platform/ui/window_paint.h"
 
 namespace {
 
@@ -263,7 +262,6 @@ TEST_F(ButtonTest, SharedFontsAt144DpiAndPaintRectanglesStayLogical) {
   EXPECT_EQ(paint, (RECT{0, 0, 90, 22})) << "paint code works in logical units";
   EXPECT_EQ(window, (RECT{0, 0, 135, 33})) << "the window and its buffers have device sizes";
   EXPECT_FALSE(SharedFontsExist()) << "the main dialog releases the fonts";
-  DpiScaleX = DpiScaleY = 1.0f;
 }
 
 }  // namespace

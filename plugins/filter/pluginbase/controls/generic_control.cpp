@@ -159,8 +159,9 @@ void CGenericControl::SetRect(const RECT& rect) {
   if (nativeParent && (!owner || nativeParent != owner->GetOwnerControl())) {
     placed = placed.Offset(-nativeParent->GetRect().left, -nativeParent->GetRect().top);
   }
-  vl::ui::MoveWindow(nativeWindow_, LogicalToDeviceX(placed.left), LogicalToDeviceY(placed.top),
-                     LogicalToDeviceX(placed.Width()), LogicalToDeviceY(placed.Height()), false);
+  const DpiScale scale = GetDpiScale();
+  vl::ui::MoveWindow(nativeWindow_, LogicalToDevice(placed.left, scale.x), LogicalToDevice(placed.top, scale.y),
+                     LogicalToDevice(placed.Width(), scale.x), LogicalToDevice(placed.Height(), scale.y), false);
   vl::ui::RedrawWindow(nativeWindow_, nullptr, vl::ui::RDW_INVALIDATE | vl::ui::RDW_UPDATENOW);
 }
 
@@ -204,6 +205,11 @@ HWND CGenericControl::GetOuterHwnd() { return parent_ ? parent_->GetOuterHwnd() 
 CGenericDialog* CGenericControl::GetDialog() { return parent_ ? parent_->GetDialog() : nullptr; }
 CGenericControlOwner* CGenericControl::GetControlOwner() { return parent_ ? parent_->GetControlOwner() : nullptr; }
 
+DpiScale CGenericControl::GetDpiScale() {
+  CGenericControlOwner* owner = GetControlOwner();
+  return owner ? owner->GetDpiScale() : DpiScale{};
+}
+
 CApplication* CGenericControl::GetApplication() {
   CGenericControlOwner* owner = GetControlOwner();
   return owner ? owner->GetOwnerControl()->GetApplication() : nullptr;
@@ -235,12 +241,11 @@ RECT CGenericControl::GetPaintRect() {
   vl::ui::GetClientRect(nativeWindow_, client);
   const int x = scrollOrigin_.x;
   const int y = scrollOrigin_.y;
-  return RECT{DeviceToLogicalX(x), DeviceToLogicalY(y), DeviceToLogicalX(x + client.Width()),
-              DeviceToLogicalY(y + client.Height())};
+  return RectToLogical(RECT{x, y, x + client.Width(), y + client.Height()}, GetDpiScale());
 }
 
 RECT CGenericControl::GetScreenRect() {
-  const RECT device = RectToDevice(rect_);
+  const RECT device = RectToDevice(rect_, GetDpiScale());
   const POINT origin = vl::ui::ClientToScreen(GetDialogHwnd(), POINT{0, 0});
   return device.Offset(origin.x, origin.y);
 }

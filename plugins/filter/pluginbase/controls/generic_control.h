@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 
+#include "controls/dpi_scale.h"
 #include "platform/gfx/display.h"
 #include "platform/gfx/geometry.h"
 #include "platform/ui/loop/message.h"
@@ -116,6 +117,8 @@ class CGenericControl : public CControlActionHandler {
   virtual CGenericDialog* GetDialog();
   // The dialog that holds the control, as far as a control needs it; null outside a dialog.
   virtual CGenericControlOwner* GetControlOwner();
+  // The DPI factors of the dialog that holds the control; 1 outside a dialog.
+  virtual DpiScale GetDpiScale();
   virtual CApplication* GetApplication();
   virtual CGenericControl* GetNativeParent();
   // The window rectangle moved to the origin: device pixels for a windowed control.

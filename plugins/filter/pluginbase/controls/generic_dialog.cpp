@@ -102,13 +102,13 @@ CApplication* CGenericDialog::GetApplication() { return application_; }
 RECT CGenericDialog::GetClientRect() {
   RECT client;
   if (!vl::ui::GetClientRect(dialogWindow_, client)) return RECT{};
-  return RectToLogical(client);
+  return RectToLogical(client, dpiScale_);
 }
 
 RECT CGenericDialog::GetWindowRect() {
   RECT window;
   if (!vl::ui::GetWindowRect(dialogWindow_, window)) return RECT{};
-  return RectToLogical(window);
+  return RectToLogical(window, dpiScale_);
 }
 
 void CGenericDialog::CreateWindows(bool visible) {
@@ -173,8 +173,8 @@ bool CGenericDialog::IsMaximized() { return vl::ui::IsZoomed(dialogWindow_); }
 void CGenericDialog::Maximize() { vl::ui::ShowWindow(dialogWindow_, vl::ui::SW_SHOWMAXIMIZED); }
 
 void CGenericDialog::SetClientSize(int width, int height, bool fit) {
-  const int cx = LogicalToDeviceX(width);
-  const int cy = LogicalToDeviceY(height);
+  const int cx = LogicalToDevice(width, dpiScale_.x);
+  const int cy = LogicalToDevice(height, dpiScale_.y);
   constexpr uint32_t kSizeOnly = vl::ui::SWP_NOMOVE | vl::ui::SWP_NOZORDER | vl::ui::SWP_NOACTIVATE;
   if (!fit) {
     vl::ui::SetWindowPos(dialogWindow_, vl::ui::HWND_TOP, 0, 0, cx, cy, kSizeOnly);
@@ -241,9 +241,7 @@ void CGenericDialog::OnInitDialog() {
 }
 
 bool CGenericDialog::DoModal(CGenericDialog* owner, const char16_t* title, bool resizable) {
-  const float scale = static_cast<float>(vl::gfx::LogicalDpi()) / 96.0f;
-  DpiScaleX = scale;
-  DpiScaleY = scale;
+  dpiScale_ = ScreenDpiScale();
   resizable_ = resizable;
   result_ = 0;
   const HWND window = CreateDialogWindow(owner, vl::ui::SW_SHOW, this, title, true, resizable, true, maximize_,
@@ -274,6 +272,7 @@ bool CGenericDialog::DoModal(CApplicationDialog* owner, const std::u16string& ti
 }
 
 bool CGenericDialog::Show(CGenericDialog* owner, const char16_t* title, bool resizable) {
+  dpiScale_ = ScreenDpiScale();
   resizable_ = resizable;
   const HWND window =
       CreateDialogWindow(owner, vl::ui::SW_SHOW, this, title, false, resizable, false, maximize_, false);

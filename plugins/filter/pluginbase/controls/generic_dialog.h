@@ -90,6 +90,8 @@ class CGenericDialog : public CGenericContainer, public CApplicationDialog, publ
   void AddControl(CGenericControl* control) override;
   CGenericControl* GetCapturedControl() override { return CGenericContainer::GetCapturedControl(); }
   void SetCapturedControl(CGenericControl* control) override { CGenericContainer::SetCapturedControl(control); }
+  // Measured from the screen when the dialog is shown, modal or not; 1 before.
+  DpiScale GetDpiScale() override { return dpiScale_; }
   virtual void RemoveControl(CGenericControl* control);
   // Derived dialogs build their controls here.
   virtual void BuildContent() = 0;
@@ -268,6 +270,7 @@ class CGenericDialog : public CGenericContainer, public CApplicationDialog, publ
   HWND dialogWindow_ = HWND::None;
   HWND outerWindow_ = HWND::None;
   bool modeless_ = false;
+  DpiScale dpiScale_;
   bool resizable_ = false;
   CGenericDialog* openPopup_ = nullptr;
   bool popupKeepActive_ = false;

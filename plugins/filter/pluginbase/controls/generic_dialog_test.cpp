@@ -11,17 +11,16 @@
 #include <thread>
 #include <vector>
 
-#include "controls/dialog_test_support.h"
-#include "controls/dpi_scale.h"
-#include "controls/process_module.h"
-#include "platform/text/utf.h"
-#include "platform/ui/shell_open.h"
-#include "controls/filter_param_group.h"
-#include "controls/push_button.h"
 #include "controls/base/text_tables.h"
+#include "controls/dialog_test_support.h"
+#include "controls/filter_param_group.h"
+#include "controls/process_module.h"
+#include "controls/push_button.h"
 #include "controls/toolkit_services.h"
 #include "platform/gfx/display.h"
+#include "platform/text/utf.h"
 #include "platform/ui/headless_backend.h"
+#include "platform/ui/shell_open.h"
 #include "platform/ui/virtual_keys.h"
 #include "platform/ui/window_focus.h"
 
@@ -306,6 +305,27 @@ TEST_F(DialogTest, AModelessDialogDropsEscapeAndEnterAndTheModalOneKeepsRunning)
   // Tab moves the focus of the dialog whose loop runs, which takes it only while its window is active.
   EXPECT_EQ(popupFocusAfterTab, popupField);
   EXPECT_EQ(main.GetFocusedControl(), nullptr);
+}
+
+// Each dialog keeps the DPI factors of the screen it was shown on, and its controls place their windows by them: a
+// dialog shown afterwards at another DPI changes nothing in the first.
+TEST_F(DialogTest, EachDialogKeepsTheDpiFactorsItWasShownAt) {
+  TestDialog first;
+  TestDialog second;
+  CPushButton* firstButton = nullptr;
+  first.build = [&](TestDialog& d) { firstButton = Add<CPushButton>(d, u"First", RECT{10, 10, 100, 32}); };
+  vl::gfx::SetLogicalDpiOverride(144);
+  ASSERT_TRUE(first.Show(nullptr, u"First", false));
+  vl::gfx::SetLogicalDpiOverride(96);
+  ASSERT_TRUE(second.Show(nullptr, u"Second", false));
+  vl::gfx::SetLogicalDpiOverride(0);
+  ASSERT_NE(firstButton, nullptr);
+  EXPECT_EQ(second.GetDpiScale().x, 1.0f);
+  EXPECT_EQ(first.GetDpiScale().y, 1.5f);
+  EXPECT_EQ(firstButton->GetDpiScale().x, 1.5f);
+  firstButton->SetRect(firstButton->GetRect());
+  EXPECT_EQ(firstButton->GetClientRect(), (RECT{0, 0, 135, 33}));
+  EXPECT_EQ(firstButton->GetPaintRect(), (RECT{0, 0, 90, 22}));
 }
 
 TEST_F(DialogTest, TheCloseBoxLeavesTheResultSoDoModalIsFalse) {

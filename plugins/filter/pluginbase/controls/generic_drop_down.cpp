@@ -233,19 +233,20 @@ void CGenericDropDown::PositionPopup(bool reposition, bool alignLeft) {
   const int margin = tree->GetMargin();
   const int hPad = 2 * margin + tree->GetLeft() + tree->GetRight();
   const int vPad = 2 * margin + tree->GetTop() + tree->GetBottom();
-  int w = static_cast<int>(std::trunc(static_cast<float>(popupWidth_) * DpiScaleX + 0.5f));
+  const DpiScale scale = GetDpiScale();
+  int w = static_cast<int>(std::trunc(static_cast<float>(popupWidth_) * scale.x + 0.5f));
   if (w == 0) w = a.Width();
   const int cw = std::min(w, s.Width()) - hPad;
   int limit = std::max(above, below);
   if (popupMaxHeight_ != 0) limit = std::min(limit, popupMaxHeight_);
   const int ch = limit - vPad;
   // The list lays out in logical units; the placement is in screen pixels.
-  auto contentHeight = [&] { return LogicalToDeviceY(tree->GetContentHeight()); };
-  auto contentWidth = [&] { return LogicalToDeviceX(tree->GetContentWidth()); };
+  auto contentHeight = [&] { return LogicalToDevice(tree->GetContentHeight(), scale.y); };
+  auto contentWidth = [&] { return LogicalToDevice(tree->GetContentWidth(), scale.x); };
   int d = 0;
   if (tree->IsFitWidth() && !tree->IsGridLayout()) {
-    tree->Layout(DeviceToLogicalX(cw));
-    if (contentHeight() > ch) tree->Layout(DeviceToLogicalX(cw - kScrollBarSize));
+    tree->Layout(DeviceToLogical(cw, scale.x));
+    if (contentHeight() > ch) tree->Layout(DeviceToLogical(cw - kScrollBarSize, scale.x));
     d = std::min(cw, s.Width() - hPad);
   } else {
     tree->Layout(0);

@@ -133,7 +133,7 @@ intptr_t RouteModelessInput(CGenericDialog* dialog, HWND window, uint32_t messag
 
 intptr_t InitDialog(HWND window, CGenericDialog* dialog) {
   dialog->AttachWindow(window);
-  if (dialog->IsMainDialog()) CreateSharedFontsOnce(window);
+  if (dialog->IsMainDialog()) CreateSharedFontsOnce(window, dialog->GetDpiScale().y);
   dialog->OnInitDialog();
   dialog->MarkReadyAndReplayPending();
   SetWindowUserData(window, reinterpret_cast<intptr_t>(dialog));

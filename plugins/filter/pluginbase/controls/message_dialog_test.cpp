@@ -5,16 +5,15 @@
 #include "app/application.h"
 #include "app/preference_table.h"
 #include "app/values/four_char_code.h"
-#include "controls/dialog_test_support.h"
-#include "controls/dpi_scale.h"
-#include "controls/filter_label.h"
 #include "controls/base/text_tables.h"
+#include "controls/dialog_test_support.h"
+#include "controls/filter_label.h"
+#include "controls/testing/golden_themes.h"
 #include "platform/gfx/display.h"
 #include "platform/gfx/golden_image.h"
 #include "platform/ui/clipboard.h"
 #include "platform/ui/headless_backend.h"
 #include "platform/ui/window_paint.h"
-#include "controls/testing/golden_themes.h"
 
 namespace {
 
@@ -182,7 +181,7 @@ TEST_F(MessageDialogRunTest, SizeResultAndCopy) {
 
 vl::gfx::Surface PaintMessage(int theme, int dpi) {
   CApplication application;
-  DefinePreferenceTable(application);
+  DefinePreferenceTable(*application.GetPreferences());
   application.GetPreferences()->FindByKey(FourCC("prTm"))->SetValue(theme);
   CApplication* previous = TheApplication;
   TheApplication = &application;
@@ -198,7 +197,6 @@ vl::gfx::Surface PaintMessage(int theme, int dpi) {
     });
     dialog.RunModal(nullptr, false);
   }
-  DpiScaleX = DpiScaleY = 1.0f;
   vl::gfx::SetLogicalDpiOverride(0);
   TheApplication = previous;
   return shot;

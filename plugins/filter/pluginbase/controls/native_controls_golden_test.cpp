@@ -9,12 +9,12 @@
 #include "app/values/four_char_code.h"
 #include "controls/context_menu.h"
 #include "controls/dialog_test_support.h"
-#include "controls/dpi_scale.h"
 #include "controls/generic_progress.h"
 #include "controls/push_button.h"
 #include "controls/rich_edit.h"
 #include "controls/shared_fonts.h"
 #include "controls/static_box.h"
+#include "controls/testing/golden_themes.h"
 #include "controls/text_box.h"
 #include "platform/gfx/display.h"
 #include "platform/gfx/golden_image.h"
@@ -24,7 +24,6 @@
 #include "platform/ui/virtual_keys.h"
 #include "platform/ui/window_focus.h"
 #include "platform/ui/window_paint.h"
-#include "controls/testing/golden_themes.h"
 
 namespace {
 
@@ -57,7 +56,7 @@ class SampleButton : public CPushButton {
 template <typename Body>
 vl::gfx::Surface InTheme(int theme, int dpi, Body body) {
   CApplication application;
-  DefinePreferenceTable(application);
+  DefinePreferenceTable(*application.GetPreferences());
   application.GetPreferences()->FindByKey(FourCC("prTm"))->SetValue(theme);
   CApplication* previous = TheApplication;
   TheApplication = &application;
@@ -70,7 +69,6 @@ vl::gfx::Surface InTheme(int theme, int dpi, Body body) {
     vl::gfx::SetLogicalDpiOverride(dpi);
     shot = body(session.Backend());
   }
-  DpiScaleX = DpiScaleY = 1.0f;
   vl::gfx::SetLogicalDpiOverride(0);
   DeleteSharedFonts();
   TheApplication = previous;
@@ -120,8 +118,6 @@ vl::gfx::Surface PaintNativeControls(HeadlessBackend&) {
     box->SetImageKey(10023);
     viewer = controls_testing::Add<CRichEdit>(d, u"", RECT{200, 80, 390, 156});
   };
-  const float scale = static_cast<float>(vl::gfx::LogicalDpi()) / 96.0f;
-  DpiScaleX = DpiScaleY = scale;
   if (!dialog.Show(nullptr, u"", false)) return shot;
   dialog.SetClientSize(400, 166, false);
   // The windows were made before the layout knew the DPI: place them at this DPI while the dialog is hidden.

@@ -95,7 +95,7 @@ void CGenericControl::DestroyNativeWindow() {
 
 POINT ControlPointFromScreen(CGenericControl* control, POINT screenPoint) {
   const HWND window = control->HasNativeWindow() ? control->GetHwnd() : control->GetDialogHwnd();
-  return PointToLogical(vl::ui::ScreenToClient(window, screenPoint));
+  return PointToLogical(vl::ui::ScreenToClient(window, screenPoint), control->GetDpiScale());
 }
 
 intptr_t ControlSubclassProc(HWND window, uint32_t message, uintptr_t wParam, intptr_t lParam) {

@@ -26,12 +26,12 @@ std::array<std::unique_ptr<vl::gfx::Font>, kSharedFontCount>& Fonts() {
 
 }  // namespace
 
-void CreateSharedFonts() {
+void CreateSharedFonts(float scaleY) {
   auto& fonts = Fonts();
   if (fonts[0]) return;
   for (int i = 0; i < 6; ++i) {
     fonts[i] = std::make_unique<vl::gfx::Font>(kFace, kUnscaled[i].height, kUnscaled[i].weight);
-    int scaledHeight = static_cast<int>(static_cast<float>(kUnscaled[i].height) * DpiScaleY);
+    int scaledHeight = static_cast<int>(static_cast<float>(kUnscaled[i].height) * scaleY);
     fonts[i + 6] = std::make_unique<vl::gfx::Font>(kFace, scaledHeight, kUnscaled[i].weight);
   }
 }
@@ -44,7 +44,7 @@ bool SharedFontsExist() { return Fonts()[0] != nullptr; }
 
 const vl::gfx::Font* GetSharedFont(int index) {
   if (index < 0 || index >= kSharedFontCount) return nullptr;
-  CreateSharedFonts();
+  if (!SharedFontsExist()) CreateSharedFonts(ScreenDpiScale().y);
   return Fonts()[index].get();
 }
 

@@ -1,5 +1,5 @@
 // The twelve fonts every control draws with, all of the face "Trebuchet MS": six at fixed heights for drawing
-// under the DPI transform and six scaled by DpiScaleY for natively drawn windows. They are made on first use (or
+// under the DPI transform and six scaled by a DPI factor for natively drawn windows. They are made on first use (or
 // by the main dialog's initialisation) and live until released; making them again while they exist does nothing,
 // so any deliverable, whichever dialog it opens first, draws with them.
 #pragma once
@@ -22,12 +22,13 @@ enum FontKind : int {
   kFontBold11 = 9,
 };
 
-// Creates the twelve fonts unless font 0 exists. The scaled heights use DpiScaleY at that moment.
-void CreateSharedFonts();
+// Creates the twelve fonts unless font 0 exists, the scaled six by the vertical factor given (the main dialog's).
+void CreateSharedFonts(float scaleY);
 // Deletes them; the next use creates them again.
 void DeleteSharedFonts();
 bool SharedFontsExist();
-// The font of an index, created first when the fonts do not exist; null for an index out of range.
+// The font of an index, created first at the screen's factor when the fonts do not exist; null for an index out of
+// range.
 const vl::gfx::Font* GetSharedFont(int index);
 // The font of a font kind, unscaled for drawing under the DPI transform, scaled for native windows.
 const vl::gfx::Font* SelectSharedFont(int fontKind, bool scaled);

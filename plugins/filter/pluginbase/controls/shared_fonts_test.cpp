@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "controls/dpi_scale.h"
+#include "platform/gfx/display.h"
 #include "platform/gfx/font.h"
 
 namespace {
@@ -17,7 +17,7 @@ TEST(SharedFontsTest, HeightsAndWeightsAtTwoScales) {
   };
   for (const Case& c : cases) {
     DeleteSharedFonts();
-    DpiScaleY = c.scale;
+    CreateSharedFonts(c.scale);
     for (int i = 0; i < kSharedFontCount; ++i) {
       const vl::gfx::Font* font = GetSharedFont(i);
       ASSERT_NE(font, nullptr);
@@ -26,7 +26,6 @@ TEST(SharedFontsTest, HeightsAndWeightsAtTwoScales) {
       EXPECT_EQ(font->Family(), "Trebuchet MS");
     }
   }
-  DpiScaleY = 1.0f;
   DeleteSharedFonts();
   EXPECT_EQ(GetSharedFont(12), nullptr);
   EXPECT_EQ(GetSharedFont(-1), nullptr);
@@ -35,14 +34,13 @@ TEST(SharedFontsTest, HeightsAndWeightsAtTwoScales) {
 TEST(SharedFontsTest, CreatingAgainWhileTheyExistChangesNothing) {
   DeleteSharedFonts();
   EXPECT_FALSE(SharedFontsExist());
-  DpiScaleY = 1.5f;
-  const vl::gfx::Font* first = SelectSharedFont(0, true);  // made on first use
+  vl::gfx::SetLogicalDpiOverride(144);
+  const vl::gfx::Font* first = SelectSharedFont(0, true);  // made on first use, at the screen's factor
   EXPECT_TRUE(SharedFontsExist());
-  DpiScaleY = 2.0f;
-  CreateSharedFonts();
+  CreateSharedFonts(2.0f);
   EXPECT_EQ(SelectSharedFont(0, true), first);
   EXPECT_EQ(first->Height(), -18);
-  DpiScaleY = 1.0f;
+  vl::gfx::SetLogicalDpiOverride(0);
   DeleteSharedFonts();
 }
 

@@ -53,20 +53,19 @@ void DrawStates(WinControlDC& dc, int left) {
 TEST(StateDrawingGoldenTest, FacesAndBoxesInEveryStateAndBothThemes) {
   for (int dpi : {96, 144}) {
     float scale = dpi / 96.0f;
-    DpiScaleX = DpiScaleY = scale;
     int width = 2 * kColumns * kCell;
     int height = kRows * 30;
     vl::gfx::Surface surface(static_cast<int>(width * scale), static_cast<int>(height * scale));
     vl::gfx::DeviceContext target(&surface);
     for (int theme = 0; theme < 2; ++theme) {
       WinControlDC dc(nullptr);
+      dc.SetDpiScale(DpiScale{scale, scale});
       dc.SetTheme(theme);
       dc.SetBrightness(80);
       dc.SetTarget(&target);
       dc.SetDpiTransform();
       DrawStates(dc, theme * kColumns * kCell);
     }
-    DpiScaleX = DpiScaleY = 1.0f;
     auto result = vl::gfx::testing::CompareWithGolden(surface, "controls/state_drawing_" + std::to_string(dpi));
     EXPECT_TRUE(result.matches) << result.message;
   }

@@ -203,7 +203,7 @@ void CTabBar::RegisterTabTooltips() {
       continue;
     }
     CTabStrip* tab = GetTab(i);
-    tool.rect = RectToDevice(tab->GetRect());
+    tool.rect = RectToDevice(tab->GetRect(), GetDpiScale());
     const std::u16string text = tab->GetTooltip(POINT{tab->GetRect().left, tab->GetRect().top});
     tool.text = text.c_str();
     vl::ui::SendMessage(tooltipWindow, vl::ui::TTM_ADDTOOLW, 0, reinterpret_cast<intptr_t>(&tool));

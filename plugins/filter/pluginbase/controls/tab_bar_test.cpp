@@ -6,8 +6,8 @@
 #include "app/preference_table.h"
 #include "app/values/four_char_code.h"
 #include "controls/dialog_test_support.h"
-#include "controls/dpi_scale.h"
 #include "controls/filter_param_group.h"
+#include "controls/testing/golden_themes.h"
 #include "controls/win_control_dc.h"
 #include "platform/gfx/device_context.h"
 #include "platform/gfx/display.h"
@@ -15,7 +15,6 @@
 #include "platform/ui/headless_backend.h"
 #include "platform/ui/tooltip.h"
 #include "platform/ui/window_paint.h"
-#include "controls/testing/golden_themes.h"
 
 namespace {
 
@@ -260,13 +259,12 @@ TEST_F(TabBarDialogTest, MovingStraightToTheNextTabWaitsForItsOwnTip) {
 
 vl::gfx::Surface PaintTabs(int theme, int dpi) {
   CApplication application;
-  DefinePreferenceTable(application);
+  DefinePreferenceTable(*application.GetPreferences());
   application.GetPreferences()->FindByKey(FourCC("prTm"))->SetValue(theme);
   CApplication* previous = TheApplication;
   TheApplication = &application;
   vl::ui::HeadlessSession session;
   vl::gfx::SetLogicalDpiOverride(dpi);
-  DpiScaleX = DpiScaleY = static_cast<float>(dpi) / 96.0f;
   vl::gfx::Surface shot;
   {
     TabDialog dialog;
@@ -293,7 +291,6 @@ vl::gfx::Surface PaintTabs(int theme, int dpi) {
       shot = vl::ui::CaptureWindow(dialog.GetDialogHwnd());
     }
   }
-  DpiScaleX = DpiScaleY = 1.0f;
   vl::gfx::SetLogicalDpiOverride(0);
   TheApplication = previous;
   return shot;

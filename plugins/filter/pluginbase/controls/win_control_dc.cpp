@@ -7,14 +7,14 @@
 #include <cmath>
 #include <vector>
 
-#include "controls/dpi_scale.h"
+#include "controls/dpi_units.h"
 #include "controls/generic_control.h"
 #include "controls/monitor_profiles.h"
-#include "platform/ui/monitor.h"
 #include "controls/shared_fonts.h"
 #include "platform/gfx/display.h"
 #include "platform/gfx/graphics.h"
 #include "platform/gfx/image_decode.h"
+#include "platform/ui/monitor.h"
 #include "resources/resource_table.h"
 
 namespace {
@@ -364,9 +364,7 @@ void WinControlDC::EndBuffer() {
 
 void WinControlDC::SetClipRect(const RECT& rect) {
   if (!target_) return;
-  auto device = [](int value, float scale) { return static_cast<int>(static_cast<float>(value) * scale + 0.5f); };
-  target_->SetClipRect(RECT{device(rect.left, DpiScaleX), device(rect.top, DpiScaleY), device(rect.right, DpiScaleX),
-                            device(rect.bottom, DpiScaleY)});
+  target_->SetClipRect(RectToDevice(rect, GetDpiScale()));
 }
 
 HBITMAP WinControlDC::CreateDibBitmap(const RECT& rect) {
@@ -405,8 +403,9 @@ bool WinControlDC::EndBitmapDraw(const RECT& source, const RECTF& dest) {
 }
 
 void WinControlDC::SetDpiTransform() {
-  if (target_) target_->SetWorldScale(DpiScaleX, DpiScaleY);
-  if (savedWindow_) savedWindow_->SetWorldScale(DpiScaleX, DpiScaleY);
+  const DpiScale scale = GetDpiScale();
+  if (target_) target_->SetWorldScale(scale.x, scale.y);
+  if (savedWindow_) savedWindow_->SetWorldScale(scale.x, scale.y);
 }
 
 void WinControlDC::MeasureText(std::u16string_view text, int fontKind, int& width, int& height, bool multiLine) {

@@ -108,11 +108,11 @@ TEST(WinControlDCTest, EndBufferRemovesTheClip) {
 }
 
 TEST(WinControlDCTest, ClipRectIsScaledByTheDpiFactors) {
-  DpiScaleX = DpiScaleY = 1.5f;
   Canvas canvas(30, 30);
+  canvas.dc.SetDpiScale(DpiScale{1.5f, 1.5f});
+  canvas.dc.SetDpiTransform();
   canvas.dc.SetClipRect({1, 1, 5, 5});  // device 2, 2 .. 8, 8 (1.5 + 0.5 truncated; 7.5 + 0.5)
   canvas.dc.FillRectColor({0, 0, 20, 20}, kRed);
-  DpiScaleX = DpiScaleY = 1.0f;
   EXPECT_EQ(InkBounds(canvas.surface, 0), (RECT{2, 2, 8, 8}));
 }
 

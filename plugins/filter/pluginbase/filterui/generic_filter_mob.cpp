@@ -121,7 +121,8 @@ void CGenericFilterMob::OnInitDialog() {
   MarkReadyAndReplayPending();
   // The toolkit tracks only the minimum; the maximum of the preferences (3000) is above any display here.
   (void)maximumWidth, (void)maximumHeight;
-  SetSizeLimits(ScaledLimit(minimumWidth, DpiScaleX), ScaledLimit(minimumHeight, DpiScaleY));
+  const DpiScale scale = GetDpiScale();
+  SetSizeLimits(ScaledLimit(minimumWidth, scale.x), ScaledLimit(minimumHeight, scale.y));
   CreateWindows(true);
   // A maximised window gets its saved place too: it is where the window goes back to when restored.
   SetClientSize(initialWidth_, initialHeight_, true);
@@ -138,7 +139,7 @@ void CGenericFilterMob::MoveToSavedPosition() {
   // The saved corner alone is not enough: a place saved on a larger or another display can put most of the window,
   // its zoom bar and its buttons below or beside the screen it opens on now. The whole window is fitted into the
   // work area of the display that holds the corner (or the nearest one), as far as it fits.
-  const vl::ui::Point saved{LogicalToDeviceX(savedX_), LogicalToDeviceY(savedY_)};
+  const vl::ui::Point saved = PointToDevice(vl::ui::Point{savedX_, savedY_}, GetDpiScale());
   vl::ui::Rect window;
   if (!vl::ui::GetWindowRect(GetDialogHwnd(), window)) return;
   const int width = window.Width();
@@ -194,12 +195,14 @@ void CGenericFilterMob::SaveWindowState() {
   }
   const bool maximized = IsMaximized();
   WritePreference(preferences, PreferenceCode::kWindowMaximized, maximized ? 1 : 0);
+  const DpiScale scale = GetDpiScale();
   if (!maximized) {
-    WritePreference(preferences, PreferenceCode::kWindowWidth, DeviceToLogicalX(restored.Width() - frameWidth));
-    WritePreference(preferences, PreferenceCode::kWindowHeight, DeviceToLogicalY(restored.Height() - frameHeight));
+    WritePreference(preferences, PreferenceCode::kWindowWidth, DeviceToLogical(restored.Width() - frameWidth, scale.x));
+    WritePreference(preferences, PreferenceCode::kWindowHeight,
+                    DeviceToLogical(restored.Height() - frameHeight, scale.y));
   }
-  WritePreference(preferences, PreferenceCode::kWindowX, DeviceToLogicalX(restored.left));
-  WritePreference(preferences, PreferenceCode::kWindowY, DeviceToLogicalY(restored.top));
+  WritePreference(preferences, PreferenceCode::kWindowX, DeviceToLogical(restored.left, scale.x));
+  WritePreference(preferences, PreferenceCode::kWindowY, DeviceToLogical(restored.top, scale.y));
   WritePreference(preferences, PreferenceCode::kPreviewMode, previewMode_);
   WritePreference(preferences, PreferenceCode::kPreviewSplitView, GetSplitMode());
 }

@@ -52,7 +52,7 @@ class TestFunction final : public CApplicationFunction {
     application.AddParameter(Parameter(kNotRecorded, u"Name", 0, kGroupPresets));
     application.AddParameter(Parameter(kKept, u"Kept", 7, kGroupPresets | kExcludeKeepInAllStates));
   }
-  void DefinePreferences() override { DefinePreferenceTable(*GetOwner()); }
+  void DefinePreferences() override { DefinePreferenceTable(*GetOwner()->GetPreferences()); }
   CApplicationDialog* CreateFilterPanel() override { return nullptr; }
   CGenericImageFilter* CreateImageFilter() override { return nullptr; }
   void DefineBuiltInPresets(std::u16string_view) override {}

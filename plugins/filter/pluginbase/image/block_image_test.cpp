@@ -192,6 +192,54 @@ TEST(BlockImage, FreshBlocksAreZero) {
   }
 }
 
+// A tile given back reads as zero in all but the few pages its block rows share with the neighbouring tiles' blocks,
+// and every pixel outside it keeps its value; a tile past the grid, or an image without blocks, gives nothing back.
+TEST(BlockImage, ATileGivenBackReadsZeroAndTheOtherTilesKeepTheirPixels) {
+  CBlockImage<YCC16Info, 128> image;
+  image.SetFormat(kImageTypeYcc, 3, 48);
+  image.DiscardTilePixels(0);
+  const auto source = Source(1000, 700, 512, 256);  // 2 x 3 tiles, the last row and column ragged
+  ASSERT_TRUE(image.AttachToSource(source.get(), false));
+  ASSERT_EQ(image.GetTileCount(), 6);
+  const auto valueAt = [](int32_t x, int32_t y) { return static_cast<uint16_t>(1 + (x * 7 + y * 13) % 60000); };
+  for (int32_t y = 0; y < 768; ++y) {
+    for (int32_t x = 0; x < 1024; ++x) std::fill_n(image.GetPixel(x, y), 3, valueAt(x, y));
+  }
+  image.DiscardTilePixels(-1);
+  image.DiscardTilePixels(6);
+  for (const int32_t given : {4, 1}) {
+    image.DiscardTilePixels(given);
+    const CImageTile* tile = image.GetTile(given);
+    int64_t zero = 0, inside = 0;
+    for (int32_t y = 0; y < 768; ++y) {
+      for (int32_t x = 0; x < 1024; ++x) {
+        const bool isInside = x >= tile->GetX0() && x < tile->GetX1() && y >= tile->GetY0() && y < tile->GetY1();
+        if (isInside) {
+          ++inside;
+          zero += image.GetPixel(x, y)[0] == 0 ? 1 : 0;
+        }
+      }
+    }
+    EXPECT_GT(zero, inside * 9 / 10) << "tile " << given;
+  }
+  // Every pixel of the other tiles' blocks, those past the image's edges included.
+  const auto inGivenTile = [&](int32_t x, int32_t y) {
+    for (const int32_t given : {4, 1}) {
+      const CImageTile* tile = image.GetTile(given);
+      const int32_t x1 = tile->GetX1() == 1000 ? 1024 : tile->GetX1(), y1 = tile->GetY1() == 700 ? 768 : tile->GetY1();
+      if (x >= tile->GetX0() && x < x1 && y >= tile->GetY0() && y < y1) return true;
+    }
+    return false;
+  };
+  for (int32_t y = 0; y < 768; ++y) {
+    for (int32_t x = 0; x < 1024; ++x) {
+      if (!inGivenTile(x, y)) {
+        ASSERT_EQ(image.GetPixel(x, y)[2], valueAt(x, y)) << x << "," << y;
+      }
+    }
+  }
+}
+
 TEST(BlockImage, TilesOffTheBlockGridAreRefused) {
   CBlockImage<YCC16Info, 128> image;
   image.SetFormat(kImageTypeYcc, 3, 48);

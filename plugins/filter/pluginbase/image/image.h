@@ -62,6 +62,9 @@ class CImage {
   // base form builds typed tiles for its (channel count, type code) pair; false for a pair that is not a format.
   // With view set, tiles point into the whole-image buffer when there is one; otherwise they own their pixels.
   virtual bool CreateTiles(CTileList& tiles, const CTileList& prototypes, int count, bool view);
+  // Nothing reads tile `index`'s pixels again (a final render's working tile once its output tile is written): an
+  // image that can gives their memory back to the system, and they read as zero afterwards. The base keeps them.
+  virtual void DiscardTilePixels(int32_t /*index*/) {}
 
   // Gives destination the source's grid scaled by numerator / denominator and sets its width and height.
   // Destination keeps its format and buffer. 1024/1024 reproduces the grid, 512/1024 halves it.

@@ -134,7 +134,7 @@ TEST_F(AboutDialogTest, OkEndsTheUsageSessionUnlessDataCollectionWasAcceptedOrNe
   }
   // Without a consent preference at all, as when the table lacks it.
   CApplication bare;
-  DefinePreferenceTable(bare, false);
+  DefinePreferenceTable(*bare.GetPreferences(), false);
   CAboutDialog dialog(&bare);
   dialog.OnEndOk();  // no uploader to finish: nothing to observe but that it runs
 }

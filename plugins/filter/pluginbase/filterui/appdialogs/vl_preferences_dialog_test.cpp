@@ -199,7 +199,7 @@ TEST(VLPreferencesDialogTest, ResetThenOkWritesTheDefaultsOfAllEighteen) {
   EXPECT_TRUE(dialog.CanAcceptOk());
 
   CApplication reread;
-  DefinePreferenceTable(reread);
+  DefinePreferenceTable(*reread.GetPreferences());
   ChangeEverything(reread, 3);
   reread.LoadPreferences();
   EXPECT_EQ(Values(reread), Values(application.Get()));

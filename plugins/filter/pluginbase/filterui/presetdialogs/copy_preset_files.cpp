@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <string>
 
+#include "app/application.h"
 #include "app/generic_file.h"
 #include "app/preset.h"
 #include "app/preset_file.h"

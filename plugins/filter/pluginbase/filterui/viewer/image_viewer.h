@@ -120,10 +120,10 @@ class CImageViewer : public CGenericButton, public CThreadHandler {
   }
   CApplication* Application() const { return application_; }
   virtual void SetImages(VLAPIEX::CImage* source, VLAPIEX::CImage* destination);
-  // Makes the display pyramid of the source ahead of the viewer, on the calling thread (while the program's start
-  // goes on beside it): the next SetImages with that source takes it instead of making it again; with another
-  // source it is dropped.
-  static void PrepareBeforePyramid(VLAPIEX::CImage* source);
+  // Makes the display pyramid of the function's source ahead of the viewer, on the calling thread (while the
+  // program's start goes on beside it), and leaves it with the function: the next SetImages of a viewer of that
+  // function with that source takes it instead of making it again; with another source it is dropped.
+  static void PrepareBeforePyramid(VLAPIEX::CVLFunction& function, VLAPIEX::CImage* source);
   virtual void OnParametersChanged(const CSDKValueDataList& values, CProcessingParams* parameterBlock);
   virtual void StopPreview();
   virtual void RerunMattePreview();

@@ -3,7 +3,6 @@
 // the reactions to finished work items.
 #include <algorithm>
 #include <cstdlib>
-#include <mutex>
 
 #include "app/application.h"
 #include "app/values/four_char_code.h"
@@ -34,27 +33,6 @@ namespace {
 constexpr uint32_t kRerunPollMilliseconds = 1;
 
 int64_t NowMilliseconds() { return vl::ui::MessageQueue::Current().Now(); }
-
-// The display pyramid PrepareBeforePyramid made, and the source it was made from.
-struct PreparedPyramid {
-  std::mutex mutex;
-  CImage* source = nullptr;
-  std::unique_ptr<VLAPIEX::CImagePyramid> pyramid;
-};
-
-PreparedPyramid& Prepared() {
-  static PreparedPyramid prepared;
-  return prepared;
-}
-
-std::unique_ptr<VLAPIEX::CImagePyramid> TakePreparedBeforePyramid(const CImage* source) {
-  PreparedPyramid& prepared = Prepared();
-  const std::lock_guard lock(prepared.mutex);
-  std::unique_ptr<VLAPIEX::CImagePyramid> pyramid = std::move(prepared.pyramid);
-  const bool same = prepared.source == source;
-  prepared.source = nullptr;
-  return same ? std::move(pyramid) : nullptr;
-}
 
 std::unique_ptr<CImage> MakeViewImageLike(const CImage& source) {
   std::unique_ptr<CImage> view = VLAPIEX::CreateViewImage(source.GetChannelCount());
@@ -87,12 +65,8 @@ void CImageViewer::MarkAfterStale() {
   for (int level = 0; level < afterPyramid_->GetLevelCount(); ++level) MarkStale(afterPyramid_->GetLevel(level));
 }
 
-void CImageViewer::PrepareBeforePyramid(CImage* source) {
-  std::unique_ptr<VLAPIEX::CImagePyramid> pyramid = VLAPIEX::CreateViewImagePyramid(source, kBeforePyramidLevels);
-  PreparedPyramid& prepared = Prepared();
-  const std::lock_guard lock(prepared.mutex);
-  prepared.source = pyramid != nullptr ? source : nullptr;
-  prepared.pyramid = std::move(pyramid);
+void CImageViewer::PrepareBeforePyramid(VLAPIEX::CVLFunction& function, CImage* source) {
+  function.KeepViewPyramid(source, VLAPIEX::CreateViewImagePyramid(source, kBeforePyramidLevels));
 }
 
 void CImageViewer::SetImages(CImage* source, CImage* destination) {
@@ -106,7 +80,7 @@ void CImageViewer::SetImages(CImage* source, CImage* destination) {
   beforeView_ = MakeViewImageLike(*source);
   afterView_ = MakeViewImageLike(*source);
   maskView_ = MakeViewImageLike(*source);
-  beforePyramid_ = TakePreparedBeforePyramid(source);
+  if (function_ != nullptr) beforePyramid_ = function_->TakeViewPyramid(source);
   if (beforePyramid_ == nullptr) beforePyramid_ = VLAPIEX::CreateViewImagePyramid(source, kBeforePyramidLevels);
   afterPyramid_ = VLAPIEX::CreateViewImagePyramid(destination, kAfterPyramidLevels);
   scaleProcessor_ = VLAPIEX::CreateViewScaleDownBilinearProcessor(source->GetChannelCount());

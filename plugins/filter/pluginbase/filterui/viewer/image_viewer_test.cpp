@@ -147,7 +147,7 @@ TEST_F(ImageViewerTest, APyramidMadeAheadIsTakenForItsSourceOnly) {
   for (int level = 0; level < viewer_->GetBeforePyramid()->GetLevelCount(); ++level)
     made.push_back(TileBytes(*viewer_->GetBeforePyramid()->GetLevel(level)));
 
-  CImageViewer::PrepareBeforePyramid(source);
+  CImageViewer::PrepareBeforePyramid(*app_.Function(), source);
   viewer_->SetImages(source, app_.Function()->GetDestinationImage());
   VLAPIEX::CImagePyramid* taken = viewer_->GetBeforePyramid();
   ASSERT_NE(taken, nullptr);
@@ -158,10 +158,16 @@ TEST_F(ImageViewerTest, APyramidMadeAheadIsTakenForItsSourceOnly) {
   // Taken once: the next SetImages makes its own. One made for another image is not taken.
   viewer_->SetImages(source, app_.Function()->GetDestinationImage());
   EXPECT_NE(viewer_->GetBeforePyramid(), taken);
-  CImageViewer::PrepareBeforePyramid(app_.Function()->GetDestinationImage());
+  CImageViewer::PrepareBeforePyramid(*app_.Function(), app_.Function()->GetDestinationImage());
   viewer_->SetImages(source, app_.Function()->GetDestinationImage());
   ASSERT_NE(viewer_->GetBeforePyramid(), nullptr);
   EXPECT_EQ(TileBytes(*viewer_->GetBeforePyramid()->GetLevel(0)), made[0]);
+
+  // The pyramid stands on its source: it goes when the function frees its images, even before anything takes it.
+  CImageViewer::PrepareBeforePyramid(*app_.Function(), source);
+  viewer_->SetImages(nullptr, nullptr);
+  app_.Function()->FreeImages();
+  EXPECT_EQ(app_.Function()->TakeViewPyramid(source), nullptr);
 }
 
 // Without pipelines (no destination to build them on) a paint's preview step starts nothing.

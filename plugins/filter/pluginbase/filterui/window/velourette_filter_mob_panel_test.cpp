@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "app/history.h"
-#include "controls/dpi_scale.h"
 #include "controls/filter_checkbox.h"
 #include "controls/filter_label.h"
 #include "controls/filter_param_group.h"
@@ -257,7 +256,6 @@ TEST_F(VelouretteFilterMobPanelTest, TheWholeWindowLooksAsReviewedInBothThemesAt
     SetPreference("prTm", c.theme);
     SetPreference("prMe", 0);
     vl::gfx::SetLogicalDpiOverride(c.dpi);
-    DpiScaleX = DpiScaleY = static_cast<float>(c.dpi) / 96.0f;
     PanelWindow window(&application_);
     vl::gfx::Surface shot;
     Step(200, [&] {
@@ -279,7 +277,6 @@ TEST_F(VelouretteFilterMobPanelTest, TheWholeWindowLooksAsReviewedInBothThemesAt
       window.EndWithOk();
     });
     window.DoModal(nullptr, u"Velourette 3", true);
-    DpiScaleX = DpiScaleY = 1.0f;
     ASSERT_TRUE(shot.IsValid()) << c.name;
     EXPECT_GE(shot.Width(), 1050 * c.dpi / 96 - 2) << c.name;
     const vl::gfx::testing::GoldenResult golden = vl::gfx::testing::CompareWithGolden(shot, c.name, kWindowTolerance);

@@ -6,13 +6,14 @@
 
 #include "app/application.h"
 #include "app/values/four_char_code.h"
-#include "platform/os/zeroed_memory.h"
 #include "enhance/enhancements_factory.h"
 #include "image/block_image.h"
+#include "platform/os/zeroed_memory.h"
 #include "processing/gaussian_blur_processor.h"
 #include "processing/image_copy_processor.h"
 #include "processing/scale_down_bilinear_processor.h"
 #include "processing/scale_up2_bicubic_processor.h"
+#include "processing/tile_discarding_processor.h"
 #include "processing/tile_kinds.h"
 #include "retouch/engine/vl_function.h"
 #include "retouch/mask/multi_layer_mask.h"
@@ -103,6 +104,7 @@ void CImageVLFilterMob::BuildParameterBlock(ValueIndex index, CSDKValueList& def
 
 void CImageVLFilterMob::DeletePipeline() {
   if (!keepsSmoothingScratch_) smoothProcessor_.reset();
+  spendingEnhancements_.reset();
   enhancementsProcessor_.reset();
   showMaskProcessor_.reset();
   upscaleGroups_.reset();
@@ -477,7 +479,17 @@ bool CImageVLFilterMob::QueueEnhancements(int64_t layerId) {
   params_.scaleShift = scaleShift_;
   CImage* block = blockImage_.get();
   const int64_t layer = layerId;
-  return QueueStage(StageKind::kEnhancements, enhancementsProcessor_.get(), block, destination_, tiles, block,
+  CImageProcessor* processor = enhancementsProcessor_.get();
+  // In Process's pass the enhancements are the last to read the working image and the blurred planes: each tile's
+  // blocks go back to the system once its output tile is written, so that the output does not come on top of the
+  // whole working image. Not when another photo's render follows: its working images take these blocks over (see
+  // PixelBlockKeeper), and pages given back would be faulted in afresh.
+  if (queueingProcess_ && !AnotherRenderFollows()) {
+    spendingEnhancements_ = std::make_unique<CTileDiscardingProcessor>(
+        processor, std::vector<CImage*>{block, params_.sharpenPlane, params_.softenPlane});
+    processor = spendingEnhancements_.get();
+  }
+  return QueueStage(StageKind::kEnhancements, processor, block, destination_, tiles, block,
                     std::min(AllowedWorkers(), tiles), [&] {
                       return enhancementsProcessor_->PrepareFromParams(block, destination_, &params_.definitions,
                                                                        &params_.values, &params_, source_, &layer);
@@ -572,6 +584,11 @@ bool CImageVLFilterMob::Process() {
       if (const int progress = GetProgress(); progress >= 0) application_->OnRenderProgress(progress);
       return application_->IsCancelled();
     });
+    // Every stage has ended or was stopped: what only the stages read goes before the tiles are handed over, so
+    // that the host's copy of the result does not come on top of it.
+    Cancel();
+    if (!DeliversMaskAsTransparency()) mask_.reset();
+    DeletePipeline();
     rendered = DeliverTiles();
   }
   Cancel();

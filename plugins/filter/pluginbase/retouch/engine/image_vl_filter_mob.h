@@ -207,6 +207,8 @@ class CImageVLFilterMob : public CGenericImageFilter, public CThreadHandler {
   bool keepsSmoothingScratch_ = false;
   std::unique_ptr<CImageProcessor> smoothProcessor_;
   std::unique_ptr<CImageProcessor> enhancementsProcessor_;
+  // The enhancements of Process's pass, giving back the working image's tiles as they finish them.
+  std::unique_ptr<CImageProcessor> spendingEnhancements_;
   std::unique_ptr<CImageProcessor> showMaskProcessor_;
   std::unique_ptr<CImageProcessor> upscaleProcessor_;
   // Runs upscaleProcessor_ over several tile pairs per work item: one doubled tile is too short to pay for its item.

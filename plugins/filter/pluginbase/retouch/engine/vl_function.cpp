@@ -113,6 +113,23 @@ void CVLFunction::FreeImages() {
   hostMask_.reset();
   sourcePyramid_.reset();
   maskPyramid_.reset();
+  const std::lock_guard lock(viewPyramidMutex_);
+  viewPyramidSource_ = nullptr;
+  viewPyramid_.reset();
+}
+
+void CVLFunction::KeepViewPyramid(const CImage* source, std::unique_ptr<CImagePyramid> pyramid) {
+  const std::lock_guard lock(viewPyramidMutex_);
+  viewPyramidSource_ = pyramid != nullptr ? source : nullptr;
+  viewPyramid_ = std::move(pyramid);
+}
+
+std::unique_ptr<CImagePyramid> CVLFunction::TakeViewPyramid(const CImage* source) {
+  const std::lock_guard lock(viewPyramidMutex_);
+  std::unique_ptr<CImagePyramid> pyramid = std::move(viewPyramid_);
+  const bool same = viewPyramidSource_ == source;
+  viewPyramidSource_ = nullptr;
+  return same ? std::move(pyramid) : nullptr;
 }
 
 bool CVLFunction::AcquireImages(bool fourChannels, bool eightBit, bool fillLevelsLater) {

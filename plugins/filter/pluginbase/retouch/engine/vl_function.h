@@ -21,6 +21,7 @@
 #include "app/values/four_char_code.h"
 #include "image/generic_image.h"
 #include "image/image.h"
+#include "image/image_pyramid.h"
 #include "platform/os/event.h"
 #include "processing/image_pyramid_info.h"
 #include "processing/tile_kinds.h"
@@ -149,6 +150,13 @@ class CVLFunction : public CVLApplicationMeta {
   // The half-size copy of the source that Start's skin-tone estimate made, for a render that needs the same one
   // for its mask (the caller owns it); null when it was made of another image or is gone.
   CImage* TakeHalfSizeSource(const CImage* source);
+  // A display pyramid of the source made ahead of the window that shows it (beside a Start, from the source
+  // WaitForStartSource gave), kept until that window's viewer takes it; the one kept before goes, and so does this
+  // one when the images are freed.
+  void KeepViewPyramid(const CImage* source, std::unique_ptr<CImagePyramid> pyramid);
+  // The display pyramid kept for the source (the caller owns it), once; null when none was kept or it was kept for
+  // another image, which then goes.
+  std::unique_ptr<CImagePyramid> TakeViewPyramid(const CImage* source);
   // Returns once the source pyramid's levels are filled. The final render fills them on a worker thread while the
   // engine makes the skin mask from the source, and the engine waits here before it queues the smoothing, the
   // first reader of the levels; outside a render they are always filled.
@@ -211,6 +219,11 @@ class CVLFunction : public CVLApplicationMeta {
   std::unique_ptr<MaskPyramid> maskPyramid_;
   // Start's half-size copy of source_, kept for the render's mask.
   std::unique_ptr<CImage> halfSource_;
+  // KeepViewPyramid's pyramid and the source it was made of; kept on the window's thread while Start may free the
+  // images on its own.
+  std::mutex viewPyramidMutex_;
+  const CImage* viewPyramidSource_ = nullptr;
+  std::unique_ptr<CImagePyramid> viewPyramid_;
   // The provider Start acquired the current images from; null once they are freed or acquired otherwise.
   CImageDataProvider* startProvider_ = nullptr;
   std::u16string name_;

@@ -156,7 +156,10 @@ class RecordingServices final : public CFilterFunctionServices {
     log.push_back(u"apply " + std::u16string(values.size() == 1 ? u"1" : u"n"));
   }
   CApplicationDialog* CreateAboutDialog(CApplication&) override { return new Dialog(log); }
-  CApplicationDialog* CreatePreferencesDialog(CApplication&, CVLFunction&) override { return new Dialog(log); }
+  CApplicationDialog* CreatePreferencesDialog(CApplication&, CVLFunction& function) override {
+    preferencesFunction = &function;
+    return new Dialog(log);
+  }
   bool OpenDocument(CApplicationDialog*, const std::u16string& name) override {
     log.push_back(u"open " + name);
     return documentFound;
@@ -166,6 +169,8 @@ class RecordingServices final : public CFilterFunctionServices {
   }
   std::vector<std::u16string> log;
   bool documentFound = false;
+  // The function the preferences dialog is made for: the one that estimates the skin tone again on its OK.
+  const CVLFunction* preferencesFunction = nullptr;
 };
 
 TEST(VLFunctionServicesTest, WindowsAreReachedThroughTheServices) {
@@ -177,6 +182,7 @@ TEST(VLFunctionServicesTest, WindowsAreReachedThroughTheServices) {
     function.OpenHelp();
     function.ShowAbout();
     function.ShowPreferences();
+    EXPECT_EQ(services.preferencesFunction, app.GetFunction());
     app.AdoptWindow(std::unique_ptr<CApplicationDialog>(function.CreateFilterPanel()));
     CSDKValueDataList values;
     values.Append(CSDKValueData(FourCC("stnS"), 5));

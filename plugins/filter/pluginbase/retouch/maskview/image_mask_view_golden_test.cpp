@@ -12,7 +12,6 @@
 
 #include "app/values/four_char_code.h"
 #include "controls/component_test_support.h"
-#include "controls/dpi_scale.h"
 #include "controls/testing/golden_themes.h"
 #include "image/pixel_formats.h"
 #include "platform/gfx/display.h"
@@ -95,7 +94,6 @@ vl::gfx::Surface PaintMaskViews(int theme, int dpi) {
 
   vl::ui::HeadlessSession session;
   vl::gfx::SetLogicalDpiOverride(dpi);
-  DpiScaleX = DpiScaleY = static_cast<float>(dpi) / 96.0f;
   vl::gfx::Surface shot;
   {
     controls_testing::PictureDialog dialog;
@@ -133,7 +131,6 @@ vl::gfx::Surface PaintMaskViews(int theme, int dpi) {
       }
     }
   }
-  DpiScaleX = DpiScaleY = 1.0f;
   vl::gfx::SetLogicalDpiOverride(0);
   return shot;
 }

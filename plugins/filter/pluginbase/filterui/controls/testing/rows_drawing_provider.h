@@ -24,8 +24,9 @@ class CRowsDrawingProvider : public CImageDataProvider {
     auto* rgb = dynamic_cast<VLAPIEX::CViewImageTileRGB8*>(tile);
     if (context == nullptr || rgb == nullptr) return nullptr;
     // The bits go to the device 1:1 from a logical top left.
-    const int width = static_cast<int>(rect.right * DpiScaleX) - static_cast<int>(rect.left * DpiScaleX);
-    const int height = static_cast<int>(rect.bottom * DpiScaleY) - static_cast<int>(rect.top * DpiScaleY);
+    const DpiScale scale = context->GetDpiScale();
+    const int width = static_cast<int>(rect.right * scale.x) - static_cast<int>(rect.left * scale.x);
+    const int height = static_cast<int>(rect.bottom * scale.y) - static_cast<int>(rect.top * scale.y);
     if (width <= 0 || height <= 0) return nullptr;
     const int rowBytes = (width * 3 + 3) & ~3;
     std::vector<uint8_t> rows(static_cast<size_t>(rowBytes) * static_cast<size_t>(height));

@@ -15,7 +15,6 @@
 #include "app/preset_file.h"
 #include "app/testing/settings_root.h"
 #include "app/values/four_char_code.h"
-#include "controls/dpi_scale.h"
 #include "controls/generic_dialog.h"
 #include "platform/gfx/display.h"
 #include "platform/gfx/golden_image.h"
@@ -49,7 +48,6 @@ class PresetDialogTest : public ::testing::Test {
  protected:
   void SetUp() override {
     vl::gfx::SetLogicalDpiOverride(96);
-    DpiScaleX = DpiScaleY = 1.0f;
     session_.Backend().SetStallHandler([](const std::string& reason) { ADD_FAILURE() << reason; });
     previous_ = TheApplication;
     TheApplication = &application_;
