@@ -120,17 +120,7 @@ class CBlockImage : public CImage {
   // Gives back the pages of the blocks the tile covers, block row by block row (the blocks of a tile's row are
   // consecutive); the few pages a block row shares with a neighbouring tile's blocks stay, so that no other
   // tile's pixels change.
-  void DiscardTilePixels(int32_t index) override {
-    const CImageTile* tile = GetTile(index);
-    if (tile == nullptr) return;
-    const int32_t firstColumn = std::min(tile->GetX0() / N, blockColumns_);
-    const int32_t endColumn = std::min(tile->GetX1() / N + (tile->GetX1() % N != 0 ? 1 : 0), blockColumns_);
-    const int32_t firstRow = std::min(tile->GetY0() / N, blockRows_);
-    const int32_t endRow = std::min(tile->GetY1() / N + (tile->GetY1() % N != 0 ? 1 : 0), blockRows_);
-    if (firstColumn < 0 || firstRow < 0 || endColumn <= firstColumn) return;
-    const size_t rowBytes = static_cast<size_t>(endColumn - firstColumn) * static_cast<size_t>(kValuesPerBlock) * 2;
-    for (int32_t r = firstRow; r < endRow; ++r) vl::os::DiscardPixelPages(GetBlock(firstColumn, r), rowBytes);
-  }
+  void DiscardTilePixels(int32_t index) override;
 
   // Frees every block and empties the list; the grid counts stay until the next attach.
   void ReleaseBlocks() {
@@ -221,5 +211,18 @@ struct CBlockTileIterator {
   // Block (c, r) in block-grid coordinates.
   uint16_t* GetBlock(int32_t c, int32_t r) const { return blocks[int64_t{r} * blockColumns + c]; }
 };
+
+template <class Info, int N>
+void CBlockImage<Info, N>::DiscardTilePixels(int32_t index) {
+  CBlockTileIterator blocks;
+  blocks.Init<Info, N>(GetTile(index));
+  // Blocks released (or never allocated) leave nothing to give back.
+  if (blocks.image == nullptr || blocks.IsEmpty() || blocks_.empty()) return;
+  const auto rowBytes =
+      static_cast<size_t>(blocks.endBlockColumn - blocks.firstBlockColumn) * static_cast<size_t>(kValuesPerBlock) * 2;
+  for (int32_t r = blocks.firstBlockRow; r < blocks.endBlockRow; ++r) {
+    vl::os::DiscardPixelPages(blocks.GetBlock(blocks.firstBlockColumn, r), rowBytes);
+  }
+}
 
 }  // namespace VLAPIEX

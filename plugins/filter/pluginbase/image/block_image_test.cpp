@@ -238,6 +238,8 @@ TEST(BlockImage, ATileGivenBackReadsZeroAndTheOtherTilesKeepTheirPixels) {
       }
     }
   }
+  image.ReleaseBlocks();  // the tiles stay, with no blocks under them
+  image.DiscardTilePixels(0);
 }
 
 TEST(BlockImage, TilesOffTheBlockGridAreRefused) {
