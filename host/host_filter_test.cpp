@@ -195,15 +195,25 @@ TEST(HostFilterTest, WrittenPlanesComeBackWhenCommittedAndAreServedInRange) {
   }
 }
 
+// The transfer of a filter run's requests on a copy of `original` in a host, made as a run makes it.
+struct Transfer {
+  explicit Transfer(const Document& original)
+      : host(MakeHost()), document(host->AddDocument(original)), transfer(document, record, false) {
+    transfer.DescribeDocument();
+  }
+  std::unique_ptr<Host> host;
+  Document& document;
+  FilterRecord record{};
+  TileTransfer transfer;
+};
+
 // Each input request is served as the layer was before the run, whatever was asked or written before it: a request
 // like the last one is answered from what was served for that one, any other from the layer.
 TEST(HostFilterTest, EveryInputRequestIsServedAsTheLayerWasBeforeTheRun) {
-  auto host = MakeHost();
   const Document original = PatternDocument(ColorMode::kRgb, 8, 40, 50, false);
-  Document& document = host->AddDocument(original);
-  FilterRecord record{};
-  TileTransfer transfer(document, record, false);
-  transfer.DescribeDocument();
+  Transfer run(original);
+  FilterRecord& record = run.record;
+  TileTransfer& transfer = run.transfer;
   struct Case {
     HostRect16 rect;
     std::int16_t plane;
@@ -244,12 +254,10 @@ TEST(HostFilterTest, EveryInputRequestIsServedAsTheLayerWasBeforeTheRun) {
 
 // A band a filter writes first is copied from the layer on several threads; rows it wrote before keep what it wrote.
 TEST(HostFilterTest, RowsWrittenBeforeKeepTheirSamplesWhenABandAroundThemIsWritten) {
-  auto host = MakeHost();
   const Document original = PatternDocument(ColorMode::kGrey, 8, 50, 300, false);
-  Document& document = host->AddDocument(original);
-  FilterRecord record{};
-  TileTransfer transfer(document, record, false);
-  transfer.DescribeDocument();
+  Transfer run(original);
+  FilterRecord& record = run.record;
+  TileTransfer& transfer = run.transfer;
   const auto write = [&](HostRect16 rect, int value) {
     record.outRect = rect;
     ASSERT_EQ(transfer.Serve(), kHostNoError);
@@ -264,7 +272,7 @@ TEST(HostFilterTest, RowsWrittenBeforeKeepTheirSamplesWhenABandAroundThemIsWritt
   write(HostRect16{0, 30, 300, 31}, 5);
   transfer.Commit();
   const Plane& before = original.CurrentLayer().channels[0];
-  const Plane& after = document.CurrentLayer().channels[0];
+  const Plane& after = run.document.CurrentLayer().channels[0];
   for (int y = 0; y < 300; ++y) {
     for (int x = 0; x < 50; ++x) {
       std::uint32_t expected = before.At(x, y);

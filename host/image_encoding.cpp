@@ -83,6 +83,14 @@ class FileRows {
     }
   }
 
+  // Row y of the red, green and blue planes when their samples go into the file as they are (an 8-bit RGB layer
+  // into a file of 8-bit samples); false otherwise.
+  bool PlainRgbRow(int y, const std::uint8_t* (&planes)[3]) const {
+    if (document_.Mode() != ColorMode::kRgb || document_.Depth() != 8 || form_.sixteenBit || form_.grey) return false;
+    for (std::size_t channel = 0; channel < 3; ++channel) planes[channel] = layer_.channels[channel].Row(y);
+    return true;
+  }
+
   // Row y: `colour` gets width x channels samples, `opacity` (when the form has alpha) width samples.
   void Read(int y, std::uint16_t* colour, std::uint16_t* opacity) const {
     const int width = document_.Width();
@@ -278,8 +286,17 @@ class JpegRowsOfLayer final : public CJpegRowSource {
     try {
       std::vector<std::uint16_t> samples(static_cast<std::size_t>(width_) * 3);
       for (int row = 0; row < rows; ++row) {
-        rows_.Read(firstRow + row, samples.data(), nullptr);
         std::uint8_t* out = band + bandStride * static_cast<std::size_t>(row);
+        // The common photo: its planes' bytes straight into the encoder's order, without the general conversion.
+        if (const std::uint8_t * rgb[3]; rows_.PlainRgbRow(firstRow + row, rgb)) {
+          for (std::size_t x = 0; x < static_cast<std::size_t>(width_); ++x) {
+            out[3 * x] = rgb[2][x];
+            out[3 * x + 1] = rgb[1][x];
+            out[3 * x + 2] = rgb[0][x];
+          }
+          continue;
+        }
+        rows_.Read(firstRow + row, samples.data(), nullptr);
         for (std::size_t x = 0; x < static_cast<std::size_t>(width_); ++x) {
           out[3 * x] = static_cast<std::uint8_t>(samples[3 * x + 2]);
           out[3 * x + 1] = static_cast<std::uint8_t>(samples[3 * x + 1]);

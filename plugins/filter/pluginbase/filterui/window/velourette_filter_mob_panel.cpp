@@ -427,6 +427,7 @@ void CVelouretteFilterMob::BuildColourSample(CFilterParamGroup* mask) {
   if (!row) return;
   maskView_ = Added(row, new CImageMaskView(row, u""));
   if (maskView_) {
+    maskView_->SetApplication(GetApplication());
     SizeTo(maskView_, 150, 150);
     maskView_->SetHAlign(kAlignCentre);
     maskView_->SetVAlign(kAlignCentre);

@@ -60,6 +60,7 @@ TEST_F(VelouretteFilterMobPanelTest, EveryPanelControlIsBoundAndStartsAsTheValue
       for (CFilterLabel* label : window.valueLabels_) ASSERT_NE(label, nullptr);
       ASSERT_NE(window.previewPane_.viewer, nullptr);
       ASSERT_NE(window.maskView_, nullptr);
+      EXPECT_EQ(window.maskView_->Application(), &application_) << "the mask view renders the window's session";
       ASSERT_NE(window.enhancementDropDown_, nullptr);
       EXPECT_FALSE(window.sampleBox_->IsVisible());
       // The matte buttons carry images only while their matte is on.

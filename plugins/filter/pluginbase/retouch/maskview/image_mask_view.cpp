@@ -56,8 +56,8 @@ void CImageMaskView::SetSourceImage(CImage* image) {
 
 void CImageMaskView::RenderMask() {
   maskRendered_ = false;
-  if (sourceView_ == nullptr || maskView_ == nullptr || TheApplication == nullptr) return;
-  CSDKValueList* parameters = TheApplication->GetSession()->GetParameters();
+  if (sourceView_ == nullptr || maskView_ == nullptr || application_ == nullptr) return;
+  CSDKValueList* parameters = application_->GetSession()->GetParameters();
   CSDKValueDataList values;
   values.AssignFromValues(*parameters);
   // The view always paints with a matte: the last White or Black the session held, White at first.
@@ -109,7 +109,7 @@ RECT CImageMaskView::GetImageRect() {
 }
 
 void CImageMaskView::DrawMask(ControlDraw& draw) {
-  CImageDataProvider* provider = TheApplication != nullptr ? TheApplication->GetDataProvider() : nullptr;
+  CImageDataProvider* provider = application_ != nullptr ? application_->GetDataProvider() : nullptr;
   if (provider == nullptr || maskView_ == nullptr || !maskRendered_) return;
   draw.BeginBuffer();
   const RECT imageRect = GetImageRect();

@@ -13,11 +13,18 @@
 #include "controls/generic_button.h"
 #include "image/image.h"
 
+class CApplication;
+
 class CImageMaskView : public CGenericButton {
  public:
   // 150 x 150 logical pixels, border 2, values read at the common index, White matte, mask not shown.
   CImageMaskView(CGenericContainer* parent, const char16_t* text);
   ~CImageMaskView() override;
+
+  // The application whose session values the mask is rendered from and whose data provider draws it: the window's,
+  // handed over by whoever makes the view. Without one the view paints its matte and frame only.
+  void SetApplication(CApplication* application) { application_ = application; }
+  CApplication* Application() const { return application_; }
 
   // The display images belong to the view: setting one deletes the one it replaces.
   virtual VLAPIEX::CImage* GetSourceView() { return sourceView_.get(); }
@@ -44,10 +51,10 @@ class CImageMaskView : public CGenericButton {
   // Replaces the own values and the list id.
   virtual void SetValues(CSDKValueDataList values);
   // Renders the mask of the session's current values (with the own values over them) into the mask display
-  // image; nothing without a source display image.
+  // image; nothing without a source display image or an application.
   virtual void RenderMask();
-  // Draws the mask display image tile by tile through the application's image data provider, clipped to the
-  // image rectangle; nothing without a provider or before a render has filled the mask display image.
+  // Draws the mask display image tile by tile through the image data provider of the application handed over,
+  // clipped to the image rectangle; nothing without a provider or before a render has filled the mask display image.
   virtual void DrawMask(ControlDraw& draw);
   // The picture's rectangle inside the control, in logical units.
   virtual RECT GetImageRect();
@@ -62,6 +69,7 @@ class CImageMaskView : public CGenericButton {
   void Paint(ControlDraw& draw) override;
 
  private:
+  CApplication* application_ = nullptr;
   std::unique_ptr<VLAPIEX::CImage> sourceView_;
   std::unique_ptr<VLAPIEX::CImage> maskView_;
   bool shown_ = false;

@@ -103,6 +103,7 @@ vl::gfx::Surface PaintMaskViews(int theme, int dpi) {
         const int left = kGap + i * (kView + kGap);
         auto* view = static_cast<CImageMaskView*>(parent.AddChild(new CImageMaskView(&parent, u"")));
         view->SetRect(RECT{left, kGap, left + kView, kGap + kView});
+        view->SetApplication(&application.Get());
         view->SetSourceImage(const_cast<CImage*>(sources[i]));
         view->SetMaskShown(true);
       }

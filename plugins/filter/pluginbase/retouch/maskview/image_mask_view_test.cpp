@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "app/application.h"
 #include "app/values/four_char_code.h"
 #include "controls/component_test_support.h"
 #include "controls/dialog_test_support.h"
@@ -42,18 +43,19 @@ class ImageMaskViewTest : public controls_testing::ScriptedDialogTest {
     DefineFilterParameterTable(*Parameters());
     auto provider = std::make_unique<maskview_testing::CTileDrawingProvider>();
     provider_ = provider.get();
-    application_.Get().SetDataProvider(std::move(provider));
+    application_.SetDataProvider(std::move(provider));
   }
 
-  CSDKValueList* Parameters() { return application_.Get().GetSession()->GetParameters(); }
+  CSDKValueList* Parameters() { return application_.GetSession()->GetParameters(); }
   void SetSessionValue(const char (&code)[5], int32_t value) { Parameters()->FindByKey(FourCC(code))->SetValue(value); }
 
-  // Shows a dialog holding the view; the view shows its mask.
-  // Shows a new dialog holding the view (the previous dialog goes); the view shows its mask.
+  // Shows a new dialog holding a view of the fixture's application (the previous dialog goes); the view shows its
+  // mask.
   CImageMaskView* ShowView(CImage* source) {
     dialog_ = std::make_unique<controls_testing::PictureDialog>();
     dialog_->build = [this, source](CGenericDialog& dialog) {
       view_ = controls_testing::Add<CImageMaskView>(dialog, u"", kViewRect);
+      view_->SetApplication(&application_);
       view_->SetSourceImage(source);
       view_->SetMaskShown(true);
     };
@@ -112,7 +114,7 @@ class ImageMaskViewTest : public controls_testing::ScriptedDialogTest {
     EXPECT_EQ(mismatches, 0);
   }
 
-  controls_testing::ScopedApplication application_;
+  CApplication application_;
   maskview_testing::CTileDrawingProvider* provider_ = nullptr;
   std::unique_ptr<controls_testing::PictureDialog> dialog_;
   CImageMaskView* view_ = nullptr;
@@ -193,6 +195,53 @@ TEST_F(ImageMaskViewTest, RgbaSourceKeepsItsAlphaAndShowsItsMask) {
   }
 }
 
+// Two views in one dialog, each of its own application: each renders from its own session's values and draws
+// through its own provider.
+TEST_F(ImageMaskViewTest, EachViewReadsTheApplicationItWasHanded) {
+  CApplication other;
+  DefineFilterParameterTable(*other.GetSession()->GetParameters());
+  auto otherProvider = std::make_unique<maskview_testing::CTileDrawingProvider>();
+  maskview_testing::CTileDrawingProvider* otherTargets = otherProvider.get();
+  other.SetDataProvider(std::move(otherProvider));
+  SetSessionValue("vlSa", 1);
+  SetSessionValue("vlSo", 100);
+  other.GetSession()->GetParameters()->FindByKey(FourCC("vlSa"))->SetValue(2);
+  other.GetSession()->GetParameters()->FindByKey(FourCC("vlSo"))->SetValue(100);
+
+  auto source = MakeTiledImage<RRGGBB8Info>(146, 97, 64, 64);
+  Fill<RRGGBB8Info>(*source, [](int32_t, int32_t, int c) { return c == VLAPIEX::kBlue ? 255 : 0; });
+  constexpr RECT kOtherRect{kViewRect.right + 10, kViewRect.top, kViewRect.right + 160, kViewRect.bottom};
+  controls_testing::PictureDialog dialog;
+  CImageMaskView* views[2] = {nullptr, nullptr};
+  dialog.build = [&](CGenericDialog& parent) {
+    CApplication* applications[2] = {&application_, &other};
+    const RECT rects[2] = {kViewRect, kOtherRect};
+    for (int i = 0; i < 2; ++i) {
+      views[i] = controls_testing::Add<CImageMaskView>(parent, u"", rects[i]);
+      views[i]->SetApplication(applications[i]);
+      views[i]->SetSourceImage(source.get());
+      views[i]->SetMaskShown(true);
+    }
+  };
+  ASSERT_TRUE(dialog.Show(nullptr, u"", false));
+  dialog.SetClientSize(kOtherRect.right + 10, 170, false);
+  vl::ui::ShowWindow(dialog.GetDialogHwnd(), vl::ui::SW_SHOWNOACTIVATE);
+  Pump();
+  provider_->targets.clear();
+  otherTargets->targets.clear();
+  for (CImageMaskView* view : views) view->Invalidate(true, false);
+  Pump();
+  const vl::gfx::Surface shot = vl::ui::CaptureWindow(dialog.GetDialogHwnd());
+  // The fixture's session holds White, the other's Black: background and non-skin picture pixels follow each.
+  EXPECT_EQ(shot.ColorAt(kViewRect.left + 1, kViewRect.top + 1), kWhite);
+  EXPECT_EQ(shot.ColorAt(kLandscapeOrigin.x + 50, kLandscapeOrigin.y + 50), kWhite);
+  EXPECT_EQ(shot.ColorAt(kOtherRect.left + 1, kOtherRect.top + 1), kBlack);
+  EXPECT_EQ(shot.ColorAt(kOtherRect.left + 3 + 50, kOtherRect.top + 27 + 50), kBlack);
+  const size_t tiles = static_cast<size_t>(source->GetTileCount());
+  EXPECT_EQ(provider_->targets.size(), tiles);
+  EXPECT_EQ(otherTargets->targets.size(), tiles);
+}
+
 // The display copy holds the picture pixel for pixel in the picture's tile layout.
 TEST_F(ImageMaskViewTest, SourceImageIsCopiedPixelForPixel) {
   struct Case {
@@ -269,7 +318,7 @@ TEST_F(ImageMaskViewTest, NothingToDrawLeavesMatteAndFrame) {
     auto source = MakeTiledImage<RRGGBB8Info>(146, 97, 146, 97);
     Fill<RRGGBB8Info>(*source, [](int32_t, int32_t, int) { return 100; });
     if (!c.withProvider) {
-      application_.Get().SetDataProvider(nullptr);
+      application_.SetDataProvider(nullptr);
       provider_ = nullptr;
     }
     CImageMaskView* view = ShowView(c.withSource ? source.get() : nullptr);
@@ -406,6 +455,7 @@ TEST_F(ImageMaskViewTest, AClickReportsTheCommandAndChangesNoValue) {
   CImageMaskView* view = nullptr;
   dialog.build = [&](CGenericDialog& parent) {
     view = controls_testing::Add<CImageMaskView>(parent, u"", kViewRect);
+    view->SetApplication(&application_);
     view->SetSourceImage(source.get());
     view->SetMaskShown(true);
     view->SetCommandId(1290);
