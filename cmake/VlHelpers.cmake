@@ -22,6 +22,7 @@ function(vl_configure_flags)
   endif()
   if(sanitize AND NOT sanitize STREQUAL "OFF")
     add_compile_options(-fsanitize=${sanitize} -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+    add_compile_options($<$<CONFIG:RelWithDebInfo,Release>:${VL_SANITIZE_OPTIMIZATION}>)
     add_link_options(-fsanitize=${sanitize})
     # Every target made after this links the suppressions; programs take its object directly. A host module does
     # not: the sanitizers read them from the program as it starts, before any module is loaded, and a module built

@@ -27,7 +27,8 @@ class CBatchOwner {
   virtual void MakeCurrentForRender(int32_t index) = 0;
   // On the rendering thread: the current image rendered at full size; true when the result is complete.
   virtual bool RenderForBatch() = 0;
-  // The function's start settings, read on the thread that owns it; none without the filter's function.
+  // The function's start settings, read on the thread that owns it before any render (a render rewrites the
+  // engine's); none without the filter's function.
   virtual std::optional<VLAPIEX::CVLFunction::StartSettings> CurrentStartSettings() = 0;
   // On a file thread, while another image may render: the start of image `index` measured for its render.
   virtual void MeasureStartAhead(int32_t index, const VLAPIEX::CVLFunction::StartSettings& settings) = 0;

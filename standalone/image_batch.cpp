@@ -183,8 +183,10 @@ void CImageBatch::StartFirstLoad() {
     }
   }
   fileWork_.loadFailures.clear();
-  const std::optional<VLAPIEX::CVLFunction::StartSettings> settings = owner_.CurrentStartSettings();
-  StartFileThread(fileWork_.loader, [this, settings] {
+  // Read once, before any render: a render rewrites the engine's settings on its own thread, and the photos after
+  // the first are measured beside renders.
+  startSettings_ = owner_.CurrentStartSettings();
+  StartFileThread(fileWork_.loader, [this, settings = startSettings_] {
     const int32_t first = LoadNextImage(-1, fileWork_.loadFailures);
     fileWork_.measured = first;
     fileWork_.loadsEnded = first < 0;
@@ -230,7 +232,7 @@ void CImageBatch::StartFileWork(int32_t finished, bool save, bool renderSucceede
       FinishImage(finished, save, renderSucceeded, fileWork_.saveFailures, fileWork_.saved);
     });
   }
-  const std::optional<VLAPIEX::CVLFunction::StartSettings> settings = owner_.CurrentStartSettings();
+  const std::optional<VLAPIEX::CVLFunction::StartSettings> settings = startSettings_;
   int32_t render = 0;
   {
     std::lock_guard lock(setUpMutex_);

@@ -175,6 +175,8 @@ class CImageBatch : public CBatchProgress {
   int32_t loadedAhead_ = -1;
   // The first image is being loaded (on a file thread, before any render).
   bool firstLoadStarted_ = false;
+  // What measuring a photo's start needs, read as the first load begins.
+  std::optional<VLAPIEX::CVLFunction::StartSettings> startSettings_;
   // Set when the batch ends: loads for later turns give up.
   std::atomic<bool> abandonLoads_{false};
   // Every image after the last one loaded failed or none is left: nothing more is loaded.

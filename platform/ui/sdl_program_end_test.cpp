@@ -36,6 +36,16 @@ intptr_t PlainProc(WindowHandle window, uint32_t message, uintptr_t wParam, intp
   return DefWindowProc(window, message, wParam, lParam);
 }
 
+// ThreadSanitizer holds back a signal that reaches a thread waiting in waitpid, as SDL's thread does for its box,
+// until the wait returns: in its build the handler that asks the box to go runs only once the box has gone.
+#if defined(__SANITIZE_THREAD__)
+constexpr bool kSignalsWaitForWaitpid = true;
+#elif defined(__has_feature)
+constexpr bool kSignalsWaitForWaitpid = __has_feature(thread_sanitizer);
+#else
+constexpr bool kSignalsWaitForWaitpid = false;
+#endif
+
 TEST(SdlProgramEndTest, ATerminationSignalClosesAMessageBoxAsItsCloseButtonWould) {
   std::unique_ptr<SdlBackend> backend = SdlBackend::Create();
   ASSERT_TRUE(backend) << "no display: run under xvfb-run";
@@ -46,6 +56,7 @@ TEST(SdlProgramEndTest, ATerminationSignalClosesAMessageBoxAsItsCloseButtonWould
   for (const int signal : {SIGTERM, SIGINT}) {
     // Sent while the box is up, or just before it is asked for, when the quit event is not read yet.
     for (const bool beforeTheBox : {false, true}) {
+      if (!beforeTheBox && kSignalsWaitForWaitpid) continue;
       SCOPED_TRACE(testing::Message() << signal << (beforeTheBox ? " before the box" : " during the box"));
       const WindowHandle window = CreateWindowEx(0, u"SdlPlain", u"Owner", WS_POPUP | WS_CAPTION | WS_VISIBLE, 10,
                                                  10, 300, 200, WindowHandle::None, 0, nullptr);
