@@ -427,6 +427,7 @@ TEST(HostFilterTest, AModuleChangedAfterItWasReadIsNotRun) {
   const auto folder = testing::TestOutput("host-swapped-modules", "");
   const auto module = folder / "Swapped.8bf";
   const auto refused = std::filesystem::path(VL_HOST_REFUSED_MODULES) / "Exporting.refused";
+  const testing::RemovedAtScopeEnd swappedModule(module);
   const auto mark = folder / "constructor-ran";
   ::setenv("VL_TINY_EXTRA_MARK", mark.c_str(), 1);
   for (const auto& [inPlace, ahead] : {std::pair{false, false}, std::pair{true, false}, std::pair{true, true}}) {

@@ -154,6 +154,7 @@ TEST(ModuleInfoTest, DamagedModuleFilesAreRefused) {
   std::filesystem::copy_file(source, folder / "Good.8bf");
   std::filesystem::copy_file(std::filesystem::path(VL_HOST_REFUSED_MODULES) / "Exporting.refused",
                              folder / "Exporting.8bf");
+  const testing::RemovedAtScopeEnd exportingCopy(folder / "Exporting.8bf");
   const ModuleScan scan = ScanModuleFolder(folder);
   ASSERT_EQ(scan.modules.size(), 1u);
   EXPECT_EQ(scan.modules[0].path.filename(), "Good.8bf");

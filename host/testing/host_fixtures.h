@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <system_error>
+#include <utility>
 #include <vector>
 
 #include "host/document.h"
@@ -25,6 +27,22 @@ inline std::filesystem::path TestOutput(const std::string& folder, const std::st
   std::filesystem::create_directories(path);
   return path / name;
 }
+
+// A file a test puts under a module's name, removed when the test ends: the refused module copied as a .8bf must not
+// stay in the build's output for anything listing the build's modules to take for one the build made.
+class RemovedAtScopeEnd {
+ public:
+  explicit RemovedAtScopeEnd(std::filesystem::path path) : path_(std::move(path)) {}
+  RemovedAtScopeEnd(const RemovedAtScopeEnd&) = delete;
+  RemovedAtScopeEnd& operator=(const RemovedAtScopeEnd&) = delete;
+  ~RemovedAtScopeEnd() {
+    std::error_code ignored;
+    std::filesystem::remove(path_, ignored);
+  }
+
+ private:
+  std::filesystem::path path_;
+};
 
 inline std::filesystem::path TestDataFile(const std::string& name) {
   const char* folder = std::getenv("VL_TESTDATA");
