@@ -106,6 +106,8 @@ TEST(HostFilesTest, TheColourProfileGoesWithPixelsOfItsSpace) {
   const Case cases[] = {
       {ColorMode::kRgb, &rgb, "profile.jpg", true},
       {ColorMode::kRgb, &rgb, "profile.tif", true},
+      {ColorMode::kRgb, &rgb, "profile.png", true},
+      {ColorMode::kGrey, &grey, "profile-grey.png", true},
       {ColorMode::kGrey, &grey, "profile-grey.tif", true},
       {ColorMode::kGrey, &rgb, "profile-mixed.tif", false},
   };

@@ -13,6 +13,7 @@
 #include "host/formats/action_script.h"
 #include "host/formats/byte_reader.h"
 #include "host/formats/input_file.h"
+#include "host/formats/written_file.h"
 #include "host/formats/module_info.h"
 #include "host/host.h"
 #include "host/image_files.h"
@@ -407,8 +408,17 @@ int RunHostProgram(const HostCommandLine& line, std::ostream& out, std::ostream&
     return status;
   }
 
+  // What the run makes is written at its end: a name that cannot take it is refused before the run.
+  if (line.record) {
+    if (const std::string problem = WriteProblem(*line.record); !problem.empty()) {
+      fail(line.record->string() + ": " + problem);
+      return status;
+    }
+  }
   if (line.save) {
-    if (const std::string problem = SavePathProblem(*line.save); !problem.empty()) {
+    std::string problem = SavePathProblem(*line.save);
+    if (problem.empty()) problem = WriteProblem(*line.save);
+    if (!problem.empty()) {
       fail(line.save->string() + ": " + problem);
       return status;
     }

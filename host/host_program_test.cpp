@@ -8,6 +8,7 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
@@ -209,6 +210,51 @@ TEST(HostProgramTest, AFileWithTheNameOfAnotherLayerIsRefusedBeforeTheRun) {
   std::ostringstream kept;
   kept << std::ifstream(folder / "b-d1-l2.png").rdbuf() << std::ifstream(folder / "b.png").rdbuf();
   EXPECT_EQ(kept.str(), "another picturereplaced");
+}
+
+// An output the save could not write (a folder, a link, a FIFO, a read-only file) is refused before the run, so that
+// no run, with a dialog perhaps, is lost to its name; the script recorded goes the same way, and nothing is touched.
+TEST(HostProgramTest, AnOutputThatCannotBeWrittenIsRefusedBeforeTheRun) {
+  const std::filesystem::path folder = ProgramOutput("unwritable");
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder / "folder.png");
+  std::filesystem::create_symlink(Portrait(), folder / "link.png");
+  ASSERT_EQ(::mkfifo((folder / "fifo.png").c_str(), 0644), 0);
+  std::ofstream(folder / "read-only.png") << "kept";
+  ASSERT_EQ(::chmod((folder / "read-only.png").c_str(), 0444), 0);
+  const std::filesystem::path record = folder / "run.script";
+  const char* const notAFile = "is taken by a link or something other than a file, which is not written through";
+  struct Case {
+    std::vector<std::string> output;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {{"--save", (folder / "folder.png").string()}, "folder.png: " + std::string(notAFile)},
+      {{"--save", (folder / "link.png").string()}, "link.png: " + std::string(notAFile)},
+      {{"--save", (folder / "fifo.png").string()}, "fifo.png: " + std::string(notAFile)},
+      {{"--save", (folder / "read-only.png").string()}, "read-only.png: is read-only"},
+      {{"--record", (folder / "folder.png").string(), "--save", (folder / "new.png").string()},
+       "folder.png: " + std::string(notAFile)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.expected);
+    std::vector<std::string> arguments{"--filter", "Tiny Invert", "--silent", Portrait()};
+    if (c.output.front() != "--record") arguments.insert(arguments.end(), {"--record", record.string()});
+    arguments.insert(arguments.end(), c.output.begin(), c.output.end());
+    const ProgramRun run = RunProgram(arguments);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "vl-host: " + (folder / c.expected).string() + "\n");
+    EXPECT_FALSE(std::filesystem::exists(record)) << "the filter ran";
+  }
+  std::ifstream kept(folder / "read-only.png");
+  std::string text;
+  std::getline(kept, text);
+  EXPECT_EQ(text, "kept");
+  EXPECT_TRUE(std::filesystem::is_symlink(folder / "link.png"));
+  std::vector<std::string> left;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) left.push_back(entry.path().filename());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"fifo.png", "folder.png", "link.png", "read-only.png"}));
 }
 
 // A save over an existing file keeps its permissions and extended attributes, and leaves the files beside it alone
