@@ -40,9 +40,8 @@ std::vector<uint8_t> InflatePngProfile(std::span<const uint8_t> data) {
 std::vector<uint8_t> ReadPngProfile(std::FILE* file) {
   const std::optional<std::vector<CPngChunkView>> chunks = WalkPngChunks(file);
   if (!chunks) return {};
-  const auto chunk = std::find_if(chunks->begin(), chunks->end(), [](const CPngChunkView& view) {
-    return view.type == "iCCP";
-  });
+  const auto chunk =
+      std::find_if(chunks->begin(), chunks->end(), [](const CPngChunkView& view) { return view.type == "iCCP"; });
   if (chunk == chunks->end()) return {};
   // The chunk fits in the file (the walk saw to it), but only what a profile can be is read.
   const uint64_t dataSize = chunk->size - 12;
