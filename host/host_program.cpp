@@ -445,6 +445,12 @@ int RunHostProgram(const HostCommandLine& line, std::ostream& out, std::ostream&
     fail(line.input->string() + ": " + error);
     return 1;
   }
+  if (line.save) {
+    if (const std::string problem = LayerSaveProblem(document->Layers().front(), *line.save); !problem.empty()) {
+      fail(line.save->string() + ": " + problem);
+      return 1;
+    }
+  }
   if (line.selection) {
     auto selection = LoadSelection(*line.selection, document->Width(), document->Height(), error);
     if (!selection) {

@@ -212,8 +212,9 @@ TEST(HostProgramTest, AFileWithTheNameOfAnotherLayerIsRefusedBeforeTheRun) {
   EXPECT_EQ(kept.str(), "another picturereplaced");
 }
 
-// An output the save could not write (a folder, a link, a FIFO, a read-only file) is refused before the run, so that
-// no run, with a dialog perhaps, is lost to its name; the script recorded goes the same way, and nothing is touched.
+// An output the save could not write (a folder, a link, a FIFO, a read-only file, a format without the photo's
+// transparency) is refused before the run, so that no run, with a dialog perhaps, is lost to its name; the script
+// recorded goes the same way, and nothing is touched.
 TEST(HostProgramTest, AnOutputThatCannotBeWrittenIsRefusedBeforeTheRun) {
   const std::filesystem::path folder = ProgramOutput("unwritable");
   std::filesystem::remove_all(folder);
@@ -223,22 +224,31 @@ TEST(HostProgramTest, AnOutputThatCannotBeWrittenIsRefusedBeforeTheRun) {
   std::ofstream(folder / "read-only.png") << "kept";
   ASSERT_EQ(::chmod((folder / "read-only.png").c_str(), 0444), 0);
   const std::filesystem::path record = folder / "run.script";
+  const std::filesystem::path transparent = ProgramOutput("transparent.png");
+  const Document withTransparency = testing::PatternDocument(ColorMode::kRgb, 8, 9, 7, true);
+  std::string error;
+  ASSERT_TRUE(SaveLayer(withTransparency, withTransparency.CurrentLayer(), transparent, error)) << error;
   const char* const notAFile = "is taken by a link or something other than a file, which is not written through";
   struct Case {
+    std::string input;
     std::vector<std::string> output;
     std::string expected;
   };
   const Case cases[] = {
-      {{"--save", (folder / "folder.png").string()}, "folder.png: " + std::string(notAFile)},
-      {{"--save", (folder / "link.png").string()}, "link.png: " + std::string(notAFile)},
-      {{"--save", (folder / "fifo.png").string()}, "fifo.png: " + std::string(notAFile)},
-      {{"--save", (folder / "read-only.png").string()}, "read-only.png: is read-only"},
-      {{"--record", (folder / "folder.png").string(), "--save", (folder / "new.png").string()},
+      {Portrait(), {"--save", (folder / "folder.png").string()}, "folder.png: " + std::string(notAFile)},
+      {Portrait(), {"--save", (folder / "link.png").string()}, "link.png: " + std::string(notAFile)},
+      {Portrait(), {"--save", (folder / "fifo.png").string()}, "fifo.png: " + std::string(notAFile)},
+      {Portrait(), {"--save", (folder / "read-only.png").string()}, "read-only.png: is read-only"},
+      {Portrait(),
+       {"--record", (folder / "folder.png").string(), "--save", (folder / "new.png").string()},
        "folder.png: " + std::string(notAFile)},
+      {transparent.string(),
+       {"--save", (folder / "flat.jpg").string()},
+       "flat.jpg: names a format without transparency, and the layer has transparency (save it as PNG or TIFF)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.expected);
-    std::vector<std::string> arguments{"--filter", "Tiny Invert", "--silent", Portrait()};
+    std::vector<std::string> arguments{"--filter", "Tiny Invert", "--silent", c.input};
     if (c.output.front() != "--record") arguments.insert(arguments.end(), {"--record", record.string()});
     arguments.insert(arguments.end(), c.output.begin(), c.output.end());
     const ProgramRun run = RunProgram(arguments);
