@@ -17,6 +17,7 @@
 #include "host/formats/written_file.h"
 #include "host/host.h"
 #include "host/image_files.h"
+#include "host/other_pictures.h"
 #include "host/progress_window.h"
 #include "host/script_replay.h"
 #include "hostapi/action_suites.h"
@@ -448,6 +449,14 @@ int RunHostProgram(const HostCommandLine& line, std::ostream& out, std::ostream&
   if (line.save) {
     if (const std::string problem = LayerSaveProblem(document->Layers().front(), *line.save); !problem.empty()) {
       fail(line.save->string() + ": " + problem);
+      return 1;
+    }
+    // Saved over the file it came from, the photo's layer would take the file's other pages or frames with it.
+    std::error_code failure;
+    if (std::filesystem::equivalent(*line.input, *line.save, failure) && HoldsOtherPictures(*line.input)) {
+      fail(line.save->string() +
+           ": is the input file, which holds more pages or frames than the one opened: saved over it, the others "
+           "would be lost (save under another name)");
       return 1;
     }
   }

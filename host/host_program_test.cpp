@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
+#include <tiffio.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -212,9 +213,28 @@ TEST(HostProgramTest, AFileWithTheNameOfAnotherLayerIsRefusedBeforeTheRun) {
   EXPECT_EQ(kept.str(), "another picturereplaced");
 }
 
+// A TIFF of one page with a second, grey page of 4 x 4 pixels behind it.
+void WriteTwoPageTiff(const std::filesystem::path& file) {
+  const Document first = testing::PatternDocument(ColorMode::kRgb, 8, 9, 7, false);
+  std::string error;
+  ASSERT_TRUE(SaveLayer(first, first.CurrentLayer(), file, error)) << error;
+  TIFF* tiff = TIFFOpen(file.c_str(), "a");
+  ASSERT_NE(tiff, nullptr);
+  TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, 4);
+  TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, 4);
+  TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8);
+  TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 1);
+  TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
+  TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, 4);
+  std::uint8_t row[4] = {1, 2, 3, 4};
+  for (std::uint32_t y = 0; y < 4; ++y) ASSERT_EQ(TIFFWriteScanline(tiff, row, y, 0), 1);
+  TIFFClose(tiff);
+}
+
 // An output the save could not write (a folder, a link, a FIFO, a read-only file, a format without the photo's
-// transparency) is refused before the run, so that no run, with a dialog perhaps, is lost to its name; the script
-// recorded goes the same way, and nothing is touched.
+// transparency, the input file itself when it holds more pages than the one opened) is refused before the run, so
+// that no run, with a dialog perhaps, is lost to its name, and no page to it; the script recorded goes the same way,
+// and nothing is touched.
 TEST(HostProgramTest, AnOutputThatCannotBeWrittenIsRefusedBeforeTheRun) {
   const std::filesystem::path folder = ProgramOutput("unwritable");
   std::filesystem::remove_all(folder);
@@ -228,6 +248,9 @@ TEST(HostProgramTest, AnOutputThatCannotBeWrittenIsRefusedBeforeTheRun) {
   const Document withTransparency = testing::PatternDocument(ColorMode::kRgb, 8, 9, 7, true);
   std::string error;
   ASSERT_TRUE(SaveLayer(withTransparency, withTransparency.CurrentLayer(), transparent, error)) << error;
+  const std::filesystem::path pages = ProgramOutput("pages.tif");
+  WriteTwoPageTiff(pages);
+  const auto pagesBefore = std::filesystem::file_size(pages);
   const char* const notAFile = "is taken by a link or something other than a file, which is not written through";
   struct Case {
     std::string input;
@@ -245,6 +268,10 @@ TEST(HostProgramTest, AnOutputThatCannotBeWrittenIsRefusedBeforeTheRun) {
       {transparent.string(),
        {"--save", (folder / "flat.jpg").string()},
        "flat.jpg: names a format without transparency, and the layer has transparency (save it as PNG or TIFF)"},
+      {pages.string(),
+       {"--save", pages.string()},
+       "is the input file, which holds more pages or frames than the one opened: saved over it, the others would be "
+       "lost (save under another name)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.expected);
@@ -253,9 +280,11 @@ TEST(HostProgramTest, AnOutputThatCannotBeWrittenIsRefusedBeforeTheRun) {
     arguments.insert(arguments.end(), c.output.begin(), c.output.end());
     const ProgramRun run = RunProgram(arguments);
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, "vl-host: " + (folder / c.expected).string() + "\n");
+    EXPECT_NE(run.err.find(c.expected), std::string::npos) << run.err;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
     EXPECT_FALSE(std::filesystem::exists(record)) << "the filter ran";
   }
+  EXPECT_EQ(std::filesystem::file_size(pages), pagesBefore);
   std::ifstream kept(folder / "read-only.png");
   std::string text;
   std::getline(kept, text);
