@@ -35,8 +35,8 @@ bool HoldsOtherPictures(const std::filesystem::path& file) {
   if (!stream || std::fread(head, 1, sizeof head, stream.get()) != sizeof head) return false;
   if (std::memcmp(head, kPngSignature, sizeof head) == 0) {
     const auto chunks = WalkPngChunks(stream.get());
-    return chunks && std::any_of(chunks->begin(), chunks->end(),
-                                 [](const CPngChunkView& chunk) { return chunk.type == "fdAT"; });
+    return chunks &&
+           std::any_of(chunks->begin(), chunks->end(), [](const CPngChunkView& chunk) { return chunk.type == "fdAT"; });
   }
   // Classic and big TIFF, in either byte order.
   for (const char* tiff : {"II*\0", "MM\0*", "II+\0", "MM\0+"}) {
