@@ -21,6 +21,7 @@
 #include "host/progress_window.h"
 #include "host/script_replay.h"
 #include "hostapi/action_suites.h"
+#include "platform/os/file_identity.h"
 #include "platform/os/thread.h"
 #include "platform/ui/backend.h"
 #include "platform/ui/window_script.h"
@@ -431,6 +432,11 @@ int RunHostProgram(const HostCommandLine& line, std::ostream& out, std::ostream&
       return status;
     }
   }
+  // Saved over the file it came from, the photo's layer replaces the file as it was read: one changed meanwhile (a
+  // newer edit saved by another program) is left as it is now.
+  std::error_code failure;
+  const bool overInput = line.save && std::filesystem::equivalent(*line.input, *line.save, failure);
+  const std::optional<vl::os::FileIdentity> inputRead = overInput ? vl::os::IdentityOfPath(*line.input) : std::nullopt;
   LoadOptions load{line.mode, line.depth};
   std::optional<Document> document;
   {
@@ -452,8 +458,7 @@ int RunHostProgram(const HostCommandLine& line, std::ostream& out, std::ostream&
       return 1;
     }
     // Saved over the file it came from, the photo's layer would take the file's other pages or frames with it.
-    std::error_code failure;
-    if (std::filesystem::equivalent(*line.input, *line.save, failure) && HoldsOtherPictures(*line.input)) {
+    if (overInput && HoldsOtherPictures(*line.input)) {
       fail(line.save->string() +
            ": is the input file, which holds more pages or frames than the one opened: saved over it, the others "
            "would be lost (save under another name)");
@@ -547,6 +552,11 @@ int RunHostProgram(const HostCommandLine& line, std::ostream& out, std::ostream&
   }
   if (line.record && !SaveScript(RecordedScript(host), *line.record, error)) {
     fail(line.record->string() + ": " + error);
+  }
+  if (ok && inputRead && vl::os::IdentityOfPath(*line.input) != inputRead) {
+    fail(line.save->string() +
+         ": is the input file, which was changed or replaced while it was being retouched: it is left as it is now");
+    ok = false;
   }
   if (ok && line.save) {
     SaveLayers(host.Documents(), *line.save, out, fail);

@@ -296,6 +296,41 @@ TEST(HostProgramTest, AnOutputThatCannotBeWrittenIsRefusedBeforeTheRun) {
   EXPECT_EQ(left, (std::vector<std::string>{"fifo.png", "folder.png", "link.png", "read-only.png"}));
 }
 
+// A photo saved over the file it came from replaces that file as it was read: a newer edit another program saved
+// into it during the run stays as it is, and the run says so; untouched, the file is replaced.
+TEST(HostProgramTest, AnInputChangedDuringTheRunIsNotSavedOver) {
+  const auto photo = ProgramOutput("edited.png");
+  const auto script = ProgramOutput("writing.script");
+  std::ofstream(script) << "vl-host script 1\n"
+                           "event \"5f0c7a52-1d3e-4b8a-9c61-7e2f40a9b3d1\" silent\n"
+                           "  'flt ' integer 7\n"
+                           "end\n";
+  const auto read = [](const std::filesystem::path& file) {
+    std::ostringstream bytes;
+    bytes << std::ifstream(file, std::ios::binary).rdbuf();
+    return bytes.str();
+  };
+  const std::string portrait = read(Portrait());
+  for (const bool written : {true, false}) {
+    SCOPED_TRACE(written ? "written during the run" : "untouched");
+    std::filesystem::copy_file(Portrait(), photo, std::filesystem::copy_options::overwrite_existing);
+    if (written) ::setenv("VL_TINY_WRITTEN", photo.c_str(), 1);
+    const ProgramRun run =
+        RunProgram({"--replay", script.string(), "--silent", photo.string(), "--save", photo.string()});
+    ::unsetenv("VL_TINY_WRITTEN");
+    if (written) {
+      EXPECT_EQ(run.status, 1);
+      EXPECT_EQ(run.err, "vl-host: " + photo.string() +
+                             ": is the input file, which was changed or replaced while it was being retouched: it is "
+                             "left as it is now\nvl-host: nothing was saved\n");
+      EXPECT_EQ(read(photo), portrait + "a newer edit");
+    } else {
+      EXPECT_EQ(run.status, 0) << run.err;
+      EXPECT_NE(read(photo), portrait);
+    }
+  }
+}
+
 // A save over an existing file keeps its permissions and extended attributes, and leaves the files beside it alone
 // however much their names look like the host's temporary files.
 TEST(HostProgramTest, ASaveOverAFileKeepsItsAccessAndTouchesNothingBesideIt) {
