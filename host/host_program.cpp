@@ -14,11 +14,14 @@
 #include "host/formats/byte_reader.h"
 #include "host/formats/input_file.h"
 #include "host/formats/module_info.h"
+#include "host/formats/written_file.h"
 #include "host/host.h"
 #include "host/image_files.h"
+#include "host/other_pictures.h"
 #include "host/progress_window.h"
 #include "host/script_replay.h"
 #include "hostapi/action_suites.h"
+#include "platform/os/file_identity.h"
 #include "platform/os/thread.h"
 #include "platform/ui/backend.h"
 #include "platform/ui/window_script.h"
@@ -199,6 +202,44 @@ void SaveLayers(const std::vector<std::unique_ptr<Document>>& documents, const s
       fail(saved.path.string() + ": " + error);
     }
   }
+}
+
+// Whether two names lead to one file, existing (a hard link too) or to be made.
+bool SameFile(const std::filesystem::path& one, const std::filesystem::path& other) {
+  std::error_code failure;
+  if (std::filesystem::equivalent(one, other, failure)) return true;
+  std::error_code otherFailure;
+  const std::filesystem::path oneName = std::filesystem::weakly_canonical(one, failure);
+  const std::filesystem::path otherName = std::filesystem::weakly_canonical(other, otherFailure);
+  return !failure && !otherFailure && oneName == otherName;
+}
+
+// Why an output of the run (the recorded script, the saved layer) would be written over a file the run reads or
+// over the other output, losing a photo, a script or a result without a word; empty when none is. Only the photo
+// itself may be saved over by its retouched layer.
+std::string OutputClash(const HostCommandLine& line) {
+  std::vector<std::pair<std::string, std::filesystem::path>> read;
+  if (line.input) read.emplace_back("the input file", *line.input);
+  if (line.replay) read.emplace_back("--replay", *line.replay);
+  if (line.preset) read.emplace_back("--preset", *line.preset);
+  if (line.selection) read.emplace_back("--selection", *line.selection);
+  if (line.windowScript) read.emplace_back("--window-script", *line.windowScript);
+  for (const auto& [name, file] : line.moduleWindowScripts) read.emplace_back("--window-script-for", file);
+  const auto clash = [&](const std::filesystem::path& output, const char* option, bool photoAllowed) -> std::string {
+    for (const auto& [what, file] : read) {
+      if ((!photoAllowed || what != "the input file") && SameFile(output, file)) {
+        return output.string() + ": is named by " + option + " and as " + what + ", which it would take the place of";
+      }
+    }
+    return {};
+  };
+  if (line.record) {
+    if (std::string problem = clash(*line.record, "--record", false); !problem.empty()) return problem;
+    if (line.save && SameFile(*line.record, *line.save)) {
+      return line.record->string() + ": is named by --record and by --save, and one would take the other's place";
+    }
+  }
+  return line.save ? clash(*line.save, "--save", true) : std::string();
 }
 
 // A thread joined when it goes, on every way out of the scope that started it.
@@ -407,8 +448,21 @@ int RunHostProgram(const HostCommandLine& line, std::ostream& out, std::ostream&
     return status;
   }
 
+  // What the run makes is written at its end: a name that cannot take it is refused before the run.
+  if (const std::string clash = OutputClash(line); !clash.empty()) {
+    fail(clash);
+    return status;
+  }
+  if (line.record) {
+    if (const std::string problem = WriteProblem(*line.record); !problem.empty()) {
+      fail(line.record->string() + ": " + problem);
+      return status;
+    }
+  }
   if (line.save) {
-    if (const std::string problem = SavePathProblem(*line.save); !problem.empty()) {
+    std::string problem = SavePathProblem(*line.save);
+    if (problem.empty()) problem = WriteProblem(*line.save);
+    if (!problem.empty()) {
       fail(line.save->string() + ": " + problem);
       return status;
     }
@@ -420,6 +474,11 @@ int RunHostProgram(const HostCommandLine& line, std::ostream& out, std::ostream&
       return status;
     }
   }
+  // Saved over the file it came from, the photo's layer replaces the file as it was read: one changed meanwhile (a
+  // newer edit saved by another program) is left as it is now.
+  std::error_code failure;
+  const bool overInput = line.save && std::filesystem::equivalent(*line.input, *line.save, failure);
+  const std::optional<vl::os::FileIdentity> inputRead = overInput ? vl::os::IdentityOfPath(*line.input) : std::nullopt;
   LoadOptions load{line.mode, line.depth};
   std::optional<Document> document;
   {
@@ -434,6 +493,19 @@ int RunHostProgram(const HostCommandLine& line, std::ostream& out, std::ostream&
   if (!document) {
     fail(line.input->string() + ": " + error);
     return 1;
+  }
+  if (line.save) {
+    if (const std::string problem = LayerSaveProblem(document->Layers().front(), *line.save); !problem.empty()) {
+      fail(line.save->string() + ": " + problem);
+      return 1;
+    }
+    // Saved over the file it came from, the photo's layer would take the file's other pages or frames with it.
+    if (overInput && HoldsOtherPictures(*line.input)) {
+      fail(line.save->string() +
+           ": is the input file, which holds more pages or frames than the one opened: saved over it, the others "
+           "would be lost (save under another name)");
+      return 1;
+    }
   }
   if (line.selection) {
     auto selection = LoadSelection(*line.selection, document->Width(), document->Height(), error);
@@ -522,6 +594,11 @@ int RunHostProgram(const HostCommandLine& line, std::ostream& out, std::ostream&
   }
   if (line.record && !SaveScript(RecordedScript(host), *line.record, error)) {
     fail(line.record->string() + ": " + error);
+  }
+  if (ok && inputRead && vl::os::IdentityOfPath(*line.input) != inputRead) {
+    fail(line.save->string() +
+         ": is the input file, which was changed or replaced while it was being retouched: it is left as it is now");
+    ok = false;
   }
   if (ok && line.save) {
     SaveLayers(host.Documents(), *line.save, out, fail);
