@@ -6,6 +6,7 @@
 #include <charconv>
 #include <csignal>
 #include <optional>
+#include <set>
 #include <string_view>
 #include <thread>
 
@@ -242,6 +243,12 @@ std::string OutputClash(const HostCommandLine& line) {
   return line.save ? clash(*line.save, "--save", true) : std::string();
 }
 
+// The options that take a value; every other argument starting with "--" is none of the host's.
+constexpr std::string_view kValuedOptions[] = {
+    "--plugins", "--about",  "--filter",    "--preset",        "--play",
+    "--record",  "--replay", "--selection", "--window-script", "--window-script-for",
+    "--save",    "--mode",   "--depth",     "--cancel-after"};
+
 // A thread joined when it goes, on every way out of the scope that started it.
 struct JoinedThread {
   std::thread thread;
@@ -272,6 +279,7 @@ std::string HostUsage() {
 
 std::optional<HostCommandLine> ParseHostCommandLine(const std::vector<std::string>& arguments, std::string& error) {
   HostCommandLine line;
+  std::set<std::string> givenOptions;
   for (std::size_t index = 0; index < arguments.size(); ++index) {
     const std::string& argument = arguments[index];
     const auto value = [&]() -> std::optional<std::string> {
@@ -293,6 +301,16 @@ std::optional<HostCommandLine> ParseHostCommandLine(const std::vector<std::strin
     } else if (argument == "--automation") {
       line.automation = true;
     } else if (argument.rfind("--", 0) == 0) {
+      if (std::find(std::begin(kValuedOptions), std::end(kValuedOptions), argument) == std::end(kValuedOptions)) {
+        error = "unknown option " + argument;
+        return std::nullopt;
+      }
+      // The same option twice would have the last one win: the run or the file the other named would go without
+      // a word.
+      if (argument != "--window-script-for" && !givenOptions.insert(argument).second) {
+        error = argument + " is given twice";
+        return std::nullopt;
+      }
       if (!(given = value())) {
         return std::nullopt;
       }
@@ -320,6 +338,12 @@ std::optional<HostCommandLine> ParseHostCommandLine(const std::vector<std::strin
         if (!file) {
           return std::nullopt;
         }
+        for (const auto& [name, script] : line.moduleWindowScripts) {
+          if (name == *given) {
+            error = "--window-script-for " + name + " is given twice";
+            return std::nullopt;
+          }
+        }
         line.moduleWindowScripts.emplace_back(*given, *file);
       } else if (argument == "--save") {
         line.save = *given;
@@ -346,9 +370,6 @@ std::optional<HostCommandLine> ParseHostCommandLine(const std::vector<std::strin
           return std::nullopt;
         }
         line.cancelAfter = number;
-      } else {
-        error = "unknown option " + argument;
-        return std::nullopt;
       }
     } else if (!line.input) {
       line.input = argument;
