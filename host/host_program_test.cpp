@@ -220,15 +220,10 @@ void WriteTwoPageTiff(const std::filesystem::path& file) {
   ASSERT_TRUE(SaveLayer(first, first.CurrentLayer(), file, error)) << error;
   TIFF* tiff = TIFFOpen(file.c_str(), "a");
   ASSERT_NE(tiff, nullptr);
-  TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, 4);
-  TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, 4);
-  TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8);
-  TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 1);
-  TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
-  TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, 4);
-  std::uint8_t row[4] = {1, 2, 3, 4};
-  for (std::uint32_t y = 0; y < 4; ++y) ASSERT_EQ(TIFFWriteScanline(tiff, row, y, 0), 1);
+  const bool written = testing::WriteTiffPage(tiff, 4, 4, 1, ORIENTATION_TOPLEFT,
+                                              [](std::uint32_t, std::uint8_t* samples) { std::fill_n(samples, 4, 9); });
   TIFFClose(tiff);
+  ASSERT_TRUE(written);
 }
 
 // An output the save could not write (a folder, a link, a FIFO, a read-only file, a format without the photo's
