@@ -104,10 +104,9 @@ TEST(HostFilesTest, TheColourProfileGoesWithPixelsOfItsSpace) {
     bool kept;
   };
   const Case cases[] = {
-      {ColorMode::kRgb, &rgb, "profile.jpg", true},
-      {ColorMode::kRgb, &rgb, "profile.tif", true},
-      {ColorMode::kGrey, &grey, "profile-grey.tif", true},
-      {ColorMode::kGrey, &rgb, "profile-mixed.tif", false},
+      {ColorMode::kRgb, &rgb, "profile.jpg", true},        {ColorMode::kRgb, &rgb, "profile.tif", true},
+      {ColorMode::kRgb, &rgb, "profile.png", true},        {ColorMode::kGrey, &grey, "profile-grey.png", true},
+      {ColorMode::kGrey, &grey, "profile-grey.tif", true}, {ColorMode::kGrey, &rgb, "profile-mixed.tif", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);

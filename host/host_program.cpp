@@ -14,11 +14,14 @@
 #include "host/formats/byte_reader.h"
 #include "host/formats/input_file.h"
 #include "host/formats/module_info.h"
+#include "host/formats/written_file.h"
 #include "host/host.h"
 #include "host/image_files.h"
+#include "host/other_pictures.h"
 #include "host/progress_window.h"
 #include "host/script_replay.h"
 #include "hostapi/action_suites.h"
+#include "platform/os/file_identity.h"
 #include "platform/os/thread.h"
 #include "platform/ui/backend.h"
 #include "platform/ui/window_script.h"
@@ -407,8 +410,17 @@ int RunHostProgram(const HostCommandLine& line, std::ostream& out, std::ostream&
     return status;
   }
 
+  // What the run makes is written at its end: a name that cannot take it is refused before the run.
+  if (line.record) {
+    if (const std::string problem = WriteProblem(*line.record); !problem.empty()) {
+      fail(line.record->string() + ": " + problem);
+      return status;
+    }
+  }
   if (line.save) {
-    if (const std::string problem = SavePathProblem(*line.save); !problem.empty()) {
+    std::string problem = SavePathProblem(*line.save);
+    if (problem.empty()) problem = WriteProblem(*line.save);
+    if (!problem.empty()) {
       fail(line.save->string() + ": " + problem);
       return status;
     }
@@ -420,6 +432,11 @@ int RunHostProgram(const HostCommandLine& line, std::ostream& out, std::ostream&
       return status;
     }
   }
+  // Saved over the file it came from, the photo's layer replaces the file as it was read: one changed meanwhile (a
+  // newer edit saved by another program) is left as it is now.
+  std::error_code failure;
+  const bool overInput = line.save && std::filesystem::equivalent(*line.input, *line.save, failure);
+  const std::optional<vl::os::FileIdentity> inputRead = overInput ? vl::os::IdentityOfPath(*line.input) : std::nullopt;
   LoadOptions load{line.mode, line.depth};
   std::optional<Document> document;
   {
@@ -434,6 +451,19 @@ int RunHostProgram(const HostCommandLine& line, std::ostream& out, std::ostream&
   if (!document) {
     fail(line.input->string() + ": " + error);
     return 1;
+  }
+  if (line.save) {
+    if (const std::string problem = LayerSaveProblem(document->Layers().front(), *line.save); !problem.empty()) {
+      fail(line.save->string() + ": " + problem);
+      return 1;
+    }
+    // Saved over the file it came from, the photo's layer would take the file's other pages or frames with it.
+    if (overInput && HoldsOtherPictures(*line.input)) {
+      fail(line.save->string() +
+           ": is the input file, which holds more pages or frames than the one opened: saved over it, the others "
+           "would be lost (save under another name)");
+      return 1;
+    }
   }
   if (line.selection) {
     auto selection = LoadSelection(*line.selection, document->Width(), document->Height(), error);
@@ -522,6 +552,11 @@ int RunHostProgram(const HostCommandLine& line, std::ostream& out, std::ostream&
   }
   if (line.record && !SaveScript(RecordedScript(host), *line.record, error)) {
     fail(line.record->string() + ": " + error);
+  }
+  if (ok && inputRead && vl::os::IdentityOfPath(*line.input) != inputRead) {
+    fail(line.save->string() +
+         ": is the input file, which was changed or replaced while it was being retouched: it is left as it is now");
+    ok = false;
   }
   if (ok && line.save) {
     SaveLayers(host.Documents(), *line.save, out, fail);

@@ -6,8 +6,10 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
+#include <tiffio.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
@@ -209,6 +211,124 @@ TEST(HostProgramTest, AFileWithTheNameOfAnotherLayerIsRefusedBeforeTheRun) {
   std::ostringstream kept;
   kept << std::ifstream(folder / "b-d1-l2.png").rdbuf() << std::ifstream(folder / "b.png").rdbuf();
   EXPECT_EQ(kept.str(), "another picturereplaced");
+}
+
+// A TIFF of one page with a second, grey page of 4 x 4 pixels behind it.
+void WriteTwoPageTiff(const std::filesystem::path& file) {
+  const Document first = testing::PatternDocument(ColorMode::kRgb, 8, 9, 7, false);
+  std::string error;
+  ASSERT_TRUE(SaveLayer(first, first.CurrentLayer(), file, error)) << error;
+  TIFF* tiff = TIFFOpen(file.c_str(), "a");
+  ASSERT_NE(tiff, nullptr);
+  TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, 4);
+  TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, 4);
+  TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8);
+  TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 1);
+  TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
+  TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, 4);
+  std::uint8_t row[4] = {1, 2, 3, 4};
+  for (std::uint32_t y = 0; y < 4; ++y) ASSERT_EQ(TIFFWriteScanline(tiff, row, y, 0), 1);
+  TIFFClose(tiff);
+}
+
+// An output the save could not write (a folder, a link, a FIFO, a read-only file, a format without the photo's
+// transparency, the input file itself when it holds more pages than the one opened) is refused before the run, so
+// that no run, with a dialog perhaps, is lost to its name, and no page to it; the script recorded goes the same way,
+// and nothing is touched.
+TEST(HostProgramTest, AnOutputThatCannotBeWrittenIsRefusedBeforeTheRun) {
+  const std::filesystem::path folder = ProgramOutput("unwritable");
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder / "folder.png");
+  std::filesystem::create_symlink(Portrait(), folder / "link.png");
+  ASSERT_EQ(::mkfifo((folder / "fifo.png").c_str(), 0644), 0);
+  std::ofstream(folder / "read-only.png") << "kept";
+  ASSERT_EQ(::chmod((folder / "read-only.png").c_str(), 0444), 0);
+  const std::filesystem::path record = folder / "run.script";
+  const std::filesystem::path transparent = ProgramOutput("transparent.png");
+  const Document withTransparency = testing::PatternDocument(ColorMode::kRgb, 8, 9, 7, true);
+  std::string error;
+  ASSERT_TRUE(SaveLayer(withTransparency, withTransparency.CurrentLayer(), transparent, error)) << error;
+  const std::filesystem::path pages = ProgramOutput("pages.tif");
+  WriteTwoPageTiff(pages);
+  const auto pagesBefore = std::filesystem::file_size(pages);
+  const char* const notAFile = "is taken by a link or something other than a file, which is not written through";
+  struct Case {
+    std::string input;
+    std::vector<std::string> output;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {Portrait(), {"--save", (folder / "folder.png").string()}, "folder.png: " + std::string(notAFile)},
+      {Portrait(), {"--save", (folder / "link.png").string()}, "link.png: " + std::string(notAFile)},
+      {Portrait(), {"--save", (folder / "fifo.png").string()}, "fifo.png: " + std::string(notAFile)},
+      {Portrait(), {"--save", (folder / "read-only.png").string()}, "read-only.png: is read-only"},
+      {Portrait(),
+       {"--record", (folder / "folder.png").string(), "--save", (folder / "new.png").string()},
+       "folder.png: " + std::string(notAFile)},
+      {transparent.string(),
+       {"--save", (folder / "flat.jpg").string()},
+       "flat.jpg: names a format without transparency, and the layer has transparency (save it as PNG or TIFF)"},
+      {pages.string(),
+       {"--save", pages.string()},
+       "is the input file, which holds more pages or frames than the one opened: saved over it, the others would be "
+       "lost (save under another name)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.expected);
+    std::vector<std::string> arguments{"--filter", "Tiny Invert", "--silent", c.input};
+    if (c.output.front() != "--record") arguments.insert(arguments.end(), {"--record", record.string()});
+    arguments.insert(arguments.end(), c.output.begin(), c.output.end());
+    const ProgramRun run = RunProgram(arguments);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find(c.expected), std::string::npos) << run.err;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    EXPECT_FALSE(std::filesystem::exists(record)) << "the filter ran";
+  }
+  EXPECT_EQ(std::filesystem::file_size(pages), pagesBefore);
+  std::ifstream kept(folder / "read-only.png");
+  std::string text;
+  std::getline(kept, text);
+  EXPECT_EQ(text, "kept");
+  EXPECT_TRUE(std::filesystem::is_symlink(folder / "link.png"));
+  std::vector<std::string> left;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) left.push_back(entry.path().filename());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"fifo.png", "folder.png", "link.png", "read-only.png"}));
+}
+
+// A photo saved over the file it came from replaces that file as it was read: a newer edit another program saved
+// into it during the run stays as it is, and the run says so; untouched, the file is replaced.
+TEST(HostProgramTest, AnInputChangedDuringTheRunIsNotSavedOver) {
+  const auto photo = ProgramOutput("edited.png");
+  const auto script = ProgramOutput("writing.script");
+  std::ofstream(script) << "vl-host script 1\n"
+                           "event \"5f0c7a52-1d3e-4b8a-9c61-7e2f40a9b3d1\" silent\n"
+                           "  'flt ' integer 7\n"
+                           "end\n";
+  const auto read = [](const std::filesystem::path& file) {
+    std::ostringstream bytes;
+    bytes << std::ifstream(file, std::ios::binary).rdbuf();
+    return bytes.str();
+  };
+  const std::string portrait = read(Portrait());
+  for (const bool written : {true, false}) {
+    SCOPED_TRACE(written ? "written during the run" : "untouched");
+    std::filesystem::copy_file(Portrait(), photo, std::filesystem::copy_options::overwrite_existing);
+    if (written) ::setenv("VL_TINY_WRITTEN", photo.c_str(), 1);
+    const ProgramRun run =
+        RunProgram({"--replay", script.string(), "--silent", photo.string(), "--save", photo.string()});
+    ::unsetenv("VL_TINY_WRITTEN");
+    if (written) {
+      EXPECT_EQ(run.status, 1);
+      EXPECT_EQ(run.err, "vl-host: " + photo.string() +
+                             ": is the input file, which was changed or replaced while it was being retouched: it is "
+                             "left as it is now\nvl-host: nothing was saved\n");
+      EXPECT_EQ(read(photo), portrait + "a newer edit");
+    } else {
+      EXPECT_EQ(run.status, 0) << run.err;
+      EXPECT_NE(read(photo), portrait);
+    }
+  }
 }
 
 // A save over an existing file keeps its permissions and extended attributes, and leaves the files beside it alone

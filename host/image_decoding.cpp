@@ -16,6 +16,7 @@
 #include "platform/codecs/jpeg_codec.h"
 #include "platform/codecs/orientation_map.h"
 #include "platform/codecs/pixel_bytes.h"
+#include "platform/codecs/png_profile.h"
 #include "platform/codecs/tiff_codec.h"
 #include "platform/os/regular_file.h"
 #include "platform/text/utf.h"
@@ -198,6 +199,8 @@ std::optional<DecodedImage> DecodeWithFreeImage(CFreeImageSource& source, FREE_I
     const auto* bytes = static_cast<const std::uint8_t*>(profile->data);
     image.profile.assign(bytes, bytes + profile->size);
   }
+  // FreeImage's PNG decoder leaves the iCCP chunk unread.
+  if (format == FIF_PNG && image.profile.empty()) image.profile = ReadPngProfile(source.stream);
   // FreeImage keeps a JPEG's Exif orientation but not a TIFF's own tag.
   const std::uint16_t orientation =
       format == FIF_TIFF ? ReadTiffOrientation(source.stream) : ExifOrientation(bitmap.get());

@@ -203,20 +203,28 @@ std::string SavePathProblem(const std::filesystem::path& file) {
   return {};
 }
 
+std::string LayerSaveProblem(const Layer& layer, const std::filesystem::path& file) {
+  const FREE_IMAGE_FORMAT format = FreeImage_GetFIFFromFilename(file.c_str());
+  // Formats whose files keep an alpha channel (FreeImage also takes 32 bits for JPEG, as CMYK).
+  const bool keepsAlpha = format == FIF_PNG || format == FIF_TIFF || format == FIF_TARGA || format == FIF_WEBP;
+  if (layer.transparency && !keepsAlpha) {
+    return "names a format without transparency, and the layer has transparency (save it as PNG or TIFF)";
+  }
+  return {};
+}
+
 bool SaveLayer(const Document& document, const Layer& layer, const std::filesystem::path& file, std::string& error,
                Existing existing) {
   if (std::string problem = SavePathProblem(file); !problem.empty()) {
     error = std::move(problem);
     return false;
   }
-  QuietenLibraries();
-  const FREE_IMAGE_FORMAT format = FreeImage_GetFIFFromFilename(file.c_str());
-  // Formats whose files keep an alpha channel (FreeImage also takes 32 bits for JPEG, as CMYK).
-  const bool keepsAlpha = format == FIF_PNG || format == FIF_TIFF || format == FIF_TARGA || format == FIF_WEBP;
-  if (layer.transparency && !keepsAlpha) {
-    error = "names a format without transparency, and the layer has transparency (save it as PNG or TIFF)";
+  if (std::string problem = LayerSaveProblem(layer, file); !problem.empty()) {
+    error = std::move(problem);
     return false;
   }
+  QuietenLibraries();
+  const FREE_IMAGE_FORMAT format = FreeImage_GetFIFFromFilename(file.c_str());
   try {
     return WriteLayerFile(document, layer, format, file, error, existing);
   } catch (const std::bad_alloc&) {

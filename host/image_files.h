@@ -32,5 +32,8 @@ bool SaveLayer(const Document& document, const Layer& layer, const std::filesyst
 // Why layers could not be saved under `file` whatever they hold (its extension names no format this host writes, its
 // folder does not exist); empty when they could. Asked before a run, so that a run is not lost to its file name.
 std::string SavePathProblem(const std::filesystem::path& file);
+// Why this layer could not be saved under `file` (it has transparency, and the format has none); empty when it could.
+// Asked before a run for the photo's own layer.
+std::string LayerSaveProblem(const Layer& layer, const std::filesystem::path& file);
 
 }  // namespace vl::host

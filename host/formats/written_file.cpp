@@ -77,4 +77,11 @@ bool WriteFileThrough(const std::filesystem::path& file, const std::function<boo
   return true;
 }
 
+std::string WriteProblem(const std::filesystem::path& file) {
+  // The replacement the write will make, made now and given up: its temporary file goes with it.
+  const vl::os::ReplacementFile replacement(file);
+  const int systemError = errno;
+  return replacement.IsOpen() ? std::string() : WriteFailure(replacement, systemError);
+}
+
 }  // namespace vl::host

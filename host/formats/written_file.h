@@ -24,4 +24,9 @@ bool WriteWholeFile(const std::filesystem::path& file, std::string_view bytes, s
 bool WriteFileThrough(const std::filesystem::path& file, const std::function<bool(std::FILE*)>& write,
                       std::string& error, Existing existing = Existing::kReplace);
 
+// Why `file` could not be written over, or made, now as these functions would do it; empty when it could. Asked
+// before a run, so that what the run makes is not lost to a name that cannot take it (a folder, a link, a read-only
+// file, a folder this user may not write in).
+std::string WriteProblem(const std::filesystem::path& file);
+
 }  // namespace vl::host

@@ -51,8 +51,18 @@ constexpr auto kPropertyList = hostapi::BuildResource<WritePropertyList>();
 HOST_RESOURCE(HOST_TERMINOLOGY_SECTION(16100))
 constexpr auto kTerminology = hostapi::BuildResource<WriteTerminology>();
 
-// Faults on purpose.
-enum Fault { kNone, kKeepSuite, kLeakDescriptor, kRectOutside, kPlaneOutOfRange, kEndTheProcess, kCrash };
+// Faults on purpose; kWriteTheFile stands for another program that saves over the file VL_TINY_WRITTEN names while
+// the filter runs.
+enum Fault {
+  kNone,
+  kKeepSuite,
+  kLeakDescriptor,
+  kRectOutside,
+  kPlaneOutOfRange,
+  kEndTheProcess,
+  kCrash,
+  kWriteTheFile
+};
 
 struct Settings {
   int32_t tile = 256;
@@ -193,6 +203,12 @@ int16_t Start(FilterRecord& record) {
   }
   if (gSettings.fault == kCrash) {
     std::raise(SIGSEGV);
+  }
+  if (const char* written = std::getenv("VL_TINY_WRITTEN"); gSettings.fault == kWriteTheFile && written != nullptr) {
+    if (std::FILE* file = std::fopen(written, "a")) {
+      std::fputs("a newer edit", file);
+      std::fclose(file);
+    }
   }
   // A run whose result an automation module makes into a new layer asks the host first whether it will be made.
   if (gSettings.output != 0) {

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/os/new_file_mode.h"
 #include "platform/os/temporary_files.h"
 
 namespace vl::os {
@@ -57,9 +58,9 @@ std::string WriteTemporaryBeside(const std::filesystem::path& target, std::strin
   const int fd = ::mkstemp(temporary.data());
   if (fd < 0) return {};
   registration.emplace(temporary);
-  // Keep the mode of the file being replaced; a new file gets the usual rw-r--r--.
+  // Keep the mode of the file being replaced; a new file gets what the user's umask allows.
   struct stat existing {};
-  const mode_t mode = ::stat(target.c_str(), &existing) == 0 ? (existing.st_mode & 07777) : 0644;
+  const mode_t mode = ::stat(target.c_str(), &existing) == 0 ? (existing.st_mode & 07777) : NewFileMode();
   bool ok = ::fchmod(fd, mode) == 0 && WriteAll(fd, bytes) && ::fsync(fd) == 0;
   ok = (::close(fd) == 0) && ok;
   if (!ok) {

@@ -14,13 +14,13 @@
 #include <vector>
 
 #include "platform/os/extended_attributes.h"
+#include "platform/os/new_file_mode.h"
 #include "platform/os/temporary_files.h"
 
 namespace vl::os {
 namespace {
 
 constexpr int kCreateAttempts = 100;
-constexpr mode_t kNewFileMode = 0644;
 
 // Root may write every file, but a photo its owner made read-only is kept as it is for root too.
 bool OwnerMayWrite(int folderFd, const std::string& name, const struct stat& status) {
@@ -151,7 +151,7 @@ bool ReplacementFile::Commit() {
     if (!original.IsOpen() || !CarryAccess(original.Get(), fd)) return false;
   } else if (::fstatat(folder_.Get(), target_.name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0) {
     return Refuse(Refusal::Changed);
-  } else if (::fchmod(fd, kNewFileMode) != 0) {
+  } else if (::fchmod(fd, NewFileMode()) != 0) {
     return false;
   }
   if (::fsync(fd) != 0) return false;

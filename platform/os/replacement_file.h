@@ -60,11 +60,11 @@ class ReplacementFile {
   // it cannot be emptied.
   bool Restart();
   // Gives the temporary file the target's owner (when this process may), group, extended attributes and
-  // permission bits (rw-r--r-- for a new file), syncs it and puts it in the target's place, checking that the
-  // target is still the file that was read. False leaves the target as it was (GetRefusal says Changed when it had
-  // changed, AccessNotKept when the new file could not have been given the same access), but for one case: when
-  // another file took the target's name at the last moment and could not be put back, the new content stays under
-  // the target's name, the other file under the temporary name, and Changed is said.
+  // permission bits (for a new file, those the user's umask allows), syncs it and puts it in the target's place,
+  // checking that the target is still the file that was read. False leaves the target as it was (GetRefusal says
+  // Changed when it had changed, AccessNotKept when the new file could not have been given the same access), but for
+  // one case: when another file took the target's name at the last moment and could not be put back, the new content
+  // stays under the target's name, the other file under the temporary name, and Changed is said.
   bool Commit();
 
  private:

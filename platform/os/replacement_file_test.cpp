@@ -354,6 +354,29 @@ TEST_F(ReplacementFileTest, ANewFileIsMadeOnlyWhereNothingAppeared) {
   EXPECT_EQ(Read(folder_ / "raced.png"), "appeared meanwhile");
 }
 
+// A new file, made by a replacement or a whole-file write, gets the permissions any program's new file gets under the
+// user's umask: one who keeps his files to himself does not find his photos and presets readable by everyone.
+TEST_F(ReplacementFileTest, ANewFileHasThePermissionsTheUmaskAllows) {
+  for (const mode_t mask : {mode_t{022}, mode_t{077}, mode_t{027}, mode_t{002}}) {
+    SCOPED_TRACE(mask);
+    const std::string suffix = std::to_string(mask) + ".png";
+    const mode_t previous = ::umask(mask);
+    {
+      ReplacementFile file(folder_ / ("replacement-" + suffix));
+      std::fputs("made", file.Stream());
+      EXPECT_TRUE(file.Commit());
+    }
+    EXPECT_TRUE(WriteFileAtomically(folder_ / ("whole-" + suffix), "made"));
+    EXPECT_TRUE(WriteNewFileAtomically(folder_ / ("new-" + suffix), "made"));
+    ::umask(previous);
+    for (const char* made : {"replacement-", "whole-", "new-"}) {
+      struct stat status {};
+      ASSERT_EQ(::stat((folder_ / (made + suffix)).c_str(), &status), 0) << made;
+      EXPECT_EQ(status.st_mode & 07777, 0666 & ~mask) << made;
+    }
+  }
+}
+
 // Only what a killed run of this program provably left is removed: a file of the temporary form whose mark names
 // a file beside it, older than this run and locked by no running copy; a temporary file made for a name too long
 // to take the ending whole is one of them. Whatever merely looks like one stays.

@@ -1,14 +1,11 @@
 #include "standalone/files/png_chunks.h"
 
-#include <zlib.h>
-
-#include <algorithm>
 #include <array>
-#include <cstring>
 #include <ctime>
 
 #include "platform/codecs/byte_order.h"
 #include "platform/codecs/png_chunk_walk.h"
+#include "platform/codecs/png_profile.h"
 
 namespace {
 
@@ -56,33 +53,6 @@ std::array<uint8_t, 7> TimeNow() {
   return {static_cast<uint8_t>(year >> 8), static_cast<uint8_t>(year), static_cast<uint8_t>(utc.tm_mon + 1),
           static_cast<uint8_t>(utc.tm_mday), static_cast<uint8_t>(utc.tm_hour), static_cast<uint8_t>(utc.tm_min),
           static_cast<uint8_t>(utc.tm_sec)};
-}
-
-// No display or camera profile comes near this; a chunk that inflates beyond it is not taken.
-constexpr size_t kMaxProfileSize = size_t{16} << 20;
-
-// The profile of an iCCP chunk's data: a name of 1 to 79 characters, its terminator, compression method 0 and a
-// zlib stream. Empty when the data is not that.
-std::vector<uint8_t> InflateProfile(std::span<const uint8_t> data) {
-  const uint8_t* end = static_cast<const uint8_t*>(std::memchr(data.data(), 0, std::min<size_t>(data.size(), 80)));
-  if (!end || end == data.data() || static_cast<size_t>(end - data.data()) + 2 > data.size() || end[1] != 0) return {};
-  const std::span<const uint8_t> stream = data.subspan(static_cast<size_t>(end - data.data()) + 2);
-  z_stream z{};
-  if (inflateInit(&z) != Z_OK) return {};
-  z.next_in = const_cast<Bytef*>(stream.data());
-  z.avail_in = static_cast<uInt>(stream.size());
-  std::vector<uint8_t> profile;
-  int status = Z_OK;
-  while (status == Z_OK && profile.size() < kMaxProfileSize) {
-    uint8_t block[65536];
-    z.next_out = block;
-    z.avail_out = sizeof block;
-    status = inflate(&z, Z_NO_FLUSH);
-    profile.insert(profile.end(), block, block + (sizeof block - z.avail_out));
-  }
-  inflateEnd(&z);
-  if (status != Z_STREAM_END) return {};
-  return profile;
 }
 
 }  // namespace
@@ -133,7 +103,7 @@ bool CPngChunks::Read(std::FILE* file, CExifBlock& exif, bool headersOnly) {
       exifFound = true;
       exif.Parse(std::vector<uint8_t>(data.begin(), data.end()));
     }
-    if (profileChunk) profile_ = InflateProfile(data);
+    if (profileChunk) profile_ = InflatePngProfile(data);
     if (!headersOnly) chunks_.push_back({chunk.type, std::move(bytes)});
   }
   return true;
