@@ -6,6 +6,7 @@
 #include <charconv>
 #include <csignal>
 #include <optional>
+#include <set>
 #include <string_view>
 #include <thread>
 
@@ -204,6 +205,50 @@ void SaveLayers(const std::vector<std::unique_ptr<Document>>& documents, const s
   }
 }
 
+// Whether two names lead to one file, existing (a hard link too) or to be made.
+bool SameFile(const std::filesystem::path& one, const std::filesystem::path& other) {
+  std::error_code failure;
+  if (std::filesystem::equivalent(one, other, failure)) return true;
+  std::error_code otherFailure;
+  const std::filesystem::path oneName = std::filesystem::weakly_canonical(one, failure);
+  const std::filesystem::path otherName = std::filesystem::weakly_canonical(other, otherFailure);
+  return !failure && !otherFailure && oneName == otherName;
+}
+
+// Why an output of the run (the recorded script, the saved layer) would be written over a file the run reads or
+// over the other output, losing a photo, a script or a result without a word; empty when none is. Only the photo
+// itself may be saved over by its retouched layer.
+std::string OutputClash(const HostCommandLine& line) {
+  std::vector<std::pair<std::string, std::filesystem::path>> read;
+  if (line.input) read.emplace_back("the input file", *line.input);
+  if (line.replay) read.emplace_back("--replay", *line.replay);
+  if (line.preset) read.emplace_back("--preset", *line.preset);
+  if (line.selection) read.emplace_back("--selection", *line.selection);
+  if (line.windowScript) read.emplace_back("--window-script", *line.windowScript);
+  for (const auto& [name, file] : line.moduleWindowScripts) read.emplace_back("--window-script-for", file);
+  const auto clash = [&](const std::filesystem::path& output, const char* option, bool photoAllowed) -> std::string {
+    for (const auto& [what, file] : read) {
+      if ((!photoAllowed || what != "the input file") && SameFile(output, file)) {
+        return output.string() + ": is named by " + option + " and as " + what + ", which it would take the place of";
+      }
+    }
+    return {};
+  };
+  if (line.record) {
+    if (std::string problem = clash(*line.record, "--record", false); !problem.empty()) return problem;
+    if (line.save && SameFile(*line.record, *line.save)) {
+      return line.record->string() + ": is named by --record and by --save, and one would take the other's place";
+    }
+  }
+  return line.save ? clash(*line.save, "--save", true) : std::string();
+}
+
+// The options that take a value; every other argument starting with "--" is none of the host's.
+constexpr std::string_view kValuedOptions[] = {
+    "--plugins", "--about",  "--filter",    "--preset",        "--play",
+    "--record",  "--replay", "--selection", "--window-script", "--window-script-for",
+    "--save",    "--mode",   "--depth",     "--cancel-after"};
+
 // A thread joined when it goes, on every way out of the scope that started it.
 struct JoinedThread {
   std::thread thread;
@@ -234,6 +279,7 @@ std::string HostUsage() {
 
 std::optional<HostCommandLine> ParseHostCommandLine(const std::vector<std::string>& arguments, std::string& error) {
   HostCommandLine line;
+  std::set<std::string> givenOptions;
   for (std::size_t index = 0; index < arguments.size(); ++index) {
     const std::string& argument = arguments[index];
     const auto value = [&]() -> std::optional<std::string> {
@@ -255,6 +301,16 @@ std::optional<HostCommandLine> ParseHostCommandLine(const std::vector<std::strin
     } else if (argument == "--automation") {
       line.automation = true;
     } else if (argument.rfind("--", 0) == 0) {
+      if (std::find(std::begin(kValuedOptions), std::end(kValuedOptions), argument) == std::end(kValuedOptions)) {
+        error = "unknown option " + argument;
+        return std::nullopt;
+      }
+      // The same option twice would have the last one win: the run or the file the other named would go without
+      // a word.
+      if (argument != "--window-script-for" && !givenOptions.insert(argument).second) {
+        error = argument + " is given twice";
+        return std::nullopt;
+      }
       if (!(given = value())) {
         return std::nullopt;
       }
@@ -282,6 +338,12 @@ std::optional<HostCommandLine> ParseHostCommandLine(const std::vector<std::strin
         if (!file) {
           return std::nullopt;
         }
+        for (const auto& [name, script] : line.moduleWindowScripts) {
+          if (name == *given) {
+            error = "--window-script-for " + name + " is given twice";
+            return std::nullopt;
+          }
+        }
         line.moduleWindowScripts.emplace_back(*given, *file);
       } else if (argument == "--save") {
         line.save = *given;
@@ -308,9 +370,6 @@ std::optional<HostCommandLine> ParseHostCommandLine(const std::vector<std::strin
           return std::nullopt;
         }
         line.cancelAfter = number;
-      } else {
-        error = "unknown option " + argument;
-        return std::nullopt;
       }
     } else if (!line.input) {
       line.input = argument;
@@ -411,6 +470,10 @@ int RunHostProgram(const HostCommandLine& line, std::ostream& out, std::ostream&
   }
 
   // What the run makes is written at its end: a name that cannot take it is refused before the run.
+  if (const std::string clash = OutputClash(line); !clash.empty()) {
+    fail(clash);
+    return status;
+  }
   if (line.record) {
     if (const std::string problem = WriteProblem(*line.record); !problem.empty()) {
       fail(line.record->string() + ": " + problem);

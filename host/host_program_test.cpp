@@ -296,6 +296,50 @@ TEST(HostProgramTest, AnOutputThatCannotBeWrittenIsRefusedBeforeTheRun) {
   EXPECT_EQ(left, (std::vector<std::string>{"fifo.png", "folder.png", "link.png", "read-only.png"}));
 }
 
+// The recorded script and the saved layer take files of their own: named as a file the run reads, or as each other,
+// they are refused before the run, under any spelling, and every file stays as it was.
+TEST(HostProgramTest, AnOutputNamedAsAFileTheRunReadsIsRefused) {
+  const std::filesystem::path folder = ProgramOutput("clash");
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder);
+  const std::filesystem::path photo = folder / "photo.png";
+  std::filesystem::copy_file(Portrait(), photo);
+  const std::filesystem::path script = folder / "run.script";
+  std::ofstream(script) << "vl-host script 1\n"
+                           "event \"5f0c7a52-1d3e-4b8a-9c61-7e2f40a9b3d1\" silent\n"
+                           "end\n";
+  const std::string other = (folder / "." / "other.png").string();
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {{"--filter", "Tiny Invert", "--silent", "--record", photo.string(), photo.string(), "--save", other},
+       photo.string() + ": is named by --record and as the input file, which it would take the place of"},
+      {{"--filter", "Tiny Invert", "--silent", "--record", (folder / "other.png").string(), photo.string(), "--save",
+        other},
+       (folder / "other.png").string() + ": is named by --record and by --save, and one would take the other's place"},
+      {{"--replay", script.string(), "--silent", photo.string(), "--save", script.string()},
+       script.string() + ": is named by --save and as --replay, which it would take the place of"},
+  };
+  const auto read = [](const std::filesystem::path& file) {
+    std::ostringstream bytes;
+    bytes << std::ifstream(file, std::ios::binary).rdbuf();
+    return bytes.str();
+  };
+  const std::string photoBytes = read(photo);
+  const std::string scriptBytes = read(script);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.expected);
+    const ProgramRun run = RunProgram(c.arguments);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "vl-host: " + c.expected + "\n");
+    EXPECT_EQ(read(photo), photoBytes);
+    EXPECT_EQ(read(script), scriptBytes);
+    EXPECT_FALSE(std::filesystem::exists(folder / "other.png"));
+  }
+}
+
 // A photo saved over the file it came from replaces that file as it was read: a newer edit another program saved
 // into it during the run stays as it is, and the run says so; untouched, the file is replaced.
 TEST(HostProgramTest, AnInputChangedDuringTheRunIsNotSavedOver) {
@@ -471,12 +515,26 @@ TEST(HostProgramTest, ErrorsNameTheModuleOrFile) {
       {{"--preset", "p.xml", Portrait()}, 2, "--preset goes with --filter"},
       {{"--filter"}, 2, "--filter needs a value"},
       {{"--window-script-for", "Tiny Invert"}, 2, "--window-script-for needs a value"},
+      {{"--bogus"}, 2, "unknown option --bogus"},
+      {{"--plugins", "elsewhere", "--list"}, 2, "--plugins is given twice"},
+      {{"--filter", "Tiny Invert", "--silent", Portrait(), "--save", ProgramOutput("first.png").string(), "--save",
+        ProgramOutput("second.png").string()},
+       2,
+       "--save is given twice"},
+      {{"--filter", "Tiny Invert", "--filter", "Tiny Invert Twin", "--silent", Portrait()},
+       2,
+       "--filter is given twice"},
+      {{"--window-script-for", "Tiny Invert", WindowScript(), "--window-script-for", "Tiny Invert", WindowScript(),
+        Portrait()},
+       2,
+       "--window-script-for Tiny Invert is given twice"},
       {{"--window-script-for", "Nothing", WindowScript(), Portrait()}, 1, "no module named \"Nothing\""},
       {{"--window-script-for", "Tiny Invert", "missing.txt", Portrait()}, 1, "missing.txt: cannot be read"},
       {{"--window-script", ProgramOutput("").string(), Portrait()}, 1, "is not a file"},
       {{"--window-script", EmptyFile(), Portrait()}, 1, "is empty"},
       {{"--filter", "Tiny Invert", "--silent", Portrait(), "--save", "out.xyz"}, 1, "out.xyz: has an extension"},
-      {{"--filter", "Tiny Invert", "--silent", Portrait(), "--save", "/no/such/folder/out.png"}, 1,
+      {{"--filter", "Tiny Invert", "--silent", Portrait(), "--save", "/no/such/folder/out.png"},
+       1,
        "/no/such/folder/out.png: is in a folder that does not exist"},
       {{"--filter", "Tiny Invert", "--preset", ProgramOutput("").string(), Portrait()}, 1, "is not a file"},
   };

@@ -275,9 +275,15 @@ std::optional<CImageProcessorThreadController::JobDependencies> CImageVLFilterMo
   switch (kind) {
     // These read only the source, its pyramid and the half-size masks, all made before the pass was queued.
     case StageKind::kSmoothingMaskUpscale:
-    case StageKind::kEnhancementMaskUpscale:
     case StageKind::kCopy:
     case StageKind::kSmoothing:
+      break;
+    // It reads only the half-size mask, but in Process's pass, where it is queued after the smoothing, it waits for
+    // the smoothing tile by tile: the full-size mask is then made as the enhancements come to read it, after the
+    // smoothing's scratch has gone, not all of it beside the scratch at the render's peak. A preview queues it
+    // before the smoothing, and it waits for nothing.
+    case StageKind::kEnhancementMaskUpscale:
+      jobsOf({StageKind::kCopy, StageKind::kSmoothing}, dependencies.sameTile);
       break;
     case StageKind::kYPlaneCopy:
       jobsOf({StageKind::kCopy, StageKind::kSmoothing}, dependencies.sameTile);
@@ -320,9 +326,12 @@ bool CImageVLFilterMob::UpdateMask(int64_t layerId) {
     // mask is dropped after the pass) unless it is handed over as the layer's transparency: a full-size mask
     // would be made and never read.
     const bool smoothingMaskRead = !queueingProcess_ || DeliversSmoothingMask();
-    if ((smoothingMaskRead && !QueueSmoothingMaskUpscale(layerId)) || !QueueEnhancementMaskUpscale(layerId)) {
+    if ((smoothingMaskRead && !QueueSmoothingMaskUpscale(layerId)) ||
+        (!queueingProcess_ && !QueueEnhancementMaskUpscale(layerId))) {
       return false;
     }
+    // Process's pass queues the enhancement mask's doubling after the smoothing (see StageDependencies).
+    enhancementMaskDoublingOwed_ = queueingProcess_;
   }
   maskDirty_ = false;
   return true;
@@ -386,6 +395,7 @@ bool CImageVLFilterMob::QueuePass() {
     }
     return false;
   }
+  enhancementMaskDoublingOwed_ = false;
   if (!UpdateMask(-1)) return false;
   if (copyProcessor_ == nullptr || source_ == nullptr || blockImage_ == nullptr) return false;
   if (params_.smoothing == 0) {
@@ -397,6 +407,10 @@ bool CImageVLFilterMob::QueuePass() {
     }
   }
   if (!QueueSmoothing()) return false;
+  if (enhancementMaskDoublingOwed_) {
+    if (!QueueEnhancementMaskUpscale(-1)) return false;
+    enhancementMaskDoublingOwed_ = false;
+  }
   sharpenPlaneQueued_ = false;
   softenPlaneQueued_ = false;
   if (params_.sharpenOn && yPlane1_ != nullptr &&

@@ -191,6 +191,8 @@ class CImageVLFilterMob : public CGenericImageFilter, public CThreadHandler {
   // Set while Process queues its one pass, after which the mask is dropped.
   bool queueingProcess_ = false;
   bool oversize_ = false;
+  // Set by the mask's update in Process's pass: the doubling of the enhancement mask is queued after the smoothing.
+  bool enhancementMaskDoublingOwed_ = false;
   // Which luminance planes were queued for blurring in the current pass: the enhancement stage reads only those.
   bool sharpenPlaneQueued_ = false;
   bool softenPlaneQueued_ = false;

@@ -335,6 +335,62 @@ TEST_F(EngineTest, AFinalRenderReportsTheShareOfItsTilesDoneWhileTheyRun) {
   EXPECT_GT(reported.back(), reported.front()) << "it moves as the tiles are done";
 }
 
+// Hears which items of a controller start and end, in the order the controller's thread sees them.
+class ItemLog final : public CThreadHandler {
+ public:
+  struct Entry {
+    int64_t job;
+    int32_t tile;
+    bool started;
+  };
+  void OnUpdate(CThreadController*) override {}
+  bool OnThreadStarting(CThreadController*, CThreadObject* item) override { return Add(item, true); }
+  bool OnThreadFinished(CThreadController*, CThreadObject* item) override { return Add(item, false); }
+  std::vector<Entry> entries;
+
+ private:
+  bool Add(CThreadObject* item, bool started) {
+    const auto* object = dynamic_cast<CImageProcessorThreadController::ThreadObject*>(item);
+    if (object != nullptr && object->destinationTile != nullptr) {
+      entries.push_back({object->GetJobId(), object->destinationTile->GetIndex(), started});
+    }
+    return true;
+  }
+};
+
+// A final render doubles the enhancement mask tile by tile behind the smoothing, after every tile it waits for:
+// the full-size mask is not made beside the smoothing's scratch. The pixels are those of a render on one worker.
+TEST_F(EngineTest, AFinalRenderDoublesTheEnhancementMaskBehindTheSmoothing) {
+  Load(640, 384, 128);
+  const MemoryPicture alone = Render(1);
+  ItemLog log;
+  Engine().GetOwnController()->AddObserver(&log);
+  const MemoryPicture spread = Render(4);
+  Engine().GetOwnController()->RemoveObserver(&log);
+  EXPECT_EQ(spread.pixels, alone.pixels);
+
+  const std::vector<CImageVLFilterMob::Stage>& stages = app_.renderStages;
+  const auto jobOf = [&](Kind kind) {
+    const auto stage = std::find_if(stages.begin(), stages.end(), [kind](const auto& s) { return s.kind == kind; });
+    return stage != stages.end() ? stage->job : int64_t{0};
+  };
+  std::vector<Kind> kinds;
+  for (const auto& stage : stages) kinds.push_back(stage.kind);
+  const std::vector<Kind> expected = {Kind::kSmoothing, Kind::kEnhancementMaskUpscale, Kind::kEnhancements};
+  ASSERT_EQ(kinds, expected);
+  const int64_t smoothing = jobOf(Kind::kSmoothing), doubling = jobOf(Kind::kEnhancementMaskUpscale);
+  std::vector<bool> smoothed(static_cast<size_t>(Source()->GetTileCount()), false);
+  int doubled = 0;
+  for (const ItemLog::Entry& entry : log.entries) {
+    if (entry.job == smoothing && !entry.started) smoothed[static_cast<size_t>(entry.tile)] = true;
+    if (entry.job == doubling && entry.started) {
+      EXPECT_TRUE(smoothed[static_cast<size_t>(entry.tile)]) << "tile " << entry.tile << " doubled before smoothed";
+      ++doubled;
+    }
+  }
+  EXPECT_GT(doubled, 0);
+}
+
 TEST_F(EngineTest, RenderFailuresAreReported) {
   // No images.
   EXPECT_FALSE(app_.Engine()->Process());

@@ -92,6 +92,9 @@ class CMemoryApplication final : public CApplication {
   // What a final render said of its running tiles, in order.
   void OnRenderProgress(int percent) override { renderProgress.push_back(percent); }
   std::vector<int> renderProgress;
+  // The stages a final render queued, as they stood when its tiles started running.
+  void OnRenderTilesRunning() override { renderStages = Engine()->GetStages(); }
+  std::vector<VLAPIEX::CImageVLFilterMob::Stage> renderStages;
   void SetThreadPreference(int32_t threads) {
     if (CSDKValue* value = GetPreferences()->FindByKey(FourCC("prTc"))) value->SetValue(threads);
   }
