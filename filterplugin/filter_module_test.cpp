@@ -180,6 +180,31 @@ TEST_F(FilterModuleTest, BoundToOneProcessorTheRunsSayNothingOnStandardError) {
   }
 }
 
+// Values that cannot be saved for the next run (a full disk; here a file where the settings folder should be) are
+// named on standard error, as the program names them: the photo is retouched and saved, and what was there stays.
+TEST_F(FilterModuleTest, SettingsThatCannotBeSavedAreNamed) {
+  const std::filesystem::path blocked = settings_.SettingsFolder();
+  std::filesystem::create_directories(blocked.parent_path());
+  std::ofstream(blocked) << "not a folder";
+  const std::filesystem::path saved = settings_.Root() / "out.png";
+  const std::filesystem::path said = settings_.Root() / "stderr.txt";
+  const std::string modules = std::filesystem::path(VL_FILTER_MODULE).parent_path().string();
+  const std::string command = "VL_UI_BACKEND=headless '" VL_HOST_PROGRAM "' --plugins '" + modules +
+                              "' --filter 'Velourette 3...' --silent '" +
+                              testing::TestDataFile("portrait.png").string() + "' --save '" + saved.string() +
+                              "' >/dev/null 2>'" + said.string() + "'";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  std::ostringstream text;
+  text << std::ifstream(said).rdbuf();
+  EXPECT_EQ(text.str(),
+            "Velourette 3: the settings used could not be saved for the next run (is the disk full?); the settings "
+            "saved before stay as they were\n");
+  EXPECT_TRUE(std::filesystem::exists(saved));
+  std::ostringstream kept;
+  kept << std::ifstream(blocked).rdbuf();
+  EXPECT_EQ(kept.str(), "not a folder");
+}
+
 TEST_F(FilterModuleTest, ProgressFollowsEveryOtherWrittenTileAndTheLast) {
   // Three tiles across.
   Add(Pattern(ColorMode::kRgb, 8, 3072, 300, false));

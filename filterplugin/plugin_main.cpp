@@ -10,6 +10,7 @@
 #include "filterplugin/plugin_services.h"
 #include "filterplugin/ps_plugin_application.h"
 #include "hostapi/module/scripted_windows.h"
+#include "platform/os/terminal.h"
 #include "platform/text/utf.h"
 #include "processing/worker_pool.h"
 #include "retouch/engine/vl_function.h"
@@ -59,7 +60,15 @@ void RunStart(CPluginCall& call, int16_t* result) {
     record->propertyProcs->setPropertyProc(kPropertySignatureHost, kPropertyWatchSuspension, 0, 1, nullptr);
   }
   CCallApplication application(call);
-  if (application.Get().Run()) return;
+  const bool rendered = application.Get().Run();
+  // A later run without the window takes these values as the last used ones: the program names them when they could
+  // not be saved, and so does the module, on the host's standard error.
+  if (application.Get().LastUsedNotSaved()) {
+    vl::os::WriteStandardError(
+        "Velourette 3: the settings used could not be saved for the next run (is the disk full?); the settings saved "
+        "before stay as they were\n");
+  }
+  if (rendered) return;
   const int16_t error = application.Get().GetRunError();
   *result = error != 0 ? error : int16_t{kHostUserCanceled};
 }

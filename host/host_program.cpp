@@ -386,6 +386,13 @@ std::optional<HostCommandLine> ParseHostCommandLine(const std::vector<std::strin
     error = "an input image is required";
     return std::nullopt;
   }
+  // A listing or an about box is all such a run does: what else was asked would go undone with status 0.
+  const bool runAsked = line.input || line.save || !line.filter.empty() || !line.play.empty() || line.replay ||
+                        line.record || line.selection;
+  if ((line.list || !line.about.empty()) && (runAsked || (line.list && !line.about.empty()))) {
+    error = std::string(line.list ? "--list" : "--about") + " goes alone (with --plugins): no image, run or output";
+    return std::nullopt;
+  }
   if (line.preset && line.filter.empty()) {
     error = "--preset goes with --filter";
     return std::nullopt;
