@@ -4,12 +4,14 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 #include "controls/win_control_dc.h"
 #include "filterplugin/image_tile_data.h"
 #include "filterplugin/plugin_call.h"
 #include "filterplugin/ps_plugin_application.h"
+#include "filterplugin/tile_row_bands.h"
 #include "filterui/view/view_image_tile.h"
 #include "hostapi/color_space_suite.h"
 #include "platform/gfx/surface.h"
@@ -72,6 +74,21 @@ void CopyRowsToHost(const Sample* in, int32_t width, int32_t height, uint8_t* ou
       std::memcpy(row + int64_t{x} * column, &value, sizeof(value));
     }
   }
+}
+
+// One row of 8-bit samples from one channel of a pixel layout into another's (samples `inStep` and `outStep` bytes
+// apart). The host's planes and the working tiles' interleaved pixels have steps of 1 and 3: with those known to
+// the compiler the row is moved in vector registers.
+void CopySamples(const uint8_t* in, int32_t inStep, uint8_t* out, int32_t outStep, int32_t width) {
+  const auto copy = [&](auto inStepConstant, auto outStepConstant) {
+    constexpr int32_t kIn = decltype(inStepConstant)::value, kOut = decltype(outStepConstant)::value;
+    for (int32_t x = 0; x < width; ++x) out[int64_t{x} * kOut] = in[int64_t{x} * kIn];
+  };
+  using One = std::integral_constant<int32_t, 1>;
+  using Three = std::integral_constant<int32_t, 3>;
+  if (inStep == 1 && outStep == 3) return copy(One{}, Three{});
+  if (inStep == 3 && outStep == 1) return copy(Three{}, One{});
+  for (int32_t x = 0; x < width; ++x) out[int64_t{x} * outStep] = in[int64_t{x} * inStep];
 }
 
 HostRect16 ToHostRect(const ImageRect& rect, const HostRect16& filterRect) {
@@ -182,30 +199,30 @@ bool CImagePSDataProvider::ReadTile(CImageTileData& data, const ImageRect& rect,
   const bool hostSixteen = record_->depth == 16;
   const bool sixteen = !force8Bit && hostSixteen;
   if (!data.Allocate(width, height, sixteen ? 2 : 1, HasTransparency(), HasSelectionMask())) return false;
-
-  record_->inRect = ToHostRect(rect, record_->filterRect);
-  record_->maskRect = HasSelectionMask() ? record_->inRect : HostRect16{};
-  record_->inputRate = kHostFixedOne;
-  record_->maskRate = kHostFixedOne;
-  record_->inputPadding = 255;
-  record_->maskPadding = 255;
+  RequestInput(rect);
 
   // The rows of one plane served by the host into plane `target` of the tile data.
   const auto copyPlane = [&](uint8_t* target) {
-    const auto* in = static_cast<const uint8_t*>(record_->inData);
+    const int64_t rowBytes = record_->inRowBytes;
     const int32_t column = std::max<int32_t>(record_->inColumnBytes, hostSixteen ? 2 : 1);
-    if (!hostSixteen) {
-      CopyRowsFromHost<uint8_t>(in, record_->inRowBytes, column, width, height, target, [](uint8_t v) { return v; });
-    } else if (sixteen) {
-      CopyRowsFromHost<uint16_t>(in, record_->inRowBytes, column, width, height, reinterpret_cast<uint16_t*>(target),
-                                 [](uint16_t v) { return WidenHost16(v); });
-    } else {
-      CopyRowsFromHost<uint16_t>(in, record_->inRowBytes, column, width, height, target,
-                                 [](uint16_t v) { return NarrowHost16To8(v); });
-    }
+    const int32_t outBytes = sixteen ? 2 : 1;
+    ForEachTileRowBand(height, [&](int32_t first, int32_t end) {
+      const uint8_t* in = static_cast<const uint8_t*>(record_->inData) + first * rowBytes;
+      uint8_t* out = target + int64_t{first} * width * outBytes;
+      if (!hostSixteen) {
+        CopyRowsFromHost<uint8_t>(in, rowBytes, column, width, end - first, out, [](uint8_t v) { return v; });
+      } else if (sixteen) {
+        CopyRowsFromHost<uint16_t>(in, rowBytes, column, width, end - first, reinterpret_cast<uint16_t*>(out),
+                                   [](uint16_t v) { return WidenHost16(v); });
+      } else {
+        CopyRowsFromHost<uint16_t>(in, rowBytes, column, width, end - first, out,
+                                   [](uint16_t v) { return NarrowHost16To8(v); });
+      }
+      return true;
+    });
   };
 
-  const int32_t planes = record_->inLayerPlanes != 0 ? record_->inLayerPlanes : record_->planes;
+  const int32_t planes = InputPlanes();
   for (int32_t plane = 0; plane < std::min(planes, 3); ++plane) {
     record_->inLoPlane = record_->inHiPlane = static_cast<int16_t>(plane);
     if (!Advance()) return false;
@@ -232,25 +249,71 @@ bool CImagePSDataProvider::ReadTile(CImageTileData& data, const ImageRect& rect,
   return true;
 }
 
+bool CImagePSDataProvider::ReadsStraightIntoTiles() const {
+  return record_ != nullptr && record_->depth == 8 && record_->imageMode == kImageModeRGB && InputPlanes() == 3 &&
+         !HasTransparency() && !HasSelectionMask();
+}
+
+bool CImagePSDataProvider::ReadTileInto(const VLAPIEX::CPlainTile<VLAPIEX::RRGGBB8Info>& tile, const ImageRect& rect) {
+  if (!ReadsStraightIntoTiles()) return false;
+  const int32_t width = std::min(rect.right - rect.left, tile.GetWidth());
+  const int32_t height = std::min(rect.bottom - rect.top, tile.GetHeight());
+  RequestInput(rect);
+  for (int32_t plane = 0; plane < 3; ++plane) {
+    record_->inLoPlane = record_->inHiPlane = static_cast<int16_t>(plane);
+    if (!Advance()) return false;
+    const auto* in = static_cast<const uint8_t*>(record_->inData);
+    const int64_t rowBytes = record_->inRowBytes;
+    const int32_t column = std::max<int32_t>(record_->inColumnBytes, 1);
+    ForEachTileRowBand(height, [&](int32_t first, int32_t end) {
+      for (int32_t y = first; y < end; ++y) {
+        CopySamples(in + y * rowBytes, column, tile.ChannelRow(y, plane), tile.kSampleStep, width);
+      }
+      return true;
+    });
+  }
+  return true;
+}
+
+void CImagePSDataProvider::RequestInput(const ImageRect& rect) {
+  record_->inRect = ToHostRect(rect, record_->filterRect);
+  record_->maskRect = HasSelectionMask() ? record_->inRect : HostRect16{};
+  record_->inputRate = kHostFixedOne;
+  record_->maskRate = kHostFixedOne;
+  record_->inputPadding = 255;
+  record_->maskPadding = 255;
+}
+
+int32_t CImagePSDataProvider::InputPlanes() const {
+  return record_->inLayerPlanes != 0 ? record_->inLayerPlanes : record_->planes;
+}
+
 bool CImagePSDataProvider::WriteTile(const VLAPIEX::CImageTile& tile, const VLAPIEX::CImageTile* transparency,
                                      int tileCount) {
   if (record_ == nullptr || application_ == nullptr) return false;
   const int32_t width = tile.GetWidth();
   const int32_t height = tile.GetHeight();
   const bool sixteen = record_->depth == 16;
-  if (written_ == nullptr) written_ = std::make_unique<CImageTileData>(application_->GetMemoryAllocator());
-  CImageTileData& data = *written_;
-  if (!data.Allocate(width, height, sixteen ? 2 : 1, false, false)) return false;
-  const bool copied = sixteen ? CopyColoursToPlanes<VLAPIEX::RRGGBB16Info>(tile, data) ||
-                                    CopyColoursToPlanes<VLAPIEX::RRGGBBAA16Info>(tile, data)
-                              : CopyColoursToPlanes<VLAPIEX::RRGGBB8Info>(tile, data) ||
-                                    CopyColoursToPlanes<VLAPIEX::RRGGBBAA8Info>(tile, data);
-  if (!copied) return false;
-  const int64_t pixels = int64_t{width} * height;
-  if (IsHostLabMode(*record_)) ConvertHostColorSpace(*call_, data.GetColourPlanes(), sixteen, width, height, false);
-  if (sixteen) {
-    auto* samples = reinterpret_cast<uint16_t*>(data.GetColourPlanes());
-    for (int64_t i = 0; i < 3 * pixels; ++i) samples[i] = NarrowToHost16(samples[i]);
+  // An 8-bit RGB result goes from its rows straight into the host's; the others pass through planes converted
+  // for the host.
+  const auto* straight = !sixteen && record_->imageMode == kImageModeRGB
+                             ? dynamic_cast<const CPlainTile<VLAPIEX::RRGGBB8Info>*>(&tile)
+                             : nullptr;
+  if (straight == nullptr) {
+    if (written_ == nullptr) written_ = std::make_unique<CImageTileData>(application_->GetMemoryAllocator());
+    CImageTileData& data = *written_;
+    if (!data.Allocate(width, height, sixteen ? 2 : 1, false, false)) return false;
+    const bool copied = sixteen ? CopyColoursToPlanes<VLAPIEX::RRGGBB16Info>(tile, data) ||
+                                      CopyColoursToPlanes<VLAPIEX::RRGGBBAA16Info>(tile, data)
+                                : CopyColoursToPlanes<VLAPIEX::RRGGBB8Info>(tile, data) ||
+                                      CopyColoursToPlanes<VLAPIEX::RRGGBBAA8Info>(tile, data);
+    if (!copied) return false;
+    const int64_t pixels = int64_t{width} * height;
+    if (IsHostLabMode(*record_)) ConvertHostColorSpace(*call_, data.GetColourPlanes(), sixteen, width, height, false);
+    if (sixteen) {
+      auto* samples = reinterpret_cast<uint16_t*>(data.GetColourPlanes());
+      for (int64_t i = 0; i < 3 * pixels; ++i) samples[i] = NarrowToHost16(samples[i]);
+    }
   }
   // The mask of a result has the result's depth.
   const auto* mask8 = sixteen ? nullptr : dynamic_cast<const CPlainTile<VLAPIEX::M8_Info>*>(transparency);
@@ -274,13 +337,23 @@ bool CImagePSDataProvider::WriteTile(const VLAPIEX::CImageTile& tile, const VLAP
     auto* out = static_cast<uint8_t*>(record_->outData);
     const int32_t column = std::max<int32_t>(record_->outColumnBytes, bytes);
     if (!isTransparency) {
-      if (sixteen) {
-        CopyRowsToHost(reinterpret_cast<const uint16_t*>(data.GetPlane(plane)), width, height, out,
-                       record_->outRowBytes, column, [](uint16_t value, uint16_t) { return value; });
-      } else {
-        CopyRowsToHost(data.GetPlane(plane), width, height, out, record_->outRowBytes, column,
-                       [](uint8_t value, uint8_t) { return value; });
-      }
+      const int64_t rowBytes = record_->outRowBytes;
+      ForEachTileRowBand(height, [&](int32_t first, int32_t end) {
+        uint8_t* rows = out + first * rowBytes;
+        if (straight != nullptr) {
+          for (int32_t y = first; y < end; ++y) {
+            CopySamples(straight->ChannelRow(y, plane), straight->kSampleStep, out + y * rowBytes, column, width);
+          }
+        } else if (sixteen) {
+          const auto* in = reinterpret_cast<const uint16_t*>(written_->GetPlane(plane)) + int64_t{first} * width;
+          CopyRowsToHost(in, width, end - first, rows, rowBytes, column,
+                         [](uint16_t value, uint16_t) { return value; });
+        } else {
+          const uint8_t* in = written_->GetPlane(plane) + int64_t{first} * width;
+          CopyRowsToHost(in, width, end - first, rows, rowBytes, column, [](uint8_t value, uint8_t) { return value; });
+        }
+        return true;
+      });
       continue;
     }
     // The skin mask only ever lowers the layer's transparency; a full mask value leaves it as it is.

@@ -1,11 +1,13 @@
 // CImagePSDataProvider: the host's document as the filter's shared code sees it, through the filter record of the
 // host call. It tells the size, depth, selection and transparency of the document, reads a tile of it plane by
 // plane into planar transfer buffers (16-bit host values widened to the working range, Lab converted to RGB
-// through the host's colour space suite), writes a finished tile back plane by plane (the reverse conversions, and
-// the skin mask into the layer's transparency, which it may only lower), reports progress, draws the preview
-// through the host's displayPixels and samples one pixel for colour picking.
+// through the host's colour space suite) or, for an 8-bit RGB document, straight into its working tile, writes a
+// finished tile back plane by plane (the reverse conversions, and the skin mask into the layer's transparency,
+// which it may only lower), reports progress, draws the preview through the host's displayPixels and samples one
+// pixel for colour picking.
 //
-// Host's thread only; the engine's workers never reach it. A cancel from the host sets the application's
+// Host's thread only; the engine's workers never reach it. The rows of a tile moving to or from the host are copied
+// on the common worker pool within the call that moves the tile. A cancel from the host sets the application's
 // cancelled flag; any other host error ends the transfer as a failure, its code kept for the host call's result.
 #pragma once
 
@@ -14,6 +16,7 @@
 
 #include "app/image_data_provider.h"
 #include "hostapi/filter_record.h"
+#include "processing/tile_kinds.h"
 
 namespace velourette {
 
@@ -51,6 +54,12 @@ class CImagePSDataProvider : public CImageDataProvider {
   // fails.
   bool ReadTile(CImageTileData& data, const ImageRect& rect, bool force8Bit);
   bool ReadTile(void*& tileData, const ImageRect& rect, bool force8Bit) override;
+  // The document is 8-bit RGB without transparency or selection: its tiles can be read straight into 8-bit RGB
+  // working tiles, without the transfer buffers.
+  bool ReadsStraightIntoTiles() const;
+  // Reads the tile's rectangle straight into the working tile's colour rows, plane by plane as the host serves
+  // them (only where ReadsStraightIntoTiles). False when the host cancels or fails.
+  bool ReadTileInto(const VLAPIEX::CPlainTile<VLAPIEX::RRGGBB8Info>& tile, const ImageRect& rect);
   // Writes a tile of the result (8- or 16-bit RGB or RGBA interleaved tiles of the document's depth) back into
   // the layer, and the transparency tile (8- or 16-bit mask) into the layer's transparency where it is lower,
   // when the host lets the filter write it. False when the host cancels or fails, or the tile is not one of those.
@@ -67,6 +76,10 @@ class CImagePSDataProvider : public CImageDataProvider {
  private:
   // One advanceState with the host's answer handled: true when the host served the request.
   bool Advance();
+  // Sets the filter record's input request for the tile's rectangle (and the selection's, when there is one).
+  void RequestInput(const ImageRect& rect);
+  // The colour planes the host serves for the document (1 for grey).
+  int32_t InputPlanes() const;
 
   CPluginCall* call_;
   FilterRecord* record_;

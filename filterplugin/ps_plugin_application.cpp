@@ -11,6 +11,7 @@
 #include "filterplugin/image_tile_data.h"
 #include "filterplugin/plugin_call.h"
 #include "filterplugin/script_parameters.h"
+#include "filterplugin/tile_row_bands.h"
 #include "image/image.h"
 #include "platform/os/page_population.h"
 #include "platform/os/thread.h"
@@ -37,7 +38,9 @@ bool CopyPlanesToTile(const CImageTileData& data, CImageTile* tile) {
                    PlaneTile::kBytesPerPixel);
   planes.SetRect(0, 0, data.GetWidth(), data.GetHeight());
   planes.SetData(data.GetColourPlanes(), false);
-  return copy_kernels::CopyTypedTile(planes, *typed, nullptr);
+  return ForEachTileRowBand(std::min(data.GetHeight(), typed->GetHeight()), [&](int32_t first, int32_t end) {
+    return copy_kernels::CopyTypedRows(planes, *typed, first, end, nullptr);
+  });
 }
 
 bool CopyReadTile(const CImageTileData& data, CImageTile* tile, int32_t typeCode, int32_t channels,
@@ -235,6 +238,16 @@ VLAPIEX::CImage* CPSPluginApplication::GetSourceImage(bool destination, bool for
     if (!mask->BuildPresetTileLayout(2, false) || mask->GetTileCount() != image->GetTileCount()) return nullptr;
   }
   const vl::os::PagePopulation population(TilePixels(*image, typeCode, channels), vl::os::ProcessorsToRunOn() - 1);
+  if (typeCode == kImageTypeRgb8 && channels == 3 && provider->ReadsStraightIntoTiles()) {
+    for (int32_t i = 0; i < image->GetTileCount(); ++i) {
+      auto* tile = dynamic_cast<CPlainTile<RRGGBB8Info>*>(image->GetTile(i));
+      if (tile == nullptr) return nullptr;
+      const ImageRect rect{tile->GetX0(), tile->GetY0(), tile->GetX1(), tile->GetY1()};
+      if (!provider->ReadTileInto(*tile, rect)) return nullptr;
+      tile->SetValid(true);
+    }
+    return image.release();
+  }
   // One set of transfer buffers for every tile: the tiles are read one after the other.
   CImageTileData data(GetMemoryAllocator());
   for (int32_t i = 0; i < image->GetTileCount(); ++i) {

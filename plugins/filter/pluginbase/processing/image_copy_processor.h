@@ -64,26 +64,28 @@ inline void ConvertPixel(const int32_t (&in)[4], int32_t (&out)[4]) {
   }
 }
 
-// typed -> typed.
+// typed -> typed: rows firstRow .. endRow - 1 of those both tiles have, so that several threads may each copy a
+// band of one tile.
 template <class SourceTile, class DestinationTile>
-bool CopyTypedTile(const SourceTile& source, const DestinationTile& destination, const CancelFlag* stop) {
+bool CopyTypedRows(const SourceTile& source, const DestinationTile& destination, int32_t firstRow, int32_t endRow,
+                   const CancelFlag* stop) {
   using S = typename SourceTile::InfoType;
   using D = typename DestinationTile::InfoType;
   const int32_t width = std::min(source.GetWidth(), destination.GetWidth());
-  const int32_t height = std::min(source.GetHeight(), destination.GetHeight());
+  const int32_t height = std::min({source.GetHeight(), destination.GetHeight(), endRow});
   // Interleaved pixels of one format (other than the limited luminance/chroma) are the same bytes on both sides.
   constexpr bool kSameBytes = std::is_same_v<S, D> && !kIsYccFormat<D> &&
                               std::is_same_v<typename SourceTile::BufferType, CImageTileBuffer<S>> &&
                               std::is_same_v<typename DestinationTile::BufferType, CImageTileBuffer<D>>;
   if constexpr (kSameBytes) {
     const size_t rowBytes = width > 0 ? static_cast<size_t>(width) * S::kBytesPerPixel : 0;
-    for (int32_t y = 0; y < height; ++y) {
+    for (int32_t y = std::max(firstRow, 0); y < height; ++y) {
       std::memcpy(destination.RowAddress(y), source.RowAddress(y), rowBytes);
       if (y % 8 == 0 && IsStopRequested(stop)) return false;
     }
     return true;
   }
-  for (int32_t y = 0; y < height; ++y) {
+  for (int32_t y = std::max(firstRow, 0); y < height; ++y) {
     const typename S::Sample* in[S::kChannels];
     typename D::Sample* out[D::kChannels];
     for (int c = 0; c < S::kChannels; ++c) in[c] = source.ChannelRow(y, c);
@@ -99,6 +101,12 @@ bool CopyTypedTile(const SourceTile& source, const DestinationTile& destination,
     if (y % 8 == 0 && IsStopRequested(stop)) return false;
   }
   return true;
+}
+
+// typed -> typed, every row.
+template <class SourceTile, class DestinationTile>
+bool CopyTypedTile(const SourceTile& source, const DestinationTile& destination, const CancelFlag* stop) {
+  return CopyTypedRows(source, destination, 0, std::min(source.GetHeight(), destination.GetHeight()), stop);
 }
 
 // typed -> block.

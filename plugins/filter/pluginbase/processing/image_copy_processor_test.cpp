@@ -128,6 +128,41 @@ TEST(ImageCopyProcessor, PlanarTilesCopyToAndFromInterleavedOnes) {
   EXPECT_EQ(colours, planes16);
 }
 
+// A band of rows copies those rows alone, in both memory orders and between formats; bands reaching past either
+// tile stop at its last row, and bands put together give the whole tile's copy.
+TEST(ImageCopyProcessor, TypedRowsCopyOnlyTheirBand) {
+  constexpr int32_t kWidth = 3, kHeight = 5;
+  std::vector<uint8_t> planes(kWidth * kHeight * 3);
+  for (size_t i = 0; i < planes.size(); ++i) planes[i] = static_cast<uint8_t>(i + 1);
+  auto from = TileOver<CPlanarTile<RRGGBB8Info>>(planes.data(), kWidth, kHeight);
+  std::vector<uint8_t> whole(kWidth * kHeight * 4, 0);
+  ASSERT_TRUE(
+      copy_kernels::CopyTypedTile(*from, *TileOver<CPlainTile<RRGGBBAA8Info>>(whole.data(), kWidth, kHeight), nullptr));
+  struct Case {
+    int32_t first, end;
+  };
+  for (const Case& c : {Case{0, 5}, Case{1, 3}, Case{4, 9}, Case{2, 2}, Case{-3, 1}}) {
+    SCOPED_TRACE(::testing::Message() << "rows " << c.first << " to " << c.end);
+    std::vector<uint8_t> band(whole.size(), 0);
+    auto to = TileOver<CPlainTile<RRGGBBAA8Info>>(band.data(), kWidth, kHeight);
+    ASSERT_TRUE(copy_kernels::CopyTypedRows(*from, *to, c.first, c.end, nullptr));
+    const size_t rowBytes = kWidth * 4;
+    for (int32_t y = 0; y < kHeight; ++y) {
+      const bool inBand = y >= c.first && y < c.end;
+      const std::vector<uint8_t> row(band.begin() + y * rowBytes, band.begin() + (y + 1) * rowBytes);
+      EXPECT_EQ(row, inBand ? std::vector<uint8_t>(whole.begin() + y * rowBytes, whole.begin() + (y + 1) * rowBytes)
+                            : std::vector<uint8_t>(rowBytes, 0))
+          << "row " << y;
+    }
+  }
+  std::vector<uint8_t> back(planes.size(), 0);
+  auto interleaved = TileOver<CPlainTile<RRGGBBAA8Info>>(whole.data(), kWidth, kHeight);
+  auto to = TileOver<CPlanarTile<RRGGBB8Info>>(back.data(), kWidth, kHeight);
+  for (const Case& c : {Case{3, 5}, Case{0, 3}})
+    ASSERT_TRUE(copy_kernels::CopyTypedRows(*interleaved, *to, c.first, c.end, nullptr));
+  EXPECT_EQ(back, planes);
+}
+
 // A block image attached to source, every cell set to a sentinel so that untouched cells show.
 template <class Info, int N>
 std::unique_ptr<CBlockImage<Info, N>> MakeBlockImage(CImage& source, int32_t channels, int32_t pixelSize) {
