@@ -1,6 +1,7 @@
 // Image files in and out of documents (modes, depths, transparency, selections) and pixel maps drawn for modules.
 #include <FreeImage.h>
 #include <gtest/gtest.h>
+#include <jpeglib.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <tiffio.h>
@@ -9,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -622,6 +624,28 @@ TEST(HostFilesTest, PicturesThatHeadersDeclareTooLargeAreRefusedBeforeTheyAreDec
   }
 }
 
+// An 8 x 8 JPEG of CMYK inks.
+void WriteCmykJpeg(const std::filesystem::path& file) {
+  std::FILE* out = std::fopen(file.c_str(), "wb");
+  ASSERT_NE(out, nullptr);
+  jpeg_compress_struct info{};
+  jpeg_error_mgr errors{};
+  info.err = jpeg_std_error(&errors);
+  jpeg_create_compress(&info);
+  jpeg_stdio_dest(&info, out);
+  info.image_width = info.image_height = 8;
+  info.input_components = 4;
+  info.in_color_space = JCS_CMYK;
+  jpeg_set_defaults(&info);
+  jpeg_start_compress(&info, TRUE);
+  std::uint8_t inks[32];
+  std::fill_n(inks, 32, 40);
+  for (JSAMPROW row = inks; info.next_scanline < info.image_height;) jpeg_write_scanlines(&info, &row, 1);
+  jpeg_finish_compress(&info);
+  jpeg_destroy_compress(&info);
+  std::fclose(out);
+}
+
 TEST(HostFilesTest, WhatCannotBeReadOrWrittenSaysWhy) {
   const Document document = testing::PatternDocument(ColorMode::kRgb, 8, 4, 4, true);
   const Document opaque = testing::PatternDocument(ColorMode::kRgb, 8, 8, 8, false);
@@ -671,6 +695,18 @@ TEST(HostFilesTest, WhatCannotBeReadOrWrittenSaysWhy) {
   std::ofstream(FilesOutput("cut.jpg"), std::ios::binary) << bytes.substr(0, bytes.size() * 3 / 5);
   EXPECT_FALSE(LoadDocument(FilesOutput("cut.jpg"), {}, error));
   EXPECT_EQ(error, "is damaged or cut short");
+  // Print files of inks, which would come back as colours without their profile.
+  WriteCmykJpeg(FilesOutput("print.jpg"));
+  TIFF* tiff = TIFFOpen(FilesOutput("print.tif").c_str(), "w");
+  ASSERT_NE(tiff, nullptr);
+  const bool written = testing::WriteTiffPage(
+      tiff, 8, 8, 4, ORIENTATION_TOPLEFT, [](std::uint32_t, std::uint8_t* samples) { std::fill_n(samples, 32, 40); });
+  TIFFClose(tiff);
+  ASSERT_TRUE(written);
+  for (const char* print : {"print.jpg", "print.tif"}) {
+    EXPECT_FALSE(LoadDocument(FilesOutput(print), {}, error)) << print;
+    EXPECT_EQ(error, "is a CMYK picture, and the host opens RGB and grey photos as the program does") << print;
+  }
 }
 
 TEST(HostFilesTest, PixelMapsAreDrawnClippedAndOverACheckerboardWhereMasked) {

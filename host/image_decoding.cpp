@@ -118,9 +118,11 @@ Fast DecodeTiffFile(std::FILE* stream, const CImageHeader& header, DecodedImage&
 }
 
 // FreeImage's settings of the program: a JPEG through the accurate inverse transform (the fast one biases red and
-// blue about a level down), a PNG's pixels as stored (a gamma chunk would have them converted for a display).
+// blue about a level down), a PNG's pixels as stored (a gamma chunk would have them converted for a display), a CMYK
+// picture as CMYK, so that it is told apart.
 int LoadFlags(FREE_IMAGE_FORMAT format) {
-  if (format == FIF_JPEG) return JPEG_ACCURATE;
+  if (format == FIF_JPEG) return JPEG_ACCURATE | JPEG_CMYK;
+  if (format == FIF_TIFF) return TIFF_CMYK;
   if (format == FIF_PNG) return PNG_IGNOREGAMMA;
   return 0;
 }
@@ -183,6 +185,11 @@ std::optional<DecodedImage> DecodeWithFreeImage(CFreeImageSource& source, FREE_I
   }
   const unsigned width = FreeImage_GetWidth(bitmap.get()), height = FreeImage_GetHeight(bitmap.get());
   if (error = SideProblem(width, height); !error.empty()) return std::nullopt;
+  // As in the program: its inks would become colours without its profile, and the profile would be dropped.
+  if (FreeImage_GetColorType(bitmap.get()) == FIC_CMYK) {
+    error = "is a CMYK picture, and the host opens RGB and grey photos as the program does";
+    return std::nullopt;
+  }
   // Formats without a header of their own are measured once decoded, before the document needs more.
   if (const std::u16string refusal =
           MemoryRefusal(std::uint64_t{width} * height, static_cast<int>(FreeImage_GetBPP(bitmap.get())), forDocument);

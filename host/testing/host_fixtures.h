@@ -23,8 +23,9 @@ inline std::filesystem::path TestModuleFolder() {
   return VL_HOST_TEST_MODULES;
 }
 
-// Writes a page of 8-bit strips into `tiff` (opened for writing, or for appending a page): one sample a pixel (grey)
-// or three (RGB), with the orientation tag; `fill(y, samples)` gives row y. False when libtiff refuses a row.
+// Writes a page of 8-bit strips into `tiff` (opened for writing, or for appending a page): one sample a pixel (grey),
+// three (RGB) or four (CMYK), with the orientation tag; `fill(y, samples)` gives row y. False when libtiff refuses a
+// row.
 template <typename Fill>
 bool WriteTiffPage(TIFF* tiff, std::uint32_t width, std::uint32_t height, std::uint16_t samples,
                    std::uint16_t orientation, Fill fill) {
@@ -32,7 +33,10 @@ bool WriteTiffPage(TIFF* tiff, std::uint32_t width, std::uint32_t height, std::u
   TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, height);
   TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8);
   TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, samples);
-  TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, samples == 1 ? PHOTOMETRIC_MINISBLACK : PHOTOMETRIC_RGB);
+  TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC,
+               samples == 1   ? PHOTOMETRIC_MINISBLACK
+               : samples == 4 ? PHOTOMETRIC_SEPARATED
+                              : PHOTOMETRIC_RGB);
   TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
   TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, height);
   TIFFSetField(tiff, TIFFTAG_ORIENTATION, orientation);
