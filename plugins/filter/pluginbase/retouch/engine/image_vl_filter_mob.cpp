@@ -279,9 +279,9 @@ std::optional<CImageProcessorThreadController::JobDependencies> CImageVLFilterMo
     case StageKind::kSmoothing:
       break;
     // It reads only the half-size mask, but in Process's pass, where it is queued after the smoothing, it waits for
-    // the smoothing tile by tile: the full-size mask is then made as the enhancements come to read it, after the
-    // smoothing's scratch has gone, not all of it beside the scratch at the render's peak. A preview queues it
-    // before the smoothing, and it waits for nothing.
+    // the smoothing tile by tile: the full-size mask is then made as the smoothing hands its tiles on to the
+    // enhancements that read it, not all of it at the start beside every worker's smoothing scratch, the render's
+    // peak. A preview queues it before the smoothing, and it waits for nothing.
     case StageKind::kEnhancementMaskUpscale:
       jobsOf({StageKind::kCopy, StageKind::kSmoothing}, dependencies.sameTile);
       break;
