@@ -189,20 +189,15 @@ TEST(HostFilesTest, APhotoOpensUprightWhicheverWayItWasStored) {
     const auto file = FilesOutput("oriented" + std::to_string(orientation) + ".tif");
     TIFF* tiff = TIFFOpen(file.c_str(), "w");
     ASSERT_NE(tiff, nullptr);
-    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, 3);
-    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, 2);
-    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8);
-    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 3);
-    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
-    TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-    TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, 2);
-    TIFFSetField(tiff, TIFFTAG_ORIENTATION, orientation);
-    for (std::uint8_t row = 0; row < 2; ++row) {
-      std::uint8_t samples[9] = {};
-      for (std::uint8_t x = 0; x < 3; ++x) samples[3 * x] = static_cast<std::uint8_t>(row * 3 + x);
-      ASSERT_EQ(TIFFWriteScanline(tiff, samples, row, 0), 1);
-    }
+    const bool written =
+        testing::WriteTiffPage(tiff, 3, 2, 3, orientation, [](std::uint32_t row, std::uint8_t* samples) {
+          for (std::uint32_t x = 0; x < 3; ++x) {
+            samples[3 * x] = static_cast<std::uint8_t>(row * 3 + x);
+            samples[3 * x + 1] = samples[3 * x + 2] = 0;
+          }
+        });
     TIFFClose(tiff);
+    ASSERT_TRUE(written);
     std::string error;
     const auto document = LoadDocument(file, {}, error);
     ASSERT_TRUE(document) << error;

@@ -8,6 +8,7 @@
 #include <sys/xattr.h>
 #include <tiffio.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <csignal>
@@ -220,21 +221,32 @@ void WriteTwoPageTiff(const std::filesystem::path& file) {
   ASSERT_TRUE(SaveLayer(first, first.CurrentLayer(), file, error)) << error;
   TIFF* tiff = TIFFOpen(file.c_str(), "a");
   ASSERT_NE(tiff, nullptr);
-  TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, 4);
-  TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, 4);
-  TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8);
-  TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 1);
-  TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
-  TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, 4);
-  std::uint8_t row[4] = {1, 2, 3, 4};
-  for (std::uint32_t y = 0; y < 4; ++y) ASSERT_EQ(TIFFWriteScanline(tiff, row, y, 0), 1);
+  const bool written = testing::WriteTiffPage(tiff, 4, 4, 1, ORIENTATION_TOPLEFT,
+                                              [](std::uint32_t, std::uint8_t* samples) { std::fill_n(samples, 4, 9); });
   TIFFClose(tiff);
+  ASSERT_TRUE(written);
+}
+
+// A PNG of one picture with a further frame's chunk behind it, as an animated PNG holds them.
+void WriteAnimatedPng(const std::filesystem::path& file) {
+  const Document first = testing::PatternDocument(ColorMode::kRgb, 8, 9, 7, false);
+  std::string error;
+  ASSERT_TRUE(SaveLayer(first, first.CurrentLayer(), file, error)) << error;
+  std::ostringstream bytes;
+  bytes << std::ifstream(file, std::ios::binary).rdbuf();
+  std::string png = bytes.str();
+  // Length 4, the type, and the frame's sequence number alone, then the CRC of type and data.
+  std::string chunk("\0\0\0\4fdAT\0\0\0\1", 12);
+  const uLong crc = ::crc32(0, reinterpret_cast<const Bytef*>(chunk.data()) + 4, 8);
+  for (const int shift : {24, 16, 8, 0}) chunk += static_cast<char>((crc >> shift) & 0xFF);
+  png.insert(png.size() - 12, chunk);  // before IEND
+  std::ofstream(file, std::ios::binary) << png;
 }
 
 // An output the save could not write (a folder, a link, a FIFO, a read-only file, a format without the photo's
-// transparency, the input file itself when it holds more pages than the one opened) is refused before the run, so
-// that no run, with a dialog perhaps, is lost to its name, and no page to it; the script recorded goes the same way,
-// and nothing is touched.
+// transparency, the input file itself when it holds more pages or frames than the one opened) is refused before the
+// run, so that no run, with a dialog perhaps, is lost to its name, and no page to it; the script recorded goes the same
+// way, and nothing is touched.
 TEST(HostProgramTest, AnOutputThatCannotBeWrittenIsRefusedBeforeTheRun) {
   const std::filesystem::path folder = ProgramOutput("unwritable");
   std::filesystem::remove_all(folder);
@@ -250,7 +262,10 @@ TEST(HostProgramTest, AnOutputThatCannotBeWrittenIsRefusedBeforeTheRun) {
   ASSERT_TRUE(SaveLayer(withTransparency, withTransparency.CurrentLayer(), transparent, error)) << error;
   const std::filesystem::path pages = ProgramOutput("pages.tif");
   WriteTwoPageTiff(pages);
+  const std::filesystem::path frames = ProgramOutput("frames.png");
+  WriteAnimatedPng(frames);
   const auto pagesBefore = std::filesystem::file_size(pages);
+  const auto framesBefore = std::filesystem::file_size(frames);
   const char* const notAFile = "is taken by a link or something other than a file, which is not written through";
   struct Case {
     std::string input;
@@ -265,9 +280,19 @@ TEST(HostProgramTest, AnOutputThatCannotBeWrittenIsRefusedBeforeTheRun) {
       {Portrait(),
        {"--record", (folder / "folder.png").string(), "--save", (folder / "new.png").string()},
        "folder.png: " + std::string(notAFile)},
+      {Portrait(),
+       {"--record", (folder / "missing" / "run.script").string(), "--save", (folder / "new.png").string()},
+       "missing/run.script: is in a folder that does not exist"},
+      {Portrait(),
+       {"--record", (folder / "folder.png").string() + "/", "--save", (folder / "new.png").string()},
+       "folder.png/: names a folder, not a file"},
       {transparent.string(),
        {"--save", (folder / "flat.jpg").string()},
        "flat.jpg: names a format without transparency, and the layer has transparency (save it as PNG or TIFF)"},
+      {frames.string(),
+       {"--save", frames.string()},
+       "is the input file, which holds more pages or frames than the one opened: saved over it, the others would be "
+       "lost (save under another name)"},
       {pages.string(),
        {"--save", pages.string()},
        "is the input file, which holds more pages or frames than the one opened: saved over it, the others would be "
@@ -285,6 +310,7 @@ TEST(HostProgramTest, AnOutputThatCannotBeWrittenIsRefusedBeforeTheRun) {
     EXPECT_FALSE(std::filesystem::exists(record)) << "the filter ran";
   }
   EXPECT_EQ(std::filesystem::file_size(pages), pagesBefore);
+  EXPECT_EQ(std::filesystem::file_size(frames), framesBefore);
   std::ifstream kept(folder / "read-only.png");
   std::string text;
   std::getline(kept, text);

@@ -16,10 +16,17 @@ namespace vl::host {
 namespace {
 
 // Why a file could not be written: what the replacement refused, else what the system said.
-std::string WriteFailure(const vl::os::ReplacementFile& replacement, int systemError) {
+std::string WriteFailure(const std::filesystem::path& file, const vl::os::ReplacementFile& replacement,
+                         int systemError) {
+  std::error_code failure;
   switch (replacement.GetRefusal()) {
     case vl::os::ReplacementFile::Refusal::ReadOnly: return "is read-only";
     case vl::os::ReplacementFile::Refusal::NotAFile:
+      // A name that could not be located: it ends in a folder, its folder is missing, or it is taken.
+      if (file.filename().empty()) return "names a folder, not a file";
+      if (!std::filesystem::is_directory(file.has_parent_path() ? file.parent_path() : ".", failure)) {
+        return "is in a folder that does not exist";
+      }
       return "is taken by a link or something other than a file, which is not written through";
     case vl::os::ReplacementFile::Refusal::Changed: return "was changed or replaced while it was being written";
     case vl::os::ReplacementFile::Refusal::AccessNotKept:
@@ -71,7 +78,7 @@ bool WriteFileThrough(const std::filesystem::path& file, const std::function<boo
   vl::os::ReplacementFile replacement = MakeReplacement(file, newFile);
   if (!replacement.IsOpen() || !write(replacement.Stream()) || !replacement.Commit()) {
     const int systemError = errno;
-    error = existing == Existing::kKeep && NameTaken(file) ? kTaken : WriteFailure(replacement, systemError);
+    error = existing == Existing::kKeep && NameTaken(file) ? kTaken : WriteFailure(file, replacement, systemError);
     return false;
   }
   return true;
@@ -81,7 +88,7 @@ std::string WriteProblem(const std::filesystem::path& file) {
   // The replacement the write will make, made now and given up: its temporary file goes with it.
   const vl::os::ReplacementFile replacement(file);
   const int systemError = errno;
-  return replacement.IsOpen() ? std::string() : WriteFailure(replacement, systemError);
+  return replacement.IsOpen() ? std::string() : WriteFailure(file, replacement, systemError);
 }
 
 }  // namespace vl::host

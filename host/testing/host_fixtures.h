@@ -1,6 +1,9 @@
 // Fixtures of the host's tests: the tiny test modules, and small documents whose every sample differs.
 #pragma once
 
+#include <tiffio.h>
+
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -18,6 +21,27 @@ namespace vl::host::testing {
 
 inline std::filesystem::path TestModuleFolder() {
   return VL_HOST_TEST_MODULES;
+}
+
+// Writes a page of 8-bit strips into `tiff` (opened for writing, or for appending a page): one sample a pixel (grey)
+// or three (RGB), with the orientation tag; `fill(y, samples)` gives row y. False when libtiff refuses a row.
+template <typename Fill>
+bool WriteTiffPage(TIFF* tiff, std::uint32_t width, std::uint32_t height, std::uint16_t samples,
+                   std::uint16_t orientation, Fill fill) {
+  TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, width);
+  TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, height);
+  TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8);
+  TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, samples);
+  TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, samples == 1 ? PHOTOMETRIC_MINISBLACK : PHOTOMETRIC_RGB);
+  TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+  TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, height);
+  TIFFSetField(tiff, TIFFTAG_ORIENTATION, orientation);
+  std::vector<std::uint8_t> row(std::size_t{width} * samples);
+  for (std::uint32_t y = 0; y < height; ++y) {
+    fill(y, row.data());
+    if (TIFFWriteScanline(tiff, row.data(), y, 0) != 1) return false;
+  }
+  return true;
 }
 
 // A file or folder under the build's test output, in a folder of this file's tests.
