@@ -204,9 +204,9 @@ void CImageVLFilterMob::SetThreadController(CImageProcessorThreadController* con
 bool CImageVLFilterMob::HasAlpha() const { return destination_ != nullptr && destination_->GetChannelCount() == 4; }
 
 template <class Prepare>
-bool CImageVLFilterMob::QueueStage(StageKind kind, CImageProcessor* processor, CImage* input, CImage* output, int32_t tileCount,
-                                   CImage* stageImage, int32_t contextCount, Prepare&& prepare, int32_t tileStep,
-                                   bool servedLast) {
+bool CImageVLFilterMob::QueueStage(StageKind kind, CImageProcessor* processor, CImage* input, CImage* output,
+                                   int32_t tileCount, CImage* stageImage, int32_t contextCount, Prepare&& prepare,
+                                   int32_t tileStep, bool servedLast) {
   CImageProcessorThreadController* controller = GetControllerInUse();
   if (controller == nullptr || processor == nullptr || input == nullptr || output == nullptr || tileCount <= 0) {
     return false;

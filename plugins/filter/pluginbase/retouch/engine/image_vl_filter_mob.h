@@ -7,7 +7,8 @@
 // The application's engine renders the final image on its own controller (Process); the viewer's three preview
 // engines run on the viewer's controller, one per preview level. Stage n of a pass gets handler priority n (a stage
 // served last one after every later stage's), so the stages run strictly one after another, each on up to the
-// allowed number of workers, every worker with its own context. All engine calls come from one thread; workers only run tile kernels.
+// allowed number of workers, every worker with its own context. All engine calls come from one thread; workers
+// only run tile kernels.
 //
 // Failures are false (or -1/0 progress), never exceptions; work already queued stays until the next Cancel.
 #pragma once
@@ -138,8 +139,9 @@ class CImageVLFilterMob : public CGenericImageFilter, public CThreadHandler {
   // served last gets a priority after every stage the pass queues behind it: its items start only when no item of
   // theirs can.
   template <class Prepare>
-  bool QueueStage(StageKind kind, CImageProcessor* processor, CImage* input, CImage* output, int32_t tileCount, CImage* stageImage,
-                  int32_t contextCount, Prepare&& prepare, int32_t tileStep = 1, bool servedLast = false);
+  bool QueueStage(StageKind kind, CImageProcessor* processor, CImage* input, CImage* output, int32_t tileCount,
+                  CImage* stageImage, int32_t contextCount, Prepare&& prepare, int32_t tileStep = 1,
+                  bool servedLast = false);
   // Run's queueing, in a pass of its own.
   bool QueuePass();
   // What a stage's items read of the stages queued before it in this pass, for the controller to start them while

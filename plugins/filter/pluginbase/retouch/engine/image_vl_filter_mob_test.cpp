@@ -397,8 +397,8 @@ TEST_F(EngineTest, AFinalRenderDoublesTheEnhancementMaskBehindTheSmoothing) {
       EXPECT_TRUE(smoothed[tile]) << "tile " << tile << " doubled before smoothed, " << c.threads << " workers";
       if (c.threads == 1) {
         for (size_t before = 0; before < tiles; ++before) {
-          EXPECT_TRUE(!doubled[before] || enhanced[before]) << "tile " << tile << " doubled with tile " << before
-                                                            << "'s enhancements still to run";
+          EXPECT_TRUE(!doubled[before] || enhanced[before])
+              << "tile " << tile << " doubled with tile " << before << "'s enhancements still to run";
         }
       }
       doubled[tile] = true;
