@@ -620,17 +620,18 @@ int RunHostProgram(const HostCommandLine& line, std::ostream& out, std::ostream&
   for (const std::string& failure : host.FailedModuleEvents()) {
     fail(failure);
   }
-  if (line.record && !SaveScript(RecordedScript(host), *line.record, error)) {
-    fail(line.record->string() + ": " + error);
-  }
   if (ok && inputRead && vl::os::IdentityOfPath(*line.input) != inputRead) {
     fail(line.save->string() +
          ": is the input file, which was changed or replaced while it was being retouched: it is left as it is now");
     ok = false;
   }
+  // A run that failed or was cancelled records nothing either: the script of an earlier run under the name stays.
+  if (ok && line.record && !SaveScript(RecordedScript(host), *line.record, error)) {
+    fail(line.record->string() + ": " + error);
+  }
   if (ok && line.save) {
     SaveLayers(host.Documents(), *line.save, out, fail);
-  } else if (!ok && line.save) {
+  } else if (!ok && (line.save || line.record)) {
     err << "vl-host: nothing was saved\n";
   }
   return status;

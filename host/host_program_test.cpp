@@ -523,6 +523,9 @@ TEST(HostProgramTest, InputsAreBoundedAndTheirFaultsNamed) {
 }
 
 TEST(HostProgramTest, ErrorsNameTheModuleOrFile) {
+  // A script of an earlier run, which a cancelled run recording under its name leaves as it is.
+  const std::string earlierRun = "vl-host script 1\nevent \"5f0c7a52-1d3e-4b8a-9c61-7e2f40a9b3d1\" silent\nend\n";
+  const std::string keptScript = Written("kept.script", earlierRun);
   struct Case {
     std::vector<std::string> arguments;
     int status;
@@ -532,7 +535,7 @@ TEST(HostProgramTest, ErrorsNameTheModuleOrFile) {
       {{"--filter", "Nothing", Portrait()}, 1, "no filter named \"Nothing\""},
       {{"--filter", "Tiny Console", Portrait()}, 1, "no filter named \"Tiny Console\""},
       {{"--filter", "Tiny Invert", "missing.png"}, 1, "missing.png: does not exist"},
-      {{"--filter", "Tiny Invert", "--silent", "--cancel-after", "2", Portrait(), "--save",
+      {{"--filter", "Tiny Invert", "--silent", "--cancel-after", "2", "--record", keptScript, Portrait(), "--save",
         ProgramOutput("cancelled.png").string()},
        1,
        "Tiny Invert: cancelled"},
@@ -574,6 +577,9 @@ TEST(HostProgramTest, ErrorsNameTheModuleOrFile) {
     EXPECT_NE(run.err.find(c.expected), std::string::npos) << run.err;
   }
   EXPECT_FALSE(std::filesystem::exists(ProgramOutput("cancelled.png"))) << "a cancelled run saves nothing";
+  std::ostringstream kept;
+  kept << std::ifstream(keptScript).rdbuf();
+  EXPECT_EQ(kept.str(), earlierRun) << "nor records anything";
   if (vl::ui::DefaultBackendName() != "sdl") {
     const ProgramRun run = RunProgram({"--filter", "Tiny Invert", Portrait()});
     EXPECT_EQ(run.status, 1);
