@@ -21,6 +21,7 @@
 #include "host/pixel_display.h"
 #include "host/testing/host_fixtures.h"
 #include "platform/gfx/test_support.h"
+#include "platform/os/thread.h"
 
 namespace vl::host {
 namespace {
@@ -358,11 +359,18 @@ TEST(HostFilesTest, AJpegOpensWithTheProgramsAccurateDecodeInEveryOrientation) {
     EXPECT_NE(UprightSamples(fast, orientation), expected) << "the fixture tells the two transforms apart";
     FreeImage_Unload(accurate);
     FreeImage_Unload(fast);
-    std::string error;
-    const auto document = LoadDocument(file, {}, error);
-    ASSERT_TRUE(document) << error;
-    EXPECT_EQ(document->Width(), orientation >= 5 ? 37 : 61);
-    EXPECT_EQ(DocumentSamples(*document), expected);
+    // The decoder's rows are parted among the planes on a thread of their own, or on the decoder's where the
+    // system gives no thread.
+    for (const bool threadsRefused : {false, true}) {
+      SCOPED_TRACE(threadsRefused ? "no thread given" : "threads given");
+      vl::os::FailNextThreadStartsForTesting(threadsRefused ? 1000 : 0);
+      std::string error;
+      const auto document = LoadDocument(file, {}, error);
+      vl::os::FailNextThreadStartsForTesting(0);
+      ASSERT_TRUE(document) << error;
+      EXPECT_EQ(document->Width(), orientation >= 5 ? 37 : 61);
+      EXPECT_EQ(DocumentSamples(*document), expected);
+    }
   }
 }
 

@@ -1,6 +1,7 @@
 #include "host/upright_planes.h"
 
 #include <algorithm>
+#include <new>
 
 #include "platform/os/thread.h"
 
@@ -30,10 +31,61 @@ bool UprightPlanes::Begin(int storedWidth, int storedHeight, bool grey) {
     }
   }
   population_.emplace(blocks, vl::os::ProcessorsToRunOn() - 1);
+  spreading_ = vl::os::StartThread([this] { SpreadHandedBands(); });
   return true;
 }
 
+UprightPlanes::~UprightPlanes() { EndSpreading(); }
+
 void UprightPlanes::Take(int storedY, int rows, const std::uint8_t* band, std::size_t bandStride) {
+  if (!spreading_.joinable()) return Spread(storedY, rows, band, bandStride);
+  std::unique_lock lock(handedMutex_);
+  handedChanged_.wait(lock, [this] { return handedCount_ < kHandedBands; });
+  // The slot past the handed ones: the spreading thread does not read it until it is counted in.
+  HandedBand& slot = handed_[(firstHanded_ + handedCount_) % kHandedBands];
+  lock.unlock();
+  const std::size_t bytes = static_cast<std::size_t>(rows) * bandStride;
+  try {
+    if (slot.bytes.size() < bytes) slot.bytes.resize(bytes);
+  } catch (const std::bad_alloc&) {
+    // Without memory for the copy the band is spread here; the handed ones hold other rows.
+    return Spread(storedY, rows, band, bandStride);
+  }
+  std::copy(band, band + bytes, slot.bytes.data());
+  slot.storedY = storedY;
+  slot.rows = rows;
+  slot.stride = bandStride;
+  lock.lock();
+  ++handedCount_;
+  handedChanged_.notify_all();
+}
+
+void UprightPlanes::SpreadHandedBands() {
+  std::unique_lock lock(handedMutex_);
+  for (;;) {
+    handedChanged_.wait(lock, [this] { return handedCount_ > 0 || endSpreading_; });
+    if (handedCount_ == 0) return;
+    const HandedBand& slot = handed_[firstHanded_];
+    lock.unlock();
+    Spread(slot.storedY, slot.rows, slot.bytes.data(), slot.stride);
+    lock.lock();
+    firstHanded_ = (firstHanded_ + 1) % kHandedBands;
+    --handedCount_;
+    handedChanged_.notify_all();
+  }
+}
+
+void UprightPlanes::EndSpreading() {
+  if (!spreading_.joinable()) return;
+  {
+    const std::lock_guard lock(handedMutex_);
+    endSpreading_ = true;
+  }
+  handedChanged_.notify_all();
+  spreading_.join();
+}
+
+void UprightPlanes::Spread(int storedY, int rows, const std::uint8_t* band, std::size_t bandStride) {
   const int samplesPerPixel = grey_ ? 1 : 3;
   for (int row = 0; row < rows; ++row) {
     const std::uint8_t* samples = band + bandStride * static_cast<std::size_t>(row);
