@@ -31,6 +31,10 @@ uintptr_t NewPass() {
   return passes.fetch_add(1) + 1;
 }
 
+// More than the stages a pass can queue behind any of its stages: a stage's priority raised by it comes after
+// theirs.
+constexpr int32_t kStagesOfAPass = 16;
+
 // The largest side a source may have at a scale shift before the mask works in its oversize form.
 constexpr int32_t kOversizeSide = 16384;
 
@@ -200,8 +204,9 @@ void CImageVLFilterMob::SetThreadController(CImageProcessorThreadController* con
 bool CImageVLFilterMob::HasAlpha() const { return destination_ != nullptr && destination_->GetChannelCount() == 4; }
 
 template <class Prepare>
-bool CImageVLFilterMob::QueueStage(StageKind kind, CImageProcessor* processor, CImage* input, CImage* output, int32_t tileCount,
-                                   CImage* stageImage, int32_t contextCount, Prepare&& prepare, int32_t tileStep) {
+bool CImageVLFilterMob::QueueStage(StageKind kind, CImageProcessor* processor, CImage* input, CImage* output,
+                                   int32_t tileCount, CImage* stageImage, int32_t contextCount, Prepare&& prepare,
+                                   int32_t tileStep, bool servedLast) {
   CImageProcessorThreadController* controller = GetControllerInUse();
   if (controller == nullptr || processor == nullptr || input == nullptr || output == nullptr || tileCount <= 0) {
     return false;
@@ -228,7 +233,7 @@ bool CImageVLFilterMob::QueueStage(StageKind kind, CImageProcessor* processor, C
   for (void* context : contexts) pool->freeContexts.push_back(context);
   if (auto dependencies = StageDependencies(kind, tileStep)) controller->DeclareJob(job, std::move(*dependencies));
   // The priority is in place before the first item can start.
-  controller->SetHandlerPriority(static_cast<uintptr_t>(job), ++stageCounter_);
+  controller->SetHandlerPriority(static_cast<uintptr_t>(job), ++stageCounter_ + (servedLast ? kStagesOfAPass : 0));
   std::vector<int32_t> order;
   for (int32_t i = 0; i < tileCount; i += std::max(1, tileStep)) order.push_back(i);
   // A final render's tiles differ in size (the host's layout widens some rows and columns): the large ones go
@@ -278,10 +283,10 @@ std::optional<CImageProcessorThreadController::JobDependencies> CImageVLFilterMo
     case StageKind::kCopy:
     case StageKind::kSmoothing:
       break;
-    // It reads only the half-size mask, but in Process's pass, where it is queued after the smoothing, it waits for
-    // the smoothing tile by tile: the full-size mask is then made as the smoothing hands its tiles on to the
-    // enhancements that read it, not all of it at the start beside every worker's smoothing scratch, the render's
-    // peak. A preview queues it before the smoothing, and it waits for nothing.
+    // It reads only the half-size mask, but in Process's pass, where it is queued after the smoothing and served
+    // last, it waits for the smoothing tile by tile: the full-size mask is then made a tile at a time as the
+    // enhancements that read it are ready for another, not all of it at the start beside every worker's smoothing
+    // scratch, the render's peak. A preview queues it before the smoothing, and it waits for nothing.
     case StageKind::kEnhancementMaskUpscale:
       jobsOf({StageKind::kCopy, StageKind::kSmoothing}, dependencies.sameTile);
       break;
@@ -360,10 +365,10 @@ bool CImageVLFilterMob::QueueSmoothingMaskUpscale(int64_t layerId) {
 bool CImageVLFilterMob::QueueEnhancementMaskUpscale(int64_t layerId) {
   if (mask_ == nullptr) return false;
   return QueueMaskUpscale(StageKind::kEnhancementMaskUpscale, mask_->GetEnhancementMask(layerId),
-                          mask_->GetEnhancementMaskScaled(layerId));
+                          mask_->GetEnhancementMaskScaled(layerId), queueingProcess_);
 }
 
-bool CImageVLFilterMob::QueueMaskUpscale(StageKind kind, CImage* input, CImage* output) {
+bool CImageVLFilterMob::QueueMaskUpscale(StageKind kind, CImage* input, CImage* output, bool servedLast) {
   if (upscaleGroups_ == nullptr || input == nullptr || output == nullptr || input == output) return false;
   const int32_t tiles = output->GetTileCount();
   // About four items per worker: few enough that starting them costs little, enough to even out the tile sizes.
@@ -371,7 +376,7 @@ bool CImageVLFilterMob::QueueMaskUpscale(StageKind kind, CImage* input, CImage* 
   const int32_t items = (tiles + group - 1) / group;
   return QueueStage(
       kind, upscaleGroups_.get(), input, output, tiles, input, std::min(AllowedWorkers(), items),
-      [&] { return upscaleGroups_->PrepareGroups(input, output, nullptr, group); }, group);
+      [&] { return upscaleGroups_->PrepareGroups(input, output, nullptr, group); }, group, servedLast);
 }
 
 bool CImageVLFilterMob::Run() {

@@ -5,9 +5,10 @@
 // in a preview with a matte, the skin mask painted over the source).
 //
 // The application's engine renders the final image on its own controller (Process); the viewer's three preview
-// engines run on the viewer's controller, one per preview level. Stage n of a pass gets handler priority n, so
-// the stages run strictly one after another, each on up to the allowed number of workers, every worker with its
-// own context. All engine calls come from one thread; workers only run tile kernels.
+// engines run on the viewer's controller, one per preview level. Stage n of a pass gets handler priority n (a stage
+// served last one after every later stage's), so the stages run strictly one after another, each on up to the
+// allowed number of workers, every worker with its own context. All engine calls come from one thread; workers
+// only run tile kernels.
 //
 // Failures are false (or -1/0 progress), never exceptions; work already queued stays until the next Cancel.
 #pragma once
@@ -134,10 +135,13 @@ class CImageVLFilterMob : public CGenericImageFilter, public CThreadHandler {
   // Prepares one context per worker that can run at once (min(allowed workers, tiles)) with prepare(), registers
   // the job and queues input tile i onto output tile i for every i below tileCount, at the stage's priority.
   // False, queueing nothing, when a context cannot be made or a tile is missing.
-  // With tileStep above 1 only every tileStep-th pair is queued (a processor that runs groups of pairs).
+  // With tileStep above 1 only every tileStep-th pair is queued (a processor that runs groups of pairs). A stage
+  // served last gets a priority after every stage the pass queues behind it: its items start only when no item of
+  // theirs can.
   template <class Prepare>
-  bool QueueStage(StageKind kind, CImageProcessor* processor, CImage* input, CImage* output, int32_t tileCount, CImage* stageImage,
-                  int32_t contextCount, Prepare&& prepare, int32_t tileStep = 1);
+  bool QueueStage(StageKind kind, CImageProcessor* processor, CImage* input, CImage* output, int32_t tileCount,
+                  CImage* stageImage, int32_t contextCount, Prepare&& prepare, int32_t tileStep = 1,
+                  bool servedLast = false);
   // Run's queueing, in a pass of its own.
   bool QueuePass();
   // What a stage's items read of the stages queued before it in this pass, for the controller to start them while
@@ -145,7 +149,7 @@ class CImageVLFilterMob : public CGenericImageFilter, public CThreadHandler {
   std::optional<CImageProcessorThreadController::JobDependencies> StageDependencies(StageKind kind,
                                                                                     int32_t tileStep) const;
   // The doubling of one mask image into its scaled copy; false, queueing nothing, without both or when they are one.
-  bool QueueMaskUpscale(StageKind kind, CImage* input, CImage* output);
+  bool QueueMaskUpscale(StageKind kind, CImage* input, CImage* output, bool servedLast = false);
   int32_t AllowedWorkers() const;
   CVLFunction* Function() const;
   int32_t FunctionThreadCount() const;

@@ -358,37 +358,54 @@ class ItemLog final : public CThreadHandler {
   }
 };
 
-// A final render doubles the enhancement mask tile by tile behind the smoothing, after every tile it waits for:
-// the full-size mask is not made beside the smoothing's scratch. The pixels are those of a render on one worker.
+// A final render doubles the enhancement mask tile by tile behind the smoothing, each tile after the smoothing of
+// its tile and only when no enhancement can start (one worker: never a tile ahead of the enhancements), so that
+// the full-size mask is not made beside the smoothing's scratch. The pixels are the same on any number of workers.
 TEST_F(EngineTest, AFinalRenderDoublesTheEnhancementMaskBehindTheSmoothing) {
-  Load(640, 384, 128);
-  const MemoryPicture alone = Render(1);
-  ItemLog log;
-  Engine().GetOwnController()->AddObserver(&log);
-  const MemoryPicture spread = Render(4);
-  Engine().GetOwnController()->RemoveObserver(&log);
-  EXPECT_EQ(spread.pixels, alone.pixels);
-
-  const std::vector<CImageVLFilterMob::Stage>& stages = app_.renderStages;
-  const auto jobOf = [&](Kind kind) {
-    const auto stage = std::find_if(stages.begin(), stages.end(), [kind](const auto& s) { return s.kind == kind; });
-    return stage != stages.end() ? stage->job : int64_t{0};
+  struct Case {
+    int32_t width, height, threads;
   };
-  std::vector<Kind> kinds;
-  for (const auto& stage : stages) kinds.push_back(stage.kind);
-  const std::vector<Kind> expected = {Kind::kSmoothing, Kind::kEnhancementMaskUpscale, Kind::kEnhancements};
-  ASSERT_EQ(kinds, expected);
-  const int64_t smoothing = jobOf(Kind::kSmoothing), doubling = jobOf(Kind::kEnhancementMaskUpscale);
-  std::vector<bool> smoothed(static_cast<size_t>(Source()->GetTileCount()), false);
-  int doubled = 0;
-  for (const ItemLog::Entry& entry : log.entries) {
-    if (entry.job == smoothing && !entry.started) smoothed[static_cast<size_t>(entry.tile)] = true;
-    if (entry.job == doubling && entry.started) {
-      EXPECT_TRUE(smoothed[static_cast<size_t>(entry.tile)]) << "tile " << entry.tile << " doubled before smoothed";
-      ++doubled;
+  // One worker on six tiles doubles one tile per item.
+  for (const Case& c : {Case{640, 384, 4}, Case{384, 256, 1}}) {
+    Load(c.width, c.height, 128);
+    const MemoryPicture alone = Render(2);
+    ItemLog log;
+    Engine().GetOwnController()->AddObserver(&log);
+    const MemoryPicture spread = Render(c.threads);
+    Engine().GetOwnController()->RemoveObserver(&log);
+    EXPECT_EQ(spread.pixels, alone.pixels) << c.threads;
+
+    const std::vector<CImageVLFilterMob::Stage>& stages = app_.renderStages;
+    const auto jobOf = [&](Kind kind) {
+      const auto stage = std::find_if(stages.begin(), stages.end(), [kind](const auto& s) { return s.kind == kind; });
+      return stage != stages.end() ? stage->job : int64_t{0};
+    };
+    std::vector<Kind> kinds;
+    for (const auto& stage : stages) kinds.push_back(stage.kind);
+    const std::vector<Kind> expected = {Kind::kSmoothing, Kind::kEnhancementMaskUpscale, Kind::kEnhancements};
+    ASSERT_EQ(kinds, expected);
+    const int64_t smoothing = jobOf(Kind::kSmoothing), doubling = jobOf(Kind::kEnhancementMaskUpscale),
+                  enhancements = jobOf(Kind::kEnhancements);
+    const auto tiles = static_cast<size_t>(Source()->GetTileCount());
+    std::vector<bool> smoothed(tiles, false), doubled(tiles, false), enhanced(tiles, false);
+    int doublings = 0;
+    for (const ItemLog::Entry& entry : log.entries) {
+      const auto tile = static_cast<size_t>(entry.tile);
+      if (entry.job == smoothing && !entry.started) smoothed[tile] = true;
+      if (entry.job == enhancements && !entry.started) enhanced[tile] = true;
+      if (entry.job != doubling || !entry.started) continue;
+      EXPECT_TRUE(smoothed[tile]) << "tile " << tile << " doubled before smoothed, " << c.threads << " workers";
+      if (c.threads == 1) {
+        for (size_t before = 0; before < tiles; ++before) {
+          EXPECT_TRUE(!doubled[before] || enhanced[before])
+              << "tile " << tile << " doubled with tile " << before << "'s enhancements still to run";
+        }
+      }
+      doubled[tile] = true;
+      ++doublings;
     }
+    EXPECT_GT(doublings, 0);
   }
-  EXPECT_GT(doubled, 0);
 }
 
 TEST_F(EngineTest, RenderFailuresAreReported) {
