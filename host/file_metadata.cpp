@@ -66,7 +66,7 @@ void MarkXmpUpright(std::vector<std::uint8_t>& xmp) {
 
 }  // namespace
 
-std::shared_ptr<const FileMetadata> KeepMetadata(FIBITMAP* bitmap, std::uint16_t orientation) {
+std::shared_ptr<const FileMetadata> KeepMetadata(FIBITMAP* bitmap, std::uint16_t orientation, bool associatedAlpha) {
   if (orientation != 1) {
     ChangeTag(bitmap, FIMD_EXIF_RAW, "ExifRaw", MarkExifUpright);
     ChangeTag(bitmap, FIMD_XMP, "XMLPacket", MarkXmpUpright);
@@ -77,7 +77,7 @@ std::shared_ptr<const FileMetadata> KeepMetadata(FIBITMAP* bitmap, std::uint16_t
   }
   OwnedBitmap header(FreeImage_Allocate(1, 1, 24));
   if (!header || !FreeImage_CloneMetadata(header.get(), bitmap)) return nullptr;
-  return std::make_shared<const FileMetadata>(header.release());
+  return std::make_shared<const FileMetadata>(header.release(), associatedAlpha);
 }
 
 std::uint16_t ExifOrientation(FIBITMAP* bitmap) {

@@ -224,6 +224,82 @@ TEST(HostFilesTest, APhotoOpensUprightWhicheverWayItWasStored) {
   EXPECT_GT(turned->CurrentLayer().channels[2].At(4, 12), 200u);
 }
 
+// A TIFF that stores its colour multiplied by its alpha opens with straight colour (divided by the alpha, to the
+// nearest level), read through libtiff's strips or, for separate planes, through FreeImage; its layer saved with
+// nothing changed stores the file's own samples again, marked as they were.
+TEST(HostFilesTest, ATiffStoringColourMultipliedByAlphaOpensStraightAndSavesAsStored) {
+  constexpr std::uint32_t kWidth = 16, kHeight = 9;
+  const auto alphaAt = [](std::uint32_t x, std::uint32_t y) { return static_cast<int>((x * 16 + y * 29) % 256); };
+  const auto storedAt = [&](std::uint32_t x, std::uint32_t y, int c) {
+    const int straight = static_cast<int>((x * 37 + y * 11 + static_cast<std::uint32_t>(c) * 80) % 256);
+    return (straight * alphaAt(x, y) + 127) / 255;
+  };
+  std::vector<int> stored;
+  for (std::uint32_t y = 0; y < kHeight; ++y)
+    for (std::uint32_t x = 0; x < kWidth; ++x)
+      for (int c = 0; c < 4; ++c) stored.push_back(c == 3 ? alphaAt(x, y) : storedAt(x, y, c));
+
+  for (const std::uint16_t planar : {PLANARCONFIG_CONTIG, PLANARCONFIG_SEPARATE}) {
+    const auto file = FilesOutput(planar == PLANARCONFIG_CONTIG ? "associated.tif" : "associated-planes.tif");
+    SCOPED_TRACE(file.filename().string());
+    TIFF* tiff = TIFFOpen(file.c_str(), "w");
+    ASSERT_NE(tiff, nullptr);
+    const std::uint16_t associated[1] = {EXTRASAMPLE_ASSOCALPHA};
+    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, kWidth);
+    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, kHeight);
+    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8);
+    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 4);
+    TIFFSetField(tiff, TIFFTAG_EXTRASAMPLES, 1, associated);
+    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+    TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, planar);
+    TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, kHeight);
+    bool written = true;
+    const bool separate = planar == PLANARCONFIG_SEPARATE;
+    for (int plane = 0; plane < (separate ? 4 : 1); ++plane)
+      for (std::uint32_t y = 0; y < kHeight; ++y) {
+        std::vector<std::uint8_t> row;
+        for (std::uint32_t x = 0; x < kWidth; ++x)
+          for (int c = separate ? plane : 0; c < (separate ? plane + 1 : 4); ++c)
+            row.push_back(static_cast<std::uint8_t>(stored[(y * kWidth + x) * 4 + static_cast<std::uint32_t>(c)]));
+        written = written && TIFFWriteScanline(tiff, row.data(), y, static_cast<std::uint16_t>(plane)) == 1;
+      }
+    TIFFClose(tiff);
+    ASSERT_TRUE(written);
+
+    std::string error;
+    const auto document = LoadDocument(file, {}, error);
+    ASSERT_TRUE(document) << error;
+    const Layer& layer = document->CurrentLayer();
+    ASSERT_TRUE(layer.transparency);
+    for (std::uint32_t y = 0; y < kHeight; ++y)
+      for (std::uint32_t x = 0; x < kWidth; ++x) {
+        const int alpha = alphaAt(x, y);
+        ASSERT_EQ(layer.transparency->At(static_cast<int>(x), static_cast<int>(y)), static_cast<std::uint32_t>(alpha));
+        for (int c = 0; c < 3; ++c) {
+          const int straight = alpha == 0 ? 0 : (2 * storedAt(x, y, c) * 255 + alpha) / (2 * alpha);
+          ASSERT_EQ(layer.channels[static_cast<std::size_t>(c)].At(static_cast<int>(x), static_cast<int>(y)),
+                    static_cast<std::uint32_t>(std::min(straight, 255)))
+              << x << "," << y << " channel " << c;
+        }
+      }
+
+    const auto saved = FilesOutput("associated-saved.tif");
+    ASSERT_TRUE(SaveLayer(*document, layer, saved, error)) << error;
+    TIFF* back = TIFFOpen(saved.c_str(), "r");
+    ASSERT_NE(back, nullptr);
+    std::uint16_t extraCount = 0;
+    const std::uint16_t* extraKinds = nullptr;
+    EXPECT_TRUE(TIFFGetField(back, TIFFTAG_EXTRASAMPLES, &extraCount, &extraKinds) && extraCount == 1 &&
+                extraKinds[0] == EXTRASAMPLE_ASSOCALPHA);
+    std::vector<int> samples;
+    std::vector<std::uint8_t> row(static_cast<std::size_t>(TIFFScanlineSize(back)));
+    for (std::uint32_t y = 0; y < kHeight && TIFFReadScanline(back, row.data(), y, 0) == 1; ++y)
+      samples.insert(samples.end(), row.begin(), row.end());
+    TIFFClose(back);
+    EXPECT_EQ(samples, stored);
+  }
+}
+
 // The photo's metadata goes with its layers as far as each format's writer takes it, saying upright where the
 // photo was turned upright on opening: a layer saved and opened again is not turned a second time.
 TEST(HostFilesTest, ThePhotosMetadataGoesWithItsLayersAndSaysUpright) {

@@ -10,6 +10,7 @@
 
 #include "host/document.h"
 #include "host/upright_planes.h"
+#include "platform/codecs/associated_alpha.h"
 #include "platform/codecs/free_image_stream.h"
 #include "platform/codecs/image_header.h"
 #include "platform/codecs/image_memory.h"
@@ -113,7 +114,7 @@ Fast DecodeTiffFile(std::FILE* stream, const CImageHeader& header, DecodedImage&
   image.alpha = std::move(picture.alpha);
   image.grey = picture.grey;
   image.profile = std::move(picture.profile);
-  image.metadata = KeepMetadata(header.bitmap.get(), orientation);
+  image.metadata = KeepMetadata(header.bitmap.get(), orientation, picture.associatedAlpha);
   return Fast::kDecoded;
 }
 
@@ -216,9 +217,12 @@ std::optional<DecodedImage> DecodeWithFreeImage(CFreeImageSource& source, FREE_I
     error = "has a pixel format this host does not read";
     return std::nullopt;
   }
-  image.metadata = KeepMetadata(bitmap.get(), orientation);
+  // FreeImage hands over colour stored multiplied by its alpha as it is; the document holds straight colour.
+  const bool associatedAlpha = format == FIF_TIFF && withAlpha && ReadTiffAssociatedAlpha(source.stream);
+  image.metadata = KeepMetadata(bitmap.get(), orientation, associatedAlpha);
   bitmap.reset();
   if (!CopyUpright(converted.get(), sixteenBit, withAlpha, orientation, image)) throw std::bad_alloc();
+  if (associatedAlpha) StraightenColours(image.colour, image.alpha);
   return image;
 }
 

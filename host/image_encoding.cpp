@@ -380,6 +380,7 @@ bool WriteTiff(const Document& document, const Layer& layer, const BitmapForm& f
   }
   CTiffDescription description;
   if (const auto& metadata = document.GetFileMetadata()) {
+    description.associatedAlpha = metadata->associatedAlpha;
     description.xDotsPerInch = std::floor(0.5 + 0.0254 * FreeImage_GetDotsPerMeterX(metadata->header));
     description.yDotsPerInch = std::floor(0.5 + 0.0254 * FreeImage_GetDotsPerMeterY(metadata->header));
     if (FITAG* tag = nullptr; FreeImage_GetMetadata(FIMD_XMP, metadata->header, "XMLPacket", &tag) &&

@@ -10,6 +10,7 @@
 #include <mutex>
 #include <optional>
 
+#include "platform/codecs/associated_alpha.h"
 #include "platform/codecs/grey_value.h"
 #include "platform/codecs/orientation_map.h"
 #include "platform/codecs/pixel_bytes.h"
@@ -109,9 +110,11 @@ TiffHandle OpenMemory(TiffFile& file, const char* mode) {
 template <typename Sample>
 constexpr bool kBlueFirst = sizeof(Sample) == 1;
 
-// One stored row of `kSamples` samples a pixel (grey, RGB or RGBA) into the buffer and the alpha channel.
+// One stored row of `kSamples` samples a pixel (grey, RGB or RGBA) into the buffer and the alpha channel; colour
+// stored multiplied by its alpha (`associated`) comes out straight.
 template <typename Sample, int kSamples>
-void SpreadRow(const uint8_t* stored, int width, const CStoredRowPlace& colour, const CStoredRowPlace& opacity) {
+void SpreadRow(const uint8_t* stored, int width, const CStoredRowPlace& colour, const CStoredRowPlace& opacity,
+               bool associated) {
   constexpr size_t kPixelBytes = 3 * sizeof(Sample);
   if (kSamples == 3 && !kBlueFirst<Sample> && colour.step == static_cast<ptrdiff_t>(kPixelBytes)) {
     std::memcpy(colour.first, stored, kPixelBytes * static_cast<size_t>(width));
@@ -130,17 +133,21 @@ void SpreadRow(const uint8_t* stored, int width, const CStoredRowPlace& colour, 
       pixel[1] = in[1];
       pixel[2] = in[kBlueFirst<Sample> ? 0 : 2];
     }
-    std::memcpy(out, pixel, kPixelBytes);
     if constexpr (kSamples == 4) {
+      if (associated)
+        for (Sample& sample : pixel) sample = StraightSample(sample, in[3]);
       std::memcpy(alpha, &in[3], sizeof(Sample));
       alpha += opacity.step;
     }
+    std::memcpy(out, pixel, kPixelBytes);
   }
 }
 
-// The reverse: one stored row gathered from the buffer and the alpha channel.
+// The reverse: one stored row gathered from the buffer and the alpha channel, the colour multiplied by its alpha
+// for a file that stores it so (`associated`).
 template <typename Sample, int kSamples>
-void GatherRow(uint8_t* stored, int width, const CStoredRowPlace& colour, const CStoredRowPlace& opacity) {
+void GatherRow(uint8_t* stored, int width, const CStoredRowPlace& colour, const CStoredRowPlace& opacity,
+               bool associated) {
   constexpr size_t kPixelBytes = 3 * sizeof(Sample);
   if (kSamples == 3 && !kBlueFirst<Sample> && colour.step == static_cast<ptrdiff_t>(kPixelBytes)) {
     std::memcpy(stored, colour.first, kPixelBytes * static_cast<size_t>(width));
@@ -162,6 +169,8 @@ void GatherRow(uint8_t* stored, int width, const CStoredRowPlace& colour, const 
     if constexpr (kSamples == 4) {
       std::memcpy(&out[3], alpha, sizeof(Sample));
       alpha += opacity.step;
+      if (associated)
+        for (int c = 0; c < 3; ++c) out[c] = MultipliedSample(out[c], out[3]);
     }
     std::memcpy(stored, out, sizeof(out));
   }
@@ -172,6 +181,8 @@ struct StoredLayout {
   int width = 0, height = 0;
   int samples = 3;
   int bytesPerSample = 1;
+  // The colour is stored multiplied by the alpha sample.
+  bool associatedAlpha = false;
   uint32_t rowsPerStrip = 0;
   COrientationMap map;
   uint8_t* pixels = nullptr;
@@ -192,9 +203,9 @@ template <typename Sample>
 void SpreadStoredRow(const StoredLayout& layout, const uint8_t* stored, int storedY) {
   const CStoredRowPlace colour = layout.ColourPlace(storedY), opacity = layout.AlphaPlace(storedY);
   switch (layout.samples) {
-    case 1: SpreadRow<Sample, 1>(stored, layout.width, colour, opacity); break;
-    case 3: SpreadRow<Sample, 3>(stored, layout.width, colour, opacity); break;
-    default: SpreadRow<Sample, 4>(stored, layout.width, colour, opacity); break;
+    case 1: SpreadRow<Sample, 1>(stored, layout.width, colour, opacity, layout.associatedAlpha); break;
+    case 3: SpreadRow<Sample, 3>(stored, layout.width, colour, opacity, layout.associatedAlpha); break;
+    default: SpreadRow<Sample, 4>(stored, layout.width, colour, opacity, layout.associatedAlpha); break;
   }
 }
 
@@ -202,9 +213,9 @@ template <typename Sample>
 void GatherStoredRow(const StoredLayout& layout, uint8_t* stored, int storedY) {
   const CStoredRowPlace colour = layout.ColourPlace(storedY), opacity = layout.AlphaPlace(storedY);
   switch (layout.samples) {
-    case 1: GatherRow<Sample, 1>(stored, layout.width, colour, opacity); break;
-    case 3: GatherRow<Sample, 3>(stored, layout.width, colour, opacity); break;
-    default: GatherRow<Sample, 4>(stored, layout.width, colour, opacity); break;
+    case 1: GatherRow<Sample, 1>(stored, layout.width, colour, opacity, layout.associatedAlpha); break;
+    case 3: GatherRow<Sample, 3>(stored, layout.width, colour, opacity, layout.associatedAlpha); break;
+    default: GatherRow<Sample, 4>(stored, layout.width, colour, opacity, layout.associatedAlpha); break;
   }
 }
 
@@ -230,6 +241,14 @@ bool IsPlainCompression(uint16_t compression) {
     default:
       return false;
   }
+}
+
+// One extra sample, the alpha, by which the colour is stored multiplied.
+bool StoresAssociatedAlpha(TIFF* tiff) {
+  uint16_t extraCount = 0;
+  const uint16_t* extraKinds = nullptr;
+  return TIFFGetField(tiff, TIFFTAG_EXTRASAMPLES, &extraCount, &extraKinds) && extraCount == 1 && extraKinds &&
+         extraKinds[0] == EXTRASAMPLE_ASSOCALPHA;
 }
 
 // The strip pictures FreeImage's loader reads sample for sample (its generic strip loader): 8 or 16-bit unsigned
@@ -259,6 +278,7 @@ bool ReadStoredLayout(TIFF* tiff, uint64_t maxPixels, StoredLayout& layout) {
   layout.height = static_cast<int>(height);
   layout.samples = samples;
   layout.bytesPerSample = bitsPerSample / 8;
+  layout.associatedAlpha = samples == 4 && StoresAssociatedAlpha(tiff);
   layout.rowsPerStrip = std::min(rowsPerStrip == 0 ? height : rowsPerStrip, height);
   return static_cast<uint64_t>(TIFFScanlineSize64(tiff)) == layout.RowBytes() &&
          TIFFNumberOfStrips(tiff) == (height - 1) / layout.rowsPerStrip + 1;
@@ -353,6 +373,7 @@ TiffDecodeOutcome Decode(const TiffFile& file, uint16_t orientation, uint64_t ma
   picture.pixels = std::move(pixels);
   picture.alpha = std::move(alpha);
   picture.grey = layout.samples == 1;
+  picture.associatedAlpha = layout.associatedAlpha;
   return TiffDecodeOutcome::kDecoded;
 }
 
@@ -378,6 +399,12 @@ uint16_t ReadTiffOrientation(std::FILE* file) {
   return orientation >= 1 && orientation <= 8 ? orientation : 1;
 }
 
+bool ReadTiffAssociatedAlpha(std::FILE* file) {
+  std::optional<TiffFile> source = PositionalFile(file);
+  const TiffHandle tiff = source ? OpenMemory(*source, "r") : TiffHandle();
+  return tiff && StoresAssociatedAlpha(tiff.get());
+}
+
 namespace {
 
 // The fields FreeImage's writer gives a picture, set in its order, with `rowsPerStrip` or, for none, libtiff's
@@ -387,7 +414,8 @@ bool SetWriterFields(TIFF* tiff, const StoredLayout& layout, std::span<const uin
   const uint16_t photometric = layout.samples == 1 ? PHOTOMETRIC_MINISBLACK : PHOTOMETRIC_RGB;
   bool set = true;
   if (layout.samples == 4) {
-    const uint16_t alpha[1] = {EXTRASAMPLE_UNASSALPHA};
+    const uint16_t alpha[1] = {layout.associatedAlpha ? uint16_t{EXTRASAMPLE_ASSOCALPHA}
+                                                      : uint16_t{EXTRASAMPLE_UNASSALPHA}};
     set = set && TIFFSetField(tiff, TIFFTAG_EXTRASAMPLES, 1, alpha);
   }
   set = set && TIFFSetField(tiff, TIFFTAG_SAMPLEFORMAT, SAMPLEFORMAT_UINT);
@@ -505,6 +533,8 @@ bool EncodeTiff(const CSharedPixelBuffer& pixels, const CSharedPixelBuffer& alph
   layout.height = quarter ? pixels.GetWidth() : pixels.GetHeight();
   layout.samples = hasAlpha ? 4 : grey ? 1 : 3;
   layout.bytesPerSample = pixels.GetBytesPerSample();
+  // Opaque colour is the same either way: such a picture is written as FreeImage's writer writes it.
+  layout.associatedAlpha = hasAlpha && description.associatedAlpha && !IsFullyOpaque(alpha);
   layout.map = MapStoredToShown(orientation, layout.width, layout.height);
   // Only read: the layout serves both directions.
   layout.pixels = const_cast<uint8_t*>(pixels.ReadPixels());

@@ -4,7 +4,8 @@
 // alpha, 72 dpi, the colour profile). The pixels and bytes are FreeImage's, but they go straight between the
 // file's bytes and the program's buffer, turned on the way, and the strips, which LZW codes independently, are
 // decoded and encoded on all processors at once: on a 24-megapixel 16-bit photo FreeImage's one thread spends
-// seconds on them.
+// seconds on them. Colour stored multiplied by its alpha is the one difference: it comes out straight, and goes
+// back multiplied when asked (CTiffPicture, CTiffDescription).
 #pragma once
 
 #include <atomic>
@@ -23,6 +24,9 @@ struct CTiffPicture {
   // The alpha channel at the same size and depth, upright; empty when there is none.
   CSharedPixelBuffer alpha;
   bool grey = false;
+  // The file stores its colour multiplied by the alpha ("associated" alpha); `pixels` hold it straight, as the
+  // program retouches every picture (associated_alpha.h).
+  bool associatedAlpha = false;
   // The embedded colour profile; empty when there is none.
   std::vector<uint8_t> profile;
 };
@@ -44,13 +48,20 @@ TiffDecodeOutcome DecodeTiff(std::FILE* file, uint16_t orientation, uint64_t max
 // The orientation tag (1 to 8) of the open file's first picture; 1 when it has none that is valid.
 uint16_t ReadTiffOrientation(std::FILE* file);
 
+// Whether the open file's first picture stores its colour multiplied by its one extra sample, the alpha: what
+// FreeImage's loader hands over as it is stored.
+bool ReadTiffAssociatedAlpha(std::FILE* file);
+
 // What a written file says of its picture beyond the pixels and the profile: its resolution in dots per inch (unless
-// told, a new FreeImage bitmap's 2835 dots per metre, which FreeImage's writer rounds to whole inches) and an XMP
-// packet (none when empty).
+// told, a new FreeImage bitmap's 2835 dots per metre, which FreeImage's writer rounds to whole inches), an XMP
+// packet (none when empty), and whether the alpha is associated: the straight colour is then stored multiplied by
+// it, as the file that was read stored it, instead of FreeImage's unassociated alpha (but for a picture opaque
+// everywhere, which is the same either way and is written as FreeImage writes it).
 struct CTiffDescription {
   double xDotsPerInch = 72;
   double yDotsPerInch = 72;
   std::span<const uint8_t> xmp;
+  bool associatedAlpha = false;
 };
 
 // Writes upright three-channel pixels of 8 or 16 bits in the stored orientation, joined with the alpha channel

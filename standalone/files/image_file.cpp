@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/codecs/associated_alpha.h"
 #include "platform/codecs/free_image_stream.h"
 #include "platform/codecs/image_header.h"
 #include "platform/codecs/image_memory.h"
@@ -251,6 +252,8 @@ bool Decode(std::FILE* stream, CImageFileMetadata& metadata, CSharedPixelBuffer&
   if (alpha) {
     CSharedPixelBuffer opacity = CopyBitmapToBuffer(alpha, 1);
     if (opacity.IsEmpty()) return false;
+    // FreeImage hands over colour stored multiplied by its alpha as it is; the retouch works on straight colour.
+    if (format == FIF_TIFF && metadata.GetTiffTags().StoresAssociatedAlpha()) StraightenColours(pixels, opacity);
     metadata.SetAlpha(std::move(opacity));
   }
   // FreeImage reads a grey PNG with alpha (or with a transparent grey) as colour with alpha; its header still says
@@ -308,8 +311,11 @@ enum class StraightWrite { kWritten, kNotTaken, kFailed };
 StraightWrite WriteTiffStraight(const CImageFileMetadata& metadata, const CSharedPixelBuffer& buffer, bool grey,
                                 vl::os::ReplacementFile& replacement) {
   if (metadata.GetFormat() != FIF_TIFF || metadata.GetCarrier()) return StraightWrite::kNotTaken;
+  // A file that stored its colour multiplied by its alpha gets it so again.
+  CTiffDescription description;
+  description.associatedAlpha = metadata.GetTiffTags().StoresAssociatedAlpha();
   if (EncodeTiff(buffer, metadata.GetAlpha(), metadata.GetOrientation(), grey, ProfileToWrite(metadata, grey),
-                 replacement.Stream()))
+                 replacement.Stream(), description))
     return StraightWrite::kWritten;
   return replacement.Restart() ? StraightWrite::kNotTaken : StraightWrite::kFailed;
 }

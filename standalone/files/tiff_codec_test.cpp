@@ -4,6 +4,7 @@
 
 #include <tiffio.h>
 
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -39,6 +40,11 @@ struct Photo {
   uint16_t planar = PLANARCONFIG_CONTIG;
   // The fast path reads it (otherwise FreeImage's path does, and the two must still agree).
   bool taken = true;
+  // How the colour of a picture with alpha is stored: straight, or multiplied by the alpha (the stored colour is
+  // then the shading's multiplied, never above its alpha).
+  uint16_t alphaKind = EXTRASAMPLE_UNASSALPHA;
+  // The alpha is opaque everywhere instead of shaded.
+  bool opaque = false;
 };
 
 // libtiff starts a directory or a value on a word boundary by seeking past one byte. Where that byte is never
@@ -49,6 +55,15 @@ bool SameButForPadding(const std::string& fast, const std::string& plain) {
   for (size_t at = 0; at < fast.size(); ++at)
     if (fast[at] != plain[at] && (fast[at] != 0 || at % 2 == 0)) return false;
   return true;
+}
+
+int StoredSample(const Photo& photo, int x, int y, int c) {
+  const int max = photo.bits == 16 ? 65535 : 255;
+  const int alpha = photo.opaque ? max : Sample(x, y, 3, photo.bits);
+  if (photo.samples == 4 && c == 3) return alpha;
+  const int value = Sample(x, y, c, photo.bits);
+  if (photo.samples != 4 || photo.alphaKind != EXTRASAMPLE_ASSOCALPHA) return value;
+  return static_cast<int>((int64_t{value} * alpha + max / 2) / max);
 }
 
 class FastTiffTest : public FastCodecTest {
@@ -64,7 +79,7 @@ class FastTiffTest : public FastCodecTest {
     TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, photo.samples);
     TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, photo.samples == 1 ? PHOTOMETRIC_MINISBLACK : PHOTOMETRIC_RGB);
     if (photo.samples == 4) {
-      const uint16_t extra[1] = {EXTRASAMPLE_ASSOCALPHA};
+      const uint16_t extra[1] = {photo.alphaKind};
       TIFFSetField(tiff, TIFFTAG_EXTRASAMPLES, 1, extra);
     }
     TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, photo.planar);
@@ -85,7 +100,7 @@ class FastTiffTest : public FastCodecTest {
         const int perPixel = separate ? 1 : photo.samples;
         for (int x = 0; x < photo.width; ++x)
           for (int c = 0; c < perPixel; ++c) {
-            const int value = Sample(x, y, separate ? plane : c, photo.bits);
+            const int value = StoredSample(photo, x, y, separate ? plane : c);
             const size_t at = (static_cast<size_t>(x) * perPixel + c) * bytes;
             if (bytes == 2) {
               const auto sample = static_cast<uint16_t>(value);
@@ -165,6 +180,89 @@ TEST_F(FastTiffTest, ReadsAndWritesWhatFreeImageDoes) {
     EXPECT_TRUE(SameButForPadding(fastBytes, plainBytes)) << photo.name;
     ExpectSame(Load(Path((std::string("fast_") + photo.name).c_str()), true), Load(path, false),
                std::string(photo.name) + " written");
+  }
+}
+
+// The first picture of a TIFF file as stored: its samples row after row and the kind of its extra sample (none: 0).
+struct StoredPicture {
+  std::vector<int> samples;
+  uint16_t alphaKind = 0;
+};
+
+StoredPicture ReadStoredPicture(const std::u16string& path) {
+  StoredPicture picture;
+  TIFF* tiff = TIFFOpen(vl::text::Utf16ToUtf8(path).c_str(), "r");
+  if (!tiff) return picture;
+  uint32_t height = 0;
+  uint16_t bits = 0, extraCount = 0;
+  const uint16_t* extraKinds = nullptr;
+  TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &height);
+  TIFFGetField(tiff, TIFFTAG_BITSPERSAMPLE, &bits);
+  if (TIFFGetField(tiff, TIFFTAG_EXTRASAMPLES, &extraCount, &extraKinds) && extraCount == 1)
+    picture.alphaKind = extraKinds[0];
+  std::vector<uint8_t> row(static_cast<size_t>(TIFFScanlineSize(tiff)));
+  for (uint32_t y = 0; y < height; ++y) {
+    if (TIFFReadScanline(tiff, row.data(), y, 0) != 1) break;
+    for (size_t at = 0; at < row.size(); at += bits / 8) {
+      uint16_t sample = row[at];
+      if (bits == 16) std::memcpy(&sample, &row[at], 2);
+      picture.samples.push_back(sample);
+    }
+  }
+  TIFFClose(tiff);
+  return picture;
+}
+
+// A file that stores its colour multiplied by its alpha: both paths read the colour straight (divided by the alpha,
+// to the nearest level), and a save with nothing retouched stores the file's own samples again, marked as they were.
+// Opaque colour is the same either way: such a file is written as any other.
+TEST_F(FastTiffTest, ColourStoredMultipliedByAlphaIsReadStraightAndSavedAsStored) {
+  const auto associated = [](Photo photo, bool opaque) {
+    photo.alphaKind = EXTRASAMPLE_ASSOCALPHA;
+    photo.opaque = opaque;
+    return photo;
+  };
+  const Photo photos[] = {
+      associated({"associated8.tif", 8, 4}, false),
+      associated({"associated16.tif", 16, 4, COMPRESSION_ADOBE_DEFLATE}, false),
+      associated({"associated_opaque8.tif", 8, 4}, true),
+      associated({"associated_opaque16.tif", 16, 4}, true),
+      // Several runs of strips, coded on several threads.
+      associated({"large_associated16.tif", 16, 4, COMPRESSION_LZW, 1, false, 320, 240, 3}, false),
+  };
+  for (const Photo& photo : photos) {
+    const std::u16string path = Make(photo);
+    const Loaded fast = Load(path, true), plain = Load(path, false);
+    ExpectSame(fast, plain, photo.name);
+    ASSERT_EQ(DecodeDirectly(Read(path), 1), TiffDecodeOutcome::kDecoded) << photo.name;
+
+    const int bytes = photo.bits / 8, max = photo.bits == 16 ? 65535 : 255;
+    for (int y = 0; y < photo.height; ++y)
+      for (int x = 0; x < photo.width; ++x) {
+        const int alpha = StoredSample(photo, x, y, 3);
+        for (int c = 0; c < 3; ++c) {
+          const int stored = StoredSample(photo, x, y, c);
+          const int expected = alpha == 0 ? 0 : static_cast<int>(std::floor(double(stored) * max / alpha + 0.5));
+          // 8-bit pixels are blue-green-red.
+          const uint8_t* at = fast.pixels.ReadRow(y) + (3 * x + (bytes == 1 ? 2 - c : c)) * bytes;
+          uint16_t read = *at;
+          if (bytes == 2) std::memcpy(&read, at, 2);
+          ASSERT_EQ(read, expected) << photo.name << " pixel " << x << "," << y << " channel " << c;
+        }
+      }
+
+    const auto [fastBytes, plainBytes] = WrittenBothWays(path, photo.name, fast.pixels);
+    const StoredPicture original = ReadStoredPicture(path);
+    const StoredPicture written = ReadStoredPicture(Path((std::string("fast_") + photo.name).c_str()));
+    EXPECT_EQ(written.samples, original.samples) << photo.name;
+    EXPECT_EQ(written.alphaKind, photo.opaque ? EXTRASAMPLE_UNASSALPHA : EXTRASAMPLE_ASSOCALPHA) << photo.name;
+    if (photo.opaque) {
+      EXPECT_TRUE(SameButForPadding(fastBytes, plainBytes)) << photo.name;
+    } else {
+      // FreeImage's writer, taken only when the straight one cannot write, stores the straight colour as such.
+      ExpectSameBuffers(Load(Path((std::string("plain_") + photo.name).c_str()), true).pixels, fast.pixels,
+                        std::string(photo.name) + " written by FreeImage");
+    }
   }
 }
 

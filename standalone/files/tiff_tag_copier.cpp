@@ -16,6 +16,8 @@ constexpr uint16_t kTagResolutionUnit = 296;
 constexpr uint16_t kTagDateTime = 306;
 constexpr uint16_t kTagOrientation = 274;
 constexpr uint16_t kTagSubIfds = 330;
+constexpr uint16_t kTagExtraSamples = 338;
+constexpr uint16_t kExtraSampleAssociatedAlpha = 1;
 constexpr uint16_t kSubDirectoryTags[] = {400, 34665, 34853, 40965};
 
 // Everything read from one file's directories together; a source cannot make the reader hold more than this
@@ -190,6 +192,12 @@ std::optional<uint16_t> CTiffTagCopier::GetOrientation() const {
   const uint16_t orientation = ReadUInt16(found->second.valueBytes, littleEndian_);
   if (orientation < 1 || orientation > 8) return std::nullopt;
   return orientation;
+}
+
+bool CTiffTagCopier::StoresAssociatedAlpha() const {
+  const auto found = firstDirectory_.find(kTagExtraSamples);
+  return found != firstDirectory_.end() && found->second.type == 3 && found->second.count == 1 &&
+         ReadUInt16(found->second.valueBytes, littleEndian_) == kExtraSampleAssociatedAlpha;
 }
 
 bool CTiffTagCopier::Merge(std::FILE* file) const {

@@ -39,6 +39,8 @@ class CTiffTagCopier {
   bool IsLittleEndian() const { return littleEndian_; }
   // The first directory's orientation (1 to 8); none when it gives none that is valid.
   std::optional<uint16_t> GetOrientation() const;
+  // The first directory names one extra sample, an alpha by which the colour is stored multiplied.
+  bool StoresAssociatedAlpha() const;
   const Directory& FirstDirectory() const { return firstDirectory_; }
   const std::map<uint16_t, Directory>& SubDirectories() const { return subDirectories_; }
 
