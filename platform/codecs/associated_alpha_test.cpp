@@ -46,8 +46,12 @@ TEST(AssociatedAlphaTest, BuffersAreStraightenedPixelByPixel) {
     CSharedPixelBuffer pixels(width, height, bytes), alpha(width, height, bytes, 1);
     const int max = bytes == 1 ? 255 : 65535;
     auto put = [bytes](uint8_t* at, int value) {
-      if (bytes == 1) *at = static_cast<uint8_t>(value);
-      else { const auto sample = static_cast<uint16_t>(value); std::memcpy(at, &sample, 2); }
+      if (bytes == 1) {
+        *at = static_cast<uint8_t>(value);
+      } else {
+        const auto sample = static_cast<uint16_t>(value);
+        std::memcpy(at, &sample, 2);
+      }
     };
     auto get = [bytes](const uint8_t* at) {
       if (bytes == 1) return int{*at};
