@@ -66,7 +66,7 @@ void MarkXmpUpright(std::vector<std::uint8_t>& xmp) {
 
 }  // namespace
 
-std::shared_ptr<const FileMetadata> KeepMetadata(FIBITMAP* bitmap, std::uint16_t orientation, bool associatedAlpha) {
+std::shared_ptr<FileMetadata> KeepMetadata(FIBITMAP* bitmap, std::uint16_t orientation) {
   if (orientation != 1) {
     ChangeTag(bitmap, FIMD_EXIF_RAW, "ExifRaw", MarkExifUpright);
     ChangeTag(bitmap, FIMD_XMP, "XMLPacket", MarkXmpUpright);
@@ -77,7 +77,7 @@ std::shared_ptr<const FileMetadata> KeepMetadata(FIBITMAP* bitmap, std::uint16_t
   }
   OwnedBitmap header(FreeImage_Allocate(1, 1, 24));
   if (!header || !FreeImage_CloneMetadata(header.get(), bitmap)) return nullptr;
-  return std::make_shared<const FileMetadata>(header.release(), associatedAlpha);
+  return std::make_shared<FileMetadata>(header.release());
 }
 
 std::uint16_t ExifOrientation(FIBITMAP* bitmap) {
@@ -87,6 +87,63 @@ std::uint16_t ExifOrientation(FIBITMAP* bitmap) {
     orientation = *static_cast<const std::uint16_t*>(FreeImage_GetTagValue(tag));
   }
   return orientation >= 1 && orientation <= 8 ? orientation : 1;
+}
+
+namespace {
+
+// The JFIF segment: "JFIF\0", the version (2 bytes), then the unit and the two values.
+constexpr std::uint8_t kJfifName[5] = {'J', 'F', 'I', 'F', 0};
+constexpr std::size_t kJfifDensityAt = 7;
+constexpr std::size_t kJfifBytes = 12;
+
+// Walks the application and comment segments that start a JPEG, `read(at, bytes, count)` giving its bytes: the
+// offset of the JFIF segment's content; none when the segments before the picture hold none.
+template <typename Read>
+std::optional<std::uint64_t> FindJfifSegment(Read read) {
+  std::uint8_t bytes[4];
+  if (!read(0, bytes, 2) || bytes[0] != 0xFF || bytes[1] != 0xD8) return std::nullopt;
+  std::uint64_t at = 2;
+  while (read(at, bytes, 4) && bytes[0] == 0xFF) {
+    const std::uint8_t marker = bytes[1];
+    const std::uint64_t length = std::uint64_t{bytes[2]} << 8 | bytes[3];
+    if ((marker < 0xE0 || marker > 0xEF) && marker != 0xFE) return std::nullopt;
+    std::uint8_t name[sizeof kJfifName];
+    if (marker == 0xE0 && length >= 2 + kJfifBytes && read(at + 4, name, sizeof name) &&
+        std::equal(name, name + sizeof name, kJfifName))
+      return at + 4;
+    at += 2 + length;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<JfifDensity> ReadJfifDensity(std::FILE* file) {
+  const auto read = [file](std::uint64_t at, std::uint8_t* bytes, std::size_t count) {
+    return ::fseeko(file, static_cast<off_t>(at), SEEK_SET) == 0 && std::fread(bytes, 1, count, file) == count;
+  };
+  const std::optional<std::uint64_t> segment = FindJfifSegment(read);
+  std::uint8_t density[5];
+  if (!segment || !read(*segment + kJfifDensityAt, density, sizeof density)) return std::nullopt;
+  return JfifDensity{density[0], static_cast<std::uint16_t>(density[1] << 8 | density[2]),
+                     static_cast<std::uint16_t>(density[3] << 8 | density[4])};
+}
+
+bool SetJfifDensity(std::span<std::uint8_t> head, const JfifDensity& density) {
+  const auto read = [head](std::uint64_t at, std::uint8_t* bytes, std::size_t count) {
+    if (at > head.size() || count > head.size() - at) return false;
+    std::copy_n(head.data() + at, count, bytes);
+    return true;
+  };
+  const std::optional<std::uint64_t> segment = FindJfifSegment(read);
+  if (!segment || *segment + kJfifBytes > head.size()) return false;
+  std::uint8_t* out = head.data() + *segment + kJfifDensityAt;
+  out[0] = density.unit;
+  out[1] = static_cast<std::uint8_t>(density.x >> 8);
+  out[2] = static_cast<std::uint8_t>(density.x);
+  out[3] = static_cast<std::uint8_t>(density.y >> 8);
+  out[4] = static_cast<std::uint8_t>(density.y);
+  return true;
 }
 
 }  // namespace vl::host

@@ -6,7 +6,10 @@
 #include <FreeImage.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <memory>
+#include <optional>
+#include <span>
 
 #include "platform/codecs/image_header.h"
 
@@ -14,8 +17,16 @@ namespace vl::host {
 
 using OwnedBitmap = std::unique_ptr<FIBITMAP, CUnloadFreeImageBitmap>;
 
+// A JPEG's JFIF density as stored: its unit (0 none, the values then giving only the pixels' aspect; 1 dots per inch;
+// 2 dots per centimetre) and its horizontal and vertical values.
+struct JfifDensity {
+  std::uint8_t unit = 0;
+  std::uint16_t x = 1;
+  std::uint16_t y = 1;
+};
+
 struct FileMetadata {
-  FileMetadata(FIBITMAP* bitmap, bool associatedAlpha) : header(bitmap), associatedAlpha(associatedAlpha) {}
+  explicit FileMetadata(FIBITMAP* bitmap) : header(bitmap) {}
   FileMetadata(const FileMetadata&) = delete;
   FileMetadata& operator=(const FileMetadata&) = delete;
   ~FileMetadata() { FreeImage_Unload(header); }
@@ -23,8 +34,19 @@ struct FileMetadata {
   FIBITMAP* header;
   // The file stored its colour multiplied by its alpha (a TIFF's associated alpha): the document holds it straight,
   // and a TIFF saved of it stores it multiplied again, as it was.
-  bool associatedAlpha;
+  bool associatedAlpha = false;
+  // A JPEG's JFIF density, which FreeImage keeps only as dots per metre: a JPEG saved of it says it in its own unit
+  // again (118 dots per centimetre would otherwise become 300 dots per inch).
+  std::optional<JfifDensity> jfifDensity;
 };
+
+// The JFIF density of the open JPEG file, from the segments in front of its picture; none when it has no JFIF
+// segment.
+std::optional<JfifDensity> ReadJfifDensity(std::FILE* file);
+
+// Sets the density of the JFIF segment among the JPEG segments `head` (the start of a JPEG file); false when there
+// is none.
+bool SetJfifDensity(std::span<std::uint8_t> head, const JfifDensity& density);
 
 // The Exif orientation (1 to 8) FreeImage read from the bitmap's Exif block, as a camera writes it for a photo
 // taken upright or on its side; 1 when it says nothing valid.
@@ -32,7 +54,6 @@ std::uint16_t ExifOrientation(FIBITMAP* bitmap);
 
 // The metadata of a loaded file (the bitmap's, changed in place), saying "upright" where the pixels were turned
 // upright from `orientation`; null when it cannot be kept.
-std::shared_ptr<const FileMetadata> KeepMetadata(FIBITMAP* bitmap, std::uint16_t orientation,
-                                                 bool associatedAlpha = false);
+std::shared_ptr<FileMetadata> KeepMetadata(FIBITMAP* bitmap, std::uint16_t orientation);
 
 }  // namespace vl::host

@@ -180,6 +180,44 @@ std::filesystem::path TurnedJpeg() {
   return FilesOutput("turned.jpg");
 }
 
+// A JPEG saved of a JPEG says its JFIF density as the file did, in its own unit (FreeImage keeps only dots per metre
+// and would write 118 dots per centimetre as 300 dots per inch), wherever the segment lies among those in front.
+TEST(HostFilesTest, AJpegKeepsItsJfifDensityInItsOwnUnit) {
+  const auto readBytes = [](const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  };
+  TurnedJpeg();
+  const std::string plain = readBytes(FilesOutput("plain.jpg"));
+  // FreeImage's writer puts the JFIF segment first: its unit at byte 13, then the two values.
+  ASSERT_EQ(plain.substr(6, 5), std::string("JFIF\0", 5));
+  const std::string comment("\xFF\xFE\x00\x05" "abc", 7);
+  const struct {
+    const char* name;
+    std::string density;  // unit, x and y as stored
+    bool behindAComment;
+  } cases[] = {
+      {"density-cm.jpg", std::string("\x02\x00\x76\x00\x76", 5), false},
+      {"density-aspect.jpg", std::string("\x00\x00\x01\x00\x02", 5), false},
+      {"density-inch.jpg", std::string("\x01\x01\x2C\x00\x96", 5), true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string bytes = plain;
+    bytes.replace(13, 5, c.density);
+    if (c.behindAComment) bytes.insert(2, comment);
+    std::ofstream(FilesOutput(c.name), std::ios::binary) << bytes;
+    std::string error;
+    const auto document = LoadDocument(FilesOutput(c.name), {}, error);
+    ASSERT_TRUE(document) << error;
+    const auto saved = FilesOutput(std::string("saved-") + c.name);
+    ASSERT_TRUE(SaveLayer(*document, document->CurrentLayer(), saved, error)) << error;
+    const std::string written = readBytes(saved);
+    ASSERT_EQ(written.substr(6, 5), std::string("JFIF\0", 5));
+    EXPECT_EQ(written.substr(13, 5), c.density);
+  }
+}
+
 // A photo a camera stored on its side opens upright, as an editor shows it: a TIFF's orientation tag and a JPEG's
 // Exif orientation. The 3 x 2 stored pixels are numbered 0 1 2 / 3 4 5 (in the red channel).
 TEST(HostFilesTest, APhotoOpensUprightWhicheverWayItWasStored) {

@@ -114,7 +114,8 @@ Fast DecodeTiffFile(std::FILE* stream, const CImageHeader& header, DecodedImage&
   image.alpha = std::move(picture.alpha);
   image.grey = picture.grey;
   image.profile = std::move(picture.profile);
-  image.metadata = KeepMetadata(header.bitmap.get(), orientation, picture.associatedAlpha);
+  image.metadata = KeepMetadata(header.bitmap.get(), orientation);
+  if (image.metadata) image.metadata->associatedAlpha = picture.associatedAlpha;
   return Fast::kDecoded;
 }
 
@@ -219,7 +220,8 @@ std::optional<DecodedImage> DecodeWithFreeImage(CFreeImageSource& source, FREE_I
   }
   // FreeImage hands over colour stored multiplied by its alpha as it is; the document holds straight colour.
   const bool associatedAlpha = format == FIF_TIFF && withAlpha && ReadTiffAssociatedAlpha(source.stream);
-  image.metadata = KeepMetadata(bitmap.get(), orientation, associatedAlpha);
+  image.metadata = KeepMetadata(bitmap.get(), orientation);
+  if (image.metadata) image.metadata->associatedAlpha = associatedAlpha;
   bitmap.reset();
   if (!CopyUpright(converted.get(), sixteenBit, withAlpha, orientation, image)) throw std::bad_alloc();
   if (associatedAlpha) StraightenColours(image.colour, image.alpha);
@@ -281,6 +283,7 @@ std::optional<DecodedImage> Decode(const std::filesystem::path& file, const Purp
   }
   if (!image) image = DecodeWithFreeImage(source, header.format, purpose.document, error);
   if (!image) return std::nullopt;
+  if (header.format == FIF_JPEG && image->metadata) image->metadata->jfifDensity = ReadJfifDensity(stream.get());
   if (error = purpose.SizeProblem(image->Width(), image->Height(), false); !error.empty()) return std::nullopt;
   return image;
 }

@@ -28,7 +28,7 @@ struct DecodedImage {
   bool grey = false;
   // The embedded colour profile; empty when there is none.
   std::vector<std::uint8_t> profile;
-  std::shared_ptr<const FileMetadata> metadata;
+  std::shared_ptr<FileMetadata> metadata;
   // The picture already in a document's 8-bit planes (red, green and blue, or one grey), when the decode was asked
   // for them and could give them; `colour` is then empty.
   std::vector<Plane> planes;

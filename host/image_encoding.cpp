@@ -329,7 +329,9 @@ std::optional<std::size_t> JpegPictureStart(std::span<const std::uint8_t> bytes)
 
 // The picture coded in bands on all processors; what the file says beside it (JFIF resolution, comments, colour
 // profile, XMP, Exif, IPTC) is what FreeImage's writer puts in front of a picture, taken from its file of a
-// one-pixel bitmap carrying the same: together, the bytes FreeImage's writer gives, sooner.
+// one-pixel bitmap carrying the same: together, the bytes FreeImage's writer gives, sooner. The one difference: the
+// JFIF density of a JPEG the document came from goes back in its own unit, which FreeImage keeps only as dots per
+// metre and writes in dots per inch.
 bool WriteJpeg(const Document& document, const Layer& layer, const BitmapForm& form,
                const std::filesystem::path& file, std::string& error, Existing existing) {
   CPixelBytes picture;
@@ -349,8 +351,10 @@ bool WriteJpeg(const Document& document, const Layer& layer, const BitmapForm& f
     return false;
   }
   const OwnedBitmap described = DescribedBitmap(document, form, 1, 1);
-  const std::vector<std::uint8_t> head = described ? EncodedByFreeImage(described.get(), FIF_JPEG)
-                                                   : std::vector<std::uint8_t>();
+  std::vector<std::uint8_t> head = described ? EncodedByFreeImage(described.get(), FIF_JPEG)
+                                             : std::vector<std::uint8_t>();
+  if (const auto& metadata = document.GetFileMetadata(); metadata && metadata->jfifDensity)
+    SetJfifDensity(head, *metadata->jfifDensity);
   const std::optional<std::size_t> headEnd = JpegPictureStart(head);
   const std::optional<std::size_t> pictureStart = JpegPictureStart(picture);
   if (!headEnd || !pictureStart) {
