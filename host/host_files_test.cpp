@@ -199,7 +199,8 @@ TEST(HostFilesTest, AJpegKeepsItsJfifDensityInItsOwnUnit) {
   } cases[] = {
       {"density-cm.jpg", std::string("\x02\x00\x76\x00\x76", 5), false},
       {"density-aspect.jpg", std::string("\x00\x00\x01\x00\x02", 5), false},
-      {"density-inch.jpg", std::string("\x01\x01\x2C\x00\x96", 5), true},
+      {"density-inch.jpg", std::string("\x01\x01\x2C\x00\x96", 5), false},
+      {"density-cm-behind-a-comment.jpg", std::string("\x02\x00\x3B\x00\x76", 5), true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
