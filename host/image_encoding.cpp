@@ -351,8 +351,8 @@ bool WriteJpeg(const Document& document, const Layer& layer, const BitmapForm& f
     return false;
   }
   const OwnedBitmap described = DescribedBitmap(document, form, 1, 1);
-  std::vector<std::uint8_t> head = described ? EncodedByFreeImage(described.get(), FIF_JPEG)
-                                             : std::vector<std::uint8_t>();
+  std::vector<std::uint8_t> head =
+      described ? EncodedByFreeImage(described.get(), FIF_JPEG) : std::vector<std::uint8_t>();
   if (const auto& metadata = document.GetFileMetadata(); metadata && metadata->jfifDensity)
     SetJfifDensity(head, *metadata->jfifDensity);
   const std::optional<std::size_t> headEnd = JpegPictureStart(head);
