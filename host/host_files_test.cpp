@@ -191,7 +191,7 @@ TEST(HostFilesTest, AJpegKeepsItsJfifDensityInItsOwnUnit) {
   const std::string plain = readBytes(FilesOutput("plain.jpg"));
   // FreeImage's writer puts the JFIF segment first: its unit at byte 13, then the two values.
   ASSERT_EQ(plain.substr(6, 5), std::string("JFIF\0", 5));
-  const std::string comment("\xFF\xFE\x00\x05abc", 7);
+  const std::string comment = std::string("\xFF\xFE\x00\x05", 4) + "xyz";
   const struct {
     const char* name;
     std::string density;  // unit, x and y as stored
