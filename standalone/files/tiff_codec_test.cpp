@@ -40,8 +40,8 @@ struct Photo {
   uint16_t planar = PLANARCONFIG_CONTIG;
   // The fast path reads it (otherwise FreeImage's path does, and the two must still agree).
   bool taken = true;
-  // How the colour of a picture with alpha is stored: straight, or multiplied by the alpha (the stored colour is
-  // then the shading's multiplied, never above its alpha).
+  // How the colour of a picture with alpha is stored: straight, or multiplied by the alpha (the shading times the
+  // alpha, so never above it).
   uint16_t alphaKind = EXTRASAMPLE_UNASSALPHA;
   // The alpha is opaque everywhere instead of shaded.
   bool opaque = false;
