@@ -20,7 +20,7 @@ void StraightenRow(uint8_t* colour, const uint8_t* opacity, int width) {
 }
 
 // Rows are shared out among the threads in bands of this many.
-constexpr int kBandRows = 64;
+constexpr int kStraightenedBandRows = 64;
 
 }  // namespace
 
@@ -43,11 +43,11 @@ void StraightenColours(CSharedPixelBuffer& pixels, const CSharedPixelBuffer& alp
   if (!colour) return;
   const int width = pixels.GetWidth(), height = pixels.GetHeight();
   const bool sixteen = pixels.GetBytesPerSample() == 2;
-  const int bands = (height - 1) / kBandRows + 1;
+  const int bands = (height - 1) / kStraightenedBandRows + 1;
   std::atomic<int> nextBand{0};
   vl::os::RunOnThreads(std::min(bands, vl::os::ProcessorsToRunOn()), [&](int) {
     for (int band = nextBand++; band < bands; band = nextBand++)
-      for (int y = band * kBandRows; y < std::min(height, (band + 1) * kBandRows); ++y) {
+      for (int y = band * kStraightenedBandRows; y < std::min(height, (band + 1) * kStraightenedBandRows); ++y) {
         uint8_t* row = colour + pixels.GetStride() * static_cast<size_t>(y);
         if (sixteen)
           StraightenRow<uint16_t>(row, alpha.ReadRow(y), width);
