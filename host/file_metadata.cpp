@@ -96,24 +96,50 @@ constexpr std::uint8_t kJfifName[5] = {'J', 'F', 'I', 'F', 0};
 constexpr std::size_t kJfifDensityAt = 7;
 constexpr std::size_t kJfifBytes = 12;
 
-// Walks the application and comment segments that start a JPEG, `read(at, bytes, count)` giving its bytes: the
-// offset of the JFIF segment's content; none when the segments before the picture hold none.
-template <typename Read>
-std::optional<std::uint64_t> FindJfifSegment(Read read) {
+// Where a walk through the application and comment segments that start a JPEG stopped: at the segment `stop`
+// chose, or at the first other marker, where the coded picture starts.
+struct JpegHeadStop {
+  std::uint64_t at = 0;
+  bool chosen = false;
+};
+
+// Walks those segments, `read(at, bytes, count)` giving the file's bytes, until `stop(at, marker, length)` chooses
+// one; none for what is no JPEG or ends among them.
+template <typename Read, typename Stop>
+std::optional<JpegHeadStop> WalkJpegHead(Read read, Stop stop) {
   std::uint8_t bytes[4];
   if (!read(0, bytes, 2) || bytes[0] != 0xFF || bytes[1] != 0xD8) return std::nullopt;
   std::uint64_t at = 2;
   while (read(at, bytes, 4) && bytes[0] == 0xFF) {
     const std::uint8_t marker = bytes[1];
+    if ((marker < 0xE0 || marker > 0xEF) && marker != 0xFE) return JpegHeadStop{at, false};
     const std::uint64_t length = std::uint64_t{bytes[2]} << 8 | bytes[3];
-    if ((marker < 0xE0 || marker > 0xEF) && marker != 0xFE) return std::nullopt;
-    std::uint8_t name[sizeof kJfifName];
-    if (marker == 0xE0 && length >= 2 + kJfifBytes && read(at + 4, name, sizeof name) &&
-        std::equal(name, name + sizeof name, kJfifName))
-      return at + 4;
+    if (stop(at, marker, length)) return JpegHeadStop{at, true};
     at += 2 + length;
   }
   return std::nullopt;
+}
+
+// The offset of the content of the JPEG's JFIF segment; none when the segments before the picture hold none.
+template <typename Read>
+std::optional<std::uint64_t> FindJfifSegment(Read read) {
+  const std::optional<JpegHeadStop> stop =
+      WalkJpegHead(read, [&read](std::uint64_t at, std::uint8_t marker, std::uint64_t length) {
+        std::uint8_t name[sizeof kJfifName];
+        return marker == 0xE0 && length >= 2 + kJfifBytes && read(at + 4, name, sizeof name) &&
+               std::equal(name, name + sizeof name, kJfifName);
+      });
+  if (!stop || !stop->chosen) return std::nullopt;
+  return stop->at + 4;
+}
+
+// Reads the bytes of a file held in memory.
+auto SpanReader(std::span<const std::uint8_t> bytes) {
+  return [bytes](std::uint64_t at, std::uint8_t* out, std::size_t count) {
+    if (at > bytes.size() || count > bytes.size() - at) return false;
+    std::copy_n(bytes.data() + at, count, out);
+    return true;
+  };
 }
 
 }  // namespace
@@ -130,12 +156,7 @@ std::optional<JfifDensity> ReadJfifDensity(std::FILE* file) {
 }
 
 bool SetJfifDensity(std::span<std::uint8_t> head, const JfifDensity& density) {
-  const auto read = [head](std::uint64_t at, std::uint8_t* bytes, std::size_t count) {
-    if (at > head.size() || count > head.size() - at) return false;
-    std::copy_n(head.data() + at, count, bytes);
-    return true;
-  };
-  const std::optional<std::uint64_t> segment = FindJfifSegment(read);
+  const std::optional<std::uint64_t> segment = FindJfifSegment(SpanReader(head));
   if (!segment || *segment + kJfifBytes > head.size()) return false;
   std::uint8_t* out = head.data() + *segment + kJfifDensityAt;
   out[0] = density.unit;
@@ -144,6 +165,12 @@ bool SetJfifDensity(std::span<std::uint8_t> head, const JfifDensity& density) {
   out[3] = static_cast<std::uint8_t>(density.y >> 8);
   out[4] = static_cast<std::uint8_t>(density.y);
   return true;
+}
+
+std::optional<std::size_t> JpegPictureStart(std::span<const std::uint8_t> bytes) {
+  const std::optional<JpegHeadStop> stop = WalkJpegHead(SpanReader(bytes), [](auto...) { return false; });
+  if (!stop) return std::nullopt;
+  return static_cast<std::size_t>(stop->at);
 }
 
 }  // namespace vl::host

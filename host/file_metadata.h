@@ -5,6 +5,7 @@
 
 #include <FreeImage.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -47,6 +48,10 @@ std::optional<JfifDensity> ReadJfifDensity(std::FILE* file);
 // Sets the density of the JFIF segment among the JPEG segments `head` (the start of a JPEG file); false when there
 // is none.
 bool SetJfifDensity(std::span<std::uint8_t> head, const JfifDensity& density);
+
+// Where the coded picture starts in a JPEG file: its first marker that is neither the start of image nor an
+// application or comment segment, which hold what the file says beside its pixels. None for what is no JPEG.
+std::optional<std::size_t> JpegPictureStart(std::span<const std::uint8_t> bytes);
 
 // The Exif orientation (1 to 8) FreeImage read from the bitmap's Exif block, as a camera writes it for a photo
 // taken upright or on its side; 1 when it says nothing valid.

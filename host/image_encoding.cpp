@@ -14,11 +14,11 @@
 #include "host/file_metadata.h"
 #include "host/formats/written_file.h"
 #include "host/lab_conversion.h"
-#include "host/row_bands.h"
 #include "platform/codecs/jpeg_codec.h"
 #include "platform/codecs/pixel_bytes.h"
 #include "platform/codecs/shared_pixel_buffer.h"
 #include "platform/codecs/tiff_codec.h"
+#include "platform/os/row_bands.h"
 #include "platform/os/thread.h"
 
 namespace vl::host {
@@ -131,7 +131,7 @@ template <typename Write>
 bool ForEachFileRow(const Document& document, const Layer& layer, const BitmapForm& form, Write write) {
   const FileRows rows(document, layer, form);
   const auto width = static_cast<std::size_t>(document.Width());
-  return ForEachRowBand(document.Height(), [&](int first, int end) {
+  return vl::os::ForEachRowBand(document.Height(), [&](int first, int end) {
     std::vector<std::uint16_t> colour(width * 3), opacity(form.alpha ? width : 0);
     for (int y = first; y < end; ++y) {
       rows.Read(y, colour.data(), opacity.data());
@@ -313,19 +313,6 @@ class JpegRowsOfLayer final : public CJpegRowSource {
   const FileRows& rows_;
   int width_;
 };
-
-// Where the coded picture starts in a JPEG file: its first marker that is neither the start of image nor an
-// application or comment segment, which hold what the file says beside its pixels. None for what is no JPEG.
-std::optional<std::size_t> JpegPictureStart(std::span<const std::uint8_t> bytes) {
-  if (bytes.size() < 4 || bytes[0] != 0xFF || bytes[1] != 0xD8) return std::nullopt;
-  std::size_t at = 2;
-  while (at + 4 <= bytes.size() && bytes[at] == 0xFF) {
-    const std::uint8_t marker = bytes[at + 1];
-    if ((marker < 0xE0 || marker > 0xEF) && marker != 0xFE) return at;
-    at += 2 + (static_cast<std::size_t>(bytes[at + 2]) << 8 | bytes[at + 3]);
-  }
-  return std::nullopt;
-}
 
 // The picture coded in bands on all processors; what the file says beside it (JFIF resolution, comments, colour
 // profile, XMP, Exif, IPTC) is what FreeImage's writer puts in front of a picture, taken from its file of a

@@ -13,7 +13,7 @@
 #include "host/image_decoding.h"
 #include "host/image_encoding.h"
 #include "host/lab_conversion.h"
-#include "host/row_bands.h"
+#include "platform/os/row_bands.h"
 
 namespace vl::host {
 
@@ -92,7 +92,7 @@ Layer LayerOf(const DecodedImage& image, const std::string& name, ColorMode mode
   }
   if (!image.alpha.IsEmpty()) layer.transparency.emplace(width, image.Height(), bytes);
   const std::vector<std::uint16_t> scale = DocumentScale(image.SixteenBit(), depth);
-  const bool converted = ForEachRowBand(image.Height(), [&](int first, int end) {
+  const bool converted = vl::os::ForEachRowBand(image.Height(), [&](int first, int end) {
     std::vector<std::uint16_t> rgb(static_cast<std::size_t>(width) * 3);
     for (int y = first; y < end; ++y) {
       ScaledRgbRow(image, scale, y, rgb.data());
@@ -109,7 +109,8 @@ Layer LayerOf(const DecodedImage& image, const std::string& name, ColorMode mode
       if (layer.transparency) {
         const std::uint8_t* alpha = image.alpha.ReadRow(y);
         std::uint8_t* out = layer.transparency->Row(y);
-        for (int x = 0; x < width; ++x) StoreAt(out, x, bytes, scale[SampleAt(alpha, x, image.alpha.GetBytesPerSample())]);
+        for (int x = 0; x < width; ++x)
+          StoreAt(out, x, bytes, scale[SampleAt(alpha, x, image.alpha.GetBytesPerSample())]);
       }
     }
   });
@@ -152,12 +153,13 @@ std::optional<Plane> ReadSelection(const std::filesystem::path& file, int width,
   }
   Plane selection(width, height, 1);
   const std::vector<std::uint16_t> scale = DocumentScale(image->SixteenBit(), 8);
-  const bool converted = ForEachRowBand(height, [&](int first, int end) {
+  const bool converted = vl::os::ForEachRowBand(height, [&](int first, int end) {
     std::vector<std::uint16_t> rgb(static_cast<std::size_t>(width) * 3);
     for (int y = first; y < end; ++y) {
       ScaledRgbRow(*image, scale, y, rgb.data());
       std::uint8_t* out = selection.Row(y);
-      for (int x = 0; x < width; ++x) out[x] = static_cast<std::uint8_t>(Luminance(&rgb[3 * static_cast<std::size_t>(x)]));
+      for (int x = 0; x < width; ++x)
+        out[x] = static_cast<std::uint8_t>(Luminance(&rgb[3 * static_cast<std::size_t>(x)]));
     }
   });
   if (!converted) throw std::bad_alloc();

@@ -7,7 +7,7 @@
 #include <climits>
 #include <cstring>
 
-#include "host/row_bands.h"
+#include "platform/os/row_bands.h"
 
 namespace vl::host {
 
@@ -128,7 +128,7 @@ Plane& TileTransfer::Working(int plane, int top, int bottom) {
   // writes it: the rows are copied on several threads, so that the pages are faulted in side by side (a filter
   // handing back a band of a 24-megapixel photo waits a fraction of the time).
   const int first = static_cast<int>(uncopied - copied.begin());
-  ForEachRowBand(bottom - first, [&](int bandFirst, int bandEnd) {
+  vl::os::ForEachRowBand(bottom - first, [&](int bandFirst, int bandEnd) {
     for (int y = first + bandFirst; y < first + bandEnd; ++y) {
       if (!copied[static_cast<std::size_t>(y)]) {
         std::memcpy(working->plane.Row(y), original.Row(y), original.RowBytes());

@@ -1,10 +1,9 @@
 #include "platform/codecs/associated_alpha.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstring>
 
-#include "platform/os/thread.h"
+#include "platform/os/row_bands.h"
 
 namespace {
 
@@ -18,9 +17,6 @@ void StraightenRow(uint8_t* colour, const uint8_t* opacity, int width) {
     std::memcpy(colour, pixel, sizeof(pixel));
   }
 }
-
-// Rows are shared out among the threads in bands of this many.
-constexpr int kStraightenedBandRows = 64;
 
 }  // namespace
 
@@ -43,16 +39,13 @@ void StraightenColours(CSharedPixelBuffer& pixels, const CSharedPixelBuffer& alp
   if (!colour) return;
   const int width = pixels.GetWidth(), height = pixels.GetHeight();
   const bool sixteen = pixels.GetBytesPerSample() == 2;
-  const int bands = (height - 1) / kStraightenedBandRows + 1;
-  std::atomic<int> nextBand{0};
-  vl::os::RunOnThreads(std::min(bands, vl::os::ProcessorsToRunOn()), [&](int) {
-    for (int band = nextBand++; band < bands; band = nextBand++)
-      for (int y = band * kStraightenedBandRows; y < std::min(height, (band + 1) * kStraightenedBandRows); ++y) {
-        uint8_t* row = colour + pixels.GetStride() * static_cast<size_t>(y);
-        if (sixteen)
-          StraightenRow<uint16_t>(row, alpha.ReadRow(y), width);
-        else
-          StraightenRow<uint8_t>(row, alpha.ReadRow(y), width);
-      }
+  vl::os::ForEachRowBand(height, [&](int first, int end) {
+    for (int y = first; y < end; ++y) {
+      uint8_t* row = colour + pixels.GetStride() * static_cast<size_t>(y);
+      if (sixteen)
+        StraightenRow<uint16_t>(row, alpha.ReadRow(y), width);
+      else
+        StraightenRow<uint8_t>(row, alpha.ReadRow(y), width);
+    }
   });
 }

@@ -1,4 +1,4 @@
-#include "host/row_bands.h"
+#include "platform/os/row_bands.h"
 
 #include <algorithm>
 #include <atomic>
@@ -6,7 +6,7 @@
 
 #include "platform/os/thread.h"
 
-namespace vl::host {
+namespace vl::os {
 
 namespace {
 
@@ -31,4 +31,4 @@ bool ForEachRowBand(int rows, const std::function<void(int first, int end)>& ban
   return !outOfMemory;
 }
 
-}  // namespace vl::host
+}  // namespace vl::os
