@@ -317,6 +317,8 @@ bool CVLFunction::Run(bool reacquire) {
   const bool rendered = engine != nullptr && engine->Process();
   // A render that never reached the smoothing has not waited for the levels yet.
   WaitForSourceLevels();
+  // Levels given back read as zero: the next render builds its pyramid afresh.
+  if (engine != nullptr && engine->SpentSourceLevels()) sourcePyramid_.reset();
   return rendered;
 }
 
