@@ -295,7 +295,8 @@ TEST_F(EngineTest, ABatchsRendersGiveWhatFreshEnginesGive) {
 
 // A final render that no other follows gives the source pyramid's first coarser level back as its smoothing
 // passes it, and the function lets the pyramid go after it; in a batch the level is kept, and so is the pyramid.
-// Both give the same pixels, and a render after either builds its pyramid afresh.
+// Both give the same pixels, and a render after either, with the images read again or not, builds its pyramid
+// afresh.
 TEST_F(EngineTest, AFinalRenderThatNoOtherFollowsLetsTheSourcePyramidGo) {
   std::vector<MemoryPicture> results;
   for (const bool batch : {false, true}) {
@@ -304,9 +305,9 @@ TEST_F(EngineTest, AFinalRenderThatNoOtherFollowsLetsTheSourcePyramidGo) {
     CMemoryApplication app;
     app.SetPicture(SyntheticPortrait(648, 392), 128);
     app.SetThreadPreference(4);
-    for (int run = 0; run < 2; ++run) {
-      ASSERT_TRUE(app.Function()->Run(true)) << batch << " run " << run;
-      EXPECT_EQ(app.Function()->GetSourcePyramid() == nullptr, !batch) << batch << " run " << run;
+    for (const bool reacquire : {true, true, false}) {
+      ASSERT_TRUE(app.Function()->Run(reacquire)) << batch << " reading the images " << reacquire;
+      EXPECT_EQ(app.Function()->GetSourcePyramid() == nullptr, !batch) << batch;
       results.push_back(CMemoryApplication::ReadPicture(*app.Function()->GetDestinationImage()));
     }
   }
