@@ -67,6 +67,7 @@ struct PlayedEvent {
   Descriptor descriptor;
   std::int32_t options = kPlayOptionSilent;
   int depth = 0;  // 0: played by the host's user; more: played by a module during a call into it
+  int eventsInside = 0;  // events the module answering this one played during its call, and carried out
 };
 
 class Host {

@@ -51,6 +51,7 @@ std::int32_t Host::PlayEvent(HostCode event, const Descriptor* descriptor, std::
     return kHostEventFailed;
   }
   DepthGuard depth(playDepth_);
+  const std::size_t playedBefore = played_.size();
   Descriptor recorded = descriptor != nullptr ? *descriptor : Descriptor{};
   HostCode reported = event;
   std::int32_t outcome = kHostNoError;
@@ -76,7 +77,8 @@ std::int32_t Host::PlayEvent(HostCode event, const Descriptor* descriptor, std::
   if (outcome != kHostNoError) {
     return outcome;
   }
-  played_.push_back(PlayedEvent{reported, recorded, options, ModuleCallDepth()});
+  const auto eventsInside = static_cast<int>(played_.size() - playedBefore);
+  played_.push_back(PlayedEvent{reported, recorded, options, ModuleCallDepth(), eventsInside});
   if (result != nullptr) {
     *result = ModuleForEvent(event) != nullptr ? recorded : Descriptor{};
   }

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -336,6 +337,93 @@ TEST(HostFilesTest, ATiffStoringColourMultipliedByAlphaOpensStraightAndSavesAsSt
       samples.insert(samples.end(), row.begin(), row.end());
     TIFFClose(back);
     EXPECT_EQ(samples, stored);
+  }
+}
+
+// A selection mask is read as a photo is: a TIFF that stores its grey multiplied by its alpha gives the straight
+// grey, so that a mask selects the same whichever way it was stored; a grey TIFF with alpha keeps its alpha (a
+// palette's transparency for FreeImage) and opens as a grey document with that transparency.
+TEST(HostFilesTest, ASelectionMaskStoringItsGreyMultipliedByAlphaSelectsItsStraightGrey) {
+  constexpr std::uint32_t kWidth = 16, kHeight = 9;
+  struct Case {
+    const char* name;
+    std::uint16_t colourSamples;  // 1 grey, 3 RGB (with equal channels)
+    std::uint16_t bits;
+    std::uint16_t planar;
+  };
+  const Case cases[] = {
+      {"mask-grey-alpha.tif", 1, 8, PLANARCONFIG_CONTIG},    {"mask-grey-alpha-16.tif", 1, 16, PLANARCONFIG_CONTIG},
+      {"mask-rgba.tif", 3, 8, PLANARCONFIG_CONTIG},          {"mask-rgba-16.tif", 3, 16, PLANARCONFIG_CONTIG},
+      {"mask-rgba-planes.tif", 3, 8, PLANARCONFIG_SEPARATE},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::uint64_t max = c.bits == 16 ? 65535 : 255;
+    const auto alphaAt = [&](std::uint64_t x, std::uint64_t y) { return (x * 16 + y * 29) % 256 * max / 255; };
+    const auto storedAt = [&](std::uint64_t x, std::uint64_t y) {
+      return ((x * 37 + y * 11) % 256 * max / 255 * alphaAt(x, y) + max / 2) / max;
+    };
+    const auto file = FilesOutput(c.name);
+    TIFF* tiff = TIFFOpen(file.c_str(), "w");
+    ASSERT_NE(tiff, nullptr);
+    const std::uint16_t associated[1] = {EXTRASAMPLE_ASSOCALPHA};
+    const std::uint16_t samples = c.colourSamples + 1;
+    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, kWidth);
+    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, kHeight);
+    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, c.bits);
+    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, samples);
+    TIFFSetField(tiff, TIFFTAG_EXTRASAMPLES, 1, associated);
+    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, c.colourSamples == 1 ? PHOTOMETRIC_MINISBLACK : PHOTOMETRIC_RGB);
+    TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, c.planar);
+    TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, kHeight);
+    const bool separate = c.planar == PLANARCONFIG_SEPARATE;
+    bool written = true;
+    for (std::uint16_t plane = 0; plane < (separate ? samples : 1); ++plane)
+      for (std::uint32_t y = 0; y < kHeight; ++y) {
+        std::vector<std::uint16_t> row;
+        for (std::uint32_t x = 0; x < kWidth; ++x)
+          for (std::uint16_t sample = separate ? plane : 0; sample < (separate ? plane + 1 : samples); ++sample)
+            row.push_back(static_cast<std::uint16_t>(sample == c.colourSamples ? alphaAt(x, y) : storedAt(x, y)));
+        std::vector<std::uint8_t> bytes(row.size() * c.bits / 8);
+        for (std::size_t index = 0; index < row.size(); ++index) {
+          if (c.bits == 8)
+            bytes[index] = static_cast<std::uint8_t>(row[index]);
+          else
+            std::memcpy(&bytes[2 * index], &row[index], 2);
+        }
+        written = written && TIFFWriteScanline(tiff, bytes.data(), y, plane) == 1;
+      }
+    TIFFClose(tiff);
+    ASSERT_TRUE(written);
+
+    std::string error;
+    const auto selection = LoadSelection(file, kWidth, kHeight, error);
+    ASSERT_TRUE(selection) << error;
+    std::vector<std::uint64_t> selected, expected;
+    for (std::uint32_t y = 0; y < kHeight; ++y)
+      for (std::uint32_t x = 0; x < kWidth; ++x) {
+        const std::uint64_t alpha = alphaAt(x, y);
+        const std::uint64_t straight = alpha == 0 ? 0 : std::min((2 * storedAt(x, y) * max + alpha) / (2 * alpha), max);
+        selected.push_back(selection->At(static_cast<int>(x), static_cast<int>(y)));
+        expected.push_back((straight * 255 + max / 2) / max);
+      }
+    EXPECT_EQ(selected, expected);
+    if (c.colourSamples == 1 && c.bits == 8) {
+      const auto document = LoadDocument(file, {}, error);
+      ASSERT_TRUE(document) << error;
+      ASSERT_EQ(document->Mode(), ColorMode::kGrey);
+      const Layer& layer = document->CurrentLayer();
+      ASSERT_TRUE(layer.transparency);
+      std::vector<std::uint64_t> grey, alpha, expectedAlpha;
+      for (std::uint32_t y = 0; y < kHeight; ++y)
+        for (std::uint32_t x = 0; x < kWidth; ++x) {
+          grey.push_back(layer.channels[0].At(static_cast<int>(x), static_cast<int>(y)));
+          alpha.push_back(layer.transparency->At(static_cast<int>(x), static_cast<int>(y)));
+          expectedAlpha.push_back(alphaAt(x, y));
+        }
+      EXPECT_EQ(grey, expected);
+      EXPECT_EQ(alpha, expectedAlpha);
+    }
   }
 }
 

@@ -243,6 +243,31 @@ std::string OutputClash(const HostCommandLine& line) {
   return line.save ? clash(*line.save, "--save", true) : std::string();
 }
 
+// Why the run did nothing where it was asked to: an automation module played without its window that played no
+// event in turn (the console runs presets only from its window) changed nothing, and a save would hand back the
+// photo untouched under the run's name; empty when every such play did something.
+std::string IdleAutomationRun(Host& host, std::size_t playedBefore) {
+  const std::vector<PlayedEvent>& played = host.PlayedEvents();
+  for (std::size_t index = playedBefore; index < played.size(); ++index) {
+    const PlayedEvent& event = played[index];
+    if (event.depth != 0 || event.options != kPlayOptionSilent || event.eventsInside != 0) continue;
+    for (const ModuleInfo* module : host.Modules()) {
+      if (module->kind == ModuleKind::kAutomation && host.EventOf(*module) == event.event) {
+        return module->Name() +
+               ": played without its window, it played no event and changed nothing (play it with "
+               "its window)";
+      }
+    }
+  }
+  return {};
+}
+
+// Whether the host's user played an event (a filter run, a module's event, a script's): the run made a result.
+bool PlayedByTheUser(const Host& host) {
+  const std::vector<PlayedEvent>& played = host.PlayedEvents();
+  return std::any_of(played.begin(), played.end(), [](const PlayedEvent& event) { return event.depth == 0; });
+}
+
 // The options that take a value; every other argument starting with "--" is none of the host's.
 constexpr std::string_view kValuedOptions[] = {
     "--plugins", "--about",  "--filter",    "--preset",        "--play",
@@ -446,6 +471,7 @@ int RunHostProgram(const HostCommandLine& line, std::ostream& out, std::ostream&
   for (const std::string& refused : errors) {
     fail(refused);
   }
+  const bool modulesRefused = status != 0;
   for (const auto& [name, file] : line.moduleWindowScripts) {
     if (host.FindModule(name) == nullptr) {
       fail(file.string() + ": no module named \"" + name + "\" in " + line.plugins.string());
@@ -473,6 +499,16 @@ int RunHostProgram(const HostCommandLine& line, std::ostream& out, std::ostream&
     } else if (host.ShowAbout(*module) != kHostNoError) {
       fail(module->Name() + ": its about box failed" + (host.Error().empty() ? "" : ": " + host.Error()));
     }
+    return status;
+  }
+  // What a module that cannot be read is (its name, kind and events) is in what could not be read: it may be the
+  // filter named, the automation module that makes the outputs, or the one a script's event is for. The run is not
+  // made without it, and the line says so: the refusals alone read like warnings beside a run that went on.
+  if (status != 0) {
+    fail(modulesRefused ? "the run was not made: a module refused above may be one it needs (mend it, or move it "
+                          "out of " +
+                              line.plugins.string() + ")"
+                        : "the run was not made");
     return status;
   }
 
@@ -578,6 +614,7 @@ int RunHostProgram(const HostCommandLine& line, std::ostream& out, std::ostream&
   }
   const std::int32_t option = line.silent ? kPlayOptionSilent : kPlayOptionDisplay;
   bool ok = status == 0;
+  const std::size_t playedBefore = host.PlayedEvents().size();
   if (ok && line.replay) {
     auto script = LoadScript(*line.replay, error);
     if (!script) {
@@ -612,6 +649,12 @@ int RunHostProgram(const HostCommandLine& line, std::ostream& out, std::ostream&
       ok = false;
     }
   }
+  if (ok) {
+    if (const std::string idle = IdleAutomationRun(host, playedBefore); !idle.empty()) {
+      fail(idle);
+      ok = false;
+    }
+  }
   RunIdle(host);
   host.ShutdownAutomation();
   for (const std::string& fault : host.Faults()) {
@@ -633,6 +676,9 @@ int RunHostProgram(const HostCommandLine& line, std::ostream& out, std::ostream&
     SaveLayers(host.Documents(), *line.save, out, fail);
   } else if (!ok && (line.save || line.record)) {
     err << "vl-host: nothing was saved\n";
+  } else if (ok && PlayedByTheUser(host)) {
+    // A run without an output is a check that it runs; its result goes, and the line says so.
+    err << "vl-host: the result was not saved (no --save OUTPUT names a file for it)\n";
   }
   return status;
 }

@@ -60,8 +60,9 @@ ProgramRun RunHostProcess(const std::vector<std::string>& arguments) {
   return ProgramRun{WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), read(out), read(err)};
 }
 
-ProgramRun RunProgram(std::vector<std::string> arguments) {
-  arguments.insert(arguments.begin(), {"--plugins", testing::TestModuleFolder().string()});
+ProgramRun RunProgram(std::vector<std::string> arguments,
+                      const std::filesystem::path& plugins = testing::TestModuleFolder()) {
+  arguments.insert(arguments.begin(), {"--plugins", plugins.string()});
   std::string error;
   auto line = ParseHostCommandLine(arguments, error);
   if (!line) {
@@ -588,6 +589,87 @@ TEST(HostProgramTest, ErrorsNameTheModuleOrFile) {
                                             WindowScript(), Portrait()});
     EXPECT_EQ(scripted.status, 0) << scripted.err;
   }
+}
+
+TEST(HostProgramTest, AnAutomationModuleThatDoesNothingWithoutItsWindowSavesNothing) {
+  // The tiny console, as the console, acts only in its window: played without it, it plays no event.
+  const std::string consoleScript =
+      Written("console.script", "vl-host script 1\nevent \"8a3d61c0-2f47-4e9b-b5a8-c1d09e7f4a26\" silent\nend\n");
+  const auto saved = ProgramOutput("console.png");
+  const auto recorded = ProgramOutput("console-run.script");
+  const std::vector<std::vector<std::string>> idleRuns = {
+      {"--automation", "--play", "Tiny Console", "--silent", "--record", recorded.string(), Portrait(), "--save",
+       saved.string()},
+      // The script's own option, silent, holds without --silent.
+      {"--automation", "--replay", consoleScript, "--window-script", WindowScript(), Portrait(), "--save",
+       saved.string()},
+  };
+  const auto copy = ProgramOutput("console-d2-l1.png");
+  for (const auto& arguments : idleRuns) {
+    for (const auto& file : {saved, recorded, copy}) std::filesystem::remove(file);
+    const ProgramRun run = RunProgram(arguments);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("Tiny Console: played without its window, it played no event and changed nothing"),
+              std::string::npos)
+        << run.err;
+    EXPECT_NE(run.err.find("nothing was saved"), std::string::npos) << run.err;
+    EXPECT_EQ(run.out, "");
+    EXPECT_FALSE(std::filesystem::exists(saved));
+    EXPECT_FALSE(std::filesystem::exists(recorded));
+  }
+  // With its window it duplicates the document: that run is saved.
+  const ProgramRun shown = RunProgram({"--automation", "--play", "Tiny Console", "--window-script", WindowScript(),
+                                       Portrait(), "--save", saved.string()});
+  EXPECT_EQ(shown.status, 0) << shown.err;
+  EXPECT_EQ(shown.out, "saved " + saved.string() + "\nsaved " + copy.string() + "\n");
+}
+
+TEST(HostProgramTest, AResultWithoutAnOutputIsSaidNotToBeSaved) {
+  const std::string filterScript =
+      Written("unsaved.script", "vl-host script 1\nevent \"5f0c7a52-1d3e-4b8a-9c61-7e2f40a9b3d1\" silent\nend\n");
+  const std::string notSaved = "vl-host: the result was not saved (no --save OUTPUT names a file for it)\n";
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string err;
+  };
+  const Case cases[] = {
+      {{"--filter", "Tiny Invert", "--silent", Portrait()}, notSaved},
+      {{"--filter", "Tiny Invert", "--silent", "--record", ProgramOutput("unsaved-run.script").string(), Portrait()},
+       notSaved},
+      {{"--replay", filterScript, "--silent", Portrait()}, notSaved},
+      {{"--filter", "Tiny Invert", "--silent", Portrait(), "--save", ProgramOutput("kept.png").string()}, ""},
+      {{Portrait()}, ""},  // a check that the photo opens: there is no result
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments.front());
+    const ProgramRun run = RunProgram(c.arguments);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, c.err);
+  }
+}
+
+TEST(HostProgramTest, AModuleThatCannotBeReadStopsTheRunWithAWord) {
+  // The test modules beside a file named like a module that is none: what it is cannot be known.
+  const std::filesystem::path folder = ProgramOutput("damaged-modules");
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder);
+  for (const auto& module : std::filesystem::directory_iterator(testing::TestModuleFolder())) {
+    std::filesystem::copy_file(module.path(), folder / module.path().filename());
+  }
+  std::ofstream(folder / "Damaged.8bf") << "not a module";
+  const auto saved = ProgramOutput("damaged-run.png");
+  std::filesystem::remove(saved);
+  const ProgramRun run =
+      RunProgram({"--filter", "Tiny Invert", "--silent", Portrait(), "--save", saved.string()}, folder);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find("Damaged.8bf"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("the run was not made: a module refused above may be one it needs"), std::string::npos)
+      << run.err;
+  EXPECT_FALSE(std::filesystem::exists(saved));
+  const ProgramRun listed = RunProgram({"--list"}, folder);
+  EXPECT_EQ(listed.status, 1);
+  EXPECT_NE(listed.out.find("TinyInvert.8bf"), std::string::npos) << listed.out;
+  EXPECT_EQ(listed.err.find("the run was not made"), std::string::npos) << "a listing is no run: " << listed.err;
 }
 
 }  // namespace

@@ -110,8 +110,11 @@ TiffHandle OpenMemory(TiffFile& file, const char* mode) {
 template <typename Sample>
 constexpr bool kBlueFirst = sizeof(Sample) == 1;
 
-// One stored row of `kSamples` samples a pixel (grey, RGB or RGBA) into the buffer and the alpha channel; colour
-// stored multiplied by its alpha (`associated`) comes out straight.
+// Whether a stored pixel of `samples` samples ends in an alpha sample: grey with alpha, or RGBA.
+constexpr bool WithAlpha(int samples) { return samples == 2 || samples == 4; }
+
+// One stored row of `kSamples` samples a pixel (grey, grey with alpha, RGB or RGBA) into the buffer and the alpha
+// channel; colour stored multiplied by its alpha (`associated`) comes out straight.
 template <typename Sample, int kSamples>
 void SpreadRow(const uint8_t* stored, int width, const CStoredRowPlace& colour, const CStoredRowPlace& opacity,
                bool associated) {
@@ -126,17 +129,17 @@ void SpreadRow(const uint8_t* stored, int width, const CStoredRowPlace& colour, 
     Sample in[kSamples];
     std::memcpy(in, stored, sizeof(in));
     Sample pixel[3];
-    if constexpr (kSamples == 1) {
+    if constexpr (kSamples <= 2) {
       pixel[0] = pixel[1] = pixel[2] = in[0];
     } else {
       pixel[0] = in[kBlueFirst<Sample> ? 2 : 0];
       pixel[1] = in[1];
       pixel[2] = in[kBlueFirst<Sample> ? 0 : 2];
     }
-    if constexpr (kSamples == 4) {
+    if constexpr (WithAlpha(kSamples)) {
       if (associated)
-        for (Sample& sample : pixel) sample = StraightSample(sample, in[3]);
-      std::memcpy(alpha, &in[3], sizeof(Sample));
+        for (Sample& sample : pixel) sample = StraightSample(sample, in[kSamples - 1]);
+      std::memcpy(alpha, &in[kSamples - 1], sizeof(Sample));
       alpha += opacity.step;
     }
     std::memcpy(out, pixel, kPixelBytes);
@@ -204,6 +207,7 @@ void SpreadStoredRow(const StoredLayout& layout, const uint8_t* stored, int stor
   const CStoredRowPlace colour = layout.ColourPlace(storedY), opacity = layout.AlphaPlace(storedY);
   switch (layout.samples) {
     case 1: SpreadRow<Sample, 1>(stored, layout.width, colour, opacity, layout.associatedAlpha); break;
+    case 2: SpreadRow<Sample, 2>(stored, layout.width, colour, opacity, layout.associatedAlpha); break;
     case 3: SpreadRow<Sample, 3>(stored, layout.width, colour, opacity, layout.associatedAlpha); break;
     default: SpreadRow<Sample, 4>(stored, layout.width, colour, opacity, layout.associatedAlpha); break;
   }
@@ -252,7 +256,9 @@ bool StoresAssociatedAlpha(TIFF* tiff) {
 }
 
 // The strip pictures FreeImage's loader reads sample for sample (its generic strip loader): 8 or 16-bit unsigned
-// RGB, RGB with one extra sample, which it takes for alpha, or min-is-black grey, in interleaved strips.
+// RGB, RGB with one extra sample, which it takes for alpha, or min-is-black grey, in interleaved strips; and grey
+// with one extra sample, its alpha, which that loader takes for a palette's transparency (the alpha it gives back is
+// a table's, looked up by the grey level): read here as the picture it is.
 bool ReadStoredLayout(TIFF* tiff, uint64_t maxPixels, StoredLayout& layout) {
   uint32_t width = 0, height = 0, rowsPerStrip = 0;
   uint16_t samples = 0, bitsPerSample = 0, photometric = 0, planar = 0, compression = 0;
@@ -267,7 +273,7 @@ bool ReadStoredLayout(TIFF* tiff, uint64_t maxPixels, StoredLayout& layout) {
     return false;
   TIFFGetField(tiff, TIFFTAG_SAMPLEFORMAT, &sampleFormat);
   const bool colour = photometric == PHOTOMETRIC_RGB && (samples == 3 || samples == 4);
-  const bool grey = photometric == PHOTOMETRIC_MINISBLACK && samples == 1;
+  const bool grey = photometric == PHOTOMETRIC_MINISBLACK && (samples == 1 || samples == 2);
   if ((!colour && !grey) || (bitsPerSample != 8 && bitsPerSample != 16) || sampleFormat != SAMPLEFORMAT_UINT ||
       (planar != PLANARCONFIG_CONTIG && samples != 1) || !IsPlainCompression(compression))
     return false;
@@ -278,7 +284,7 @@ bool ReadStoredLayout(TIFF* tiff, uint64_t maxPixels, StoredLayout& layout) {
   layout.height = static_cast<int>(height);
   layout.samples = samples;
   layout.bytesPerSample = bitsPerSample / 8;
-  layout.associatedAlpha = samples == 4 && StoresAssociatedAlpha(tiff);
+  layout.associatedAlpha = WithAlpha(samples) && StoresAssociatedAlpha(tiff);
   layout.rowsPerStrip = std::min(rowsPerStrip == 0 ? height : rowsPerStrip, height);
   return static_cast<uint64_t>(TIFFScanlineSize64(tiff)) == layout.RowBytes() &&
          TIFFNumberOfStrips(tiff) == (height - 1) / layout.rowsPerStrip + 1;
@@ -302,15 +308,15 @@ TiffDecodeOutcome Decode(const TiffFile& file, uint16_t orientation, uint64_t ma
   layout.map = MapStoredToShown(orientation, layout.width, layout.height);
   CSharedPixelBuffer pixels(layout.map.shownWidth, layout.map.shownHeight, layout.bytesPerSample);
   CSharedPixelBuffer alpha;
-  if (layout.samples == 4)
-    alpha = CSharedPixelBuffer(layout.map.shownWidth, layout.map.shownHeight, layout.bytesPerSample, 1);
+  const bool withAlpha = WithAlpha(layout.samples);
+  if (withAlpha) alpha = CSharedPixelBuffer(layout.map.shownWidth, layout.map.shownHeight, layout.bytesPerSample, 1);
   layout.pixels = pixels.WritePixels();
   layout.stride = pixels.GetStride();
-  if (layout.samples == 4) {
+  if (withAlpha) {
     layout.alpha = alpha.WritePixels();
     layout.alphaStride = alpha.GetStride();
   }
-  if (!layout.pixels || (layout.samples == 4 && !layout.alpha)) return TiffDecodeOutcome::kNoMemory;
+  if (!layout.pixels || (withAlpha && !layout.alpha)) return TiffDecodeOutcome::kNoMemory;
 
   // Each thread reads through a handle of its own on the same bytes; the first uses the one opened here.
   const uint32_t strips = TIFFNumberOfStrips(tiff.get());
@@ -372,7 +378,7 @@ TiffDecodeOutcome Decode(const TiffFile& file, uint16_t orientation, uint64_t ma
   }
   picture.pixels = std::move(pixels);
   picture.alpha = std::move(alpha);
-  picture.grey = layout.samples == 1;
+  picture.grey = layout.samples <= 2;
   picture.associatedAlpha = layout.associatedAlpha;
   return TiffDecodeOutcome::kDecoded;
 }

@@ -4,8 +4,9 @@
 // alpha, 72 dpi, the colour profile). The pixels and bytes are FreeImage's, but they go straight between the
 // file's bytes and the program's buffer, turned on the way, and the strips, which LZW codes independently, are
 // decoded and encoded on all processors at once: on a 24-megapixel 16-bit photo FreeImage's one thread spends
-// seconds on them. Colour stored multiplied by its alpha is the one difference: it comes out straight, and goes
-// back multiplied when asked (CTiffPicture, CTiffDescription).
+// seconds on them. Two differences: colour stored multiplied by its alpha comes out straight, and goes back
+// multiplied when asked (CTiffPicture, CTiffDescription); and grey with alpha, whose alpha FreeImage's loader loses
+// (it takes it for a palette's transparency), comes out as grey with its alpha.
 #pragma once
 
 #include <atomic>

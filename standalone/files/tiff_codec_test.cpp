@@ -57,12 +57,15 @@ bool SameButForPadding(const std::string& fast, const std::string& plain) {
   return true;
 }
 
+// Whether the photo's last sample is its alpha: grey with alpha, or RGBA.
+bool HasAlpha(const Photo& photo) { return photo.samples == 2 || photo.samples == 4; }
+
 int StoredSample(const Photo& photo, int x, int y, int c) {
   const int max = photo.bits == 16 ? 65535 : 255;
   const int alpha = photo.opaque ? max : Sample(x, y, 3, photo.bits);
-  if (photo.samples == 4 && c == 3) return alpha;
+  if (HasAlpha(photo) && c == photo.samples - 1) return alpha;
   const int value = Sample(x, y, c, photo.bits);
-  if (photo.samples != 4 || photo.alphaKind != EXTRASAMPLE_ASSOCALPHA) return value;
+  if (!HasAlpha(photo) || photo.alphaKind != EXTRASAMPLE_ASSOCALPHA) return value;
   return static_cast<int>((int64_t{value} * alpha + max / 2) / max);
 }
 
@@ -77,8 +80,8 @@ class FastTiffTest : public FastCodecTest {
     TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, photo.height);
     TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, photo.bits);
     TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, photo.samples);
-    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, photo.samples == 1 ? PHOTOMETRIC_MINISBLACK : PHOTOMETRIC_RGB);
-    if (photo.samples == 4) {
+    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, photo.samples <= 2 ? PHOTOMETRIC_MINISBLACK : PHOTOMETRIC_RGB);
+    if (HasAlpha(photo)) {
       const uint16_t extra[1] = {photo.alphaKind};
       TIFFSetField(tiff, TIFFTAG_EXTRASAMPLES, 1, extra);
     }
@@ -263,6 +266,38 @@ TEST_F(FastTiffTest, ColourStoredMultipliedByAlphaIsReadStraightAndSavedAsStored
       ExpectSameBuffers(Load(Path((std::string("plain_") + photo.name).c_str()), true).pixels, fast.pixels,
                         std::string(photo.name) + " written by FreeImage");
     }
+  }
+}
+
+// Grey with alpha, which FreeImage's loader takes for grey with a palette's transparency (its alpha then comes from a
+// table by the grey level), is read as grey with its own alpha, the grey straight where it is stored multiplied.
+TEST_F(FastTiffTest, GreyWithAlphaKeepsItsAlpha) {
+  Photo associated16{"grey_associated16.tif", 16, 2};
+  associated16.alphaKind = EXTRASAMPLE_ASSOCALPHA;
+  const Photo photos[] = {{"grey_alpha8.tif", 8, 2}, associated16};
+  for (const Photo& photo : photos) {
+    const Loaded fast = Load(Make(photo), true);
+    ASSERT_TRUE(fast.ok) << photo.name;
+    EXPECT_TRUE(fast.metadata.IsGrey()) << photo.name;
+    const CSharedPixelBuffer& alpha = fast.metadata.GetAlpha();
+    ASSERT_FALSE(alpha.IsEmpty()) << photo.name;
+    const int bytes = photo.bits / 8, max = photo.bits == 16 ? 65535 : 255;
+    const auto at = [bytes](const uint8_t* row, int index) {
+      uint16_t sample = row[index * bytes];
+      if (bytes == 2) std::memcpy(&sample, row + index * 2, 2);
+      return static_cast<int>(sample);
+    };
+    for (int y = 0; y < photo.height; ++y)
+      for (int x = 0; x < photo.width; ++x) {
+        const int stored = StoredSample(photo, x, y, 0), opacity = StoredSample(photo, x, y, 1);
+        const bool multiplied = photo.alphaKind == EXTRASAMPLE_ASSOCALPHA;
+        const int grey = !multiplied    ? stored
+                         : opacity == 0 ? 0
+                                        : static_cast<int>(std::floor(double(stored) * max / opacity + 0.5));
+        ASSERT_EQ(at(alpha.ReadRow(y), x), opacity) << photo.name << " pixel " << x << "," << y;
+        for (int c = 0; c < 3; ++c)
+          ASSERT_EQ(at(fast.pixels.ReadRow(y), 3 * x + c), grey) << photo.name << " pixel " << x << "," << y;
+      }
   }
 }
 
