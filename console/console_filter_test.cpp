@@ -103,8 +103,25 @@ TEST_F(ConsoleWithTheFilterTest, APresetTheFilterRefusesIsNamedByTheHostAndTheOt
   ASSERT_EQ(host->Documents().size(), 3u);
   EXPECT_EQ(host->Documents()[1]->Layers()[0].channels, FilteredWith(soft_));
   ASSERT_EQ(host->FailedModuleEvents().size(), 1u);
-  EXPECT_EQ(host->FailedModuleEvents()[0], "an event played by " + std::string(kConsoleName) +
-                                               " failed: Velourette 3...: ended with the result -30100 (bad parameters)");
+  const std::string why = "Velourette 3...: ended with the result -30100 (bad parameters)";
+  EXPECT_EQ(host->FailedModuleEvents()[0], "an event played by " + std::string(kConsoleName) + " failed: " + why);
+  // The refused preset's document is saved as it was made, a copy of the photo: it carries why.
+  EXPECT_EQ(host->Documents()[2]->Layers()[0].channels, host->Documents()[0]->Layers()[0].channels);
+  EXPECT_EQ(host->Documents()[2]->Layers()[0].failedFilter, why);
+  EXPECT_EQ(host->Documents()[1]->Layers()[0].failedFilter, "");
+  EXPECT_EQ(host->Documents()[0]->Layers()[0].failedFilter, "");
+
+  // As new layers (each made above the photo's): the refused preset's layer, moved up by the one made after it,
+  // carries why. One host at a time: the module, loaded once, serves the one that started it.
+  host.reset();
+  auto layered = MakeHost();
+  const Descriptor layers = RecordedRun(kOutputNewLayer, soft_ + '\0' + cut + '\0' + strong_, 100);
+  ASSERT_EQ(layered->Play(EventOf(*layered, kFilter), &layers, kPlayOptionSilent, nullptr), 0) << layered->Error();
+  const Document& document = *layered->CurrentDocument();
+  ASSERT_EQ(document.Layers().size(), 4u);
+  for (std::size_t index : {0u, 1u, 3u}) EXPECT_EQ(document.Layers()[index].failedFilter, "") << index;
+  EXPECT_EQ(document.Layers()[2].failedFilter, why);
+  EXPECT_EQ(document.Layers()[2].channels, document.Layers()[0].channels);
 }
 
 TEST_F(ConsoleWithTheFilterTest, ANewLayerHoldsTheFiltersRunAtTheChosenOpacity) {

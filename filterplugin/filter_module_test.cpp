@@ -3,6 +3,7 @@
 // cancels and refusals that leave the layer as it was, and the output options.
 #include <gtest/gtest.h>
 #include <sched.h>
+#include <sys/wait.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -13,6 +14,7 @@
 #include <variant>
 
 #include "filterplugin/testing/filter_module_fixture.h"
+#include "host/formats/action_script.h"
 #include "host/host_program.h"
 #include "host/lab_conversion.h"
 #include "hostapi/filter_record.h"
@@ -203,6 +205,36 @@ TEST_F(FilterModuleTest, SettingsThatCannotBeSavedAreNamed) {
   std::ostringstream kept;
   kept << std::ifstream(blocked).rdbuf();
   EXPECT_EQ(kept.str(), "not a folder");
+}
+
+// A run whose presets make new documents through the console, one of them a preset the filter refuses: the others
+// are saved retouched, and the refused one's document, saved as it was made (a copy of the photo), is named.
+TEST_F(FilterModuleTest, AnOutputWhoseFilterFailedIsNamedWhereItIsSaved) {
+  const std::vector<uint8_t> good = testing::PresetDocument({{"vlMk", 1}});
+  std::vector<uint8_t> presets = good;
+  presets.push_back(0);
+  presets.insert(presets.end(), good.begin(), good.begin() + static_cast<std::ptrdiff_t>(good.size() / 2));
+  vl::host::ScriptEvent run{std::string("3C1B8E40-5A7D-4F12-8C63-0B9D2E4A7F15"), {}, kPlayOptionSilent};
+  run.descriptor.Put(Key("pdOu"), int32_t{2});
+  run.descriptor.Put(Key("pdRw"), vl::host::RawData{presets});
+  const std::filesystem::path script = settings_.Root() / "presets.script";
+  std::string error;
+  ASSERT_TRUE(vl::host::SaveScript({run}, script, error)) << error;
+  const std::filesystem::path saved = settings_.Root() / "out.png";
+  const std::filesystem::path said = settings_.Root() / "stderr.txt";
+  const std::string modules = std::filesystem::path(VL_FILTER_MODULE).parent_path().string();
+  const std::string command = "VL_UI_BACKEND=headless '" VL_HOST_PROGRAM "' --plugins '" + modules +
+                              "' --automation --replay '" + script.string() + "' --silent '" +
+                              testing::TestDataFile("portrait.png").string() + "' --save '" + saved.string() +
+                              "' >/dev/null 2>'" + said.string() + "'";
+  const int status = std::system(command.c_str());
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+  std::ostringstream text;
+  text << std::ifstream(said).rdbuf();
+  const std::string named = ": is saved without its retouch: the filter played on it failed (Velourette 3...: ";
+  EXPECT_NE(text.str().find((settings_.Root() / "out-d3-l1.png").string() + named), std::string::npos) << text.str();
+  EXPECT_EQ(text.str().find("out-d2-l1.png" + named), std::string::npos) << text.str();
+  EXPECT_TRUE(std::filesystem::exists(settings_.Root() / "out-d3-l1.png"));
 }
 
 TEST_F(FilterModuleTest, ProgressFollowsEveryOtherWrittenTileAndTheLast) {

@@ -62,6 +62,8 @@ struct Layer {
   std::vector<Plane> channels;        // 1 (grey) or 3 (RGB, Lab)
   std::optional<Plane> transparency;  // 0 transparent .. 255 (or 32768) opaque
   double opacity = 100.0;             // percent
+  // Why a filter a module played on this layer failed; the layer is then as it was made. Empty when none did.
+  std::string failedFilter;
 };
 
 // What the file a document was opened from said about its photo beyond the pixels (camera, date, author, place,

@@ -32,10 +32,18 @@ struct DepthGuard {
 }  // namespace
 
 std::int32_t Host::Play(HostCode event, const Descriptor* descriptor, std::int32_t options, Descriptor* result) {
+  Document* document = CurrentDocument();
+  const int layer = document != nullptr ? document->CurrentLayerIndex() : -1;
   const std::int32_t outcome = PlayEvent(event, descriptor, options, result);
   if (outcome != kHostNoError && outcome != kHostUserCanceled && ModuleCallDepth() > 0) {
-    failedModuleEvents_.push_back("an event played by " + CallingModule()->info.Name() + " failed: " +
-                                  (error_.empty() ? EventText(event) + ": the result " + std::to_string(outcome) : error_));
+    const std::string why = error_.empty() ? EventText(event) + ": the result " + std::to_string(outcome) : error_;
+    failedModuleEvents_.push_back("an event played by " + CallingModule()->info.Name() + " failed: " + why);
+    // A module makes an output (a layer, a document) and then plays the filter on it: one whose filter failed is
+    // kept as it was made, and is told apart from the others when it is saved.
+    const ModuleState* played = ModuleForEvent(event);
+    if (document != nullptr && played != nullptr && played->info.kind == ModuleKind::kFilter) {
+      document->Layers().at(static_cast<std::size_t>(layer)).failedFilter = why;
+    }
   }
   return outcome;
 }
@@ -150,6 +158,7 @@ std::int32_t Host::DuplicateLayer(const Descriptor& descriptor) {
     return kHostOutOfMemory;
   }
   Layer copy = from.CurrentLayer();
+  copy.failedFilter.clear();
   const Text* name = FindValue<Text>(descriptor, kKeyName);
   copy.name = name != nullptr && !name->bytes.empty() ? name->bytes : copy.name + " copy";
   into->AddLayer(std::move(copy));
@@ -168,6 +177,7 @@ std::int32_t Host::DuplicateDocument(const Descriptor& descriptor) {
     return kHostOutOfMemory;
   }
   Document copy = *CurrentDocument();
+  for (Layer& layer : copy.Layers()) layer.failedFilter.clear();
   const Text* name = FindValue<Text>(descriptor, kKeyName);
   copy.SetName(name != nullptr && !name->bytes.empty() ? name->bytes : copy.Name() + " copy");
   AddDocument(std::move(copy));

@@ -199,6 +199,10 @@ void SaveLayers(const std::vector<std::unique_ptr<Document>>& documents, const s
     const Existing existing = saved.path == save ? Existing::kReplace : Existing::kKeep;
     if (SaveLayer(*saved.document, *saved.layer, saved.path, error, existing)) {
       out << "saved " << saved.path.string() << "\n";
+      if (!saved.layer->failedFilter.empty()) {
+        fail(saved.path.string() + ": is saved without its retouch: the filter played on it failed (" +
+             saved.layer->failedFilter + ")");
+      }
     } else {
       fail(saved.path.string() + ": " + error);
     }
