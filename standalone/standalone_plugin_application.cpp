@@ -80,7 +80,7 @@ void FillFrom(const CSharedPixelBuffer& pixels, VLAPIEX::CImage& image) {
   constexpr int kBandRows = 64;
   const int bands = (pixels.GetHeight() + kBandRows - 1) / kBandRows;
   if (bands <= 0) return;
-  CWorkerPool::Common().RunShared(bands, std::min(bands, vl::os::LogicalProcessorCount()), [&](int, int band) {
+  CWorkerPool::Common().RunShared(bands, std::min(bands, vl::os::ProcessorsToRunOn()), [&](int, int band) {
     const int end = std::min(pixels.GetHeight(), (band + 1) * kBandRows);
     for (int row = band * kBandRows; row < end; ++row) FillRow(pixels, image, row);
   });

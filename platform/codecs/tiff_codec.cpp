@@ -233,7 +233,7 @@ uint32_t StripsPerRun(const StoredLayout& layout) {
 }
 
 int WorkersFor(uint32_t runs) {
-  return static_cast<int>(std::min<uint64_t>(runs, static_cast<uint64_t>(vl::os::LogicalProcessorCount())));
+  return static_cast<int>(std::min<uint64_t>(runs, static_cast<uint64_t>(vl::os::ProcessorsToRunOn())));
 }
 
 // The compressions FreeImage's loader decodes through libtiff without a colour conversion of its own.

@@ -15,8 +15,8 @@ constexpr int kMostThreads = 8;
 }  // namespace
 
 void InParallelSlices(size_t bytes, const std::function<void(size_t, size_t)>& work) {
-  const int threads = static_cast<int>(std::min<size_t>(
-      {static_cast<size_t>(std::min(LogicalProcessorCount(), kMostThreads)), bytes / kSliceBytes + 1}));
+  const int threads = static_cast<int>(
+      std::min<size_t>({static_cast<size_t>(std::min(ProcessorsToRunOn(), kMostThreads)), bytes / kSliceBytes + 1}));
   const size_t part = (bytes / static_cast<size_t>(threads) + kPage - 1) / kPage * kPage;
   RunOnThreads(threads, [&work, bytes, part](int index) {
     const size_t offset = part * static_cast<size_t>(index);

@@ -12,7 +12,8 @@ namespace vl::os {
 // start one (the body is then not run).
 std::thread StartThread(std::function<void()> body);
 
-// The logical processors the system reports, at least 1.
+// The logical processors the system reports, at least 1: the machine's, for what describes it. How many threads
+// run at once is ProcessorsToRunOn().
 int LogicalProcessorCount();
 
 // The logical processors this process may run on (fewer when it is bound to some), at least 1 and at most

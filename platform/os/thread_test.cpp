@@ -1,12 +1,12 @@
 #include "platform/os/thread.h"
 
 #include <gtest/gtest.h>
-#include <sched.h>
 
 #include <atomic>
 #include <memory>
 
 #include "platform/os/event.h"
+#include "platform/os/testing/one_processor.h"
 
 namespace vl::os {
 namespace {
@@ -34,17 +34,7 @@ TEST(Thread, ProcessorCountCanBeForcedForAScope) {
 
 // A process bound to one processor (taskset) runs one thread at a time however many the system has.
 TEST(Thread, ProcessorsToRunOnFollowTheProcessorsTheThreadIsBoundTo) {
-  std::thread bound([] {
-    cpu_set_t allowed, one;
-    ASSERT_EQ(sched_getaffinity(0, sizeof(allowed), &allowed), 0);
-    int first = 0;
-    while (!CPU_ISSET(first, &allowed)) ++first;
-    CPU_ZERO(&one);
-    CPU_SET(first, &one);
-    ASSERT_EQ(sched_setaffinity(0, sizeof(one), &one), 0);
-    EXPECT_EQ(ProcessorsToRunOn(), 1);
-  });
-  bound.join();
+  testing::RunOnOneProcessor([] { EXPECT_EQ(ProcessorsToRunOn(), 1); });
   EXPECT_GE(ProcessorsToRunOn(), 1);
   EXPECT_LE(ProcessorsToRunOn(), LogicalProcessorCount());
 }

@@ -1,8 +1,8 @@
 // The threaded run of a processor: the selected tile pairs are shared out to at most as many workers as there are
-// tiles or logical processors, one context each. Each worker takes the next pair as soon as it is done with the
-// last one, so short kernels over many tiles do not wait on a dispatcher between pairs; the pairs are independent,
-// so the pixels and flags do not depend on which worker ran which pair. The workers are threads of the shared pool;
-// with one worker every pair runs on the calling thread.
+// tiles or processors the process may run on, one context each. Each worker takes the next pair as soon as it is done
+// with the last one, so short kernels over many tiles do not wait on a dispatcher between pairs; the pairs are
+// independent, so the pixels and flags do not depend on which worker ran which pair. The workers are threads of the
+// shared pool; with one worker every pair runs on the calling thread.
 #include <algorithm>
 #include <atomic>
 #include <vector>
@@ -16,7 +16,7 @@ namespace VLAPIEX {
 bool CImageProcessor::RunThreaded(CImage* source, CImage* destination, const void* parameters, bool onlyDirty) {
   const int32_t tileCount = source != nullptr ? source->GetTileCount() : 0;
   if (tileCount <= 0) return true;
-  const int workers = std::min(tileCount, vl::os::LogicalProcessorCount());
+  const int workers = std::min(tileCount, vl::os::ProcessorsToRunOn());
   std::vector<std::pair<CImageTile*, CImageTile*>> pairs;
   for (int32_t i = 0; i < tileCount; ++i) {
     CImageTile* sourceTile = source->GetTile(i);

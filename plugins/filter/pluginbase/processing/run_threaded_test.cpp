@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "image/image_tile_info.h"
+#include "platform/os/testing/one_processor.h"
 #include "platform/os/thread.h"
 #include "processing/image_processor.h"
 
@@ -148,6 +149,20 @@ TEST(RunThreaded, OneWorkerRunsEveryPairOnTheCallingThread) {
     EXPECT_EQ(processor.prepared.load(), 1);
     EXPECT_EQ(processor.threads, std::set<std::thread::id>{std::this_thread::get_id()});
   }
+}
+
+// A process bound to fewer processors than the machine has (taskset) runs no more workers than it may run at
+// once: more would only take turns, each with its own context.
+TEST(RunThreaded, WorkersFollowTheProcessorsTheProcessMayRunOn) {
+  if (vl::os::LogicalProcessorCount() < 2) GTEST_SKIP() << "one processor: nothing to bind to fewer";
+  vl::os::testing::RunOnOneProcessor([] {
+    MaskPair images(256, 256, 64, 64, 3);
+    RowMixProcessor processor;
+    processor.RunThreaded(&images.source, &images.destination, nullptr, false);
+    EXPECT_EQ(processor.processed.load(), images.source.GetTileCount());
+    EXPECT_EQ(processor.prepared.load(), 1);
+    EXPECT_EQ(processor.threads, std::set<std::thread::id>{std::this_thread::get_id()});
+  });
 }
 
 TEST(RunThreaded, WithoutDirtyPairsOrTiles) {

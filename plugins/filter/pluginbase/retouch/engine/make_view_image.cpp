@@ -42,7 +42,7 @@ void CopyRegion(CImage* image, CImage* destination, const ImageRect& rect) {
   // costs more than the copy: the workers share it out.
   const int32_t tiles = image->GetTileCount();
   if (tiles <= 0) return;
-  const int workers = std::min(tiles, vl::os::LogicalProcessorCount());
+  const int workers = std::min(tiles, vl::os::ProcessorsToRunOn());
   CWorkerPool::Common().RunShared(tiles, workers, [&](int, int i) { copyTile(i); });
 }
 

@@ -206,8 +206,7 @@ int32_t CVLFunction::ThreadCountFromPreference(int32_t preference, int32_t hardw
 }
 
 void CVLFunction::ReadThreadCountPreference() {
-  threadCount_ =
-      ThreadCountFromPreference(PreferenceOrZero(PreferenceCode::kThreadCount), vl::os::LogicalProcessorCount());
+  threadCount_ = ThreadCountFromPreference(PreferenceOrZero(PreferenceCode::kThreadCount), vl::os::ProcessorsToRunOn());
 }
 
 void CVLFunction::Start() {

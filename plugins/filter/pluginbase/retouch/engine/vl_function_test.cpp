@@ -8,6 +8,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/os/testing/one_processor.h"
+#include "platform/os/thread.h"
 #include "retouch/engine/testing/memory_application.h"
 #include "retouch/engine/testing/synthetic_portrait.h"
 
@@ -24,6 +26,22 @@ TEST(VLFunctionTest, ThreadCountFromThePreference) {
   const Case cases[] = {{0, 12, 2}, {0, 4, 4}, {8, 12, 8}, {1, 4, 1}, {0, 8, 8}, {9, 4, 2}, {-1, 4, 2}};
   for (const Case& c : cases) {
     EXPECT_EQ(CVLFunction::ThreadCountFromPreference(c.preference, c.hardware), c.expected) << c.preference;
+  }
+}
+
+// "Auto" runs as many workers as the process may run on at once (fewer than the machine's processors under
+// taskset); a count the user chose stays as chosen.
+TEST(VLFunctionTest, AutoThreadCountFollowsTheProcessorsTheProcessMayRunOn) {
+  if (vl::os::LogicalProcessorCount() < 2) GTEST_SKIP() << "one processor: nothing to bind to fewer";
+  struct Case {
+    int32_t preference, expected;
+  };
+  const Case cases[] = {{0, 1}, {3, 3}};
+  for (const Case& c : cases) {
+    CMemoryApplication app;
+    app.GetPreferences()->FindByKey(FourCC("prTc"))->SetValue(c.preference);
+    vl::os::testing::RunOnOneProcessor([&] { app.Function()->ReadThreadCountPreference(); });
+    EXPECT_EQ(app.Function()->GetThreadCount(), c.expected) << c.preference;
   }
 }
 

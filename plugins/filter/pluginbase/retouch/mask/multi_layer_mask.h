@@ -250,7 +250,7 @@ class CMultiLayerMask final : public CMultiLayerInterface {
     parameters.strength = 100;
     parameters.threshold = 0;
     parameters.haloSuppression = 0;
-    parameters.threadCount = vl::os::LogicalProcessorCount();
+    parameters.threadCount = vl::os::ProcessorsToRunOn();
     parameters.scratchImage = scratch;
     std::unique_ptr<CImageProcessorThreadController> temporary;
     CImageProcessorThreadController* runner = controller;

@@ -36,7 +36,7 @@ bool RenderSkinMask(CImage* source, CImage* destination, const CSDKValueDataList
   toneMask->Build(hue, saturation, luminance, latitude, fuzziness);
 
   const int32_t tileCount = source->GetTileCount();
-  const int32_t hardware = std::max(1, vl::os::LogicalProcessorCount());
+  const int32_t hardware = std::max(1, vl::os::ProcessorsToRunOn());
   // The processor outlives the controller, whose destructor frees the contexts through it.
   CShowMaskProcessor<Plain<M8_Info>, Plain<Info>, Plain<Info>> processor;
   CImageProcessorThreadController controller;

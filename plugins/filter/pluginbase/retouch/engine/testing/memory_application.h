@@ -216,7 +216,7 @@ class CMemoryApplication final : public CApplication {
   template <class Info, int PictureChannels>
   void FillTiles(VLAPIEX::CImage& image) const {
     const int32_t tileCount = image.GetTileCount();
-    const int workers = std::max(1, std::min<int>(tileCount, vl::os::LogicalProcessorCount()));
+    const int workers = std::max(1, std::min<int>(tileCount, vl::os::ProcessorsToRunOn()));
     CWorkerPool::Common().RunShared(tileCount, workers, [&](int, int i) { FillTile<Info, PictureChannels>(image, i); });
   }
 
