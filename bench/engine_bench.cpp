@@ -136,9 +136,12 @@ void BM_EngineRender24MP(benchmark::State& state) {
     peak = ReadStatusMegabytes("VmHWM:") - baseline;
     CVLFunction& function = *rig->app.Function();
     images = ImageMegabytes(function.GetSourceImage()) + ImageMegabytes(function.GetDestinationImage());
+    // What the render leaves of the pyramid: a render that no other follows lets it go.
     pyramid = 0;
-    CImagePyramid* levels = function.GetSourcePyramid()->GetPyramid();
-    for (int level = 1; level < levels->GetLevelCount(); ++level) pyramid += ImageMegabytes(levels->GetLevel(level), true);
+    CImagePyramid* levels = function.GetSourcePyramid() ? function.GetSourcePyramid()->GetPyramid() : nullptr;
+    for (int level = 1; levels && level < levels->GetLevelCount(); ++level) {
+      pyramid += ImageMegabytes(levels->GetLevel(level), true);
+    }
     CImageVLFilterMob& engine = *rig->app.Engine();
     working = ImageMegabytes(engine.GetBlockImage());
     state.ResumeTiming();

@@ -617,11 +617,22 @@ TEST(HostProgramTest, AnAutomationModuleThatDoesNothingWithoutItsWindowSavesNoth
     EXPECT_FALSE(std::filesystem::exists(saved));
     EXPECT_FALSE(std::filesystem::exists(recorded));
   }
-  // With its window it duplicates the document: that run is saved.
-  const ProgramRun shown = RunProgram({"--automation", "--play", "Tiny Console", "--window-script", WindowScript(),
-                                       Portrait(), "--save", saved.string()});
-  EXPECT_EQ(shown.status, 0) << shown.err;
-  EXPECT_EQ(shown.out, "saved " + saved.string() + "\nsaved " + copy.string() + "\n");
+  // With its window, or silently asked for a copy, it duplicates the document: that run is saved.
+  const std::string copyScript =
+      Written("console-copy.script",
+              "vl-host script 1\nevent \"8a3d61c0-2f47-4e9b-b5a8-c1d09e7f4a26\" silent\n  'copy' integer "
+              "1\nend\n");
+  const std::vector<std::vector<std::string>> actingRuns = {
+      {"--automation", "--play", "Tiny Console", "--window-script", WindowScript(), Portrait(), "--save",
+       saved.string()},
+      {"--automation", "--replay", copyScript, "--silent", Portrait(), "--save", saved.string()},
+  };
+  for (const auto& arguments : actingRuns) {
+    std::filesystem::remove(copy);
+    const ProgramRun shown = RunProgram(arguments);
+    EXPECT_EQ(shown.status, 0) << shown.err;
+    EXPECT_EQ(shown.out, "saved " + saved.string() + "\nsaved " + copy.string() + "\n");
+  }
 }
 
 TEST(HostProgramTest, AResultWithoutAnOutputIsSaidNotToBeSaved) {

@@ -1,7 +1,8 @@
 // The tiny automation module of the host's tests: it registers notifiers at start-up, plays its own event once
 // at the first idle moment and stops listening to idle after the third, and answers a tiny filter run recorded
 // with an output ('outp' 1) as an automation console would: it duplicates the current layer, sets the copy's
-// opacity to 50 %, and selects the original layer again. Played with a dialog, it duplicates the document.
+// opacity to 50 %, and selects the original layer again. Played with a dialog, or silently with 'copy' 1, it
+// duplicates the document.
 #include <cstdint>
 #include <cstring>
 
@@ -156,7 +157,12 @@ extern "C" HOST_MODULE_ENTRY int32_t AutoPluginMain(const char* caller, const ch
     gBasic->ReleaseSuite(kActionReferenceSuite, kActionReferenceSuiteVersion3);
   } else if (gBasic->IsEqual(caller, kCallerActions) && gBasic->IsEqual(selector, kSelectorDoIt)) {
     const auto* doIt = static_cast<AutomationDoItMessage*>(message);
-    if (doIt->actionParameters != nullptr && doIt->actionParameters->playInfo == kPlayDialogDisplay) {
+    const AutomationActionParameters* parameters = doIt->actionParameters;
+    int32_t copy = 0;
+    if (parameters != nullptr &&
+        (parameters->playInfo == kPlayDialogDisplay ||
+         (parameters->descriptor != nullptr &&
+          gDescriptors->GetInteger(parameters->descriptor, Code("copy"), &copy) == 0 && copy == 1))) {
       PlayOnTarget(kEventDuplicate, kClassDocument, 0, 0, "console copy");
     }
   }

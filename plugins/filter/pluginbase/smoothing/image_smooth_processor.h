@@ -39,6 +39,7 @@
 #include "smoothing/edge_level_pass.h"
 #include "smoothing/image_smooth_filter.h"
 #include "smoothing/level_doubling.h"
+#include "smoothing/level_row_release.h"
 #include "smoothing/reconstruct_tile.h"
 #include "smoothing/smooth_context.h"
 #include "smoothing/smooth_filter_params.h"
@@ -98,6 +99,7 @@ class CImageSmoothProcessor : public CImageProcessor, public CImageSmoothFilter 
   void* Prepare(CImage* source, CImage*, const void* parameters) override {
     const SmoothFilterParams defaults;
     const auto* block = parameters ? static_cast<const SmoothFilterParams*>(parameters) : &defaults;
+    if (block->recursionScaleShift == 0) PrepareLevelOneRelease(source);
     if (Context* kept = TakeKeptContext(source, *block)) return kept;
     return CreateSmoothContext<LevelInfo>(source, *block);
   }
@@ -151,6 +153,11 @@ class CImageSmoothProcessor : public CImageProcessor, public CImageSmoothFilter 
     if (releasesContextMemory_ && context != nullptr) static_cast<Context*>(context)->arena.Discard();
   }
   void SetReleasesContextMemory(bool releases) override { releasesContextMemory_ = releases; }
+  // Set between runs only: a run's tiles read the release prepared with their contexts.
+  void SetGivesLevelRowsBack(bool gives) override {
+    givesLevelRowsBack_ = gives;
+    if (!gives) levelOneRelease_.reset();
+  }
 
   bool ProcessTile(CImageTile* source, CImageTile* destination, void* context, const CancelFlag* cancel) override {
     auto* smoothContext = static_cast<Context*>(context);
@@ -197,6 +204,23 @@ class CImageSmoothProcessor : public CImageProcessor, public CImageSmoothFilter 
   std::mutex keptMutex_;
   std::vector<Context*> keptContexts_;
   std::atomic<bool> releasesContextMemory_{false};
+  bool givesLevelRowsBack_ = false;
+  // How far level 1's reads of a tile reach into its neighbours (the recombination's margin, with room to spare).
+  static constexpr int32_t kLevelOneReach = 16;
+  // Made when the contexts of a run are prepared, fresh for each run (a release whose tiles have started belongs
+  // to a run before); null when the level gives nothing back.
+  std::unique_ptr<CLevelRowRelease> levelOneRelease_;
+
+  void PrepareLevelOneRelease(CImage* source) {
+    CImage* levelOne = source != nullptr ? NextContextLevel(source, source->GetLevelInPyramid(), 0) : nullptr;
+    if (!givesLevelRowsBack_ || levelOne == nullptr || source->GetLevelInPyramid() != 0) {
+      levelOneRelease_.reset();
+      return;
+    }
+    if (levelOneRelease_ == nullptr || !levelOneRelease_->IsFreshFor(*levelOne)) {
+      levelOneRelease_ = CLevelRowRelease::ForLevel<LevelTile>(*levelOne, kLevelOneReach);
+    }
+  }
 
   static bool Aborted(const CancelFlag* cancel) {
     return cancel != nullptr && cancel->load(std::memory_order_relaxed) != 0;
@@ -241,6 +265,8 @@ class CImageSmoothProcessor : public CImageProcessor, public CImageSmoothFilter 
     SmoothLevelBuffers<LevelInfo>& entry0 = context.levels[0];
     if (!Fits(entry0, D->GetWidth(), D->GetHeight())) return;
     CImageTile* N1 = CoarserTile(S, 0, context);
+    CLevelRowRelease* release = N1 != nullptr ? levelOneRelease_.get() : nullptr;
+    const LevelOneReadsEnd readsEnd{release, N1};
     LevelOneRows level1;
     const bool smoothed = N1 != nullptr && PrepareLevelOne(N1, level1, context, cancel);
     if (Aborted(cancel)) return;
@@ -269,8 +295,21 @@ class CImageSmoothProcessor : public CImageProcessor, public CImageSmoothFilter 
       if (Aborted(cancel)) return;
       ReconstructRows<EntryTile, LevelInfo, BlockInfo, kBlockSize>(S, band, D, rowBegin, rowEnd, cancel);
       if (Aborted(cancel)) return;
+      // The recombination reads level 1's row of each result row it makes, and the rows are made in order.
+      if (release != nullptr && smoothed) {
+        release->Advance(N1->GetIndex(), N1->GetY0() + level1.originY + level1.made);
+      }
     }
   }
+
+  // Whatever way a tile's smoothing ends, it reads no more of level 1.
+  struct LevelOneReadsEnd {
+    CLevelRowRelease* release;
+    CImageTile* levelOneTile;
+    ~LevelOneReadsEnd() {
+      if (release != nullptr) release->Finish(levelOneTile->GetIndex());
+    }
+  };
 
   // Level 1 of a full-size tile, whose result (the masked residual over the level-1 tile grown by the margin) is
   // made band by band into a window of the level's result buffer as level 0 reaches it.

@@ -79,7 +79,9 @@ struct SmoothingRun {
     }
   }
 
-  void Smooth(int workers = 1) { testing::RunOnWorkers(*processor, *source, *block, params, workers); }
+  void Smooth(int workers = 1, bool lastTileFirst = false) {
+    testing::RunOnWorkers(*processor, *source, *block, params, workers, lastTileFirst);
+  }
 
   std::vector<uint16_t> Values() const {
     if (alpha) {
@@ -91,17 +93,22 @@ struct SmoothingRun {
                                                                   : BlockValues<YCC16Info, 128>(*block);
   }
 
-  // Working-space value of the source at image pixel (x, y) (a pyramid level is read tile by tile).
+  // Working-space value of the source at image pixel (x, y).
   int32_t SourceValue(int32_t x, int32_t y, int c) const {
     if (source == base.get()) {
       int32_t values[4];
       testing::RgbPixelToYcc(*base, x, y, values);
       return values[c];
     }
-    for (int32_t i = 0; i < source->GetTileCount(); ++i) {
-      CImageTile* tile = source->GetTile(i);
+    return SourceValueOf(*source, x, y, c);
+  }
+
+  // The value of a pyramid level at its pixel (x, y), read tile by tile.
+  static int32_t SourceValueOf(const CImage& level, int32_t x, int32_t y, int c) {
+    for (int32_t i = 0; i < level.GetTileCount(); ++i) {
+      CImageTile* tile = level.GetTile(i);
       if (x >= tile->GetX0() && x < tile->GetX1() && y >= tile->GetY0() && y < tile->GetY1()) {
-        const int channels = source->GetChannelCount();
+        const int channels = level.GetChannelCount();
         const int32_t stride =
             channels == 4 ? static_cast<CImageTileInfo<YCCT16Info, CImageTileBuffer<YCCT16Info>>*>(tile)->GetRowStride()
                           : static_cast<CImageTileInfo<YCC16Info, CImageTileBuffer<YCC16Info>>*>(tile)->GetRowStride();
@@ -447,6 +454,36 @@ TEST(ImageSmoothProcessor, TilesNarrowerThanTheMargins) {
       kImageTypeRgb16, 3, 0, Noise, [](int32_t, int32_t) { return 65535; }, 512, 384, 128, 8);
   threaded.Smooth(8);
   EXPECT_EQ(single.Values(), threaded.Values());
+}
+
+// A final render's smoothing gives pyramid level 1 back behind its tiles, rows after rows: it writes what a
+// smoothing that keeps the level writes, on any number of workers, with the tiles in either order, over pictures
+// of odd sizes, and the level reads as zero afterwards.
+TEST(ImageSmoothProcessor, GivingLevelOneBackChangesNoPixel) {
+  struct Case {
+    int32_t type, channels, width, height;
+  };
+  for (const Case c : {Case{kImageTypeRgb16, 3, 745, 601}, Case{kImageTypeRgb8, 4, 1001, 683}}) {
+    auto fill = c.type == kImageTypeRgb8 ? Noise8 : Noise;
+    auto mask = [](int32_t x, int32_t y) { return (x * 7 + y * 3) % 256; };
+    SmoothingRun kept(c.type, c.channels, 0, fill, mask, c.width, c.height, 256);
+    kept.Smooth(1);
+    const std::vector<uint16_t> expected = kept.Values();
+    for (const int workers : {1, 3, 8}) {
+      for (const bool lastTileFirst : {false, true}) {
+        SmoothingRun given(c.type, c.channels, 0, fill, mask, c.width, c.height, 256);
+        dynamic_cast<CImageSmoothFilter&>(*given.processor).SetGivesLevelRowsBack(true);
+        given.Smooth(workers, lastTileFirst);
+        EXPECT_EQ(given.Values(), expected) << c.width << " on " << workers << (lastTileFirst ? ", last first" : "");
+        CImage* level = given.pyramid->GetPyramid()->GetLevel(1);
+        for (int32_t i = 0; i < level->GetTileCount(); ++i) {
+          const CImageTile* tile = level->GetTile(i);
+          const int32_t y = tile->GetY0() + tile->GetHeight() / 2;
+          EXPECT_EQ(given.SourceValueOf(*level, tile->GetX0() + 8, y, 0), 0) << "tile " << i << " kept";
+        }
+      }
+    }
+  }
 }
 
 TEST(ImageSmoothProcessor, WorkingSpaceInstantiationIgnoresRgbTiles) {

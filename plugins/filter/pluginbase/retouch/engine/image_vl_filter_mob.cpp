@@ -583,8 +583,14 @@ bool CImageVLFilterMob::Process() {
   keepsSmoothingScratch_ = AnotherRenderFollows();
   queueingProcess_ = true;
   bool queued = BuildPipeline(source, destination, halfSize.get(), destination);
+  // Nothing renders from this source after a final render that no other follows: the smoothing gives the
+  // pyramid's first coarser level back as its tiles pass it (no longer whole beside the working image at the
+  // smoothing's end), and the function lets the pyramid go after the render.
+  sourceLevelsSpent_ = false;
   if (auto* smoothing = dynamic_cast<CImageSmoothFilter*>(smoothProcessor_.get())) {
     smoothing->SetReleasesContextMemory(!keepsSmoothingScratch_);
+    smoothing->SetGivesLevelRowsBack(!keepsSmoothingScratch_);
+    sourceLevelsSpent_ = !keepsSmoothingScratch_;
   }
   queued = queued && CreateMask() && Run();
   queueingProcess_ = false;

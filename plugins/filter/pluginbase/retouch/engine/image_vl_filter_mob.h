@@ -68,6 +68,9 @@ class CImageVLFilterMob : public CGenericImageFilter, public CThreadHandler {
   // copy, runs every stage to the end and hands the tiles over. False when anything fails or the host refuses a
   // tile or cancels.
   bool Process() override;
+  // Whether the last Process may have given the source pyramid's levels back as it read them: they are then no
+  // longer the pyramid's pixels, and the pyramid must be let go without being read.
+  bool SpentSourceLevels() const { return sourceLevelsSpent_; }
   // Stops and forgets every stage of the controller in use; the next Run re-renders the mask and re-smooths.
   void Cancel() override;
   bool PrepareSmoothingTables() override;
@@ -211,6 +214,7 @@ class CImageVLFilterMob : public CGenericImageFilter, public CThreadHandler {
   };
   SmoothProcessorKind smoothKind_;
   bool keepsSmoothingScratch_ = false;
+  bool sourceLevelsSpent_ = false;
   std::unique_ptr<CImageProcessor> smoothProcessor_;
   std::unique_ptr<CImageProcessor> enhancementsProcessor_;
   // The enhancements of Process's pass, giving back the working image's tiles as they finish them.

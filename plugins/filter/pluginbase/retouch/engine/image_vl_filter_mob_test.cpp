@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "processing/scale_down_bilinear_processor.h"
@@ -290,6 +291,27 @@ TEST_F(EngineTest, ABatchsRendersGiveWhatFreshEnginesGive) {
     }
     EXPECT_NE(fresh[0].pixels, fresh[1].pixels);
   }
+}
+
+// A final render that no other follows gives the source pyramid's first coarser level back as its smoothing
+// passes it, and the function lets the pyramid go after it; in a batch the level is kept, and so is the pyramid.
+// Both give the same pixels, and a render after either, with the images read again or not, builds its pyramid
+// afresh.
+TEST_F(EngineTest, AFinalRenderThatNoOtherFollowsLetsTheSourcePyramidGo) {
+  std::vector<MemoryPicture> results;
+  for (const bool batch : {false, true}) {
+    std::optional<vl::os::PixelBlockKeeper> keeper;
+    if (batch) keeper.emplace();
+    CMemoryApplication app;
+    app.SetPicture(SyntheticPortrait(648, 392), 128);
+    app.SetThreadPreference(4);
+    for (const bool reacquire : {true, true, false}) {
+      ASSERT_TRUE(app.Function()->Run(reacquire)) << batch << " reading the images " << reacquire;
+      EXPECT_EQ(app.Function()->GetSourcePyramid() == nullptr, !batch) << batch;
+      results.push_back(CMemoryApplication::ReadPicture(*app.Function()->GetDestinationImage()));
+    }
+  }
+  for (size_t i = 1; i < results.size(); ++i) EXPECT_EQ(results[i].pixels, results[0].pixels) << "render " << i;
 }
 
 TEST_F(EngineTest, FinalRenderIgnoresTheMatteAndKeepsTransparencyWithoutEnhancements) {

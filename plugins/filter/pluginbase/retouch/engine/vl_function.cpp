@@ -311,11 +311,16 @@ bool CVLFunction::Run(bool reacquire) {
     // With one worker allowed the levels are filled before the render goes on, not beside it.
     ReadThreadCountPreference();
     if (!TakeStartImages()) AcquireImages(false, false, threadCount_ > 1);
+  } else if (source_ != nullptr && sourcePyramid_ == nullptr) {
+    // The render before gave the levels back as it read them: they are made again from the same source.
+    BuildPyramid(source_.get(), false);
   }
   CImageVLFilterMob* engine = Engine();
   const bool rendered = engine != nullptr && engine->Process();
   // A render that never reached the smoothing has not waited for the levels yet.
   WaitForSourceLevels();
+  // Levels given back read as zero: the next render builds its pyramid afresh, from the host or from the source.
+  if (engine != nullptr && engine->SpentSourceLevels()) sourcePyramid_.reset();
   return rendered;
 }
 

@@ -137,7 +137,8 @@ class CVLFunction : public CVLApplicationMeta {
   // The final render of the whole photo (a preview pass is CImageVLFilterMob::Run), after acquiring the images at
   // full depth when asked; the engine's result. The 8-bit images that Start acquired from the current data provider
   // serve as the full-depth ones when the photo is 8-bit: only the destination is acquired again (see
-  // TakeStartImages).
+  // TakeStartImages). A final render that no other render follows lets the source's pyramid go (its levels are
+  // given back as the render reads them); a render without reacquiring builds it again.
   bool Run(bool reacquire);
   std::u16string GetName() const { return name_; }
   void SetName(std::u16string_view name) { name_ = name; }

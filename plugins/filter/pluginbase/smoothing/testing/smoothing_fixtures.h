@@ -141,7 +141,7 @@ inline std::unique_ptr<CImage> MakeBlockImage(CImage& source, bool alpha, int32_
 // parameter block, one work item per tile on an image-processor thread controller (contexts are lent to whichever
 // worker takes the next tile, so which context serves which tile changes from run to run).
 inline void RunOnWorkers(CImageProcessor& processor, CImage& source, CImage& destination,
-                         const CProcessingParams& params, int workers) {
+                         const CProcessingParams& params, int workers, bool lastTileFirst = false) {
   CImageProcessorThreadController controller;
   controller.SetMaxThreads(workers);
   const int64_t job = controller.RegisterProcessor(&processor);
@@ -150,7 +150,8 @@ inline void RunOnWorkers(CImageProcessor& processor, CImage& source, CImage& des
     contexts->freeContexts.push_back(
         processor.PrepareFromParams(&source, &destination, &params.values, &params.definitions, &params, 0));
   }
-  for (int32_t i = 0; i < source.GetTileCount(); ++i) {
+  for (int32_t k = 0; k < source.GetTileCount(); ++k) {
+    const int32_t i = lastTileFirst ? source.GetTileCount() - 1 - k : k;
     controller.EnqueueTile(job, source.GetTile(i), destination.GetTile(i), false, true);
   }
   if (workers == 1) {
