@@ -1,6 +1,6 @@
-// Serving and taking back the pixels of filter requests. The common request (one plane, inside the document) is a
-// copy of whole row segments; several planes are interleaved sample by sample, and padding fills what lies
-// outside the document.
+// Serving and taking back the pixels of filter requests. The common request (one plane, inside the document) is
+// served in place (8-bit input, and output into the working plane) or as a copy of whole row segments; several
+// planes are interleaved sample by sample, and padding fills what lies outside the document.
 #include "host/tile_transfer.h"
 
 #include <algorithm>
@@ -198,7 +198,17 @@ std::int16_t TileTransfer::Serve() {
     return kHostOutOfMemory;
   }
   const auto planeBytes = static_cast<std::int32_t>(bytesPerSample);
-  if (wantIn) {
+  const bool inInside = wantIn && r.inRect.top >= 0 && r.inRect.left >= 0 && r.inRect.bottom <= document_.Height() &&
+                        r.inRect.right <= document_.Width();
+  if (inInside && bytesPerSample == 1 && r.inLoPlane == r.inHiPlane) {
+    // One 8-bit plane inside the document is served where the layer holds it: the run writes only its working
+    // planes, so these rows stay as they were before the run, and the host's thread, which the filter waits on,
+    // copies nothing (on a 24-megapixel photo, 72 MB between the filter's own copies).
+    const Plane& plane = Original(r.inLoPlane);
+    r.inData = const_cast<std::uint8_t*>(plane.Row(r.inRect.top)) + r.inRect.left;
+    r.inRowBytes = static_cast<std::int32_t>(plane.RowBytes());
+    r.inColumnBytes = r.inPlaneBytes = planeBytes;
+  } else if (wantIn) {
     ServedInput input{r.inRect, r.inLoPlane, r.inHiPlane, r.inputPadding, 0};
     // Reads see the layer as it was before the run, so the buffer still answers the request it was filled for: a
     // filter handing back a tile plane by plane asks each time for the input beside it, and gets it without

@@ -11,7 +11,9 @@
    0..255; 16-bit samples are uint16_t 0..32768 in the platform's byte order. Plane indexes: 0 .. planes - 1 are
    the colour planes (grey; red, green, blue; L, a, b); with inTransparencyMask (outTransparencyMask) set, plane
    index `planes` is the layer's transparency (16-bit samples a module writes above 32768 are read back as 32768).
-   The selection is served through maskData, 8 bits whatever the depth. Everything the host serves is valid until the next advanceState or the end of the call.
+   The selection is served through maskData, 8 bits whatever the depth. Everything the host serves is valid until the
+   next advanceState or the end of the call. inData is for reading only: the host may serve the layer's own rows through
+   it.
 
    A run the module ends with a non-zero result, or that the user cancels, leaves the document as it was.
    Before each call returns, the module releases every suite it acquired in it and frees or disposes every

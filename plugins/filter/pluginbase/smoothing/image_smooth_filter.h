@@ -11,9 +11,9 @@ class CImageSmoothFilter {
   // the current stage (a final render that no other render follows), or keeps them for the next stage or pass
   // (the default: a preview's passes reuse them without page faults).
   virtual void SetReleasesContextMemory(bool /*releases*/) {}
-  // Whether a full-size smoothing gives the pages of the source pyramid's first coarser level back as its tiles
-  // pass them (a final render that no other render follows): the level then reads as zero, and the pyramid must
-  // not be read again. Off by default.
+  // Whether a full-size smoothing gives the pages of the source pyramid's first two coarser levels back as its
+  // tiles pass them (a final render that no other render follows): the levels then read as zero, and the pyramid
+  // must not be read again. Off by default.
   virtual void SetGivesLevelRowsBack(bool /*gives*/) {}
 };
 

@@ -99,7 +99,7 @@ class CImageSmoothProcessor : public CImageProcessor, public CImageSmoothFilter 
   void* Prepare(CImage* source, CImage*, const void* parameters) override {
     const SmoothFilterParams defaults;
     const auto* block = parameters ? static_cast<const SmoothFilterParams*>(parameters) : &defaults;
-    if (block->recursionScaleShift == 0) PrepareLevelOneRelease(source);
+    if (block->recursionScaleShift == 0) PrepareLevelRelease(source);
     if (Context* kept = TakeKeptContext(source, *block)) return kept;
     return CreateSmoothContext<LevelInfo>(source, *block);
   }
@@ -156,7 +156,10 @@ class CImageSmoothProcessor : public CImageProcessor, public CImageSmoothFilter 
   // Set between runs only: a run's tiles read the release prepared with their contexts.
   void SetGivesLevelRowsBack(bool gives) override {
     givesLevelRowsBack_ = gives;
-    if (!gives) levelOneRelease_.reset();
+    if (!gives) {
+      levelOneRelease_.reset();
+      levelTwoRelease_.reset();
+    }
   }
 
   bool ProcessTile(CImageTile* source, CImageTile* destination, void* context, const CancelFlag* cancel) override {
@@ -205,20 +208,27 @@ class CImageSmoothProcessor : public CImageProcessor, public CImageSmoothFilter 
   std::vector<Context*> keptContexts_;
   std::atomic<bool> releasesContextMemory_{false};
   bool givesLevelRowsBack_ = false;
-  // How far level 1's reads of a tile reach into its neighbours (the recombination's margin, with room to spare).
+  // How far a tile's reads of levels 1 and 2 reach into its neighbours: level 1's recombination margin, and level
+  // 2's smoothing of the whole tile with the widest border of its buffers; with room to spare.
   static constexpr int32_t kLevelOneReach = 16;
+  static constexpr int32_t kLevelTwoReach = 40;
   // Made when the contexts of a run are prepared, fresh for each run (a release whose tiles have started belongs
   // to a run before); null when the level gives nothing back.
-  std::unique_ptr<CLevelRowRelease> levelOneRelease_;
+  std::unique_ptr<CLevelRowRelease> levelOneRelease_, levelTwoRelease_;
 
-  void PrepareLevelOneRelease(CImage* source) {
-    CImage* levelOne = source != nullptr ? NextContextLevel(source, source->GetLevelInPyramid(), 0) : nullptr;
-    if (!givesLevelRowsBack_ || levelOne == nullptr || source->GetLevelInPyramid() != 0) {
-      levelOneRelease_.reset();
-      return;
-    }
-    if (levelOneRelease_ == nullptr || !levelOneRelease_->IsFreshFor(*levelOne)) {
-      levelOneRelease_ = CLevelRowRelease::ForLevel<LevelTile>(*levelOne, kLevelOneReach);
+  void PrepareLevelRelease(CImage* source) {
+    const bool gives = givesLevelRowsBack_ && source != nullptr && source->GetLevelInPyramid() == 0;
+    CImage* levelOne = gives ? NextContextLevel(source, 0, 0) : nullptr;
+    CImage* levelTwo = gives ? NextContextLevel(source, 0, 1) : nullptr;
+    PrepareRelease(levelOneRelease_, levelOne, kLevelOneReach);
+    PrepareRelease(levelTwoRelease_, levelTwo, kLevelTwoReach);
+  }
+
+  static void PrepareRelease(std::unique_ptr<CLevelRowRelease>& release, CImage* level, int32_t reach) {
+    if (level == nullptr) {
+      release.reset();
+    } else if (release == nullptr || !release->IsFreshFor(*level)) {
+      release = CLevelRowRelease::ForLevel<LevelTile>(*level, reach);
     }
   }
 
@@ -265,10 +275,20 @@ class CImageSmoothProcessor : public CImageProcessor, public CImageSmoothFilter 
     SmoothLevelBuffers<LevelInfo>& entry0 = context.levels[0];
     if (!Fits(entry0, D->GetWidth(), D->GetHeight())) return;
     CImageTile* N1 = CoarserTile(S, 0, context);
+    CImageTile* N2 = N1 != nullptr ? CoarserTile(N1, 1, context) : nullptr;
     CLevelRowRelease* release = N1 != nullptr ? levelOneRelease_.get() : nullptr;
-    const LevelOneReadsEnd readsEnd{release, N1};
+    CLevelRowRelease* releaseTwo = N2 != nullptr ? levelTwoRelease_.get() : nullptr;
+    const LevelReadsEnd readsEnd{release, N1}, readsEndTwo{releaseTwo, N2};
     LevelOneRows level1;
     const bool smoothed = N1 != nullptr && PrepareLevelOne(N1, level1, context, cancel);
+    // Level 2 was smoothed whole; from here on only the doubling of level 1's rows reads it, a row of it for two
+    // of level 1's (and two rows around).
+    const auto advanceLevelTwo = [&] {
+      if (releaseTwo != nullptr && smoothed) {
+        releaseTwo->Advance(N2->GetIndex(), N2->GetY0() + (level1.originY + level1.made) / 2 - 4);
+      }
+    };
+    advanceLevelTwo();
     if (Aborted(cancel)) return;
     if (!smoothed) {
       // Without a coarser level nothing is smoothed: the tile is the plain conversion of its source.
@@ -299,15 +319,16 @@ class CImageSmoothProcessor : public CImageProcessor, public CImageSmoothFilter 
       if (release != nullptr && smoothed) {
         release->Advance(N1->GetIndex(), N1->GetY0() + level1.originY + level1.made);
       }
+      advanceLevelTwo();
     }
   }
 
-  // Whatever way a tile's smoothing ends, it reads no more of level 1.
-  struct LevelOneReadsEnd {
+  // Whatever way a tile's smoothing ends, it reads no more of the level.
+  struct LevelReadsEnd {
     CLevelRowRelease* release;
-    CImageTile* levelOneTile;
-    ~LevelOneReadsEnd() {
-      if (release != nullptr) release->Finish(levelOneTile->GetIndex());
+    CImageTile* levelTile;
+    ~LevelReadsEnd() {
+      if (release != nullptr) release->Finish(levelTile->GetIndex());
     }
   };
 

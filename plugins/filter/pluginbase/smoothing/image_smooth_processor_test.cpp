@@ -456,30 +456,33 @@ TEST(ImageSmoothProcessor, TilesNarrowerThanTheMargins) {
   EXPECT_EQ(single.Values(), threaded.Values());
 }
 
-// A final render's smoothing gives pyramid level 1 back behind its tiles, rows after rows: it writes what a
-// smoothing that keeps the level writes, on any number of workers, with the tiles in either order, over pictures
-// of odd sizes, and the level reads as zero afterwards.
-TEST(ImageSmoothProcessor, GivingLevelOneBackChangesNoPixel) {
+// A final render's smoothing gives pyramid levels 1 and 2 back behind its tiles, rows after rows: it writes what a
+// smoothing that keeps the levels writes, on any number of workers, with the tiles in either order, over pictures
+// of odd sizes, and the levels read as zero afterwards.
+TEST(ImageSmoothProcessor, GivingLevelsBackChangesNoPixel) {
   struct Case {
     int32_t type, channels, width, height;
   };
-  for (const Case c : {Case{kImageTypeRgb16, 3, 745, 601}, Case{kImageTypeRgb8, 4, 1001, 683}}) {
+  for (const Case c : {Case{kImageTypeRgb16, 3, 1101, 1099}, Case{kImageTypeRgb8, 4, 1100, 1101}}) {
     auto fill = c.type == kImageTypeRgb8 ? Noise8 : Noise;
     auto mask = [](int32_t x, int32_t y) { return (x * 7 + y * 3) % 256; };
-    SmoothingRun kept(c.type, c.channels, 0, fill, mask, c.width, c.height, 256);
+    SmoothingRun kept(c.type, c.channels, 0, fill, mask, c.width, c.height, 384);
     kept.Smooth(1);
     const std::vector<uint16_t> expected = kept.Values();
     for (const int workers : {1, 3, 8}) {
       for (const bool lastTileFirst : {false, true}) {
-        SmoothingRun given(c.type, c.channels, 0, fill, mask, c.width, c.height, 256);
+        SmoothingRun given(c.type, c.channels, 0, fill, mask, c.width, c.height, 384);
         dynamic_cast<CImageSmoothFilter&>(*given.processor).SetGivesLevelRowsBack(true);
         given.Smooth(workers, lastTileFirst);
         EXPECT_EQ(given.Values(), expected) << c.width << " on " << workers << (lastTileFirst ? ", last first" : "");
-        CImage* level = given.pyramid->GetPyramid()->GetLevel(1);
-        for (int32_t i = 0; i < level->GetTileCount(); ++i) {
-          const CImageTile* tile = level->GetTile(i);
-          const int32_t y = tile->GetY0() + tile->GetHeight() / 2;
-          EXPECT_EQ(given.SourceValueOf(*level, tile->GetX0() + 8, y, 0), 0) << "tile " << i << " kept";
+        for (const int levelIndex : {1, 2}) {
+          CImage* level = given.pyramid->GetPyramid()->GetLevel(levelIndex);
+          for (int32_t i = 0; i < level->GetTileCount(); ++i) {
+            const CImageTile* tile = level->GetTile(i);
+            const int32_t y = tile->GetY0() + tile->GetHeight() / 2;
+            EXPECT_EQ(given.SourceValueOf(*level, tile->GetX0() + 8, y, 0), 0)
+                << "level " << levelIndex << " tile " << i;
+          }
         }
       }
     }

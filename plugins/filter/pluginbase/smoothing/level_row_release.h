@@ -82,8 +82,8 @@ class CLevelRowRelease {
                        [](const TileState& tile) { return tile.nextRow == INT_MIN && !tile.done; });
   }
 
-  // The rows of tile `index` given back so far, from its first, and whether its first rows (up to the margin) are
-  // given back with them (for tests).
+  // The rows of tile `index` given back so far, counted from its first, and whether its first rows (up to the
+  // margin) are among them (for tests).
   int32_t ReleasedRows(int32_t index) const {
     const std::lock_guard lock(mutex_);
     return Valid(index) ? tiles_[static_cast<size_t>(index)].releasedRows : 0;
@@ -101,8 +101,8 @@ class CLevelRowRelease {
     int32_t nextRow = INT_MIN;  // image row from which the tile may still read; unstarted: all
     bool done = false;
     bool firstRowsReleased = false;  // the first `margin` rows went back
-    int32_t releasedRows = 0;        // the rows from `margin` to this went back
-    uintptr_t releasedUntil = 0;     // the pages of the rows from `margin` before this address went back
+    int32_t releasedRows = 0;        // the rows from `margin` (from 0 with the first rows) to this went back
+    uintptr_t discardedFrom = 0, discardedUntil = 0;  // the pages given back, from and to these addresses
   };
 
   CLevelRowRelease(const CImage* level, std::vector<TileState> tiles, int32_t columns, int32_t rows, int32_t margin)
@@ -146,23 +146,26 @@ class CLevelRowRelease {
     }
     int64_t rows = std::clamp<int64_t>(limit - tile.y0, 0, tile.height);
     if (!RowFinished(row + 1, column)) rows = std::min<int64_t>(rows, tile.height - margin_);
+    // The first rows, which the row of tiles above reads, go once it has finished; the others from the top down.
+    const bool firstRows = tile.firstRowsReleased || (rows >= margin_ && RowFinished(row - 1, column));
+    if (rows <= tile.releasedRows && firstRows == tile.firstRowsReleased) return;
+    tile.releasedRows = static_cast<int32_t>(std::max<int64_t>(rows, tile.releasedRows));
+    tile.firstRowsReleased = firstRows;
+    // Whole pages within the rows given back only: a page they share with rows still read, this tile's or
+    // another's, keeps its bytes. What went back before is not given back again.
     const uintptr_t page = PageBytes();
     const auto rowAddress = [&tile](int64_t y) { return tile.pixels + static_cast<uintptr_t>(y * tile.stride); };
-    // The first rows, which the row of tiles above reads, go once it has finished; the others from the top down.
-    // Whole pages within the tile's rows only: a page the tile's rows share with another tile, or the first
-    // rows with the others, may hold pixels still read.
-    if (!tile.firstRowsReleased && rows >= margin_ && RowFinished(row - 1, column)) {
-      Discard((tile.pixels + page - 1) / page * page, rowAddress(margin_) / page * page);
-      tile.firstRowsReleased = true;
+    const uintptr_t from = (rowAddress(firstRows ? 0 : margin_) + page - 1) / page * page;
+    const uintptr_t to = rowAddress(tile.releasedRows) / page * page;
+    if (to <= from) return;
+    if (tile.discardedUntil <= tile.discardedFrom) {
+      Discard(from, to);
+    } else {
+      Discard(from, tile.discardedFrom);
+      Discard(std::max(from, tile.discardedUntil), to);
     }
-    if (rows <= tile.releasedRows) return;
-    const uintptr_t start = std::max((rowAddress(margin_) + page - 1) / page * page, tile.releasedUntil);
-    const uintptr_t end = rowAddress(rows) / page * page;
-    if (end > start) {
-      Discard(start, end);
-      tile.releasedUntil = end;
-    }
-    tile.releasedRows = static_cast<int32_t>(rows);
+    tile.discardedFrom = from;
+    tile.discardedUntil = to;
   }
 
   static void Discard(uintptr_t start, uintptr_t end) {

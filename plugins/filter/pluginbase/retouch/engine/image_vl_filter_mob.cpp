@@ -584,7 +584,7 @@ bool CImageVLFilterMob::Process() {
   queueingProcess_ = true;
   bool queued = BuildPipeline(source, destination, halfSize.get(), destination);
   // Nothing renders from this source after a final render that no other follows: the smoothing gives the
-  // pyramid's first coarser level back as its tiles pass it (no longer whole beside the working image at the
+  // pyramid's first two coarser levels back as its tiles pass them (no longer whole beside the working image at the
   // smoothing's end), and the function lets the pyramid go after the render.
   sourceLevelsSpent_ = false;
   if (auto* smoothing = dynamic_cast<CImageSmoothFilter*>(smoothProcessor_.get())) {

@@ -293,8 +293,8 @@ TEST_F(EngineTest, ABatchsRendersGiveWhatFreshEnginesGive) {
   }
 }
 
-// A final render that no other follows gives the source pyramid's first coarser level back as its smoothing
-// passes it, and the function lets the pyramid go after it; in a batch the level is kept, and so is the pyramid.
+// A final render that no other follows gives the source pyramid's first coarser levels back as its smoothing
+// passes them, and the function lets the pyramid go after it; in a batch the level is kept, and so is the pyramid.
 // Both give the same pixels, and a render after either, with the images read again or not, builds its pyramid
 // afresh.
 TEST_F(EngineTest, AFinalRenderThatNoOtherFollowsLetsTheSourcePyramidGo) {
