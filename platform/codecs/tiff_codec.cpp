@@ -274,8 +274,8 @@ bool IsGreyWithExtraSamples(uint16_t photometric, uint16_t samples) {
   return (photometric == PHOTOMETRIC_MINISBLACK || photometric == PHOTOMETRIC_MINISWHITE) && samples >= 2;
 }
 
-// No tile of a photo's file is larger than this many pixels or than the picture itself: a larger one is a damaged
-// field, and every thread would hold one.
+// No tile of a photo's file has a side longer than this or than the picture's (tiles' sides are multiples of 16): a
+// longer one is a damaged field, and every thread would hold a tile.
 constexpr uint32_t kMaxTileSide = 1024;
 
 // The tiles of grey with alpha: their size, and as many as the picture needs.
