@@ -67,7 +67,7 @@ void MarkXmpUpright(std::vector<std::uint8_t>& xmp) {
 }  // namespace
 
 std::shared_ptr<FileMetadata> KeepMetadata(FIBITMAP* bitmap, std::uint16_t orientation) {
-  if (orientation != 1) {
+  if (bitmap != nullptr && orientation != 1) {
     ChangeTag(bitmap, FIMD_EXIF_RAW, "ExifRaw", MarkExifUpright);
     ChangeTag(bitmap, FIMD_XMP, "XMLPacket", MarkXmpUpright);
     ChangeTag(bitmap, FIMD_EXIF_MAIN, "Orientation", [](std::vector<std::uint8_t>& value) {
@@ -76,7 +76,7 @@ std::shared_ptr<FileMetadata> KeepMetadata(FIBITMAP* bitmap, std::uint16_t orien
     });
   }
   OwnedBitmap header(FreeImage_Allocate(1, 1, 24));
-  if (!header || !FreeImage_CloneMetadata(header.get(), bitmap)) return nullptr;
+  if (!header || (bitmap != nullptr && !FreeImage_CloneMetadata(header.get(), bitmap))) return nullptr;
   return std::make_shared<FileMetadata>(header.release());
 }
 

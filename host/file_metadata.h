@@ -58,7 +58,8 @@ std::optional<std::size_t> JpegPictureStart(std::span<const std::uint8_t> bytes)
 std::uint16_t ExifOrientation(FIBITMAP* bitmap);
 
 // The metadata of a loaded file (the bitmap's, changed in place), saying "upright" where the pixels were turned
-// upright from `orientation`; null when it cannot be kept.
+// upright from `orientation` (none for a null bitmap: a file whose header FreeImage cannot read); null when it cannot
+// be kept.
 std::shared_ptr<FileMetadata> KeepMetadata(FIBITMAP* bitmap, std::uint16_t orientation);
 
 }  // namespace vl::host

@@ -342,57 +342,97 @@ TEST(HostFilesTest, ATiffStoringColourMultipliedByAlphaOpensStraightAndSavesAsSt
 
 // A selection mask is read as a photo is: a TIFF that stores its grey multiplied by its alpha gives the straight
 // grey, so that a mask selects the same whichever way it was stored; a grey TIFF with alpha keeps its alpha (a
-// palette's transparency for FreeImage) and opens as a grey document with that transparency.
+// palette's transparency for FreeImage) and opens as a grey document with that transparency, in strips or tiles,
+// interleaved or in separate planes.
 TEST(HostFilesTest, ASelectionMaskStoringItsGreyMultipliedByAlphaSelectsItsStraightGrey) {
   constexpr std::uint32_t kWidth = 16, kHeight = 9;
+  constexpr std::uint16_t kMultiplied = EXTRASAMPLE_ASSOCALPHA, kStraight = EXTRASAMPLE_UNASSALPHA;
+  constexpr std::uint16_t kInterleaved = PLANARCONFIG_CONTIG, kPlanes = PLANARCONFIG_SEPARATE;
   struct Case {
     const char* name;
     std::uint16_t colourSamples;  // 1 grey, 3 RGB (with equal channels)
     std::uint16_t bits;
     std::uint16_t planar;
+    std::uint16_t alphaKind = kMultiplied;
+    std::uint32_t tileSide = 0;  // 0: strips
   };
   const Case cases[] = {
-      {"mask-grey-alpha.tif", 1, 8, PLANARCONFIG_CONTIG},    {"mask-grey-alpha-16.tif", 1, 16, PLANARCONFIG_CONTIG},
-      {"mask-rgba.tif", 3, 8, PLANARCONFIG_CONTIG},          {"mask-rgba-16.tif", 3, 16, PLANARCONFIG_CONTIG},
-      {"mask-rgba-planes.tif", 3, 8, PLANARCONFIG_SEPARATE},
+      {"mask-grey-alpha.tif", 1, 8, kInterleaved},
+      {"mask-grey-alpha-16.tif", 1, 16, kInterleaved},
+      {"mask-rgba.tif", 3, 8, kInterleaved},
+      {"mask-rgba-16.tif", 3, 16, kInterleaved},
+      {"mask-rgba-planes.tif", 3, 8, kPlanes},
+      {"mask-grey-alpha-tiles.tif", 1, 8, kInterleaved, kMultiplied, 16},
+      {"mask-grey-straight-alpha-tiles-16.tif", 1, 16, kInterleaved, kStraight, 16},
+      {"mask-grey-straight-alpha-planes.tif", 1, 8, kPlanes, kStraight},
+      {"mask-grey-alpha-planes-16.tif", 1, 16, kPlanes},
+      {"mask-grey-straight-alpha-tiled-planes.tif", 1, 8, kPlanes, kStraight, 16},
+      // FreeImage cannot even read this one's header.
+      {"mask-grey-alpha-tiled-planes-16.tif", 1, 16, kPlanes, kMultiplied, 16},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::uint64_t max = c.bits == 16 ? 65535 : 255;
+    const bool multiplied = c.alphaKind == kMultiplied;
     const auto alphaAt = [&](std::uint64_t x, std::uint64_t y) { return (x * 16 + y * 29) % 256 * max / 255; };
+    const auto straightAt = [&](std::uint64_t x, std::uint64_t y) { return (x * 37 + y * 11) % 256 * max / 255; };
     const auto storedAt = [&](std::uint64_t x, std::uint64_t y) {
-      return ((x * 37 + y * 11) % 256 * max / 255 * alphaAt(x, y) + max / 2) / max;
+      return multiplied ? (straightAt(x, y) * alphaAt(x, y) + max / 2) / max : straightAt(x, y);
     };
     const auto file = FilesOutput(c.name);
     TIFF* tiff = TIFFOpen(file.c_str(), "w");
     ASSERT_NE(tiff, nullptr);
-    const std::uint16_t associated[1] = {EXTRASAMPLE_ASSOCALPHA};
+    const std::uint16_t alphaKind[1] = {c.alphaKind};
     const std::uint16_t samples = c.colourSamples + 1;
     TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, kWidth);
     TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, kHeight);
     TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, c.bits);
     TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, samples);
-    TIFFSetField(tiff, TIFFTAG_EXTRASAMPLES, 1, associated);
+    TIFFSetField(tiff, TIFFTAG_EXTRASAMPLES, 1, alphaKind);
     TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, c.colourSamples == 1 ? PHOTOMETRIC_MINISBLACK : PHOTOMETRIC_RGB);
     TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, c.planar);
-    TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, kHeight);
-    const bool separate = c.planar == PLANARCONFIG_SEPARATE;
-    bool written = true;
-    for (std::uint16_t plane = 0; plane < (separate ? samples : 1); ++plane)
-      for (std::uint32_t y = 0; y < kHeight; ++y) {
-        std::vector<std::uint16_t> row;
-        for (std::uint32_t x = 0; x < kWidth; ++x)
-          for (std::uint16_t sample = separate ? plane : 0; sample < (separate ? plane + 1 : samples); ++sample)
-            row.push_back(static_cast<std::uint16_t>(sample == c.colourSamples ? alphaAt(x, y) : storedAt(x, y)));
-        std::vector<std::uint8_t> bytes(row.size() * c.bits / 8);
-        for (std::size_t index = 0; index < row.size(); ++index) {
-          if (c.bits == 8)
-            bytes[index] = static_cast<std::uint8_t>(row[index]);
-          else
-            std::memcpy(&bytes[2 * index], &row[index], 2);
+    if (c.tileSide > 0) {
+      TIFFSetField(tiff, TIFFTAG_TILEWIDTH, c.tileSide);
+      TIFFSetField(tiff, TIFFTAG_TILELENGTH, c.tileSide);
+    } else {
+      TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, kHeight);
+    }
+    const bool separate = c.planar == kPlanes;
+    // The samples of a plane (or of all, side by side) of `width` pixels from (left, y) on, zero past the picture.
+    const auto storedRow = [&](std::uint16_t plane, std::uint32_t left, std::uint32_t y, std::uint32_t width) {
+      std::vector<std::uint8_t> bytes;
+      for (std::uint32_t x = left; x < left + width; ++x)
+        for (std::uint16_t sample = separate ? plane : 0; sample < (separate ? plane + 1 : samples); ++sample) {
+          const bool inside = x < kWidth && y < kHeight;
+          const auto value = static_cast<std::uint16_t>(!inside                     ? 0
+                                                        : sample == c.colourSamples ? alphaAt(x, y)
+                                                                                    : storedAt(x, y));
+          if (c.bits == 8) {
+            bytes.push_back(static_cast<std::uint8_t>(value));
+          } else {
+            bytes.resize(bytes.size() + 2);
+            std::memcpy(&bytes[bytes.size() - 2], &value, 2);
+          }
         }
-        written = written && TIFFWriteScanline(tiff, bytes.data(), y, plane) == 1;
+      return bytes;
+    };
+    bool written = true;
+    for (std::uint16_t plane = 0; plane < (separate ? samples : 1); ++plane) {
+      if (c.tileSide == 0) {
+        for (std::uint32_t y = 0; y < kHeight; ++y)
+          written = written && TIFFWriteScanline(tiff, storedRow(plane, 0, y, kWidth).data(), y, plane) == 1;
+        continue;
       }
+      for (std::uint32_t top = 0; top < kHeight; top += c.tileSide)
+        for (std::uint32_t left = 0; left < kWidth; left += c.tileSide) {
+          std::vector<std::uint8_t> tile;
+          for (std::uint32_t y = top; y < top + c.tileSide; ++y) {
+            const std::vector<std::uint8_t> row = storedRow(plane, left, y, c.tileSide);
+            tile.insert(tile.end(), row.begin(), row.end());
+          }
+          written = written && TIFFWriteTile(tiff, tile.data(), left, top, 0, plane) > 0;
+        }
+    }
     TIFFClose(tiff);
     ASSERT_TRUE(written);
 
@@ -403,7 +443,9 @@ TEST(HostFilesTest, ASelectionMaskStoringItsGreyMultipliedByAlphaSelectsItsStrai
     for (std::uint32_t y = 0; y < kHeight; ++y)
       for (std::uint32_t x = 0; x < kWidth; ++x) {
         const std::uint64_t alpha = alphaAt(x, y);
-        const std::uint64_t straight = alpha == 0 ? 0 : std::min((2 * storedAt(x, y) * max + alpha) / (2 * alpha), max);
+        const std::uint64_t straight = !multiplied  ? storedAt(x, y)
+                                       : alpha == 0 ? 0
+                                                    : std::min((2 * storedAt(x, y) * max + alpha) / (2 * alpha), max);
         selected.push_back(selection->At(static_cast<int>(x), static_cast<int>(y)));
         expected.push_back((straight * 255 + max / 2) / max);
       }
@@ -425,6 +467,37 @@ TEST(HostFilesTest, ASelectionMaskStoringItsGreyMultipliedByAlphaSelectsItsStrai
       EXPECT_EQ(alpha, expectedAlpha);
     }
   }
+}
+
+// Grey with alpha that the TIFF decoder does not read (a compression FreeImage's loader would decode) is refused
+// with the reason, as a photo and as a mask: FreeImage's loader would give it an alpha looked up by the grey level.
+TEST(HostFilesTest, AGreyTiffWithAlphaThatCannotBeReadRightIsRefused) {
+  ASSERT_TRUE(TIFFIsCODECConfigured(COMPRESSION_LZMA));
+  constexpr std::uint32_t kWidth = 8, kHeight = 4;
+  const auto file = FilesOutput("grey-alpha-lzma.tif");
+  TIFF* tiff = TIFFOpen(file.c_str(), "w");
+  ASSERT_NE(tiff, nullptr);
+  const std::uint16_t straight[1] = {EXTRASAMPLE_UNASSALPHA};
+  TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, kWidth);
+  TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, kHeight);
+  TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8);
+  TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 2);
+  TIFFSetField(tiff, TIFFTAG_EXTRASAMPLES, 1, straight);
+  TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
+  TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_LZMA);
+  bool written = true;
+  for (std::uint32_t y = 0; y < kHeight; ++y) {
+    std::vector<std::uint8_t> row(2 * kWidth, static_cast<std::uint8_t>(40 * y));
+    written = written && TIFFWriteScanline(tiff, row.data(), y, 0) == 1;
+  }
+  TIFFClose(tiff);
+  ASSERT_TRUE(written);
+  std::string error;
+  EXPECT_FALSE(LoadDocument(file, {}, error));
+  EXPECT_NE(error.find("grey picture with alpha stored in a way this host does not read"), std::string::npos) << error;
+  error.clear();
+  EXPECT_FALSE(LoadSelection(file, kWidth, kHeight, error));
+  EXPECT_NE(error.find("grey picture with alpha stored in a way this host does not read"), std::string::npos) << error;
 }
 
 // The photo's metadata goes with its layers as far as each format's writer takes it, saying upright where the

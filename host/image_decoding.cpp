@@ -32,6 +32,9 @@ struct CloseFile {
 using OpenFile = std::unique_ptr<std::FILE, CloseFile>;
 
 constexpr std::string_view kDamaged = "is damaged or cut short";
+constexpr std::string_view kGreyWithAlphaUnread =
+    "is a grey picture with alpha stored in a way this host does not read (it reads one alpha sample of 8 or 16 "
+    "bits, uncompressed or compressed by LZW, Deflate or PackBits)";
 
 // libjpeg paints what is missing or damaged in a JPEG grey and only warns: such a picture is not the photo.
 thread_local bool decoderFoundDamage = false;
@@ -48,6 +51,9 @@ std::string HeaderProblem(ImageHeaderVerdict verdict, const CImageHeader& header
     case ImageHeaderVerdict::kDamaged: return std::string(kDamaged);
     case ImageHeaderVerdict::kUnreadable: break;
     case ImageHeaderVerdict::kTooManyPixels: {
+      // A TIFF measured by libtiff has no FreeImage header.
+      if (!header.bitmap)
+        return "has more pixels than the " + std::to_string(kMaxImagePixels / 1000000) + " million this host opens";
       const auto width = FreeImage_GetWidth(header.bitmap.get()), height = FreeImage_GetHeight(header.bitmap.get());
       return "is " + std::to_string(width) + " x " + std::to_string(height) + " pixels, more than the " +
              std::to_string(kMaxImagePixels / 1000000) + " million this host opens";
@@ -99,7 +105,7 @@ Fast DecodeJpegFile(std::FILE* stream, const CImageHeader& header, const std::fu
   return Fast::kDecoded;
 }
 
-// A TIFF of strips straight from the file, with its own orientation tag (which FreeImage does not keep) and the
+// A TIFF straight from the file, with its own orientation tag (which FreeImage does not keep) and the
 // metadata of its header.
 Fast DecodeTiffFile(std::FILE* stream, const CImageHeader& header, DecodedImage& image) {
   const std::uint16_t orientation = ReadTiffOrientation(stream);
@@ -170,6 +176,11 @@ bool CopyUpright(FIBITMAP* converted, bool sixteenBit, bool withAlpha, std::uint
 std::optional<DecodedImage> DecodeWithFreeImage(CFreeImageSource& source, FREE_IMAGE_FORMAT format, bool forDocument,
                                                 std::string& error) {
   FreeImageIO io = FreeImageSourceIO();
+  // FreeImage would give grey with alpha an alpha looked up by the grey level.
+  if (format == FIF_TIFF && ReadTiffGreyWithAlpha(source.stream)) {
+    error = kGreyWithAlphaUnread;
+    return std::nullopt;
+  }
   if (std::fseek(source.stream, 0, SEEK_SET) != 0) {
     error = "cannot be read as an image";
     return std::nullopt;
@@ -269,17 +280,18 @@ std::optional<DecodedImage> Decode(const std::filesystem::path& file, const Purp
   if (header.bitmap) {
     error = purpose.SizeProblem(FreeImage_GetWidth(header.bitmap.get()), FreeImage_GetHeight(header.bitmap.get()), true);
     if (!error.empty()) return std::nullopt;
-    if (header.format == FIF_JPEG || header.format == FIF_TIFF) {
-      image.emplace();
-      const Fast decoded = header.format == FIF_JPEG ? DecodeJpegFile(stream.get(), header, purpose.asPlanes, *image)
-                                                     : DecodeTiffFile(stream.get(), header, *image);
-      if (decoded == Fast::kDamaged) {
-        error = kDamaged;
-        return std::nullopt;
-      }
-      if (decoded == Fast::kNoMemory) throw std::bad_alloc();
-      if (decoded == Fast::kNotTaken) image.reset();
+  }
+  // A TIFF may come without FreeImage's header: grey with alpha that FreeImage cannot read and the TIFF decoder can.
+  if (header.format == FIF_JPEG || header.format == FIF_TIFF) {
+    image.emplace();
+    const Fast decoded = header.format == FIF_JPEG ? DecodeJpegFile(stream.get(), header, purpose.asPlanes, *image)
+                                                   : DecodeTiffFile(stream.get(), header, *image);
+    if (decoded == Fast::kDamaged) {
+      error = kDamaged;
+      return std::nullopt;
     }
+    if (decoded == Fast::kNoMemory) throw std::bad_alloc();
+    if (decoded == Fast::kNotTaken) image.reset();
   }
   if (!image) image = DecodeWithFreeImage(source, header.format, purpose.document, error);
   if (!image) return std::nullopt;

@@ -4,6 +4,7 @@
 
 #include "platform/codecs/image_memory.h"
 #include "platform/codecs/png_chunk_walk.h"
+#include "platform/codecs/tiff_codec.h"
 
 namespace {
 
@@ -78,14 +79,22 @@ ImageHeaderVerdict ReadImageHeader(CFreeImageSource& source, uint64_t maxPixels,
   if (FreeImage_FIFSupportsNoPixels(header.format)) {
     if (std::fseek(source.stream, 0, SEEK_SET) != 0) return ImageHeaderVerdict::kUnreadable;
     header.bitmap.reset(FreeImage_LoadFromHandle(header.format, &io, &source, FIF_LOAD_NOPIXELS));
-    if (!header.bitmap) return ImageHeaderVerdict::kUnreadable;
-    const uint64_t pixels =
-        uint64_t{FreeImage_GetWidth(header.bitmap.get())} * uint64_t{FreeImage_GetHeight(header.bitmap.get())};
+    uint32_t width = 0, height = 0;
+    int bitsPerPixel = 0;
+    // Grey with alpha whose header FreeImage cannot read (16 bits in tiles and planes) is measured by libtiff: the
+    // TIFF decoder reads it.
+    if (header.bitmap) {
+      width = FreeImage_GetWidth(header.bitmap.get());
+      height = FreeImage_GetHeight(header.bitmap.get());
+      bitsPerPixel = static_cast<int>(FreeImage_GetBPP(header.bitmap.get()));
+    } else if (header.format != FIF_TIFF || !ReadTiffGreyWithAlphaSize(source.stream, width, height, bitsPerPixel)) {
+      return ImageHeaderVerdict::kUnreadable;
+    }
+    const uint64_t pixels = uint64_t{width} * uint64_t{height};
     if (pixels > maxPixels) return ImageHeaderVerdict::kTooManyPixels;
     const bool scaledDown = header.format == FIF_JPEG && bound > 0;
     if (!scaledDown) {
-      header.memoryRefusal =
-          MemoryRefusal(pixels, static_cast<int>(FreeImage_GetBPP(header.bitmap.get())), retouched);
+      header.memoryRefusal = MemoryRefusal(pixels, bitsPerPixel, retouched);
       if (!header.memoryRefusal.empty()) return ImageHeaderVerdict::kTooLittleMemory;
     }
   }

@@ -26,7 +26,8 @@ struct CImageHeader {
   FREE_IMAGE_FORMAT format = FIF_UNKNOWN;
   // The file read without its pixels: its size and bits per pixel and FreeImage's metadata of it (Exif, XMP, IPTC,
   // comments, resolution, colour profile). Null for a format FreeImage cannot read so: its size is known once its
-  // pixels are decoded, and is to be judged then (MemoryRefusal).
+  // pixels are decoded, and is to be judged then (MemoryRefusal); and for a TIFF of grey with alpha whose header
+  // FreeImage cannot read, judged from libtiff's reading of it (ReadTiffGreyWithAlphaSize).
   std::unique_ptr<FIBITMAP, CUnloadFreeImageBitmap> bitmap;
   // Why its memory cannot be had (MemoryRefusal), for kTooLittleMemory.
   std::u16string memoryRefusal;

@@ -186,7 +186,12 @@ struct StoredLayout {
   int bytesPerSample = 1;
   // The colour is stored multiplied by the alpha sample.
   bool associatedAlpha = false;
+  // Rows of a strip, or of a row of tiles: the band of rows read at once.
   uint32_t rowsPerStrip = 0;
+  // Tiles of this size, or none (0): strips.
+  uint32_t tileWidth = 0, tileLength = 0;
+  // Each sample in a plane of its own instead of the samples of a pixel side by side.
+  bool separatePlanes = false;
   COrientationMap map;
   uint8_t* pixels = nullptr;
   size_t stride = 0;
@@ -194,6 +199,14 @@ struct StoredLayout {
   size_t alphaStride = 0;
 
   size_t RowBytes() const { return static_cast<size_t>(width) * samples * bytesPerSample; }
+  int Planes() const { return separatePlanes ? samples : 1; }
+  // Samples a pixel has in one strip or tile.
+  int PieceSamples() const { return separatePlanes ? 1 : samples; }
+  uint32_t Bands() const { return (static_cast<uint32_t>(height) - 1) / rowsPerStrip + 1; }
+  uint32_t TilesAcross() const { return (static_cast<uint32_t>(width) - 1) / tileWidth + 1; }
+  // Whether a band is one strip stored as the rows are spread: read in place, without gathering.
+  bool InterleavedStrips() const { return tileWidth == 0 && !separatePlanes; }
+  bool IsGreyWithAlpha() const { return samples == 2; }
   CStoredRowPlace ColourPlace(int storedY) const {
     return PlaceOfStoredRow(pixels, stride, 3 * bytesPerSample, map, storedY);
   }
@@ -255,16 +268,42 @@ bool StoresAssociatedAlpha(TIFF* tiff) {
          extraKinds[0] == EXTRASAMPLE_ASSOCALPHA;
 }
 
-// The strip pictures FreeImage's loader reads sample for sample (its generic strip loader): 8 or 16-bit unsigned
-// RGB, RGB with one extra sample, which it takes for alpha, or min-is-black grey, in interleaved strips; and grey
-// with one extra sample, its alpha, which that loader takes for a palette's transparency (the alpha it gives back is
-// a table's, looked up by the grey level): read here as the picture it is.
+// Grey with samples beyond its grey: FreeImage's loader takes the extra one for a palette's transparency (the alpha it
+// gives back is a table's, looked up by the grey level).
+bool IsGreyWithExtraSamples(uint16_t photometric, uint16_t samples) {
+  return (photometric == PHOTOMETRIC_MINISBLACK || photometric == PHOTOMETRIC_MINISWHITE) && samples >= 2;
+}
+
+// No tile of a photo's file has a side longer than this or than the picture's (tiles' sides are multiples of 16): a
+// longer one is a damaged field, and every thread would hold a tile.
+constexpr uint32_t kMaxTileSide = 1024;
+
+// The tiles of grey with alpha: their size, and as many as the picture needs.
+bool ReadTileLayout(TIFF* tiff, StoredLayout& layout) {
+  uint32_t tileWidth = 0, tileLength = 0;
+  const auto width = static_cast<uint32_t>(layout.width), height = static_cast<uint32_t>(layout.height);
+  if (!TIFFGetField(tiff, TIFFTAG_TILEWIDTH, &tileWidth) || !TIFFGetField(tiff, TIFFTAG_TILELENGTH, &tileLength) ||
+      tileWidth == 0 || tileLength == 0 || tileWidth > std::max(width, kMaxTileSide) + 15 ||
+      tileLength > std::max(height, kMaxTileSide) + 15)
+    return false;
+  layout.tileWidth = tileWidth;
+  layout.tileLength = tileLength;
+  layout.rowsPerStrip = std::min(tileLength, height);
+  const uint64_t tileBytes = uint64_t{tileWidth} * tileLength * layout.PieceSamples() * layout.bytesPerSample;
+  return static_cast<uint64_t>(TIFFTileSize64(tiff)) == tileBytes &&
+         TIFFNumberOfTiles(tiff) == uint64_t{layout.TilesAcross()} * layout.Bands() * layout.Planes();
+}
+
+// The pictures FreeImage's loader reads sample for sample (its generic strip loader): 8 or 16-bit unsigned RGB, RGB
+// with one extra sample, which it takes for alpha, or min-is-black grey, in interleaved strips; and grey with one
+// extra sample, its alpha, which that loader gets wrong (IsGreyWithExtraSamples): read here as the picture it is,
+// in strips or tiles, interleaved or in separate planes.
 bool ReadStoredLayout(TIFF* tiff, uint64_t maxPixels, StoredLayout& layout) {
   uint32_t width = 0, height = 0, rowsPerStrip = 0;
   uint16_t samples = 0, bitsPerSample = 0, photometric = 0, planar = 0, compression = 0;
   uint16_t sampleFormat = SAMPLEFORMAT_UINT;
-  if (TIFFIsTiled(tiff) || !TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &width) ||
-      !TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &height) || !TIFFGetField(tiff, TIFFTAG_PHOTOMETRIC, &photometric) ||
+  if (!TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &width) || !TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &height) ||
+      !TIFFGetField(tiff, TIFFTAG_PHOTOMETRIC, &photometric) ||
       !TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLESPERPIXEL, &samples) ||
       !TIFFGetFieldDefaulted(tiff, TIFFTAG_BITSPERSAMPLE, &bitsPerSample) ||
       !TIFFGetFieldDefaulted(tiff, TIFFTAG_PLANARCONFIG, &planar) ||
@@ -274,8 +313,12 @@ bool ReadStoredLayout(TIFF* tiff, uint64_t maxPixels, StoredLayout& layout) {
   TIFFGetField(tiff, TIFFTAG_SAMPLEFORMAT, &sampleFormat);
   const bool colour = photometric == PHOTOMETRIC_RGB && (samples == 3 || samples == 4);
   const bool grey = photometric == PHOTOMETRIC_MINISBLACK && (samples == 1 || samples == 2);
+  const bool tiled = TIFFIsTiled(tiff) != 0;
+  layout.separatePlanes = planar == PLANARCONFIG_SEPARATE && samples > 1;
+  // Other pictures in tiles or planes are left to FreeImage, which reads them right.
+  if ((tiled || layout.separatePlanes) && !(grey && samples == 2)) return false;
   if ((!colour && !grey) || (bitsPerSample != 8 && bitsPerSample != 16) || sampleFormat != SAMPLEFORMAT_UINT ||
-      (planar != PLANARCONFIG_CONTIG && samples != 1) || !IsPlainCompression(compression))
+      (planar != PLANARCONFIG_CONTIG && planar != PLANARCONFIG_SEPARATE) || !IsPlainCompression(compression))
     return false;
   if (width == 0 || height == 0 || width > INT32_MAX || height > INT32_MAX ||
       uint64_t{width} * uint64_t{height} > maxPixels)
@@ -285,9 +328,61 @@ bool ReadStoredLayout(TIFF* tiff, uint64_t maxPixels, StoredLayout& layout) {
   layout.samples = samples;
   layout.bytesPerSample = bitsPerSample / 8;
   layout.associatedAlpha = WithAlpha(samples) && StoresAssociatedAlpha(tiff);
+  if (tiled) return ReadTileLayout(tiff, layout);
   layout.rowsPerStrip = std::min(rowsPerStrip == 0 ? height : rowsPerStrip, height);
-  return static_cast<uint64_t>(TIFFScanlineSize64(tiff)) == layout.RowBytes() &&
-         TIFFNumberOfStrips(tiff) == (height - 1) / layout.rowsPerStrip + 1;
+  const uint64_t scanlineBytes = uint64_t{width} * layout.PieceSamples() * layout.bytesPerSample;
+  return static_cast<uint64_t>(TIFFScanlineSize64(tiff)) == scanlineBytes &&
+         TIFFNumberOfStrips(tiff) == uint64_t{layout.Bands()} * layout.Planes();
+}
+
+// The bytes of one strip or tile.
+size_t PieceBytes(const StoredLayout& layout) {
+  if (layout.InterleavedStrips()) return 0;
+  const size_t pieceWidth = layout.tileWidth > 0 ? layout.tileWidth : static_cast<size_t>(layout.width);
+  const size_t pieceRows = layout.tileWidth > 0 ? layout.tileLength : layout.rowsPerStrip;
+  return pieceWidth * pieceRows * layout.PieceSamples() * layout.bytesPerSample;
+}
+
+// The `index`th band of `rows` rows, a strip or a row of tiles, into `band` as interleaved strips store it: a band
+// of tiles or planes is gathered there through `piece` (PieceBytes), a tile or a plane's strip at a time. The
+// bytes read, fewer for a band cut short; -1 for one that cannot be decoded.
+tmsize_t ReadBand(TIFF* reader, const StoredLayout& layout, uint32_t index, int rows, CPixelBytes& piece,
+                  uint8_t* band) {
+  const size_t rowBytes = layout.RowBytes();
+  const auto wanted = static_cast<tmsize_t>(rowBytes * static_cast<size_t>(rows));
+  if (layout.InterleavedStrips()) return TIFFReadEncodedStrip(reader, index, band, wanted);
+  const size_t sampleBytes = layout.bytesPerSample, pixelBytes = sampleBytes * layout.samples;
+  const size_t pieceWidth = layout.tileWidth > 0 ? layout.tileWidth : static_cast<size_t>(layout.width);
+  const size_t pieceRowBytes = pieceWidth * sampleBytes * layout.PieceSamples();
+  const uint32_t across = layout.tileWidth > 0 ? layout.TilesAcross() : 1;
+  for (uint32_t column = 0; column < across; ++column) {
+    const size_t firstX = column * pieceWidth;
+    const size_t columns = std::min(pieceWidth, static_cast<size_t>(layout.width) - firstX);
+    for (int plane = 0; plane < layout.Planes(); ++plane) {
+      // Tiles are stored whole, also where they reach past the picture; a plane's strips follow the plane before.
+      const auto pieceWanted =
+          static_cast<tmsize_t>(layout.tileWidth > 0 ? piece.size() : pieceRowBytes * static_cast<size_t>(rows));
+      const tmsize_t read =
+          layout.tileWidth > 0
+              ? TIFFReadEncodedTile(reader,
+                                    TIFFComputeTile(reader, static_cast<uint32_t>(firstX), index * layout.rowsPerStrip,
+                                                    0, static_cast<uint16_t>(plane)),
+                                    piece.data(), pieceWanted)
+              : TIFFReadEncodedStrip(reader, index + static_cast<uint32_t>(plane) * layout.Bands(), piece.data(),
+                                     pieceWanted);
+      if (read != pieceWanted) return read == -1 ? -1 : 0;
+      for (int row = 0; row < rows; ++row) {
+        const uint8_t* from = piece.data() + pieceRowBytes * static_cast<size_t>(row);
+        uint8_t* to = band + rowBytes * static_cast<size_t>(row) + firstX * pixelBytes + plane * sampleBytes;
+        if (!layout.separatePlanes) {
+          std::memcpy(to, from, columns * pixelBytes);
+          continue;
+        }
+        for (size_t x = 0; x < columns; ++x, from += sampleBytes, to += pixelBytes) std::memcpy(to, from, sampleBytes);
+      }
+    }
+  }
+  return wanted;
 }
 
 // libtiff's file over an open file, read at positions; none for a stream without a file behind it.
@@ -319,7 +414,7 @@ TiffDecodeOutcome Decode(const TiffFile& file, uint16_t orientation, uint64_t ma
   if (!layout.pixels || (withAlpha && !layout.alpha)) return TiffDecodeOutcome::kNoMemory;
 
   // Each thread reads through a handle of its own on the same bytes; the first uses the one opened here.
-  const uint32_t strips = TIFFNumberOfStrips(tiff.get());
+  const uint32_t strips = layout.Bands();
   const uint32_t stripsPerRun = StripsPerRun(layout);
   const uint32_t runs = (strips - 1) / stripsPerRun + 1;
   std::atomic<uint32_t> nextRun{0}, decodedStrips{0};
@@ -334,9 +429,10 @@ TiffDecodeOutcome Decode(const TiffFile& file, uint16_t orientation, uint64_t ma
       reader = ownHandle.get();
     }
     if (!reader) return;
-    CPixelBytes strip;
+    CPixelBytes strip, piece;
     try {
       strip.resize(layout.RowBytes() * layout.rowsPerStrip);
+      piece.resize(PieceBytes(layout));
     } catch (...) {
       return;
     }
@@ -349,10 +445,10 @@ TiffDecodeOutcome Decode(const TiffFile& file, uint16_t orientation, uint64_t ma
         const int firstRow = static_cast<int>(index * layout.rowsPerStrip);
         const int rows = std::min(static_cast<int>(layout.rowsPerStrip), layout.height - firstRow);
         const auto wanted = static_cast<tmsize_t>(layout.RowBytes() * static_cast<size_t>(rows));
-        const tmsize_t read = TIFFReadEncodedStrip(reader, index, strip.data(), wanted);
+        const tmsize_t read = ReadBand(reader, layout, index, rows, piece, strip.data());
         // FreeImage's loader gives up on the picture when a strip fails; a strip that comes back short it would
-        // show in part, which is left to it.
-        if (read == -1) damaged = true;
+        // show in part, which is left to it, but for grey with alpha, which it would show with a wrong alpha.
+        if (read == -1 || (read != wanted && layout.IsGreyWithAlpha())) damaged = true;
         if (read != wanted) incomplete = true;
         if (read != wanted) return;
         for (int row = 0; row < rows; ++row) {
@@ -409,6 +505,32 @@ bool ReadTiffAssociatedAlpha(std::FILE* file) {
   std::optional<TiffFile> source = PositionalFile(file);
   const TiffHandle tiff = source ? OpenMemory(*source, "r") : TiffHandle();
   return tiff && StoresAssociatedAlpha(tiff.get());
+}
+
+bool ReadTiffGreyWithAlphaSize(std::FILE* file, uint32_t& width, uint32_t& height, int& bitsPerPixel) {
+  std::optional<TiffFile> source = PositionalFile(file);
+  const TiffHandle tiff = source ? OpenMemory(*source, "r") : TiffHandle();
+  StoredLayout layout;
+  if (!tiff || !ReadStoredLayout(tiff.get(), UINT64_MAX, layout) || !layout.IsGreyWithAlpha()) return false;
+  width = static_cast<uint32_t>(layout.width);
+  height = static_cast<uint32_t>(layout.height);
+  bitsPerPixel = 8 * layout.samples * layout.bytesPerSample;
+  return true;
+}
+
+bool ReadTiffGreyWithAlpha(std::FILE* file) {
+  std::optional<TiffFile> source = PositionalFile(file);
+  // A stream without a file behind it (bytes in memory) is read whole.
+  CPixelBytes bytes;
+  if (source && ::fileno(file) < 0) {
+    if (!ReadWholeStream(file, bytes)) return false;
+    source = TiffFile{bytes.data(), nullptr, nullptr, bytes.size(), 0};
+  }
+  const TiffHandle tiff = source ? OpenMemory(*source, "r") : TiffHandle();
+  uint16_t photometric = 0, samples = 0;
+  return tiff && TIFFGetField(tiff.get(), TIFFTAG_PHOTOMETRIC, &photometric) &&
+         TIFFGetFieldDefaulted(tiff.get(), TIFFTAG_SAMPLESPERPIXEL, &samples) &&
+         IsGreyWithExtraSamples(photometric, samples);
 }
 
 namespace {

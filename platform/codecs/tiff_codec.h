@@ -6,7 +6,8 @@
 // decoded and encoded on all processors at once: on a 24-megapixel 16-bit photo FreeImage's one thread spends
 // seconds on them. Two differences: colour stored multiplied by its alpha comes out straight, and goes back
 // multiplied when asked (CTiffPicture, CTiffDescription); and grey with alpha, whose alpha FreeImage's loader loses
-// (it takes it for a palette's transparency), comes out as grey with its alpha.
+// (it takes it for a palette's transparency), comes out as grey with its alpha, from strips or tiles, interleaved or
+// in separate planes.
 #pragma once
 
 #include <atomic>
@@ -34,9 +35,10 @@ struct CTiffPicture {
 
 enum class TiffDecodeOutcome { kDecoded, kNotTaken, kDamaged, kNoMemory };
 
-// Decodes the first picture of a TIFF file stored in strips, turned upright for the orientation. kNotTaken for
-// any other picture (tiles, palettes, CMYK, YCbCr, other depths, separate planes, uncommon compressions, ...) and
-// one of more than `maxPixels` pixels: FreeImage then decides. kDamaged when a strip cannot be decoded, which
+// Decodes the first picture of a TIFF file stored in strips (grey with alpha also in tiles or separate planes),
+// turned upright for the orientation. kNotTaken for any other picture (tiles, palettes, CMYK, YCbCr, other depths,
+// separate planes, uncommon compressions, ...) and one of more than `maxPixels` pixels: FreeImage then decides,
+// but for grey with alpha (ReadTiffGreyWithAlpha). kDamaged when a strip cannot be decoded, which
 // FreeImage's loader reports as a parsing error; kNoMemory when the memory for the picture is not there.
 TiffDecodeOutcome DecodeTiff(std::span<const uint8_t> file, uint16_t orientation, uint64_t maxPixels,
                              CTiffPicture& picture);
@@ -52,6 +54,15 @@ uint16_t ReadTiffOrientation(std::FILE* file);
 // Whether the open file's first picture stores its colour multiplied by its one extra sample, the alpha: what
 // FreeImage's loader hands over as it is stored.
 bool ReadTiffAssociatedAlpha(std::FILE* file);
+
+// Whether the open file's first picture is grey with samples beyond its grey: FreeImage's loader takes the first
+// of them for a palette's transparency and gives an alpha looked up by the grey level. Such a picture is read by
+// DecodeTiff or refused.
+bool ReadTiffGreyWithAlpha(std::FILE* file);
+
+// The size and bits per pixel of the open file's first picture when it is grey with alpha that DecodeTiff reads;
+// false for any other. FreeImage cannot read the header of some of them (16 bits in tiles and separate planes).
+bool ReadTiffGreyWithAlphaSize(std::FILE* file, uint32_t& width, uint32_t& height, int& bitsPerPixel);
 
 // What a written file says of its picture beyond the pixels and the profile: its resolution in dots per inch (unless
 // told, a new FreeImage bitmap's 2835 dots per metre, which FreeImage's writer rounds to whole inches), an XMP

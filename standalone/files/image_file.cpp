@@ -76,6 +76,9 @@ void SetFailure(std::u16string* failure, std::u16string_view text) {
 }
 
 constexpr std::u16string_view kDamaged = u"it is damaged or cut short";
+constexpr std::u16string_view kGreyWithAlphaUnread =
+    u"it is a grey picture with alpha stored in a way the program does not read (it reads one alpha sample of 8 or "
+    u"16 bits, uncompressed or compressed by LZW, Deflate or PackBits)";
 
 std::atomic<bool> fastCodecs{true};
 
@@ -180,6 +183,11 @@ bool Decode(std::FILE* stream, CImageFileMetadata& metadata, CSharedPixelBuffer&
   }
   // An abandoned fast decode is not tried again FreeImage's way.
   if (Abandoned(abandon)) return false;
+  // FreeImage would give grey with alpha an alpha looked up by the grey level; a preview shows no alpha.
+  if (format == FIF_TIFF && !previewMode && ReadTiffGreyWithAlpha(stream)) {
+    SetFailure(failure, kGreyWithAlphaUnread);
+    return false;
+  }
   if (std::fseek(stream, 0, SEEK_SET) != 0) return false;
   const int flags = LoadFlags(format, bound);
   const CDecoderComplaints complaints;

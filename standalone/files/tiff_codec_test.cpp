@@ -4,6 +4,7 @@
 
 #include <tiffio.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -45,6 +46,8 @@ struct Photo {
   uint16_t alphaKind = EXTRASAMPLE_UNASSALPHA;
   // The alpha is opaque everywhere instead of shaded.
   bool opaque = false;
+  // Square tiles of this side instead of strips (0).
+  uint32_t tileSide = 0;
 };
 
 // libtiff starts a directory or a value on a word boundary by seeking past one byte. Where that byte is never
@@ -87,7 +90,12 @@ class FastTiffTest : public FastCodecTest {
     }
     TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, photo.planar);
     TIFFSetField(tiff, TIFFTAG_ORIENTATION, photo.orientation);
-    TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, photo.rowsPerStrip);
+    if (photo.tileSide > 0) {
+      TIFFSetField(tiff, TIFFTAG_TILEWIDTH, photo.tileSide);
+      TIFFSetField(tiff, TIFFTAG_TILELENGTH, photo.tileSide);
+    } else {
+      TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, photo.rowsPerStrip);
+    }
     TIFFSetField(tiff, TIFFTAG_COMPRESSION, photo.compression);
     if (photo.compression == COMPRESSION_LZW || photo.compression == COMPRESSION_ADOBE_DEFLATE)
       TIFFSetField(tiff, TIFFTAG_PREDICTOR, photo.predictor);
@@ -96,24 +104,44 @@ class FastTiffTest : public FastCodecTest {
       TIFFSetField(tiff, TIFFTAG_ICCPROFILE, static_cast<uint32_t>(profile.size()), profile.data());
     }
     const bool separate = photo.planar == PLANARCONFIG_SEPARATE;
-    const int bytes = photo.bits / 8;
-    std::vector<uint8_t> row(static_cast<size_t>(photo.width) * photo.samples * bytes);
+    const int bytes = photo.bits / 8, perPixel = separate ? 1 : photo.samples;
+    // The stored bytes of a plane, or of all samples side by side, `width` pixels from (x, y) on; past the picture's
+    // edge (in a tile) they are zero.
+    const auto fill = [&](std::vector<uint8_t>& piece, int plane, int fromX, int y, int width) {
+      std::fill(piece.begin(), piece.end(), 0);
+      for (int x = fromX; x < std::min(fromX + width, photo.width) && y < photo.height; ++x)
+        for (int c = 0; c < perPixel; ++c) {
+          const int value = StoredSample(photo, x, y, separate ? plane : c);
+          const size_t at = (static_cast<size_t>(x - fromX) * perPixel + c) * bytes;
+          const auto sample = static_cast<uint16_t>(value);
+          if (bytes == 2)
+            std::memcpy(&piece[at], &sample, 2);
+          else
+            piece[at] = static_cast<uint8_t>(value);
+        }
+    };
     for (int plane = 0; plane < (separate ? photo.samples : 1); ++plane) {
-      for (int y = 0; y < photo.height; ++y) {
-        const int perPixel = separate ? 1 : photo.samples;
-        for (int x = 0; x < photo.width; ++x)
-          for (int c = 0; c < perPixel; ++c) {
-            const int value = StoredSample(photo, x, y, separate ? plane : c);
-            const size_t at = (static_cast<size_t>(x) * perPixel + c) * bytes;
-            if (bytes == 2) {
-              const auto sample = static_cast<uint16_t>(value);
-              std::memcpy(&row[at], &sample, 2);
-            } else {
-              row[at] = static_cast<uint8_t>(value);
-            }
-          }
-        EXPECT_EQ(TIFFWriteScanline(tiff, row.data(), static_cast<uint32_t>(y), static_cast<uint16_t>(plane)), 1);
+      if (photo.tileSide == 0) {
+        std::vector<uint8_t> row(static_cast<size_t>(photo.width) * perPixel * bytes);
+        for (int y = 0; y < photo.height; ++y) {
+          fill(row, plane, 0, y, photo.width);
+          EXPECT_EQ(TIFFWriteScanline(tiff, row.data(), static_cast<uint32_t>(y), static_cast<uint16_t>(plane)), 1);
+        }
+        continue;
       }
+      const int side = static_cast<int>(photo.tileSide);
+      const size_t tileRowBytes = static_cast<size_t>(side) * perPixel * bytes;
+      std::vector<uint8_t> tile(tileRowBytes * side), row(tileRowBytes);
+      for (int tileY = 0; tileY < photo.height; tileY += side)
+        for (int tileX = 0; tileX < photo.width; tileX += side) {
+          for (int y = 0; y < side; ++y) {
+            fill(row, plane, tileX, tileY + y, side);
+            std::copy(row.begin(), row.end(), tile.begin() + static_cast<ptrdiff_t>(tileRowBytes * y));
+          }
+          EXPECT_GT(TIFFWriteTile(tiff, tile.data(), static_cast<uint32_t>(tileX), static_cast<uint32_t>(tileY), 0,
+                                  static_cast<uint16_t>(plane)),
+                    0);
+        }
     }
     TIFFClose(tiff);
     return path;
@@ -272,15 +300,52 @@ TEST_F(FastTiffTest, ColourStoredMultipliedByAlphaIsReadStraightAndSavedAsStored
 // Grey with alpha, which FreeImage's loader takes for grey with a palette's transparency (its alpha then comes from a
 // table by the grey level), is read as grey with its own alpha, the grey straight where it is stored multiplied.
 TEST_F(FastTiffTest, GreyWithAlphaKeepsItsAlpha) {
-  Photo associated16{"grey_associated16.tif", 16, 2};
-  associated16.alphaKind = EXTRASAMPLE_ASSOCALPHA;
-  const Photo photos[] = {{"grey_alpha8.tif", 8, 2}, associated16};
-  for (const Photo& photo : photos) {
+  // Grey with alpha of either depth, straight or multiplied, in strips or tiles, interleaved or in planes.
+  struct Layout {
+    const char* name;
+    int bits;
+    uint16_t alphaKind, planar;
+    uint32_t tileSide;
+    uint16_t orientation = 1;
+  };
+  constexpr uint16_t kStraight = EXTRASAMPLE_UNASSALPHA, kMultiplied = EXTRASAMPLE_ASSOCALPHA;
+  constexpr uint16_t kInterleaved = PLANARCONFIG_CONTIG, kPlanes = PLANARCONFIG_SEPARATE;
+  const Layout layouts[] = {
+      {"grey_alpha8.tif", 8, kStraight, kInterleaved, 0},
+      {"grey_associated16.tif", 16, kMultiplied, kInterleaved, 0},
+      {"grey_alpha_tiles8.tif", 8, kStraight, kInterleaved, 16},
+      {"grey_associated_tiles16.tif", 16, kMultiplied, kInterleaved, 32},
+      {"grey_associated_planes8.tif", 8, kMultiplied, kPlanes, 0},
+      {"grey_alpha_planes16.tif", 16, kStraight, kPlanes, 0},
+      {"grey_associated_tiled_planes8.tif", 8, kMultiplied, kPlanes, 16, 6},
+      {"grey_alpha_tiled_planes16.tif", 16, kStraight, kPlanes, 16},
+      // One tile larger than the picture, turned.
+      {"grey_alpha_one_tile16.tif", 16, kStraight, kInterleaved, 64, 3},
+  };
+  for (const Layout& layout : layouts) {
+    Photo photo{layout.name, layout.bits, 2};
+    photo.alphaKind = layout.alphaKind;
+    photo.planar = layout.planar;
+    photo.tileSide = layout.tileSide;
+    photo.orientation = layout.orientation;
+    photo.rowsPerStrip = 5;
     const Loaded fast = Load(Make(photo), true);
-    ASSERT_TRUE(fast.ok) << photo.name;
+    ASSERT_TRUE(fast.ok) << photo.name << ": " << vl::text::Utf16ToUtf8(fast.failure);
     EXPECT_TRUE(fast.metadata.IsGrey()) << photo.name;
     const CSharedPixelBuffer& alpha = fast.metadata.GetAlpha();
     ASSERT_FALSE(alpha.IsEmpty()) << photo.name;
+    if (photo.orientation != 1) {
+      // Turned as the same picture in interleaved strips is.
+      Photo strips = photo;
+      const std::string stripsName = std::string("strips_") + photo.name;
+      strips.name = stripsName.c_str();
+      strips.planar = PLANARCONFIG_CONTIG;
+      strips.tileSide = 0;
+      const Loaded expected = Load(Make(strips), true);
+      ExpectSameBuffers(fast.pixels, expected.pixels, photo.name);
+      ExpectSameBuffers(alpha, expected.metadata.GetAlpha(), std::string(photo.name) + " alpha");
+      continue;
+    }
     const int bytes = photo.bits / 8, max = photo.bits == 16 ? 65535 : 255;
     const auto at = [bytes](const uint8_t* row, int index) {
       uint16_t sample = row[index * bytes];
@@ -299,6 +364,23 @@ TEST_F(FastTiffTest, GreyWithAlphaKeepsItsAlpha) {
           ASSERT_EQ(at(fast.pixels.ReadRow(y), 3 * x + c), grey) << photo.name << " pixel " << x << "," << y;
       }
   }
+}
+
+// Grey with alpha that the fast path does not read (a compression FreeImage's loader would decode) is refused with
+// the reason, whichever path is asked: FreeImage's would give it a wrong alpha.
+TEST_F(FastTiffTest, GreyWithAlphaThatCannotBeReadRightIsRefused) {
+  ASSERT_TRUE(TIFFIsCODECConfigured(COMPRESSION_LZMA));
+  Photo photo{"grey_alpha_lzma.tif", 16, 2, COMPRESSION_LZMA};
+  const std::u16string path = Make(photo);
+  for (const bool fast : {true, false}) {
+    const Loaded loaded = Load(path, fast);
+    EXPECT_FALSE(loaded.ok) << fast;
+    EXPECT_NE(loaded.failure.find(u"grey picture with alpha stored in a way the program does not read"),
+              std::u16string::npos)
+        << fast;
+  }
+  // A preview shows no alpha: its grey is FreeImage's.
+  EXPECT_TRUE(Load(path, true, 32).ok);
 }
 
 // The file with the `index`th element of a strip table (offsets 273, byte counts 279) of its first directory
