@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 #include "image/image.h"
@@ -57,20 +58,28 @@ class CLevelRowRelease {
 
   // Tile `index` will read none of the level's rows before image row `row` again.
   void Advance(int32_t index, int32_t row) {
-    const std::lock_guard lock(mutex_);
-    if (!Valid(index)) return;
-    TileState& state = tiles_[static_cast<size_t>(index)];
-    if (state.done) return;
-    state.nextRow = std::max(state.nextRow, row);
-    ReleaseAround(index, false);
+    Ranges ranges;
+    {
+      const std::lock_guard lock(mutex_);
+      if (!Valid(index)) return;
+      TileState& state = tiles_[static_cast<size_t>(index)];
+      if (state.done) return;
+      state.nextRow = std::max(state.nextRow, row);
+      ReleaseAround(index, false, ranges);
+    }
+    Discard(ranges);
   }
 
   // Tile `index` reads nothing more (finished or stopped).
   void Finish(int32_t index) {
-    const std::lock_guard lock(mutex_);
-    if (!Valid(index)) return;
-    tiles_[static_cast<size_t>(index)].done = true;
-    ReleaseAround(index, true);
+    Ranges ranges;
+    {
+      const std::lock_guard lock(mutex_);
+      if (!Valid(index)) return;
+      tiles_[static_cast<size_t>(index)].done = true;
+      ReleaseAround(index, true, ranges);
+    }
+    Discard(ranges);
   }
 
   // Whether this release is for `level` and no tile has reported to it yet (one made for an earlier run of the
@@ -94,6 +103,8 @@ class CLevelRowRelease {
   }
 
  private:
+  using Ranges = std::vector<std::pair<uintptr_t, uintptr_t>>;
+
   struct TileState {
     uintptr_t pixels = 0;
     int64_t stride = 0;
@@ -117,12 +128,12 @@ class CLevelRowRelease {
 
   // The tiles whose rows a change of tile `index` may free: itself and its left and right neighbours; once it has
   // finished, the rows above and below too.
-  void ReleaseAround(int32_t index, bool finished) {
+  void ReleaseAround(int32_t index, bool finished, Ranges& ranges) {
     const int32_t row = index / columns_, column = index % columns_;
     const int32_t reach = finished ? 1 : 0;
     for (int32_t r = row - reach; r <= row + reach; ++r) {
       for (int32_t c = column - 1; c <= column + 1; ++c) {
-        if (At(r, c) != nullptr) Release(r, c);
+        if (At(r, c) != nullptr) Release(r, c, ranges);
       }
     }
   }
@@ -136,7 +147,8 @@ class CLevelRowRelease {
     return true;
   }
 
-  void Release(int32_t row, int32_t column) {
+  // Marks the rows of a tile that no reader needs as given back and adds their pages to `ranges`.
+  void Release(int32_t row, int32_t column, Ranges& ranges) {
     auto& tile = tiles_[static_cast<size_t>(row * columns_ + column)];
     // The first image row any reader of the same row of tiles may still read, less the margin.
     int64_t limit = INT_MAX;
@@ -152,25 +164,34 @@ class CLevelRowRelease {
     tile.releasedRows = static_cast<int32_t>(std::max<int64_t>(rows, tile.releasedRows));
     tile.firstRowsReleased = firstRows;
     // Whole pages within the rows given back only: a page they share with rows still read, this tile's or
-    // another's, keeps its bytes. What went back before is not given back again.
-    const uintptr_t page = PageBytes();
+    // another's, keeps its bytes. What went back before is not given back again. Until the whole tile goes, only
+    // whole huge pages go: giving back part of one breaks it into small pages, and the system's work on each
+    // range holds up the workers.
+    const bool whole = firstRows && tile.releasedRows == tile.height;
+    const uintptr_t page = whole ? PageBytes() : kHugePage;
     const auto rowAddress = [&tile](int64_t y) { return tile.pixels + static_cast<uintptr_t>(y * tile.stride); };
     const uintptr_t from = (rowAddress(firstRows ? 0 : margin_) + page - 1) / page * page;
     const uintptr_t to = rowAddress(tile.releasedRows) / page * page;
     if (to <= from) return;
     if (tile.discardedUntil <= tile.discardedFrom) {
-      Discard(from, to);
+      ranges.emplace_back(from, to);
     } else {
-      Discard(from, tile.discardedFrom);
-      Discard(std::max(from, tile.discardedUntil), to);
+      ranges.emplace_back(from, tile.discardedFrom);
+      ranges.emplace_back(std::max(from, tile.discardedUntil), to);
     }
     tile.discardedFrom = from;
     tile.discardedUntil = to;
   }
 
-  static void Discard(uintptr_t start, uintptr_t end) {
-    if (end > start) vl::os::DiscardPixelPages(reinterpret_cast<void*>(start), end - start);
+  // Pages are given back outside the lock: the system's work on them (and the other processors' address caches)
+  // would hold up every worker that reports a band meanwhile. Each page is in one range only, once.
+  static void Discard(const Ranges& ranges) {
+    for (const auto& [start, end] : ranges) {
+      if (end > start) vl::os::DiscardPixelPages(reinterpret_cast<void*>(start), end - start);
+    }
   }
+
+  static constexpr uintptr_t kHugePage = uintptr_t{2} << 20;
 
   static uintptr_t PageBytes() {
     static const auto page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));

@@ -45,7 +45,7 @@ struct ReleasedLevel {
 
 // The rows of a tile go back as far as it and its left and right neighbours have passed them, less the margin;
 // its first rows once the row of tiles above has finished, its last once the row below has. Rows not given back
-// keep their pixels.
+// keep their pixels; a tile given back whole reads zero.
 TEST(LevelRowRelease, RowsGoBackBehindEveryTileThatReadsThem) {
   ReleasedLevel fixture;
   ASSERT_EQ(fixture.level->GetTileCount(), 9);
@@ -88,18 +88,16 @@ TEST(LevelRowRelease, RowsGoBackBehindEveryTileThatReadsThem) {
     step.apply(*release, y0);
     EXPECT_EQ(release->ReleasedRows(4), step.releasedRows) << "step " << index;
     EXPECT_EQ(release->FirstRowsReleased(4), step.firstRows) << "step " << index;
-    // A row well inside what went back reads zero; the rows after what went back are untouched.
-    if (step.releasedRows > kReleaseMargin + 8) {
-      EXPECT_TRUE(fixture.RowIsZero(4, step.releasedRows - 8)) << index;
-    }
+    // The rows after those given back keep their pixels.
     if (step.releasedRows < 256) {
       EXPECT_FALSE(fixture.RowIsZero(4, step.releasedRows)) << index;
     }
-    EXPECT_EQ(fixture.RowIsZero(4, 2), step.firstRows) << index;
     ++index;
   }
+  // The whole tile went back: its pages read zero, first rows and all.
+  for (const int32_t row : {2, 128, 250}) EXPECT_TRUE(fixture.RowIsZero(4, row)) << row;
   // The row above went back but for its last rows, which the row below, not finished, may still read.
-  EXPECT_TRUE(fixture.RowIsZero(1, 128));
+  EXPECT_EQ(release->ReleasedRows(1), 256 - kReleaseMargin);
   EXPECT_FALSE(fixture.RowIsZero(1, 250));
 }
 
