@@ -140,6 +140,38 @@ FastDecode DecodeTiffFile(std::FILE* stream, CImageFileMetadata& metadata, CShar
   return FastDecode::kDecoded;
 }
 
+// The grey of a TIFF of grey with alpha as the TIFF decoder reads it, as stored, in FreeImage's 8-bit grey bitmap
+// (16 bits by their high bytes): FreeImage's loader cannot read some of these, and would read multiplied grey as
+// stored. Null when the decoder does not take the picture.
+FIBITMAP* PreviewGreyWithAlpha(std::FILE* stream, uint64_t maxPixels) {
+  CTiffPicture picture;
+  TiffDecodeOutcome outcome = TiffDecodeOutcome::kNotTaken;
+  if (::fileno(stream) >= 0) {
+    outcome = DecodeTiff(stream, 1, maxPixels, picture);
+  } else if (CPixelBytes file; ReadWholeStream(stream, file)) {
+    outcome = DecodeTiff(file, 1, maxPixels, picture);
+  }
+  if (outcome != TiffDecodeOutcome::kDecoded) return nullptr;
+  const CSharedPixelBuffer& pixels = picture.pixels;
+  const int width = pixels.GetWidth(), height = pixels.GetHeight(), bytes = pixels.GetBytesPerSample();
+  FIBITMAP* bitmap = FreeImage_Allocate(width, height, 8);
+  if (!bitmap) return nullptr;
+  for (int y = 0; y < height; ++y) {
+    const uint8_t* row = pixels.ReadRow(y);
+    // FreeImage keeps rows bottom first.
+    uint8_t* line = FreeImage_GetScanLine(bitmap, height - 1 - y);
+    for (int x = 0; x < width; ++x, row += 3 * bytes) {
+      uint16_t grey = row[0];
+      if (bytes == 2) {
+        std::memcpy(&grey, row, 2);
+        grey >>= 8;
+      }
+      line[x] = static_cast<uint8_t>(grey);
+    }
+  }
+  return bitmap;
+}
+
 bool FitsInMemory(const CFreeImageBitmap& bitmap, bool previewMode, std::u16string* failure) {
   const uint64_t pixels = uint64_t(bitmap.GetWidth()) * uint64_t(bitmap.GetHeight());
   const std::u16string refusal = MemoryRefusal(pixels, bitmap.GetBitsPerPixel(), !previewMode);
@@ -184,14 +216,16 @@ bool Decode(std::FILE* stream, CImageFileMetadata& metadata, CSharedPixelBuffer&
   // An abandoned fast decode is not tried again FreeImage's way.
   if (Abandoned(abandon)) return false;
   // FreeImage would give grey with alpha an alpha looked up by the grey level; a preview shows no alpha.
-  if (format == FIF_TIFF && !previewMode && ReadTiffGreyWithAlpha(stream)) {
+  const bool greyWithAlpha = format == FIF_TIFF && ReadTiffGreyWithAlpha(stream);
+  if (greyWithAlpha && !previewMode) {
     SetFailure(failure, kGreyWithAlphaUnread);
     return false;
   }
-  if (std::fseek(stream, 0, SEEK_SET) != 0) return false;
   const int flags = LoadFlags(format, bound);
   const CDecoderComplaints complaints;
-  CFreeImageBitmap bitmap(FreeImage_LoadFromHandle(format, &io, &source, flags));
+  CFreeImageBitmap bitmap(greyWithAlpha ? PreviewGreyWithAlpha(stream, maxPixels) : nullptr);
+  if (!bitmap && std::fseek(stream, 0, SEEK_SET) == 0)
+    bitmap.Reset(FreeImage_LoadFromHandle(format, &io, &source, flags));
   if (Abandoned(abandon)) return false;
   if (complaints.FoundDamage()) {
     SetFailure(failure, kDamaged);

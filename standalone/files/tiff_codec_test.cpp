@@ -366,6 +366,39 @@ TEST_F(FastTiffTest, GreyWithAlphaKeepsItsAlpha) {
   }
 }
 
+// A preview of grey with alpha shows the grey the photo opens with (16 bits by their high bytes), also where
+// FreeImage's loader cannot read the picture (tiles; 16 bits in tiled planes) or would show multiplied grey as stored.
+TEST_F(FastTiffTest, APreviewOfGreyWithAlphaShowsItsGrey) {
+  Photo tiles8{"preview_grey_alpha_tiles8.tif", 8, 2};
+  tiles8.tileSide = 16;
+  Photo tiledPlanes16{"preview_grey_alpha_tiled_planes16.tif", 16, 2};
+  tiledPlanes16.tileSide = 16;
+  tiledPlanes16.planar = PLANARCONFIG_SEPARATE;
+  Photo associated8{"preview_grey_associated8.tif", 8, 2};
+  associated8.orientation = 6;
+  for (Photo* photo : {&tiles8, &tiledPlanes16, &associated8}) photo->alphaKind = EXTRASAMPLE_ASSOCALPHA;
+  for (const Photo& photo : {tiles8, tiledPlanes16, associated8}) {
+    const std::u16string path = Make(photo);
+    const Loaded full = Load(path, true), preview = Load(path, true, 128);
+    ASSERT_TRUE(full.ok && preview.ok) << photo.name << ": " << vl::text::Utf16ToUtf8(preview.failure);
+    EXPECT_TRUE(preview.metadata.IsGrey()) << photo.name;
+    EXPECT_TRUE(preview.metadata.GetAlpha().IsEmpty()) << photo.name;
+    ASSERT_EQ(preview.pixels.GetWidth(), full.pixels.GetWidth()) << photo.name;
+    ASSERT_EQ(preview.pixels.GetHeight(), full.pixels.GetHeight()) << photo.name;
+    ASSERT_EQ(preview.pixels.GetBytesPerSample(), 1) << photo.name;
+    const int bytes = photo.bits / 8;
+    std::vector<int> shown, expected;
+    for (int y = 0; y < full.pixels.GetHeight(); ++y)
+      for (int x = 0; x < full.pixels.GetWidth(); ++x) {
+        uint16_t grey = full.pixels.ReadRow(y)[3 * x * bytes];
+        if (bytes == 2) std::memcpy(&grey, full.pixels.ReadRow(y) + 6 * x, 2);
+        expected.push_back(bytes == 2 ? grey >> 8 : grey);
+        shown.push_back(preview.pixels.ReadRow(y)[3 * x]);
+      }
+    EXPECT_EQ(shown, expected) << photo.name;
+  }
+}
+
 // Grey with alpha that the fast path does not read (a compression FreeImage's loader would decode) is refused with
 // the reason, whichever path is asked: FreeImage's would give it a wrong alpha.
 TEST_F(FastTiffTest, GreyWithAlphaThatCannotBeReadRightIsRefused) {
