@@ -33,6 +33,20 @@ std::filesystem::path FilesOutput(const std::string& name) {
   return testing::TestOutput("host-files", name);
 }
 
+// The fields of a TIFF picture being written of `colourSamples` samples (1 grey, 3 RGB) and an alpha sample of
+// `alphaKind`.
+void SetTiffWithAlphaFields(TIFF* tiff, std::uint32_t width, std::uint32_t height, std::uint16_t bits,
+                            std::uint16_t colourSamples, std::uint16_t alphaKind, std::uint16_t planar) {
+  const std::uint16_t extraKinds[1] = {alphaKind};
+  TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, width);
+  TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, height);
+  TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, bits);
+  TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, colourSamples + 1);
+  TIFFSetField(tiff, TIFFTAG_EXTRASAMPLES, 1, extraKinds);
+  TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, colourSamples == 1 ? PHOTOMETRIC_MINISBLACK : PHOTOMETRIC_RGB);
+  TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, planar);
+}
+
 // A PNG chunk: length, type, data and the CRC-32 of type and data.
 std::string PngChunk(const std::string& type, const std::string& data) {
   std::uint32_t crc = 0xFFFFFFFFu;
@@ -284,14 +298,7 @@ TEST(HostFilesTest, ATiffStoringColourMultipliedByAlphaOpensStraightAndSavesAsSt
     SCOPED_TRACE(file.filename().string());
     TIFF* tiff = TIFFOpen(file.c_str(), "w");
     ASSERT_NE(tiff, nullptr);
-    const std::uint16_t associated[1] = {EXTRASAMPLE_ASSOCALPHA};
-    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, kWidth);
-    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, kHeight);
-    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8);
-    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 4);
-    TIFFSetField(tiff, TIFFTAG_EXTRASAMPLES, 1, associated);
-    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
-    TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, planar);
+    SetTiffWithAlphaFields(tiff, kWidth, kHeight, 8, 3, EXTRASAMPLE_ASSOCALPHA, planar);
     TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, kHeight);
     bool written = true;
     const bool separate = planar == PLANARCONFIG_SEPARATE;
@@ -382,15 +389,8 @@ TEST(HostFilesTest, ASelectionMaskStoringItsGreyMultipliedByAlphaSelectsItsStrai
     const auto file = FilesOutput(c.name);
     TIFF* tiff = TIFFOpen(file.c_str(), "w");
     ASSERT_NE(tiff, nullptr);
-    const std::uint16_t alphaKind[1] = {c.alphaKind};
     const std::uint16_t samples = c.colourSamples + 1;
-    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, kWidth);
-    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, kHeight);
-    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, c.bits);
-    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, samples);
-    TIFFSetField(tiff, TIFFTAG_EXTRASAMPLES, 1, alphaKind);
-    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, c.colourSamples == 1 ? PHOTOMETRIC_MINISBLACK : PHOTOMETRIC_RGB);
-    TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, c.planar);
+    SetTiffWithAlphaFields(tiff, kWidth, kHeight, c.bits, c.colourSamples, c.alphaKind, c.planar);
     if (c.tileSide > 0) {
       TIFFSetField(tiff, TIFFTAG_TILEWIDTH, c.tileSide);
       TIFFSetField(tiff, TIFFTAG_TILELENGTH, c.tileSide);
@@ -477,13 +477,7 @@ TEST(HostFilesTest, AGreyTiffWithAlphaThatCannotBeReadRightIsRefused) {
   const auto file = FilesOutput("grey-alpha-lzma.tif");
   TIFF* tiff = TIFFOpen(file.c_str(), "w");
   ASSERT_NE(tiff, nullptr);
-  const std::uint16_t straight[1] = {EXTRASAMPLE_UNASSALPHA};
-  TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, kWidth);
-  TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, kHeight);
-  TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8);
-  TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 2);
-  TIFFSetField(tiff, TIFFTAG_EXTRASAMPLES, 1, straight);
-  TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
+  SetTiffWithAlphaFields(tiff, kWidth, kHeight, 8, 1, EXTRASAMPLE_UNASSALPHA, PLANARCONFIG_CONTIG);
   TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_LZMA);
   bool written = true;
   for (std::uint32_t y = 0; y < kHeight; ++y) {

@@ -447,8 +447,8 @@ TiffDecodeOutcome Decode(const TiffFile& file, uint16_t orientation, uint64_t ma
         const auto wanted = static_cast<tmsize_t>(layout.RowBytes() * static_cast<size_t>(rows));
         const tmsize_t read = ReadBand(reader, layout, index, rows, piece, strip.data());
         // FreeImage's loader gives up on the picture when a strip fails; a strip that comes back short it would
-        // show in part, which is left to it, but for grey with alpha, which it would show with a wrong alpha.
-        if (read == -1 || (read != wanted && layout.IsGreyWithAlpha())) damaged = true;
+        // show in part, which is left to it (grey with alpha it is not given: ReadTiffGreyWithAlpha).
+        if (read == -1) damaged = true;
         if (read != wanted) incomplete = true;
         if (read != wanted) return;
         for (int row = 0; row < rows; ++row) {
