@@ -164,8 +164,11 @@ class CLevelRowRelease {
     tile.releasedRows = static_cast<int32_t>(std::max<int64_t>(rows, tile.releasedRows));
     tile.firstRowsReleased = firstRows;
     // Whole pages within the rows given back only: a page they share with rows still read, this tile's or
-    // another's, keeps its bytes. What went back before is not given back again.
-    const uintptr_t page = PageBytes();
+    // another's, keeps its bytes. What went back before is not given back again. Until the whole tile goes, only
+    // whole huge pages go: giving back part of one breaks it into small pages, and the system's work on each
+    // range holds up the workers.
+    const bool whole = firstRows && tile.releasedRows == tile.height;
+    const uintptr_t page = whole ? PageBytes() : kHugePage;
     const auto rowAddress = [&tile](int64_t y) { return tile.pixels + static_cast<uintptr_t>(y * tile.stride); };
     const uintptr_t from = (rowAddress(firstRows ? 0 : margin_) + page - 1) / page * page;
     const uintptr_t to = rowAddress(tile.releasedRows) / page * page;
@@ -187,6 +190,8 @@ class CLevelRowRelease {
       if (end > start) vl::os::DiscardPixelPages(reinterpret_cast<void*>(start), end - start);
     }
   }
+
+  static constexpr uintptr_t kHugePage = uintptr_t{2} << 20;
 
   static uintptr_t PageBytes() {
     static const auto page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));

@@ -88,10 +88,7 @@ TEST(LevelRowRelease, RowsGoBackBehindEveryTileThatReadsThem) {
     step.apply(*release, y0);
     EXPECT_EQ(release->ReleasedRows(4), step.releasedRows) << "step " << index;
     EXPECT_EQ(release->FirstRowsReleased(4), step.firstRows) << "step " << index;
-    // The rows given back read zero, those after them keep their pixels.
-    if (step.releasedRows > kReleaseMargin + 8) {
-      EXPECT_TRUE(fixture.RowIsZero(4, step.releasedRows - 8)) << index;
-    }
+    // The rows after those given back keep their pixels.
     if (step.releasedRows < 256) {
       EXPECT_FALSE(fixture.RowIsZero(4, step.releasedRows)) << index;
     }
