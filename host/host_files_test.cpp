@@ -605,16 +605,7 @@ std::filesystem::path TaggedTiff() {
   EXPECT_TRUE(TIFFWriteCustomDirectory(tiff, &gpsAt));
   TIFFFreeDirectory(tiff);
   TIFFCreateDirectory(tiff);
-  constexpr std::uint32_t kWidth = 6, kHeight = 4;
-  TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, kWidth);
-  TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, kHeight);
-  TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 16);
-  TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 3);
-  TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
-  TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
   TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_LZW);
-  TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, kHeight);
-  TIFFSetField(tiff, TIFFTAG_ORIENTATION, 6);
   TIFFSetField(tiff, TIFFTAG_ARTIST, "Zoe");
   TIFFSetField(tiff, TIFFTAG_COPYRIGHT, "(c) Zoe");
   TIFFSetField(tiff, TIFFTAG_MAKE, "Camera Maker");
@@ -631,11 +622,9 @@ std::filesystem::path TaggedTiff() {
   TIFFSetField(tiff, TIFFTAG_RICHTIFFIPTC, std::uint32_t{sizeof iptc}, iptc);
   TIFFSetField(tiff, TIFFTAG_EXIFIFD, exifAt);
   TIFFSetField(tiff, TIFFTAG_GPSIFD, gpsAt);
-  std::vector<std::uint16_t> row(kWidth * 3);
-  for (std::uint32_t y = 0; y < kHeight; ++y) {
-    for (std::uint32_t x = 0; x < row.size(); ++x) row[x] = static_cast<std::uint16_t>(1000 * y + 100 * x);
-    EXPECT_EQ(TIFFWriteScanline(tiff, row.data(), y, 0), 1);
-  }
+  EXPECT_TRUE(testing::WriteTiffPage<std::uint16_t>(tiff, 6, 4, 3, 6, [](std::uint32_t y, std::uint16_t* samples) {
+    for (std::uint32_t x = 0; x < 6 * 3; ++x) samples[x] = static_cast<std::uint16_t>(1000 * y + 100 * x);
+  }));
   TIFFClose(tiff);
   return file;
 }
