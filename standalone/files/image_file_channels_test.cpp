@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "standalone/files/image_file.h"
-#include "standalone/files/png_codec.h"
+#include "platform/codecs/png_codec.h"
 #include "standalone/files/testing/image_file_fixture.h"
 
 namespace image_file_channels_test {
@@ -194,7 +194,7 @@ TEST_F(ImageFileTest, APngKeepsItsAlphaChannelOpaqueOrNotAndItsGreyWithAlpha) {
         }
       }
     CPixelBytes fixture;
-    ASSERT_TRUE(EncodePngWithAlpha(source, c.grey, fixture));
+    ASSERT_TRUE(EncodePngWithAlpha(source.Get(), c.grey, fixture));
     Write(path, std::string(fixture.begin(), fixture.end()));
     const std::string sourcePixels = PixelBytes(source.Get());
 

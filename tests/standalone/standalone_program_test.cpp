@@ -40,7 +40,7 @@
 #include "retouch/engine/image_vl_filter_mob.h"
 #include "retouch/engine/vl_function.h"
 #include "standalone/entry/open_image_files.h"
-#include "standalone/files/png_codec.h"
+#include "platform/codecs/png_codec.h"
 #include "standalone/files/testing/image_file_fixture.h"
 #include "standalone/files/testing/tiff_fixture.h"
 #include "standalone/image_standalone_data_provider.h"
@@ -545,7 +545,7 @@ TEST_F(StandaloneProgramTest, GreyPhotosComeBackGreyAndAlphaChannelsStay) {
   CFreeImageBitmap withAlpha(FreeImage_ConvertTo32Bits(portrait_));
   const auto writePng = [&](const fs::path& path, bool asGrey) {
     CPixelBytes encoded;
-    ASSERT_TRUE(EncodePngWithAlpha(withAlpha, asGrey, encoded));
+    ASSERT_TRUE(EncodePngWithAlpha(withAlpha.Get(), asGrey, encoded));
     WriteBytes(path, std::string(encoded.begin(), encoded.end()));
   };
   const struct {
