@@ -94,12 +94,12 @@ TEST(HostFilesTest, LayersSaveAndLoadBackInTheirModeAndDepthWithTransparency) {
     int storedSamples;  // 0: not a PNG or TIFF file
   };
   const Case cases[] = {
-      {ColorMode::kRgb, 8, true, "round8.png", 4},          {ColorMode::kRgb, 16, true, "round16.png", 4},
-      {ColorMode::kRgb, 16, true, "round16.tif", 4},        {ColorMode::kGrey, 8, false, "grey8.png", 1},
-      {ColorMode::kGrey, 16, false, "grey16.png", 1},       {ColorMode::kGrey, 16, false, "grey16.tif", 1},
-      {ColorMode::kGrey, 8, true, "grey-alpha8.png", 2},    {ColorMode::kGrey, 16, true, "grey-alpha16.png", 2},
-      {ColorMode::kGrey, 8, true, "grey-alpha8.tif", 2},    {ColorMode::kGrey, 16, true, "grey-alpha16.tif", 2},
-      {ColorMode::kRgb, 8, false, "lossless.webp", 0},      {ColorMode::kRgb, 8, false, "lossless.jp2", 0},
+      {ColorMode::kRgb, 8, true, "round8.png", 4},       {ColorMode::kRgb, 16, true, "round16.png", 4},
+      {ColorMode::kRgb, 16, true, "round16.tif", 4},     {ColorMode::kGrey, 8, false, "grey8.png", 1},
+      {ColorMode::kGrey, 16, false, "grey16.png", 1},    {ColorMode::kGrey, 16, false, "grey16.tif", 1},
+      {ColorMode::kGrey, 8, true, "grey-alpha8.png", 2}, {ColorMode::kGrey, 16, true, "grey-alpha16.png", 2},
+      {ColorMode::kGrey, 8, true, "grey-alpha8.tif", 2}, {ColorMode::kGrey, 16, true, "grey-alpha16.tif", 2},
+      {ColorMode::kRgb, 8, false, "lossless.webp", 0},   {ColorMode::kRgb, 8, false, "lossless.jp2", 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);

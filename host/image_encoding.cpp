@@ -455,7 +455,8 @@ bool WriteLayerFile(const Document& document, const Layer& layer, FREE_IMAGE_FOR
   const BitmapForm form = FormFor(document, layer, format);
   if (format == FIF_JPEG) return WriteJpeg(document, layer, form, file, error, existing);
   if (format == FIF_TIFF) return WriteTiff(document, layer, form, file, error, existing);
-  if (format == FIF_PNG && form.grey && form.alpha) return WritePngGreyWithAlpha(document, layer, form, file, error, existing);
+  if (format == FIF_PNG && form.grey && form.alpha)
+    return WritePngGreyWithAlpha(document, layer, form, file, error, existing);
   return WriteThroughFreeImage(document, layer, form, format, file, error, existing);
 }
 

@@ -90,7 +90,8 @@ bool EncodePngWithAlpha(FIBITMAP* bitmap, bool grey, CPixelBytes& encoded) {
   if (!sixteen && (type != FIT_BITMAP || bitsPerPixel != 32)) return false;
   const CPngWriter writer;
   if (!writer.IsReady()) return false;
-  const int width = static_cast<int>(FreeImage_GetWidth(bitmap)), height = static_cast<int>(FreeImage_GetHeight(bitmap));
+  const int width = static_cast<int>(FreeImage_GetWidth(bitmap)),
+            height = static_cast<int>(FreeImage_GetHeight(bitmap));
   const size_t rowBytes = static_cast<size_t>(width) * (grey ? 2 : 4) * (sixteen ? 2 : 1);
   std::vector<uint8_t> row;
   try {

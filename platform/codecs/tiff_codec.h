@@ -78,7 +78,8 @@ struct CTiffDescription {
 
 // Writes upright three-channel pixels of 8 or 16 bits in the stored orientation, as colour or, when `grey`, as one
 // grey sample (grey_value.h), joined with the alpha channel (one channel of the same size and depth; empty for none),
-// with the profile and the description, into the empty file, whose bytes are written while the strips are coded. False without memory, when the alpha channel does not fit the pixels or when the file cannot be written;
-// the file then holds part of the picture.
+// with the profile and the description, into the empty file, whose bytes are written while the strips are coded. False
+// without memory, when the alpha channel does not fit the pixels or when the file cannot be written; the file then
+// holds part of the picture.
 bool EncodeTiff(const CSharedPixelBuffer& pixels, const CSharedPixelBuffer& alpha, uint16_t orientation, bool grey,
                 std::span<const uint8_t> profile, std::FILE* file, const CTiffDescription& description = {});

@@ -19,6 +19,7 @@
 #include "platform/codecs/image_memory.h"
 #include "platform/codecs/jpeg_codec.h"
 #include "platform/codecs/pixel_bytes.h"
+#include "platform/codecs/png_codec.h"
 #include "platform/codecs/tiff_codec.h"
 #include "platform/os/file_location.h"
 #include "platform/os/regular_file.h"
@@ -29,7 +30,6 @@
 #include "standalone/files/free_image_bitmap.h"
 #include "standalone/files/image_file_pixels.h"
 #include "standalone/files/image_orientation.h"
-#include "platform/codecs/png_codec.h"
 #include "standalone/files/webp_chunks.h"
 
 namespace {
