@@ -1,9 +1,9 @@
 // CImagePSDataProvider: the host's document as the filter's shared code sees it, through the filter record of the
 // host call. It tells the size, depth, selection and transparency of the document, reads a tile of it plane by
 // plane into planar transfer buffers (16-bit host values widened to the working range, Lab converted to RGB
-// through the host's colour space suite) or, for an 8-bit RGB document, straight into its working tile, writes a
-// finished tile back plane by plane (the reverse conversions, and the skin mask into the layer's transparency,
-// which it may only lower), reports progress, draws the preview through the host's displayPixels and samples one
+// through the host's colour space suite) or, for an RGB document without transparency or selection, straight into
+// its working tile, writes a finished tile back plane by plane (the reverse conversions, straight from the tile's
+// rows but for Lab, and the skin mask into the layer's transparency, which it may only lower), reports progress, draws the preview through the host's displayPixels and samples one
 // pixel for colour picking.
 //
 // Host's thread only; the engine's workers never reach it. The rows of a tile moving to or from the host are copied
