@@ -229,6 +229,21 @@ std::string OrientationExif(int orientation) {
   return exif + std::string(7, '\0');
 }
 
+// The file FreeImage writes of `bitmap` in `format`, which is unloaded; empty when it cannot be written.
+std::string EncodeAndUnload(FIBITMAP* bitmap, FREE_IMAGE_FORMAT format, int flags) {
+  FIMEMORY* memory = FreeImage_OpenMemory();
+  std::string file;
+  if (FreeImage_SaveToMemory(format, bitmap, memory, flags)) {
+    BYTE* data = nullptr;
+    DWORD size = 0;
+    FreeImage_AcquireMemory(memory, &data, &size);
+    file.assign(reinterpret_cast<const char*>(data), size);
+  }
+  FreeImage_CloseMemory(memory);
+  FreeImage_Unload(bitmap);
+  return file;
+}
+
 // A JPEG 16 x 8, red on the left and blue on the right, as a camera stores a photo taken on its side: the Exif block
 // of TurnedExif, an XMP packet that repeats the orientation, and the IPTC keywords "faces" in a Photoshop segment.
 std::filesystem::path TurnedJpeg() {
@@ -317,14 +332,8 @@ TEST(HostFilesTest, APhotoOpensUprightWhicheverWayItWasStored) {
     std::uint8_t* pixels = FreeImage_GetScanLine(numbered, 1 - row);
     for (int x = 0; x < 3; ++x) pixels[3 * x + FI_RGBA_RED] = static_cast<std::uint8_t>(row * 3 + x);
   }
-  FIMEMORY* memory = FreeImage_OpenMemory();
-  ASSERT_TRUE(FreeImage_SaveToMemory(FIF_PNG, numbered, memory, 0));
-  BYTE* data = nullptr;
-  DWORD size = 0;
-  FreeImage_AcquireMemory(memory, &data, &size);
-  const std::string plainPng(reinterpret_cast<const char*>(data), size);
-  FreeImage_CloseMemory(memory);
-  FreeImage_Unload(numbered);
+  const std::string plainPng = EncodeAndUnload(numbered, FIF_PNG, 0);
+  ASSERT_FALSE(plainPng.empty());
   for (std::uint16_t orientation = 1; orientation <= 8; ++orientation) {
     SCOPED_TRACE(orientation);
     const auto tiffFile = FilesOutput("oriented" + std::to_string(orientation) + ".tif");
@@ -860,14 +869,8 @@ TEST(HostFilesTest, AJpegOpensWithTheProgramsAccurateDecodeInEveryOrientation) {
     std::uint8_t* row = FreeImage_GetScanLine(texture, y);
     for (int x = 0; x < 61 * 3; ++x) row[x] = static_cast<std::uint8_t>((x * 37 + y * 91 + (x * y) % 23) & 255);
   }
-  FIMEMORY* memory = FreeImage_OpenMemory();
-  ASSERT_TRUE(FreeImage_SaveToMemory(FIF_JPEG, texture, memory, 90 | JPEG_SUBSAMPLING_420));
-  BYTE* data = nullptr;
-  DWORD size = 0;
-  FreeImage_AcquireMemory(memory, &data, &size);
-  const std::string plain(reinterpret_cast<const char*>(data), size);
-  FreeImage_CloseMemory(memory);
-  FreeImage_Unload(texture);
+  const std::string plain = EncodeAndUnload(texture, FIF_JPEG, 90 | JPEG_SUBSAMPLING_420);
+  ASSERT_FALSE(plain.empty());
   for (int orientation = 1; orientation <= 8; ++orientation) {
     SCOPED_TRACE(orientation);
     const auto file = FilesOutput("accurate" + std::to_string(orientation) + ".jpg");
@@ -909,15 +912,8 @@ TEST(HostFilesTest, AJpegHasTheSameSamplesInItsOwnModeAndDepthAsInAnother) {
       std::uint8_t* row = FreeImage_GetScanLine(texture, y);
       for (int x = 0; x < 45 * bitsPerPixel / 8; ++x) row[x] = static_cast<std::uint8_t>((x * 29 + y * 53 + (x * y) % 17) & 255);
     }
-    FIMEMORY* memory = FreeImage_OpenMemory();
-    FreeImage_SaveToMemory(FIF_JPEG, texture, memory, 90);
-    BYTE* data = nullptr;
-    DWORD size = 0;
-    FreeImage_AcquireMemory(memory, &data, &size);
     const auto file = FilesOutput(name);
-    std::ofstream(file, std::ios::binary) << WithExifOrientation(std::string(reinterpret_cast<const char*>(data), size), orientation);
-    FreeImage_CloseMemory(memory);
-    FreeImage_Unload(texture);
+    std::ofstream(file, std::ios::binary) << WithExifOrientation(EncodeAndUnload(texture, FIF_JPEG, 90), orientation);
     return file;
   };
   struct Case {
