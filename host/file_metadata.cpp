@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/codecs/png_chunk_walk.h"
 
 namespace vl::host {
 
@@ -78,6 +81,57 @@ std::shared_ptr<FileMetadata> KeepMetadata(FIBITMAP* bitmap, std::uint16_t orien
   OwnedBitmap header(FreeImage_Allocate(1, 1, 24));
   if (!header || (bitmap != nullptr && !FreeImage_CloneMetadata(header.get(), bitmap))) return nullptr;
   return std::make_shared<FileMetadata>(header.release());
+}
+
+namespace {
+
+// The most of a PNG's eXIf chunk kept: far beyond any camera's Exif block, so that a file cannot make the host hold
+// what its chunk merely declares.
+constexpr std::uint64_t kMaxPngExifBytes = std::uint64_t{16} << 20;
+
+// The payload of the open PNG file's first eXIf chunk; empty when it has none (or one beyond the bound).
+std::vector<std::uint8_t> ReadPngExif(std::FILE* file) {
+  const std::optional<std::vector<CPngChunkView>> chunks = WalkPngChunks(file);
+  if (!chunks) return {};
+  const auto exif =
+      std::find_if(chunks->begin(), chunks->end(), [](const auto& chunk) { return chunk.type == "eXIf"; });
+  if (exif == chunks->end() || exif->size - 12 > kMaxPngExifBytes) return {};
+  std::vector<std::uint8_t> payload(exif->size - 12);
+  if (::fseeko(file, static_cast<off_t>(exif->offset + 8), SEEK_SET) != 0 ||
+      std::fread(payload.data(), 1, payload.size(), file) != payload.size()) {
+    return {};
+  }
+  return payload;
+}
+
+}  // namespace
+
+void KeepFileTags(std::FILE* file, FREE_IMAGE_FORMAT format, FileMetadata& metadata) {
+  if (format == FIF_TIFF) {
+    metadata.tiffTags.Read(file);
+    metadata.tiffTags.MarkUpright();
+  } else if (format == FIF_PNG) {
+    // FreeImage reads no eXIf chunk, so the PNG's pixels were not turned by its orientation: the block says how
+    // they lie, as it stands.
+    metadata.pngExif = ReadPngExif(file);
+    metadata.tiffTags.ReadExifBlock(metadata.pngExif);
+  } else if (FITAG* tag = nullptr; FreeImage_GetMetadata(FIMD_EXIF_RAW, metadata.header, "ExifRaw", &tag) &&
+                                   tag != nullptr && FreeImage_GetTagValue(tag) != nullptr) {
+    metadata.tiffTags.ReadExifBlock(std::span<const std::uint8_t>(
+        static_cast<const std::uint8_t*>(FreeImage_GetTagValue(tag)), FreeImage_GetTagLength(tag)));
+  }
+}
+
+bool AddPngExif(std::vector<std::uint8_t>& png, std::span<const std::uint8_t> exif) {
+  const std::optional<std::vector<CPngChunkView>> chunks = WalkPngChunks(png);
+  if (!chunks) return false;
+  const auto data =
+      std::find_if(chunks->begin(), chunks->end(), [](const auto& chunk) { return chunk.type == "IDAT"; });
+  if (data == chunks->end()) return false;
+  std::string chunk;
+  AppendPngChunk(chunk, "eXIf", exif);
+  png.insert(png.begin() + static_cast<std::ptrdiff_t>(data->offset), chunk.begin(), chunk.end());
+  return true;
 }
 
 std::uint16_t ExifOrientation(FIBITMAP* bitmap) {

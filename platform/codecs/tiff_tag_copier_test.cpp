@@ -1,4 +1,4 @@
-#include "standalone/files/tiff_tag_copier.h"
+#include "platform/codecs/tiff_tag_copier.h"
 
 #include <gtest/gtest.h>
 
@@ -7,10 +7,9 @@
 
 #include <fstream>
 
-#include "standalone/files/exif_block.h"
-#include "standalone/files/image_file.h"
-#include "platform/text/utf.h"
-#include "standalone/files/testing/tiff_fixture.h"
+#include "platform/codecs/exif_date_time.h"
+#include "platform/codecs/testing/tiff_fixture.h"
+#include "platform/codecs/tiff_codec.h"
 
 namespace {
 
@@ -105,9 +104,13 @@ TEST_F(TiffTagCopierTest, MergesTheSourceTagsIntoTheWrittenFileInItsByteOrder) {
     EXPECT_FALSE(exifTags.count(40965)) << "an offset into the source";
 
     // The merged file still holds the written pixels.
-    CImageFileMetadata metadata;
-    CSharedPixelBuffer pixels;
-    ASSERT_TRUE(LoadImageFile(vl::text::Utf8ToUtf16(writtenPath.string()), metadata, pixels, false, 0));
+    std::FILE* mergedFile = std::fopen(writtenPath.c_str(), "rb");
+    ASSERT_NE(mergedFile, nullptr);
+    CTiffPicture picture;
+    const TiffDecodeOutcome outcome = DecodeTiff(mergedFile, 1, 1 << 20, picture);
+    std::fclose(mergedFile);
+    ASSERT_EQ(outcome, TiffDecodeOutcome::kDecoded);
+    const CSharedPixelBuffer& pixels = picture.pixels;
     ASSERT_EQ(pixels.GetWidth(), 2);
     EXPECT_EQ(pixels.ReadRow(0)[0], 30) << "blue of the first pixel";
     EXPECT_EQ(pixels.ReadRow(1)[5], 100);
