@@ -183,7 +183,7 @@ std::string TurnedExif() {
 }
 
 // A JPEG 16 x 8, red on the left and blue on the right, as a camera stores a photo taken on its side: the Exif block
-// of TurnedExif, and an XMP packet that repeats the orientation.
+// of TurnedExif, an XMP packet that repeats the orientation, and the IPTC keywords "faces" in a Photoshop segment.
 std::filesystem::path TurnedJpeg() {
   Document halves("halves", ColorMode::kRgb, 8, 16, 8);
   Layer layer = halves.MakeLayer("Background", 0, false);
@@ -206,7 +206,14 @@ std::filesystem::path TurnedJpeg() {
                              "tiff:Orientation=\"6\"/></rdf:RDF></x:xmpmeta>";
   const std::string xmp = std::string("\xFF\xE1") + static_cast<char>((packet.size() + 2) >> 8) +
                           static_cast<char>((packet.size() + 2) & 0xFF) + packet;
-  bytes.insert(2, exif + xmp);
+  const std::string iptc(
+      "\xFF\xED\x00\x26"
+      "Photoshop 3.0\0"
+      "8BIM\x04\x04\x00\x00\x00\x00\x00\x0A"
+      "\x1C\x02\x19\x00\x05"
+      "faces",
+      40);
+  bytes.insert(2, exif + xmp + iptc);
   std::ofstream(FilesOutput("turned.jpg"), std::ios::binary) << bytes;
   return FilesOutput("turned.jpg");
 }
@@ -532,6 +539,8 @@ TEST(HostFilesTest, ThePhotosMetadataGoesWithItsLayersAndSaysUpright) {
     if (std::string(name) != "kept.png") {
       ASSERT_TRUE(FreeImage_GetMetadata(FIMD_EXIF_MAIN, saved, "Artist", &tag));
       EXPECT_STREQ(static_cast<const char*>(FreeImage_GetTagValue(tag)), "Zoe");
+      ASSERT_TRUE(FreeImage_GetMetadata(FIMD_IPTC, saved, "Keywords", &tag));
+      EXPECT_STREQ(static_cast<const char*>(FreeImage_GetTagValue(tag)), "faces");
     }
     if (std::string(name) == "kept.jpg") {
       ASSERT_TRUE(FreeImage_GetMetadata(FIMD_EXIF_MAIN, saved, "Orientation", &tag));
@@ -596,16 +605,7 @@ std::filesystem::path TaggedTiff() {
   EXPECT_TRUE(TIFFWriteCustomDirectory(tiff, &gpsAt));
   TIFFFreeDirectory(tiff);
   TIFFCreateDirectory(tiff);
-  constexpr std::uint32_t kWidth = 6, kHeight = 4;
-  TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, kWidth);
-  TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, kHeight);
-  TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 16);
-  TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 3);
-  TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
-  TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
   TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_LZW);
-  TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, kHeight);
-  TIFFSetField(tiff, TIFFTAG_ORIENTATION, 6);
   TIFFSetField(tiff, TIFFTAG_ARTIST, "Zoe");
   TIFFSetField(tiff, TIFFTAG_COPYRIGHT, "(c) Zoe");
   TIFFSetField(tiff, TIFFTAG_MAKE, "Camera Maker");
@@ -622,11 +622,9 @@ std::filesystem::path TaggedTiff() {
   TIFFSetField(tiff, TIFFTAG_RICHTIFFIPTC, std::uint32_t{sizeof iptc}, iptc);
   TIFFSetField(tiff, TIFFTAG_EXIFIFD, exifAt);
   TIFFSetField(tiff, TIFFTAG_GPSIFD, gpsAt);
-  std::vector<std::uint16_t> row(kWidth * 3);
-  for (std::uint32_t y = 0; y < kHeight; ++y) {
-    for (std::uint32_t x = 0; x < row.size(); ++x) row[x] = static_cast<std::uint16_t>(1000 * y + 100 * x);
-    EXPECT_EQ(TIFFWriteScanline(tiff, row.data(), y, 0), 1);
-  }
+  EXPECT_TRUE(testing::WriteTiffPage<std::uint16_t>(tiff, 6, 4, 3, 6, [](std::uint32_t y, std::uint16_t* samples) {
+    for (std::uint32_t x = 0; x < 6 * 3; ++x) samples[x] = static_cast<std::uint16_t>(1000 * y + 100 * x);
+  }));
   TIFFClose(tiff);
   return file;
 }
@@ -962,6 +960,8 @@ TEST(HostFilesTest, JpegAndTiffFilesHoldTheBytesOfFreeImagesWriters) {
       }
     }
     if (const auto& metadata = document.GetFileMetadata()) FreeImage_CloneMetadata(bitmap, metadata->header);
+    // A TIFF's IPTC records come behind, with the photo's other tags.
+    if (c.format == FIF_TIFF) FreeImage_SetMetadata(FIMD_IPTC, bitmap, nullptr, nullptr);
     std::vector<std::uint8_t> profile = document.ColorProfile();
     if (!profile.empty()) FreeImage_CreateICCProfile(bitmap, profile.data(), static_cast<long>(profile.size()));
     // (Into a file: FreeImage's memory leaves the byte libtiff skips to align a value unwritten.)
@@ -969,7 +969,7 @@ TEST(HostFilesTest, JpegAndTiffFilesHoldTheBytesOfFreeImagesWriters) {
     ASSERT_TRUE(FreeImage_Save(c.format, bitmap, reference.c_str(), c.flags));
     std::ifstream written(reference, std::ios::binary);
     const std::string expected((std::istreambuf_iterator<char>(written)), std::istreambuf_iterator<char>());
-    // The photo's Exif tags follow in a directory of their own behind the writer's, which the header names first.
+    // The photo's tags follow in a directory of their own behind the writer's, which the header names first.
     std::string ownPart = bytes.substr(0, expected.size());
     if (c.format == FIF_TIFF && bytes.size() > expected.size()) ownPart.replace(4, 4, expected, 4, 4);
     EXPECT_TRUE(ownPart == expected) << bytes.size() << " bytes, not " << expected.size();

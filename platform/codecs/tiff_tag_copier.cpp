@@ -170,6 +170,20 @@ void CTiffTagCopier::MarkUpright() {
   for (auto& [pointerTag, directory] : subDirectories_) markUpright(directory);
 }
 
+void CTiffTagCopier::KeepBytes(uint16_t tag, std::span<const uint8_t> bytes) {
+  CTiffEntry entry;
+  entry.tag = tag;
+  entry.type = 7;
+  entry.count = static_cast<uint32_t>(bytes.size());
+  if (bytes.size() <= sizeof entry.valueBytes) {
+    std::copy(bytes.begin(), bytes.end(), entry.valueBytes);
+    entry.value = ReadUInt32(entry.valueBytes, littleEndian_);
+  } else {
+    entry.data.assign(bytes.begin(), bytes.end());
+  }
+  firstDirectory_[tag] = std::move(entry);
+}
+
 bool CTiffTagCopier::ReadDirectory(FileView& view, uint64_t offset, Directory& directory, bool sourceFirst,
                                    bool strict, uint32_t* nextOffset) {
   if (offset + 2 > view.size) return false;

@@ -36,6 +36,9 @@ class CTiffTagCopier {
   // Says the pixels are upright: every orientation kept becomes 1, for a writer that turned the pixels upright
   // instead of storing them as the source did.
   void MarkUpright();
+  // Keeps `bytes` as an UNDEFINED entry of the first directory, in place of any the source had: what a file of
+  // another format held where a TIFF has a tag for it (a JPEG's IPTC records).
+  void KeepBytes(uint16_t tag, std::span<const uint8_t> bytes);
   // Merges the kept tags into the open TIFF file (appending a new first directory). False when there is nothing
   // to merge or the file cannot be read or extended; the file may then have grown, but its first directory is the
   // one it had.
