@@ -3,8 +3,8 @@
 // plane into planar transfer buffers (16-bit host values widened to the working range, Lab converted to RGB
 // through the host's colour space suite) or, for an RGB document without transparency or selection, straight into
 // its working tile, writes a finished tile back plane by plane (the reverse conversions, straight from the tile's
-// rows but for Lab, and the skin mask into the layer's transparency, which it may only lower), reports progress, draws the preview through the host's displayPixels and samples one
-// pixel for colour picking.
+// rows but for Lab, and the skin mask into the layer's transparency, which it may only lower), reports progress,
+// draws the preview through the host's displayPixels and samples one pixel for colour picking.
 //
 // Host's thread only; the engine's workers never reach it. The rows of a tile moving to or from the host are copied
 // on the common worker pool within the call that moves the tile. A cancel from the host sets the application's
