@@ -12,8 +12,11 @@ function(vl_configure_flags)
   endif()
   # GNU gold links a test binary about three times as fast as the default BFD linker, and comes with it. Clang's
   # sanitizer runtimes ask gold for exports it cannot make (a warning per symbol), so those builds keep BFD.
-  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" OR
-     (CMAKE_CXX_COMPILER_ID STREQUAL "Clang" AND NOT VL_FUZZ AND NOT VL_SANITIZE))
+  # VL_LINKER names another (mold links a sanitized test binary in half gold's time, and clang's sanitized ones too).
+  if(VL_LINKER)
+    add_link_options(-fuse-ld=${VL_LINKER})
+  elseif(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" OR
+         (CMAKE_CXX_COMPILER_ID STREQUAL "Clang" AND NOT VL_FUZZ AND NOT VL_SANITIZE))
     add_link_options(-fuse-ld=gold)
   endif()
   set(sanitize "${VL_SANITIZE}")
@@ -48,6 +51,31 @@ function(vl_target_warnings target)
   endif()
 endfunction()
 
+# The standard headers most of the tree's sources include, parsed once into a precompiled header: every unit parses
+# them anew otherwise, a second or more of compile time each.
+set(VL_PRECOMPILED_STANDARD_HEADERS
+  <algorithm> <array> <atomic> <cerrno> <chrono> <climits> <cmath> <condition_variable> <cstddef> <cstdint> <cstdio>
+  <cstdlib> <cstring> <deque> <filesystem> <fstream> <functional> <limits> <map> <memory> <mutex> <new> <optional>
+  <random> <set> <span> <string> <string_view> <system_error> <thread> <type_traits> <unordered_map> <utility>
+  <vector>)
+
+# GCC uses a precompiled header only where the code model and the macros defined on the command line are those it
+# was made with: -pthread is given to every library because the pkg-config flags of SDL and glib bring it (and
+# _REENTRANT) to some of them and not to others. A library whose flags still differ compiles the headers itself:
+# slower, and said by a warning, not a failure.
+function(vl_library_precompiled_header name)
+  if(NOT TARGET vl_library_pch)
+    set(source ${PROJECT_BINARY_DIR}/vl_library_pch.cpp)
+    file(CONFIGURE OUTPUT ${source} CONTENT "int vl_library_pch;\n")
+    add_library(vl_library_pch STATIC EXCLUDE_FROM_ALL ${source})
+    vl_target_warnings(vl_library_pch)
+    target_compile_options(vl_library_pch PRIVATE -pthread)
+    target_precompile_headers(vl_library_pch PRIVATE ${VL_PRECOMPILED_STANDARD_HEADERS})
+  endif()
+  target_compile_options(${name} PRIVATE -pthread -Wno-error=invalid-pch)
+  target_precompile_headers(${name} REUSE_FROM vl_library_pch)
+endfunction()
+
 # vl_library(<name> SOURCES ... [DEPS ...])
 function(vl_library name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
@@ -60,11 +88,14 @@ function(vl_library name)
     ${PROJECT_SOURCE_DIR}/plugins/filter/pluginbase)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS} Threads::Threads)
   vl_target_warnings(${name})
+  if(VL_PRECOMPILE_LIBRARY_HEADERS)
+    vl_library_precompiled_header(${name})
+  endif()
   set_property(GLOBAL APPEND PROPERTY VL_LIBRARIES ${name})
 endfunction()
 
-# GoogleTest's header is about four fifths of what a test file compiles, so every test binary takes it from one
-# precompiled copy. GCC uses the copy only when the code model (-fPIE, hence a program of its own) and the macros
+# GoogleTest's header is about four fifths of what a test file compiles, so every test binary takes it, with the
+# standard headers, from one precompiled copy. GCC uses the copy only when the code model (-fPIE, hence a program of its own) and the macros
 # defined on the command line are those it was made with: -pthread is given to every test binary because the
 # pkg-config flags of SDL and glib bring it (and _REENTRANT) to some of them and not to others.
 function(vl_test_compile_flags target)
@@ -86,7 +117,7 @@ function(vl_test_precompiled_header)
   target_link_libraries(vl_test_pch PRIVATE GTest::gtest Threads::Threads)
   vl_target_warnings(vl_test_pch)
   vl_test_compile_flags(vl_test_pch)
-  target_precompile_headers(vl_test_pch PRIVATE <gtest/gtest.h>)
+  target_precompile_headers(vl_test_pch PRIVATE <gtest/gtest.h> ${VL_PRECOMPILED_STANDARD_HEADERS})
 endfunction()
 
 # vl_test_flags(<target>): a test binary's compile flags and the shared precompiled GoogleTest header; vl_tests gives
@@ -96,6 +127,16 @@ function(vl_test_flags target)
   vl_test_precompiled_header()
   target_precompile_headers(${target} REUSE_FROM vl_test_pch)
 endfunction()
+
+# The longest test binaries and their run times, longest first: ctest starts tests of a higher COST first. Without
+# it (a fresh build has no times of an earlier run) it starts them in the order they were added, and the longest,
+# added last, ran alone at the end of CI's test runs. Seconds in CI's sanitizer build on two loaded cores; the
+# windows' tests, not run there, at four times their time in the plain build. Only their order counts.
+set(VL_TEST_COSTS
+  vl_filterplugin_tests 98 vl_filterui_window_tests 90 vl_enhance_tests 89 vl_filterui_viewer_tests 68
+  vl_standalone_program_tests 66 vl_filterui_view_tests 62 vl_smoothing_tests 59 vl_retouch_engine_tests 58
+  vl_engine_portrait_tests 49 vl_console_tests 44 vl_processing_tests 41 vl_standalone_files_tests 33
+  vl_host_tests 26 vl_controls_tests 20)
 
 # vl_tests(<name> SOURCES ... [DEPS ...]): a GoogleTest binary that ctest runs whole, as one test.
 # Starting a test process costs a tenth of a second or more (the dynamic loader maps and relocates up to 140 shared
@@ -123,5 +164,11 @@ function(vl_tests name)
   else()
     add_test(NAME ${name} COMMAND ${name})
     set_tests_properties(${name} PROPERTIES ENVIRONMENT "${environment}")
+    list(FIND VL_TEST_COSTS ${name} index)
+    if(index GREATER_EQUAL 0)
+      math(EXPR index "${index} + 1")
+      list(GET VL_TEST_COSTS ${index} cost)
+      set_tests_properties(${name} PROPERTIES COST ${cost})
+    endif()
   endif()
 endfunction()
