@@ -84,21 +84,24 @@ Descriptor IdentityParameters() {
 }
 
 // 8-bit layers come back exactly; 16-bit ones within what the 16-bit working space keeps (its luminance has
-// 43984 steps), Lab ones as the host's own round trip from Lab to RGB and back gives them.
+// 43984 steps), Lab ones as the host's own round trip from Lab to RGB and back gives them; with transparency too.
 TEST_F(FilterModuleTest, IdentityParametersGiveTheLayerBackInEveryMode) {
   struct Case {
     ColorMode mode;
     int depth;
     int64_t tolerance;
+    bool transparency = false;
   };
-  const Case cases[] = {{ColorMode::kRgb, 8, 0},   {ColorMode::kRgb, 16, 32}, {ColorMode::kGrey, 8, 0},
-                        {ColorMode::kGrey, 16, 32}, {ColorMode::kLab, 8, 0},   {ColorMode::kLab, 16, 40}};
+  const Case cases[] = {{ColorMode::kRgb, 8, 0},       {ColorMode::kRgb, 16, 32},      {ColorMode::kGrey, 8, 0},
+                        {ColorMode::kGrey, 16, 32},    {ColorMode::kLab, 8, 0},        {ColorMode::kLab, 16, 40},
+                        {ColorMode::kRgb, 8, 0, true}, {ColorMode::kRgb, 16, 32, true}};
   const Descriptor played = IdentityParameters();
   for (const Case& c : cases) {
-    SCOPED_TRACE(::testing::Message() << "mode " << static_cast<int>(c.mode) << ", " << c.depth << " bits");
+    SCOPED_TRACE(::testing::Message() << "mode " << static_cast<int>(c.mode) << ", " << c.depth << " bits"
+                                      << (c.transparency ? ", transparency" : ""));
     MakeHost({});
     // Two tiles across (1024 and 1076 pixels).
-    const Document original = Pattern(c.mode, c.depth, 2100, 300, false);
+    const Document original = Pattern(c.mode, c.depth, 2100, 300, c.transparency);
     Document& document = Add(original);
     ASSERT_EQ(RunSilently(&played), kHostNoError) << host_->Error();
     Document expected = original;

@@ -76,19 +76,65 @@ void CopyRowsToHost(const Sample* in, int32_t width, int32_t height, uint8_t* ou
   }
 }
 
-// One row of 8-bit samples from one channel of a pixel layout into another's (samples `inStep` and `outStep` bytes
-// apart). The host's planes and the working tiles' interleaved pixels have steps of 1 and 3: with those known to
-// the compiler the row is moved in vector registers.
-void CopySamples(const uint8_t* in, int32_t inStep, uint8_t* out, int32_t outStep, int32_t width) {
-  const auto copy = [&](auto inStepConstant, auto outStepConstant) {
-    constexpr int32_t kIn = decltype(inStepConstant)::value, kOut = decltype(outStepConstant)::value;
-    for (int32_t x = 0; x < width; ++x) out[int64_t{x} * kOut] = in[int64_t{x} * kIn];
+// One row of samples from one channel of a pixel layout into another's (samples `inStep` and `outStep` bytes
+// apart), converted on the way. The host's planes and the working tiles' interleaved pixels have steps of one sample
+// and of three (four with alpha): with those known to the compiler the row is moved in vector registers.
+template <class Sample, class Convert>
+void CopySamples(const uint8_t* in, int32_t inStep, uint8_t* out, int32_t outStep, int32_t width, Convert convert) {
+  const auto copy = [&](auto inSamplesConstant, auto outSamplesConstant) {
+    constexpr int32_t kIn = decltype(inSamplesConstant)::value, kOut = decltype(outSamplesConstant)::value;
+    const auto* from = reinterpret_cast<const Sample*>(in);
+    auto* to = reinterpret_cast<Sample*>(out);
+    for (int32_t x = 0; x < width; ++x) to[int64_t{x} * kOut] = convert(from[int64_t{x} * kIn]);
   };
   using One = std::integral_constant<int32_t, 1>;
   using Three = std::integral_constant<int32_t, 3>;
-  if (inStep == 1 && outStep == 3) return copy(One{}, Three{});
-  if (inStep == 3 && outStep == 1) return copy(Three{}, One{});
-  for (int32_t x = 0; x < width; ++x) out[int64_t{x} * outStep] = in[int64_t{x} * inStep];
+  using Four = std::integral_constant<int32_t, 4>;
+  constexpr auto kSample = static_cast<int32_t>(sizeof(Sample));
+  if (inStep == kSample && outStep == 3 * kSample) return copy(One{}, Three{});
+  if (inStep == 3 * kSample && outStep == kSample) return copy(Three{}, One{});
+  if (inStep == 4 * kSample && outStep == kSample) return copy(Four{}, One{});
+  for (int32_t x = 0; x < width; ++x) {
+    Sample value;
+    std::memcpy(&value, in + int64_t{x} * inStep, sizeof(value));
+    value = convert(value);
+    std::memcpy(out + int64_t{x} * outStep, &value, sizeof(value));
+  }
+}
+
+// Copies channel `channel` of rows first..end of a result tile into the host's rows, in the host's range.
+using ChannelToHost = void (*)(const VLAPIEX::CImageTile& tile, int channel, int32_t first, int32_t end, uint8_t* out,
+                               int64_t rowBytes, int32_t column);
+
+template <class Info>
+void CopyChannelToHost(const VLAPIEX::CImageTile& tile, int channel, int32_t first, int32_t end, uint8_t* out,
+                       int64_t rowBytes, int32_t column) {
+  using Sample = typename Info::Sample;
+  const auto& typed = static_cast<const CPlainTile<Info>&>(tile);
+  constexpr auto kStep = static_cast<int32_t>(CPlainTile<Info>::kSampleStep * sizeof(Sample));
+  for (int32_t y = first; y < end; ++y) {
+    const auto* in = reinterpret_cast<const uint8_t*>(typed.ChannelRow(y, channel));
+    if constexpr (sizeof(Sample) == 2) {
+      CopySamples<Sample>(in, kStep, out + y * rowBytes, column, tile.GetWidth(),
+                          [](Sample value) { return NarrowToHost16(value); });
+    } else {
+      CopySamples<Sample>(in, kStep, out + y * rowBytes, column, tile.GetWidth(), [](Sample value) { return value; });
+    }
+  }
+}
+
+// The copy of a result tile of the document's depth, RGB or RGBA, straight into the host's rows; null for another
+// kind of tile.
+ChannelToHost StraightCopyFor(const VLAPIEX::CImageTile& tile, bool sixteen) {
+  const auto is = [&](auto info) { return dynamic_cast<const CPlainTile<decltype(info)>*>(&tile) != nullptr; };
+  if (sixteen) {
+    if (is(VLAPIEX::RRGGBB16Info{})) return &CopyChannelToHost<VLAPIEX::RRGGBB16Info>;
+    if (is(VLAPIEX::RRGGBBAA16Info{})) return &CopyChannelToHost<VLAPIEX::RRGGBBAA16Info>;
+  } else {
+    if (is(VLAPIEX::RRGGBB8Info{})) return &CopyChannelToHost<VLAPIEX::RRGGBB8Info>;
+    if (is(VLAPIEX::RRGGBBAA8Info{})) return &CopyChannelToHost<VLAPIEX::RRGGBBAA8Info>;
+  }
+  return nullptr;
 }
 
 HostRect16 ToHostRect(const ImageRect& rect, const HostRect16& filterRect) {
@@ -267,7 +313,8 @@ bool CImagePSDataProvider::ReadTileInto(const VLAPIEX::CPlainTile<VLAPIEX::RRGGB
     const int32_t column = std::max<int32_t>(record_->inColumnBytes, 1);
     ForEachTileRowBand(height, [&](int32_t first, int32_t end) {
       for (int32_t y = first; y < end; ++y) {
-        CopySamples(in + y * rowBytes, column, tile.ChannelRow(y, plane), tile.kSampleStep, width);
+        CopySamples<uint8_t>(in + y * rowBytes, column, tile.ChannelRow(y, plane), tile.kSampleStep, width,
+                             [](uint8_t value) { return value; });
       }
       return true;
     });
@@ -294,11 +341,9 @@ bool CImagePSDataProvider::WriteTile(const VLAPIEX::CImageTile& tile, const VLAP
   const int32_t width = tile.GetWidth();
   const int32_t height = tile.GetHeight();
   const bool sixteen = record_->depth == 16;
-  // An 8-bit RGB result goes from its rows straight into the host's; the others pass through planes converted
-  // for the host.
-  const auto* straight = !sixteen && record_->imageMode == kImageModeRGB
-                             ? dynamic_cast<const CPlainTile<VLAPIEX::RRGGBB8Info>*>(&tile)
-                             : nullptr;
+  // An RGB result goes from its rows straight into the host's, a Lab document's through planes converted for the
+  // host.
+  const ChannelToHost straight = IsHostLabMode(*record_) ? nullptr : StraightCopyFor(tile, sixteen);
   if (straight == nullptr) {
     if (written_ == nullptr) written_ = std::make_unique<CImageTileData>(application_->GetMemoryAllocator());
     CImageTileData& data = *written_;
@@ -341,9 +386,7 @@ bool CImagePSDataProvider::WriteTile(const VLAPIEX::CImageTile& tile, const VLAP
       ForEachTileRowBand(height, [&](int32_t first, int32_t end) {
         uint8_t* rows = out + first * rowBytes;
         if (straight != nullptr) {
-          for (int32_t y = first; y < end; ++y) {
-            CopySamples(straight->ChannelRow(y, plane), straight->kSampleStep, out + y * rowBytes, column, width);
-          }
+          straight(tile, plane, first, end, out, rowBytes, column);
         } else if (sixteen) {
           const auto* in = reinterpret_cast<const uint16_t*>(written_->GetPlane(plane)) + int64_t{first} * width;
           CopyRowsToHost(in, width, end - first, rows, rowBytes, column,

@@ -1,5 +1,6 @@
-// Exif blocks, JPEG segments and TIFF directories as the standalone program reads them from a photo and writes
-// them into the file it saved: the input is taken as a JPEG file, as a bare Exif payload and as a TIFF file.
+// Exif blocks, JPEG segments and TIFF directories as the standalone program and the host read them from a photo and
+// write them into the file they saved: the input is taken as a JPEG file, as a bare Exif payload (also as the tags
+// of a TIFF saved of another format, marked upright) and as a TIFF file.
 // Whatever reads must compose or merge without touching memory outside the input, and a merged file must read
 // back.
 #include <cstddef>
@@ -8,9 +9,9 @@
 #include <span>
 #include <vector>
 
+#include "platform/codecs/tiff_tag_copier.h"
 #include "standalone/files/exif_block.h"
 #include "standalone/files/jpeg_segments.h"
-#include "standalone/files/tiff_tag_copier.h"
 
 namespace {
 
@@ -42,6 +43,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   block.Parse(std::vector<uint8_t>(data, data + size));
   (void)block.GetOrientation();
   block.StampDateTime();
+
+  CTiffTagCopier exifTags;
+  exifTags.ReadExifBlock(input);
+  exifTags.MarkUpright();
 
   if (size == 0) return 0;
   std::FILE* source = ::fmemopen(const_cast<uint8_t*>(data), size, "rb");

@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/codecs/png_chunk_walk.h"
 
 namespace vl::host {
 
@@ -78,6 +81,18 @@ std::shared_ptr<FileMetadata> KeepMetadata(FIBITMAP* bitmap, std::uint16_t orien
   OwnedBitmap header(FreeImage_Allocate(1, 1, 24));
   if (!header || (bitmap != nullptr && !FreeImage_CloneMetadata(header.get(), bitmap))) return nullptr;
   return std::make_shared<FileMetadata>(header.release());
+}
+
+bool AddPngExif(std::vector<std::uint8_t>& png, std::span<const std::uint8_t> exif) {
+  const std::optional<std::vector<CPngChunkView>> chunks = WalkPngChunks(png);
+  if (!chunks) return false;
+  const auto data =
+      std::find_if(chunks->begin(), chunks->end(), [](const auto& chunk) { return chunk.type == "IDAT"; });
+  if (data == chunks->end()) return false;
+  std::string chunk;
+  AppendPngChunk(chunk, "eXIf", exif);
+  png.insert(png.begin() + static_cast<std::ptrdiff_t>(data->offset), chunk.begin(), chunk.end());
+  return true;
 }
 
 std::uint16_t ExifOrientation(FIBITMAP* bitmap) {
@@ -171,6 +186,87 @@ std::optional<std::size_t> JpegPictureStart(std::span<const std::uint8_t> bytes)
   const std::optional<JpegHeadStop> stop = WalkJpegHead(SpanReader(bytes), [](auto...) { return false; });
   if (!stop) return std::nullopt;
   return static_cast<std::size_t>(stop->at);
+}
+
+namespace {
+
+// The most of a PNG's eXIf chunk kept: far beyond any camera's Exif block, so that a file cannot make the host hold
+// what its chunk merely declares.
+constexpr std::uint64_t kMaxPngExifBytes = std::uint64_t{16} << 20;
+
+// The payload of the open PNG file's first eXIf chunk; empty when it has none (or one beyond the bound).
+std::vector<std::uint8_t> ReadPngExif(std::FILE* file) {
+  const std::optional<std::vector<CPngChunkView>> chunks = WalkPngChunks(file);
+  if (!chunks) return {};
+  const auto exif =
+      std::find_if(chunks->begin(), chunks->end(), [](const auto& chunk) { return chunk.type == "eXIf"; });
+  if (exif == chunks->end() || exif->size - 12 > kMaxPngExifBytes) return {};
+  std::vector<std::uint8_t> payload(exif->size - 12);
+  if (::fseeko(file, static_cast<off_t>(exif->offset + 8), SEEK_SET) != 0 ||
+      std::fread(payload.data(), 1, payload.size(), file) != payload.size()) {
+    return {};
+  }
+  return payload;
+}
+
+// The IPTC tag of a TIFF's first directory.
+constexpr std::uint16_t kTagIptc = 33723;
+
+// The IPTC records of the open JPEG (resource 0x0404 of its Photoshop segment), as stored; empty when it has none.
+std::vector<std::uint8_t> ReadJpegIptc(std::FILE* file) {
+  const auto read = [file](std::uint64_t at, std::uint8_t* bytes, std::size_t count) {
+    return ::fseeko(file, static_cast<off_t>(at), SEEK_SET) == 0 && std::fread(bytes, 1, count, file) == count;
+  };
+  constexpr std::string_view kName("Photoshop 3.0\0", 14);
+  std::vector<std::uint8_t> segment;
+  const std::optional<JpegHeadStop> stop =
+      WalkJpegHead(read, [&](std::uint64_t at, std::uint8_t marker, std::uint64_t length) {
+        if (marker != 0xED || length < 2 + kName.size()) return false;
+        segment.resize(length - 2);
+        return read(at + 4, segment.data(), segment.size()) && std::equal(kName.begin(), kName.end(), segment.begin());
+      });
+  if (!stop || !stop->chosen) return {};
+  // Resources: "8BIM", their id, a name padded to an even length with its length byte, the data's size, the data
+  // padded to an even length.
+  const auto bigEndian = [&](std::size_t at, int bytes) {
+    std::uint32_t value = 0;
+    for (int i = 0; i < bytes; ++i) value = value << 8 | segment[at + i];
+    return value;
+  };
+  std::size_t at = kName.size();
+  while (at + 8 <= segment.size() && std::equal(segment.begin() + at, segment.begin() + at + 4, "8BIM")) {
+    const std::uint32_t id = bigEndian(at + 4, 2);
+    const std::size_t sizeAt = at + 6 + ((segment[at + 6] + 2) & ~std::size_t{1});
+    if (sizeAt + 4 > segment.size()) break;
+    const std::size_t size = bigEndian(sizeAt, 4);
+    const std::size_t dataAt = sizeAt + 4;
+    if (size > segment.size() - dataAt) break;
+    if (id == 0x0404) return std::vector<std::uint8_t>(segment.begin() + dataAt, segment.begin() + dataAt + size);
+    at = dataAt + size + (size & 1);
+  }
+  return {};
+}
+
+}  // namespace
+
+void KeepFileTags(std::FILE* file, FREE_IMAGE_FORMAT format, FileMetadata& metadata) {
+  if (format == FIF_TIFF) {
+    metadata.tiffTags.Read(file);
+    metadata.tiffTags.MarkUpright();
+  } else if (format == FIF_PNG) {
+    // FreeImage reads no eXIf chunk, so the PNG's pixels were not turned by its orientation: the block says how
+    // they lie, as it stands.
+    metadata.pngExif = ReadPngExif(file);
+    metadata.tiffTags.ReadExifBlock(metadata.pngExif);
+  } else if (FITAG* tag = nullptr; FreeImage_GetMetadata(FIMD_EXIF_RAW, metadata.header, "ExifRaw", &tag) &&
+                                   tag != nullptr && FreeImage_GetTagValue(tag) != nullptr) {
+    metadata.tiffTags.ReadExifBlock(std::span<const std::uint8_t>(
+        static_cast<const std::uint8_t*>(FreeImage_GetTagValue(tag)), FreeImage_GetTagLength(tag)));
+  }
+  if (format == FIF_JPEG) {
+    if (const std::vector<std::uint8_t> iptc = ReadJpegIptc(file); !iptc.empty())
+      metadata.tiffTags.KeepBytes(kTagIptc, iptc);
+  }
 }
 
 }  // namespace vl::host

@@ -11,8 +11,10 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <vector>
 
 #include "platform/codecs/image_header.h"
+#include "platform/codecs/tiff_tag_copier.h"
 
 namespace vl::host {
 
@@ -39,6 +41,12 @@ struct FileMetadata {
   // A JPEG's JFIF density, which FreeImage keeps only as dots per metre: a JPEG saved of it says it in its own unit
   // again (118 dots per centimetre would otherwise become 300 dots per inch).
   std::optional<JfifDensity> jfifDensity;
+  // A PNG's eXIf chunk's payload, which FreeImage neither reads nor writes: a PNG saved of it carries it again, as
+  // the program's saves do.
+  std::vector<std::uint8_t> pngExif;
+  // The tags a TIFF saved of it carries as the program's saves do (KeepFileTags): FreeImage's TIFF writer keeps
+  // only the resolution and the XMP packet of them.
+  CTiffTagCopier tiffTags;
 };
 
 // The JFIF density of the open JPEG file, from the segments in front of its picture; none when it has no JFIF
@@ -61,5 +69,15 @@ std::uint16_t ExifOrientation(FIBITMAP* bitmap);
 // upright from `orientation` (none for a null bitmap: a file whose header FreeImage cannot read); null when it cannot
 // be kept.
 std::shared_ptr<FileMetadata> KeepMetadata(FIBITMAP* bitmap, std::uint16_t orientation);
+
+// Keeps in `metadata` what FreeImage's writers leave out of the open `file`: a PNG's eXIf block, and the tags a TIFF
+// saved of the document carries, those of a TIFF `file` (its first directory with the Exif, GPS and other
+// sub-directories, marked upright) or, from another format, those of its Exif block (which KeepMetadata marked
+// upright where the pixels were turned).
+void KeepFileTags(std::FILE* file, FREE_IMAGE_FORMAT format, FileMetadata& metadata);
+
+// The PNG file `png` with an eXIf chunk holding `exif` in front of its first IDAT chunk, where the chunk belongs;
+// false (`png` unchanged) when it is no PNG whose chunks can be walked.
+bool AddPngExif(std::vector<std::uint8_t>& png, std::span<const std::uint8_t> exif);
 
 }  // namespace vl::host

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "host/file_metadata.h"
+#include "host/host_program.h"
 #include "host/image_files.h"
 #include "host/lab_conversion.h"
 #include "host/pixel_display.h"
@@ -168,8 +169,21 @@ TEST(HostFilesTest, FilesBecomeDocumentsOfTheModeAndDepthAskedFor) {
   EXPECT_NEAR(white16[2], 16384, 64);
 }
 
-// A JPEG 16 x 8, red on the left and blue on the right, as a camera stores a photo taken on its side: Exif
-// orientation 6 (turn right to view) with the artist "Zoe", and an XMP packet that repeats the orientation.
+// An Exif block as a camera writes it of a photo taken on its side: orientation 6 (turn right to view), with the
+// artist "Zoe".
+std::string TurnedExif() {
+  return std::string(
+      "II\x2A\x00\x08\x00\x00\x00"
+      "\x02\x00"
+      "\x12\x01\x03\x00\x01\x00\x00\x00\x06\x00\x00\x00"
+      "\x3B\x01\x02\x00\x04\x00\x00\x00"
+      "Zoe\0"
+      "\x00\x00\x00\x00",
+      38);
+}
+
+// A JPEG 16 x 8, red on the left and blue on the right, as a camera stores a photo taken on its side: the Exif block
+// of TurnedExif, an XMP packet that repeats the orientation, and the IPTC keywords "faces" in a Photoshop segment.
 std::filesystem::path TurnedJpeg() {
   Document halves("halves", ColorMode::kRgb, 8, 16, 8);
   Layer layer = halves.MakeLayer("Background", 0, false);
@@ -181,16 +195,25 @@ std::filesystem::path TurnedJpeg() {
   EXPECT_TRUE(SaveLayer(halves, halves.CurrentLayer(), FilesOutput("plain.jpg"), error)) << error;
   std::ifstream plain(FilesOutput("plain.jpg"), std::ios::binary);
   std::string bytes((std::istreambuf_iterator<char>(plain)), std::istreambuf_iterator<char>());
-  const std::string exif("\xFF\xE1\x00\x2E" "Exif\0\0" "II\x2A\x00\x08\x00\x00\x00" "\x02\x00"
-                         "\x12\x01\x03\x00\x01\x00\x00\x00\x06\x00\x00\x00"
-                         "\x3B\x01\x02\x00\x04\x00\x00\x00" "Zoe\0" "\x00\x00\x00\x00", 48);
+  const std::string exif = std::string(
+                               "\xFF\xE1\x00\x2E"
+                               "Exif\0\0",
+                               10) +
+                           TurnedExif();
   const std::string packet = std::string("http://ns.adobe.com/xap/1.0/") + '\0' +
                              "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-"
                              "syntax-ns#\"><rdf:Description xmlns:tiff=\"http://ns.adobe.com/tiff/1.0/\" "
                              "tiff:Orientation=\"6\"/></rdf:RDF></x:xmpmeta>";
   const std::string xmp = std::string("\xFF\xE1") + static_cast<char>((packet.size() + 2) >> 8) +
                           static_cast<char>((packet.size() + 2) & 0xFF) + packet;
-  bytes.insert(2, exif + xmp);
+  const std::string iptc(
+      "\xFF\xED\x00\x26"
+      "Photoshop 3.0\0"
+      "8BIM\x04\x04\x00\x00\x00\x00\x00\x0A"
+      "\x1C\x02\x19\x00\x05"
+      "faces",
+      40);
+  bytes.insert(2, exif + xmp + iptc);
   std::ofstream(FilesOutput("turned.jpg"), std::ios::binary) << bytes;
   return FilesOutput("turned.jpg");
 }
@@ -513,13 +536,163 @@ TEST(HostFilesTest, ThePhotosMetadataGoesWithItsLayersAndSaysUpright) {
     ASSERT_TRUE(FreeImage_GetMetadata(FIMD_XMP, saved, "XMLPacket", &tag));
     const std::string xmp(static_cast<const char*>(FreeImage_GetTagValue(tag)), FreeImage_GetTagLength(tag));
     EXPECT_NE(xmp.find("tiff:Orientation=\"1\""), std::string::npos) << xmp;
-    if (std::string(name) == "kept.jpg") {
+    if (std::string(name) != "kept.png") {
       ASSERT_TRUE(FreeImage_GetMetadata(FIMD_EXIF_MAIN, saved, "Artist", &tag));
       EXPECT_STREQ(static_cast<const char*>(FreeImage_GetTagValue(tag)), "Zoe");
+      ASSERT_TRUE(FreeImage_GetMetadata(FIMD_IPTC, saved, "Keywords", &tag));
+      EXPECT_STREQ(static_cast<const char*>(FreeImage_GetTagValue(tag)), "faces");
+    }
+    if (std::string(name) == "kept.jpg") {
       ASSERT_TRUE(FreeImage_GetMetadata(FIMD_EXIF_MAIN, saved, "Orientation", &tag));
       EXPECT_EQ(*static_cast<const std::uint16_t*>(FreeImage_GetTagValue(tag)), 1);
     }
     FreeImage_Unload(saved);
+  }
+}
+
+// The text of an ASCII field of the directory libtiff has read; empty when it has none.
+std::string TiffText(TIFF* tiff, std::uint32_t tag) {
+  const char* text = nullptr;
+  return TIFFGetField(tiff, tag, &text) == 1 && text != nullptr ? std::string(text) : std::string();
+}
+
+// A PNG's Exif block (its eXIf chunk, which FreeImage neither reads nor writes) goes into a PNG saved of it, before
+// its pixels as PNG asks, and its tags into a TIFF. The host opens a PNG's pixels as stored, so the block keeps its
+// orientation.
+TEST(HostFilesTest, APngsExifChunkGoesIntoPngAndTiffSaves) {
+  std::string error;
+  const auto turned = LoadDocument(TurnedJpeg(), {}, error);
+  ASSERT_TRUE(turned) << error;
+  ASSERT_TRUE(SaveLayer(*turned, turned->CurrentLayer(), FilesOutput("exif-source.png"), error)) << error;
+  std::ifstream plain(FilesOutput("exif-source.png"), std::ios::binary);
+  std::string png((std::istreambuf_iterator<char>(plain)), std::istreambuf_iterator<char>());
+  const std::string exifChunk = PngChunk("eXIf", TurnedExif());
+  png.insert(png.find("IDAT") - 4, exifChunk);
+  std::ofstream(FilesOutput("exif-source.png"), std::ios::binary) << png;
+
+  const auto document = LoadDocument(FilesOutput("exif-source.png"), {}, error);
+  ASSERT_TRUE(document) << error;
+  ASSERT_TRUE(SaveLayer(*document, document->CurrentLayer(), FilesOutput("exif-kept.png"), error)) << error;
+  std::ifstream kept(FilesOutput("exif-kept.png"), std::ios::binary);
+  const std::string saved((std::istreambuf_iterator<char>(kept)), std::istreambuf_iterator<char>());
+  EXPECT_NE(saved.find(exifChunk), std::string::npos);
+  EXPECT_LT(saved.find(exifChunk), saved.find("IDAT"));
+
+  ASSERT_TRUE(SaveLayer(*document, document->CurrentLayer(), FilesOutput("exif-kept.tif"), error)) << error;
+  TIFF* tiff = TIFFOpen(FilesOutput("exif-kept.tif").c_str(), "r");
+  ASSERT_NE(tiff, nullptr);
+  std::uint16_t orientation = 0;
+  EXPECT_TRUE(TIFFGetField(tiff, TIFFTAG_ORIENTATION, &orientation) && orientation == 6) << orientation;
+  EXPECT_EQ(TiffText(tiff, TIFFTAG_ARTIST), "Zoe");
+  TIFFClose(tiff);
+}
+
+// A 16-bit LZW TIFF of 6 x 4 pixels stored on its side (orientation 6), as a photographer's files come: artist,
+// copyright and camera maker, 240 dots per inch, IPTC keywords, an XMP packet repeating the orientation, and Exif and
+// GPS sub-directories (when the photo was taken, the latitude's hemisphere).
+std::filesystem::path TaggedTiff() {
+  const auto file = FilesOutput("tagged.tif");
+  TIFF* tiff = TIFFOpen(file.c_str(), "w");
+  EXPECT_NE(tiff, nullptr);
+  if (tiff == nullptr) return file;
+  std::uint64_t exifAt = 0, gpsAt = 0;
+  TIFFCreateEXIFDirectory(tiff);
+  TIFFSetField(tiff, EXIFTAG_DATETIMEORIGINAL, "2024:06:07 08:09:10");
+  EXPECT_TRUE(TIFFWriteCustomDirectory(tiff, &exifAt));
+  TIFFFreeDirectory(tiff);
+  TIFFCreateGPSDirectory(tiff);
+  TIFFSetField(tiff, GPSTAG_LATITUDEREF, "N");
+  EXPECT_TRUE(TIFFWriteCustomDirectory(tiff, &gpsAt));
+  TIFFFreeDirectory(tiff);
+  TIFFCreateDirectory(tiff);
+  TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_LZW);
+  TIFFSetField(tiff, TIFFTAG_ARTIST, "Zoe");
+  TIFFSetField(tiff, TIFFTAG_COPYRIGHT, "(c) Zoe");
+  TIFFSetField(tiff, TIFFTAG_MAKE, "Camera Maker");
+  TIFFSetField(tiff, TIFFTAG_XRESOLUTION, 240.0);
+  TIFFSetField(tiff, TIFFTAG_YRESOLUTION, 240.0);
+  TIFFSetField(tiff, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
+  const std::string xmp =
+      "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-"
+      "syntax-ns#\"><rdf:Description xmlns:tiff=\"http://ns.adobe.com/tiff/1.0/\" "
+      "tiff:Orientation=\"6\"/></rdf:RDF></x:xmpmeta>";
+  TIFFSetField(tiff, TIFFTAG_XMLPACKET, static_cast<std::uint32_t>(xmp.size()), xmp.data());
+  // IPTC keywords "faces" (record 2, dataset 25), padded to whole 32-bit words as editors store them.
+  const std::uint8_t iptc[12] = {0x1C, 2, 25, 0, 5, 'f', 'a', 'c', 'e', 's', 0, 0};
+  TIFFSetField(tiff, TIFFTAG_RICHTIFFIPTC, std::uint32_t{sizeof iptc}, iptc);
+  TIFFSetField(tiff, TIFFTAG_EXIFIFD, exifAt);
+  TIFFSetField(tiff, TIFFTAG_GPSIFD, gpsAt);
+  EXPECT_TRUE(testing::WriteTiffPage<std::uint16_t>(tiff, 6, 4, 3, 6, [](std::uint32_t y, std::uint16_t* samples) {
+    for (std::uint32_t x = 0; x < 6 * 3; ++x) samples[x] = static_cast<std::uint16_t>(1000 * y + 100 * x);
+  }));
+  TIFFClose(tiff);
+  return file;
+}
+
+// A TIFF the host saves keeps the tags of the photo's TIFF as the program's saves do, with or without a filter run:
+// the first directory's descriptions and resolution, IPTC, and the Exif and GPS sub-directories, saying upright (the
+// host turned the pixels upright), while the picture's layout is the writer's own.
+TEST(HostFilesTest, ATiffSavedKeepsThePhotosTiffTagsSayingUpright) {
+  const std::filesystem::path source = TaggedTiff();
+  const struct {
+    const char* file;
+    std::vector<std::string> run;
+  } cases[] = {
+      {"tags-kept.tif", {}},
+      {"tags-kept-filtered.tif", {"--filter", "Tiny Invert", "--silent"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    const auto saved = FilesOutput(c.file);
+    std::vector<std::string> arguments = {"--plugins", testing::TestModuleFolder().string()};
+    arguments.insert(arguments.end(), c.run.begin(), c.run.end());
+    arguments.insert(arguments.end(), {source.string(), "--save", saved.string()});
+    std::string error;
+    const auto commandLine = ParseHostCommandLine(arguments, error);
+    ASSERT_TRUE(commandLine) << error;
+    std::ostringstream out, err;
+    ASSERT_EQ(RunHostProgram(*commandLine, out, err), 0) << err.str();
+
+    TIFF* tiff = TIFFOpen(saved.c_str(), "r");
+    ASSERT_NE(tiff, nullptr);
+    std::uint32_t width = 0, height = 0;
+    std::uint16_t bits = 0, compression = 0, predictor = 0, orientation = 0;
+    TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &width);
+    TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &height);
+    TIFFGetField(tiff, TIFFTAG_BITSPERSAMPLE, &bits);
+    TIFFGetField(tiff, TIFFTAG_COMPRESSION, &compression);
+    TIFFGetField(tiff, TIFFTAG_PREDICTOR, &predictor);
+    EXPECT_TRUE(TIFFGetField(tiff, TIFFTAG_ORIENTATION, &orientation));
+    EXPECT_EQ(width, 4u);
+    EXPECT_EQ(height, 6u);
+    EXPECT_EQ(bits, 16);
+    EXPECT_EQ(compression, COMPRESSION_LZW);
+    EXPECT_EQ(predictor, PREDICTOR_HORIZONTAL);
+    EXPECT_EQ(orientation, ORIENTATION_TOPLEFT);
+    EXPECT_EQ(TiffText(tiff, TIFFTAG_ARTIST), "Zoe");
+    EXPECT_EQ(TiffText(tiff, TIFFTAG_COPYRIGHT), "(c) Zoe");
+    EXPECT_EQ(TiffText(tiff, TIFFTAG_MAKE), "Camera Maker");
+    float xResolution = 0;
+    EXPECT_TRUE(TIFFGetField(tiff, TIFFTAG_XRESOLUTION, &xResolution) && xResolution == 240.0f) << xResolution;
+    std::uint32_t xmpSize = 0, iptcCount = 0;
+    const char* xmp = nullptr;
+    const char* iptc = nullptr;
+    ASSERT_TRUE(TIFFGetField(tiff, TIFFTAG_XMLPACKET, &xmpSize, &xmp));
+    const std::string packet(xmp, xmpSize);
+    EXPECT_NE(packet.find("tiff:Orientation=\"1\""), std::string::npos) << packet;
+    ASSERT_TRUE(TIFFGetField(tiff, TIFFTAG_RICHTIFFIPTC, &iptcCount, &iptc));
+    EXPECT_NE(std::string(iptc, iptcCount)
+                  .find("\x1C\x02\x19\x00\x05"
+                        "faces"),
+              std::string::npos);
+    toff_t exifAt = 0, gpsAt = 0;
+    ASSERT_TRUE(TIFFGetField(tiff, TIFFTAG_EXIFIFD, &exifAt));
+    ASSERT_TRUE(TIFFGetField(tiff, TIFFTAG_GPSIFD, &gpsAt));
+    ASSERT_TRUE(TIFFReadEXIFDirectory(tiff, exifAt));
+    EXPECT_EQ(TiffText(tiff, EXIFTAG_DATETIMEORIGINAL), "2024:06:07 08:09:10");
+    ASSERT_TRUE(TIFFReadGPSDirectory(tiff, gpsAt));
+    EXPECT_EQ(TiffText(tiff, GPSTAG_LATITUDEREF), "N");
+    TIFFClose(tiff);
   }
 }
 
@@ -787,6 +960,8 @@ TEST(HostFilesTest, JpegAndTiffFilesHoldTheBytesOfFreeImagesWriters) {
       }
     }
     if (const auto& metadata = document.GetFileMetadata()) FreeImage_CloneMetadata(bitmap, metadata->header);
+    // A TIFF's IPTC records come behind, with the photo's other tags.
+    if (c.format == FIF_TIFF) FreeImage_SetMetadata(FIMD_IPTC, bitmap, nullptr, nullptr);
     std::vector<std::uint8_t> profile = document.ColorProfile();
     if (!profile.empty()) FreeImage_CreateICCProfile(bitmap, profile.data(), static_cast<long>(profile.size()));
     // (Into a file: FreeImage's memory leaves the byte libtiff skips to align a value unwritten.)
@@ -794,7 +969,10 @@ TEST(HostFilesTest, JpegAndTiffFilesHoldTheBytesOfFreeImagesWriters) {
     ASSERT_TRUE(FreeImage_Save(c.format, bitmap, reference.c_str(), c.flags));
     std::ifstream written(reference, std::ios::binary);
     const std::string expected((std::istreambuf_iterator<char>(written)), std::istreambuf_iterator<char>());
-    EXPECT_TRUE(bytes == expected) << bytes.size() << " bytes, not " << expected.size();
+    // The photo's tags follow in a directory of their own behind the writer's, which the header names first.
+    std::string ownPart = bytes.substr(0, expected.size());
+    if (c.format == FIF_TIFF && bytes.size() > expected.size()) ownPart.replace(4, 4, expected, 4, 4);
+    EXPECT_TRUE(ownPart == expected) << bytes.size() << " bytes, not " << expected.size();
     FreeImage_Unload(bitmap);
   }
 }

@@ -207,46 +207,59 @@ struct Transfer {
   TileTransfer transfer;
 };
 
-// Each input request is served as the layer was before the run, whatever was asked or written before it: a request
-// like the last one is answered from what was served for that one, any other from the layer.
+// Each input request is served as the layer was before the run, whatever was asked or written before it, at either
+// depth: one plane inside the document from the layer itself, a request like the last one from what was served for
+// that one, any other from the layer.
 TEST(HostFilterTest, EveryInputRequestIsServedAsTheLayerWasBeforeTheRun) {
-  const Document original = PatternDocument(ColorMode::kRgb, 8, 40, 50, false);
-  Transfer run(original);
-  FilterRecord& record = run.record;
-  TileTransfer& transfer = run.transfer;
-  struct Case {
-    HostRect16 rect;
-    std::int16_t plane;
-    std::int16_t padding;
-    bool writeFirst;  // the run writes the rows in between
-  };
-  const Case cases[] = {
-      {{0, 0, 40, 40}, 0, 255, false}, {{0, 0, 40, 40}, 0, 255, false}, {{0, 0, 40, 40}, 1, 255, false},
-      {{0, 0, 40, 40}, 1, 255, true},  {{1, 0, 41, 40}, 1, 255, false}, {{1, 2, 41, 40}, 1, 255, false},
-      {{-1, 2, 41, 40}, 1, 10, false}, {{-1, 2, 41, 40}, 1, 20, false}, {{-1, 2, 41, 40}, 2, 20, true}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(::testing::Message() << "rows " << c.rect.top << " to " << c.rect.bottom << ", columns " << c.rect.left
-                                      << " to " << c.rect.right << ", plane " << c.plane << ", padding " << c.padding
-                                      << (c.writeFirst ? ", after a write" : ""));
-    if (c.writeFirst) {
-      record.inRect = HostRect16{};
-      record.outRect = HostRect16{0, 0, 50, 40};
-      record.outLoPlane = record.outHiPlane = c.plane;
+  for (const int depth : {8, 16}) {
+    const Document original = PatternDocument(ColorMode::kRgb, depth, 40, 50, false);
+    Transfer run(original);
+    FilterRecord& record = run.record;
+    TileTransfer& transfer = run.transfer;
+    const int bytes = depth / 8;
+    struct Case {
+      HostRect16 rect;
+      std::int16_t plane;
+      std::int16_t padding;
+      bool writeFirst;  // the run writes the rows in between
+    };
+    const Case cases[] = {
+        {{0, 0, 40, 40}, 0, 255, false}, {{0, 0, 40, 40}, 0, 255, false}, {{0, 0, 40, 40}, 1, 255, false},
+        {{0, 0, 40, 40}, 1, 255, true},  {{1, 0, 41, 40}, 1, 255, false}, {{1, 2, 41, 40}, 1, 255, false},
+        {{-1, 2, 41, 40}, 1, 10, false}, {{-1, 2, 41, 40}, 1, 20, false}, {{-1, 2, 41, 40}, 2, 20, true}};
+    for (const Case& c : cases) {
+      SCOPED_TRACE(::testing::Message() << depth << " bits, rows " << c.rect.top << " to " << c.rect.bottom
+                                        << ", columns " << c.rect.left << " to " << c.rect.right << ", plane "
+                                        << c.plane << ", padding " << c.padding
+                                        << (c.writeFirst ? ", after a write" : ""));
+      if (c.writeFirst) {
+        record.inRect = HostRect16{};
+        record.outRect = HostRect16{0, 0, 50, 40};
+        record.outLoPlane = record.outHiPlane = c.plane;
+        ASSERT_EQ(transfer.Serve(), kHostNoError);
+        std::memset(record.outData, 3, static_cast<std::size_t>(record.outRowBytes) * 50);
+        transfer.TakeBack();
+        record.outRect = HostRect16{};
+      }
+      record.inRect = c.rect;
+      record.inLoPlane = record.inHiPlane = c.plane;
+      record.inputPadding = c.padding;
       ASSERT_EQ(transfer.Serve(), kHostNoError);
-      std::memset(record.outData, 3, static_cast<std::size_t>(record.outRowBytes) * 50);
-      transfer.TakeBack();
-      record.outRect = HostRect16{};
-    }
-    record.inRect = c.rect;
-    record.inLoPlane = record.inHiPlane = c.plane;
-    record.inputPadding = c.padding;
-    ASSERT_EQ(transfer.Serve(), kHostNoError);
-    const auto* in = static_cast<const std::uint8_t*>(record.inData);
-    const Plane& layer = original.CurrentLayer().channels[static_cast<std::size_t>(c.plane)];
-    for (int y = c.rect.top; y < c.rect.bottom; ++y) {
-      for (int x = c.rect.left; x < c.rect.right; ++x) {
-        const std::uint32_t expected = y < 0 ? static_cast<std::uint32_t>(c.padding) : layer.At(x, y);
-        ASSERT_EQ(in[(y - c.rect.top) * record.inRowBytes + (x - c.rect.left)], expected) << x << "," << y;
+      const auto* in = static_cast<const std::uint8_t*>(record.inData);
+      if (c.rect.top >= 0) {
+        const Plane& served = run.document.CurrentLayer().channels[static_cast<std::size_t>(c.plane)];
+        EXPECT_EQ(in, served.Row(c.rect.top) + c.rect.left * bytes) << "served where the layer holds it";
+      }
+      const Plane& layer = original.CurrentLayer().channels[static_cast<std::size_t>(c.plane)];
+      const std::uint32_t padding = depth == 16 ? (c.padding * kMax16 + 127u) / 255u : c.padding;
+      for (int y = c.rect.top; y < c.rect.bottom; ++y) {
+        for (int x = c.rect.left; x < c.rect.right; ++x) {
+          const std::uint32_t expected = y < 0 ? padding : layer.At(x, y);
+          const std::uint8_t* at = in + (y - c.rect.top) * record.inRowBytes + (x - c.rect.left) * bytes;
+          std::uint16_t sample = *at;
+          if (depth == 16) std::memcpy(&sample, at, 2);
+          ASSERT_EQ(sample, expected) << x << "," << y;
+        }
       }
     }
   }

@@ -296,6 +296,7 @@ std::optional<DecodedImage> Decode(const std::filesystem::path& file, const Purp
   if (!image) image = DecodeWithFreeImage(source, header.format, purpose.document, error);
   if (!image) return std::nullopt;
   if (header.format == FIF_JPEG && image->metadata) image->metadata->jfifDensity = ReadJfifDensity(stream.get());
+  if (purpose.document && image->metadata) KeepFileTags(stream.get(), header.format, *image->metadata);
   if (error = purpose.SizeProblem(image->Width(), image->Height(), false); !error.empty()) return std::nullopt;
   return image;
 }

@@ -229,8 +229,10 @@ bool WriteThroughFreeImage(const Document& document, const Layer& layer, const B
     error = "cannot be made: out of memory";
     return false;
   }
-  const std::vector<std::uint8_t> bytes = EncodedByFreeImage(bitmap.get(), format);
-  if (bytes.empty()) {
+  std::vector<std::uint8_t> bytes = EncodedByFreeImage(bitmap.get(), format);
+  const auto& metadata = document.GetFileMetadata();
+  if (bytes.empty() ||
+      (format == FIF_PNG && metadata && !metadata->pngExif.empty() && !AddPngExif(bytes, metadata->pngExif))) {
     error = "cannot be encoded in its format";
     return false;
   }
@@ -361,7 +363,9 @@ bool WriteJpeg(const Document& document, const Layer& layer, const BitmapForm& f
 }
 
 // A TIFF coded strip by strip on all processors, straight into the file, with what FreeImage's writer keeps of the
-// metadata in a TIFF: the resolution (in whole dots per inch, as it rounds them) and the XMP packet.
+// metadata in a TIFF (the resolution, in whole dots per inch as it rounds them, and the XMP packet), and the tags
+// the photo's file held merged in after it as the program merges them (the source TIFF's own resolution then
+// replaces the rounded one), marked upright.
 bool WriteTiff(const Document& document, const Layer& layer, const BitmapForm& form,
                const std::filesystem::path& file, std::string& error, Existing existing) {
   CSharedPixelBuffer colour, alpha;
@@ -381,8 +385,13 @@ bool WriteTiff(const Document& document, const Layer& layer, const BitmapForm& f
     }
   }
   const std::span<const std::uint8_t> profile = ProfileFor(document, form);
+  const auto& metadata = document.GetFileMetadata();
+  const CTiffTagCopier* kept = metadata && metadata->tiffTags.HasFirstDirectoryTags() ? &metadata->tiffTags : nullptr;
   return WriteFileThrough(
-      file, [&](std::FILE* stream) { return EncodeTiff(colour, alpha, 1, form.grey, profile, stream, description); },
+      file,
+      [&](std::FILE* stream) {
+        return EncodeTiff(colour, alpha, 1, form.grey, profile, stream, description) && (!kept || kept->Merge(stream));
+      },
       error, existing);
 }
 

@@ -1,9 +1,10 @@
 // Serving and taking back the pixels of filter requests. The common request (one plane, inside the document) is
-// served in place (8-bit input, and output into the working plane) or as a copy of whole row segments; several
+// served in place (input from the layer, and output into the working plane) or as a copy of whole row segments; several
 // planes are interleaved sample by sample, and padding fills what lies outside the document.
 #include "host/tile_transfer.h"
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cstring>
 
@@ -52,8 +53,12 @@ bool IsEmpty(const HostRect16& rect) {
 }
 
 TileTransfer::TileTransfer(Document& document, FilterRecord& record, bool writesOutsideSelection)
-    : document_(document), layer_(document.CurrentLayer()), record_(record),
-      writesOutsideSelection_(writesOutsideSelection), working_(static_cast<std::size_t>(document.ChannelCount()) + 1) {}
+    : document_(document),
+      layer_(document.CurrentLayer()),
+      record_(record),
+      writesOutsideSelection_(writesOutsideSelection),
+      working_(static_cast<std::size_t>(document.ChannelCount()) + 1),
+      heldInRange_(working_.size(), -1) {}
 
 void TileTransfer::DescribeDocument() {
   FilterRecord& r = record_;
@@ -200,12 +205,14 @@ std::int16_t TileTransfer::Serve() {
   const auto planeBytes = static_cast<std::int32_t>(bytesPerSample);
   const bool inInside = wantIn && r.inRect.top >= 0 && r.inRect.left >= 0 && r.inRect.bottom <= document_.Height() &&
                         r.inRect.right <= document_.Width();
-  if (inInside && bytesPerSample == 1 && r.inLoPlane == r.inHiPlane) {
-    // One 8-bit plane inside the document is served where the layer holds it: the run writes only its working
-    // planes, so these rows stay as they were before the run, and the host's thread, which the filter waits on,
-    // copies nothing (on a 24-megapixel photo, 72 MB between the filter's own copies).
+  if (inInside && r.inLoPlane == r.inHiPlane && (bytesPerSample == 1 || HeldInRange(r.inLoPlane))) {
+    // One plane inside the document is served where the layer holds it: the run writes only its working planes,
+    // so these rows stay as they were before the run, and the host's thread, which the filter waits on, copies
+    // nothing (on a 24-megapixel photo, 72 MB between the filter's own copies, 144 MB at 16 bits for each time the
+    // filter reads the photo).
     const Plane& plane = Original(r.inLoPlane);
-    r.inData = const_cast<std::uint8_t*>(plane.Row(r.inRect.top)) + r.inRect.left;
+    r.inData =
+        const_cast<std::uint8_t*>(plane.Row(r.inRect.top)) + static_cast<std::size_t>(r.inRect.left) * planeBytes;
     r.inRowBytes = static_cast<std::int32_t>(plane.RowBytes());
     r.inColumnBytes = r.inPlaneBytes = planeBytes;
   } else if (wantIn) {
@@ -318,6 +325,25 @@ void TileTransfer::LimitSixteenBitSamples(std::vector<std::uint8_t>& buffer, std
       samples[index] = std::min(samples[index], kMax16);
     }
   }
+}
+
+bool TileTransfer::HeldInRange(int plane) {
+  std::int8_t& known = heldInRange_[static_cast<std::size_t>(plane)];
+  if (known < 0) {
+    // Searched once for the run: the layer does not change before the run is committed.
+    const Plane& original = Original(plane);
+    std::atomic<bool> above{false};
+    const bool searched = vl::os::ForEachRowBand(original.Height(), [&](int first, int end) {
+      for (int y = first; y < end && !above; ++y) {
+        const auto* samples = reinterpret_cast<const std::uint16_t*>(original.Row(y));
+        std::uint16_t highest = 0;
+        for (int x = 0; x < original.Width(); ++x) highest = std::max(highest, samples[x]);
+        if (highest > kMax16) above = true;
+      }
+    });
+    known = searched && !above ? 1 : 0;
+  }
+  return known == 1;
 }
 
 void TileTransfer::ServeMask(const HostRect16& rect, int padding) {

@@ -6,8 +6,9 @@
 // is committed (the rows never written copied then), which also applies the selection
 // (unless the filter writes outside it). Reads always see the layer as it was before the run. A request for one
 // output plane is served in place: outData points into the working plane, so nothing is copied to serve it or to
-// take it back. 16-bit samples above 32768 that a module wrote stay as they are and are served (and saved) as
-// 32768.
+// take it back, and so is one input plane inside the document, from the layer itself (a 16-bit plane that holds
+// no sample above the range). 16-bit samples above 32768 that a module wrote stay as they are and are served (and
+// saved) as 32768.
 #pragma once
 
 #include <cstdint>
@@ -88,12 +89,16 @@ class TileTransfer {
   void ServeMask(const HostRect16& rect, int padding);
   // 16-bit samples a module wrote above the host's range are served as its maximum.
   static void LimitSixteenBitSamples(std::vector<std::uint8_t>& buffer, std::size_t size);
+  // No 16-bit sample of the layer's plane lies above the host's range: its rows can be served as they are.
+  bool HeldInRange(int plane);
 
   Document& document_;
   Layer& layer_;
   FilterRecord& record_;
   bool writesOutsideSelection_;
   std::vector<std::optional<WorkingPlane>> working_;
+  // Per plane of the layer: whether HeldInRange, -1 while not yet searched.
+  std::vector<std::int8_t> heldInRange_;
   std::vector<std::uint8_t> inBuffer_;
   std::optional<ServedInput> servedInput_;
   std::vector<std::uint8_t> outBuffer_;

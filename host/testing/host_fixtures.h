@@ -23,15 +23,15 @@ inline std::filesystem::path TestModuleFolder() {
   return VL_HOST_TEST_MODULES;
 }
 
-// Writes a page of 8-bit strips into `tiff` (opened for writing, or for appending a page): one sample a pixel (grey),
-// three (RGB) or four (CMYK), with the orientation tag; `fill(y, samples)` gives row y. False when libtiff refuses a
-// row.
-template <typename Fill>
+// Writes a page of 8-bit strips (of 16 bits with `Sample` std::uint16_t) into `tiff` (opened for writing, or for
+// appending a page): one sample a pixel (grey), three (RGB) or four (CMYK), with the orientation tag;
+// `fill(y, samples)` gives row y. False when libtiff refuses a row.
+template <typename Sample = std::uint8_t, typename Fill>
 bool WriteTiffPage(TIFF* tiff, std::uint32_t width, std::uint32_t height, std::uint16_t samples,
                    std::uint16_t orientation, Fill fill) {
   TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, width);
   TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, height);
-  TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8);
+  TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, static_cast<int>(8 * sizeof(Sample)));
   TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, samples);
   TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC,
                samples == 1   ? PHOTOMETRIC_MINISBLACK
@@ -40,7 +40,7 @@ bool WriteTiffPage(TIFF* tiff, std::uint32_t width, std::uint32_t height, std::u
   TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
   TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, height);
   TIFFSetField(tiff, TIFFTAG_ORIENTATION, orientation);
-  std::vector<std::uint8_t> row(std::size_t{width} * samples);
+  std::vector<Sample> row(std::size_t{width} * samples);
   for (std::uint32_t y = 0; y < height; ++y) {
     fill(y, row.data());
     if (TIFFWriteScanline(tiff, row.data(), y, 0) != 1) return false;

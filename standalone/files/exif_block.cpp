@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <ctime>
 
 #include "platform/codecs/byte_order.h"
 
@@ -15,16 +14,6 @@ constexpr uint16_t kExifTagOrientation = 274;
 constexpr size_t kMaxDirectories = 256;
 
 }  // namespace
-
-std::string CurrentExifDateTime() {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  char text[96];
-  std::snprintf(text, sizeof text, "%.4d:%.2d:%.2d %.2d:%.2d:%.2d", local.tm_year + 1900, local.tm_mon + 1,
-                local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
-  return std::string(text, 19);
-}
 
 void CExifBlock::Reset() {
   payload_.clear();

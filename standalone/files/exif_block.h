@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/codecs/exif_date_time.h"
+
 struct CExifEntry {
   uint16_t tag = 0;
   uint16_t type = 0;
@@ -45,6 +47,3 @@ class CExifBlock {
   std::vector<uint8_t> workingCopy_;
   bool littleEndian_ = false;
 };
-
-// "YYYY:MM:DD HH:MM:SS" of the local time now: the form of the DateTime tags of Exif and TIFF.
-std::string CurrentExifDateTime();

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "standalone/files/testing/tiff_fixture.h"
+#include "platform/codecs/testing/tiff_fixture.h"
 
 namespace {
 

@@ -11,14 +11,14 @@
 #include <utility>
 #include <vector>
 
+#include "platform/codecs/shared_pixel_buffer.h"
+#include "platform/codecs/tiff_tag_copier.h"
 #include "platform/gfx/color_transform.h"
 #include "platform/os/file_location.h"
 #include "standalone/files/exif_block.h"
 #include "standalone/files/free_image_bitmap.h"
 #include "standalone/files/jpeg_segments.h"
 #include "standalone/files/png_chunks.h"
-#include "platform/codecs/shared_pixel_buffer.h"
-#include "standalone/files/tiff_tag_copier.h"
 
 class CImageFileMetadata {
  public:

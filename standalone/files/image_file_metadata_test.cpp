@@ -6,11 +6,11 @@
 
 #include <cstring>
 
-#include "platform/gfx/test_support.h"
 #include "platform/codecs/byte_order.h"
+#include "platform/codecs/testing/tiff_fixture.h"
+#include "platform/gfx/test_support.h"
 #include "standalone/files/image_file.h"
 #include "standalone/files/testing/image_file_fixture.h"
-#include "standalone/files/testing/tiff_fixture.h"
 
 namespace image_file_metadata_test {
 

@@ -8,10 +8,10 @@
 #include <iterator>
 
 #include "platform/codecs/byte_order.h"
+#include "platform/codecs/testing/tiff_fixture.h"
 #include "standalone/files/image_file.h"
 #include "standalone/files/png_chunks.h"
 #include "standalone/files/testing/image_file_fixture.h"
-#include "standalone/files/testing/tiff_fixture.h"
 
 namespace image_file_orientation_test {
 

@@ -18,11 +18,11 @@
 #include <sstream>
 #include <vector>
 
+#include "platform/codecs/testing/tiff_fixture.h"
 #include "platform/gfx/test_support.h"
 #include "platform/text/utf.h"
 #include "standalone/files/png_chunks.h"
 #include "standalone/files/testing/image_file_fixture.h"
-#include "standalone/files/testing/tiff_fixture.h"
 
 namespace {
 

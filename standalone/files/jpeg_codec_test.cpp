@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/codecs/testing/tiff_fixture.h"
 #include "platform/gfx/test_support.h"
 #include "standalone/files/image_file.h"
 #include "standalone/files/testing/fast_codec_fixture.h"
-#include "standalone/files/testing/tiff_fixture.h"
 
 namespace jpeg_codec_test {
 

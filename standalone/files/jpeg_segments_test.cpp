@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/codecs/byte_order.h"
-#include "standalone/files/testing/tiff_fixture.h"
+#include "platform/codecs/testing/tiff_fixture.h"
 
 namespace jpeg_segments_test {
 

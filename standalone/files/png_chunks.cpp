@@ -32,18 +32,6 @@ bool IsGreyHeader(const uint8_t* header) {
   return header[17] == kColourTypeGrey || header[17] == kColourTypeGreyAlpha;
 }
 
-void AppendChunk(std::string& out, const char* type, std::span<const uint8_t> data) {
-  uint8_t length[4];
-  WriteUInt32(length, static_cast<uint32_t>(data.size()), false);
-  out.append(reinterpret_cast<const char*>(length), 4);
-  const size_t typeAt = out.size();
-  out.append(type, 4);
-  out.append(reinterpret_cast<const char*>(data.data()), data.size());
-  uint8_t crc[4];
-  WriteUInt32(crc, PngCrc({reinterpret_cast<const uint8_t*>(out.data()) + typeAt, 4 + data.size()}), false);
-  out.append(reinterpret_cast<const char*>(crc), 4);
-}
-
 // The time of the last change, now, in UTC as PNG keeps it.
 std::array<uint8_t, 7> TimeNow() {
   const std::time_t now = std::time(nullptr);
@@ -56,21 +44,6 @@ std::array<uint8_t, 7> TimeNow() {
 }
 
 }  // namespace
-
-uint32_t PngCrc(std::span<const uint8_t> bytes, uint32_t crc) {
-  static const std::array<uint32_t, 256> kTable = [] {
-    std::array<uint32_t, 256> table{};
-    for (uint32_t n = 0; n < 256; ++n) {
-      uint32_t c = n;
-      for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-      table[n] = c;
-    }
-    return table;
-  }();
-  crc = ~crc;
-  for (const uint8_t byte : bytes) crc = kTable[(crc ^ byte) & 0xFF] ^ (crc >> 8);
-  return ~crc;
-}
 
 void CPngChunks::Reset() {
   chunks_.clear();
@@ -121,9 +94,9 @@ std::optional<std::string> CPngChunks::Compose(std::span<const uint8_t> encoded,
     if (chunk.type == "iCCP" && greyWritten != greySource_) continue;
     if (chunk.type == "tIME") {
       const std::array<uint8_t, 7> now = TimeNow();
-      AppendChunk(out, "tIME", now);
+      AppendPngChunk(out, "tIME", now);
     } else if (chunk.type == "eXIf" && !exifWritten && exif.HasEntries()) {
-      AppendChunk(out, "eXIf", exif.Payload());
+      AppendPngChunk(out, "eXIf", exif.Payload());
     } else {
       out += chunk.bytes;
     }

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/codecs/png_chunk_walk.h"
 #include "standalone/files/exif_block.h"
 
 class CPngChunks {
@@ -44,6 +45,3 @@ class CPngChunks {
   bool greySource_ = false;
   bool moreFrames_ = false;
 };
-
-// The CRC-32 of PNG chunks (and zlib), over the bytes.
-uint32_t PngCrc(std::span<const uint8_t> bytes, uint32_t crc = 0);

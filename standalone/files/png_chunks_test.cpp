@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "platform/codecs/byte_order.h"
-#include "standalone/files/testing/tiff_fixture.h"
+#include "platform/codecs/testing/tiff_fixture.h"
 
 namespace png_chunks_test {
 

@@ -1,5 +1,5 @@
 // The tags of a TIFF file's first directory and of its Exif, GPS, Interoperability and global-parameters
-// sub-directories, kept from the source and merged into the file FreeImage wrote, so that resolution, camera data
+// sub-directories, kept from the source and merged into the file written of it, so that resolution, camera data
 // and descriptions survive a save. Tags that describe the pixel layout or point into the source file are never
 // carried over: in the written file they would describe pixels that are not there.
 #pragma once
@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <map>
 #include <optional>
+#include <span>
 #include <vector>
 
 struct CTiffEntry {
@@ -27,6 +28,17 @@ class CTiffTagCopier {
 
   // Empties the maps, then reads the first directory of the file and the sub-directories it points to.
   void Read(std::FILE* file);
+  // The same from an Exif block (a JPEG's Exif payload, with or without its "Exif\0\0" name, or a PNG's eXIf chunk),
+  // laid out as a TIFF file: its camera data and descriptions for a TIFF written of another format. Its resolution
+  // is left out: the written file carries the picture's own (a JPEG's JFIF density, a PNG's pHYs), and the next
+  // directory, the thumbnail's, is no further page.
+  void ReadExifBlock(std::span<const uint8_t> block);
+  // Says the pixels are upright: every orientation kept becomes 1, for a writer that turned the pixels upright
+  // instead of storing them as the source did.
+  void MarkUpright();
+  // Keeps `bytes` as an UNDEFINED entry of the first directory, in place of any the source had: what a file of
+  // another format held where a TIFF has a tag for it (a JPEG's IPTC records).
+  void KeepBytes(uint16_t tag, std::span<const uint8_t> bytes);
   // Merges the kept tags into the open TIFF file (appending a new first directory). False when there is nothing
   // to merge or the file cannot be read or extended; the file may then have grown, but its first directory is the
   // one it had.

@@ -1,4 +1,4 @@
-#include "standalone/files/tiff_tag_copier.h"
+#include "platform/codecs/tiff_tag_copier.h"
 
 #include <gtest/gtest.h>
 
@@ -7,10 +7,9 @@
 
 #include <fstream>
 
-#include "standalone/files/exif_block.h"
-#include "standalone/files/image_file.h"
-#include "platform/text/utf.h"
-#include "standalone/files/testing/tiff_fixture.h"
+#include "platform/codecs/exif_date_time.h"
+#include "platform/codecs/testing/tiff_fixture.h"
+#include "platform/codecs/tiff_codec.h"
 
 namespace {
 
@@ -105,12 +104,58 @@ TEST_F(TiffTagCopierTest, MergesTheSourceTagsIntoTheWrittenFileInItsByteOrder) {
     EXPECT_FALSE(exifTags.count(40965)) << "an offset into the source";
 
     // The merged file still holds the written pixels.
-    CImageFileMetadata metadata;
-    CSharedPixelBuffer pixels;
-    ASSERT_TRUE(LoadImageFile(vl::text::Utf8ToUtf16(writtenPath.string()), metadata, pixels, false, 0));
+    std::FILE* mergedFile = std::fopen(writtenPath.c_str(), "rb");
+    ASSERT_NE(mergedFile, nullptr);
+    CTiffPicture picture;
+    const TiffDecodeOutcome outcome = DecodeTiff(mergedFile, 1, 1 << 20, picture);
+    std::fclose(mergedFile);
+    ASSERT_EQ(outcome, TiffDecodeOutcome::kDecoded);
+    const CSharedPixelBuffer& pixels = picture.pixels;
     ASSERT_EQ(pixels.GetWidth(), 2);
     EXPECT_EQ(pixels.ReadRow(0)[0], 30) << "blue of the first pixel";
     EXPECT_EQ(pixels.ReadRow(1)[5], 100);
+  }
+}
+
+// The tags of an Exif block, for a TIFF written of another format, in either byte order, with or without the block's
+// "Exif\0\0" name: the written file's resolution stays, the thumbnail's directory is no further page, every
+// orientation says upright once marked, and bytes kept beside them (IPTC records) go in too.
+TEST_F(TiffTagCopierTest, AnExifBlockGivesItsTagsUprightWithoutItsResolution) {
+  const std::vector<uint8_t> iptc = {0x1C, 2, 25, 0, 5, 'f', 'a', 'c', 'e', 's', 0, 0};
+  for (const bool little : {true, false}) {
+    for (const bool named : {false, true}) {
+      SCOPED_TRACE(std::string(little ? "little" : "big") + (named ? ", named" : ""));
+      const TiffFixture exif(little);
+      std::vector<uint8_t> block = exif.Build(
+          {exif.Short(274, 6), TiffFixture::Ascii(315, "Ann Example"), exif.Rational(282, 300, 1), exif.Short(296, 2)},
+          {exif.Short(274, 8), TiffFixture::Ascii(36867, "2019:05:06 07:08:09")}, {}, 1000);
+      if (named) block.insert(block.begin(), {'E', 'x', 'i', 'f', 0, 0});
+      CTiffTagCopier copier;
+      copier.ReadExifBlock(block);
+      EXPECT_FALSE(copier.HasMoreDirectories());
+      EXPECT_EQ(copier.GetOrientation(), 6);
+      copier.MarkUpright();
+      copier.KeepBytes(33723, iptc);
+      EXPECT_EQ(copier.GetOrientation(), 1);
+      ASSERT_TRUE(copier.SubDirectories().count(34665));
+      EXPECT_EQ(ReadUInt16(copier.SubDirectories().at(34665).at(274).valueBytes, little), 1);
+
+      const TiffFixture written(true);
+      std::vector<FixtureTag> writtenTags = Layout(written);
+      writtenTags.push_back(written.Rational(282, 72, 1));
+      const auto writtenPath = Write("from-exif.tif", written.Build(writtenTags, {}, std::vector<uint8_t>(12, 7)));
+      ASSERT_TRUE(MergeInto(copier, writtenPath));
+      CTiffTagCopier merged;
+      ReadTags(merged, writtenPath);
+      const CTiffTagCopier::Directory& tags = merged.FirstDirectory();
+      EXPECT_EQ(tags.at(282).data, (std::vector<uint8_t>{72, 0, 0, 0, 1, 0, 0, 0})) << "the written file's own";
+      EXPECT_FALSE(tags.count(296));
+      EXPECT_EQ(merged.GetOrientation(), 1);
+      EXPECT_EQ(std::string(tags.at(315).data.begin(), tags.at(315).data.end() - 1), "Ann Example");
+      EXPECT_EQ(tags.at(33723).data, iptc);
+      ASSERT_TRUE(merged.SubDirectories().count(34665));
+      EXPECT_EQ(merged.SubDirectories().at(34665).at(274).value, 1u);
+    }
   }
 }
 

@@ -1,12 +1,13 @@
-#include "standalone/files/tiff_tag_copier.h"
+#include "platform/codecs/tiff_tag_copier.h"
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "platform/codecs/byte_order.h"
-#include "standalone/files/exif_block.h"
+#include "platform/codecs/exif_date_time.h"
 
 namespace {
 
@@ -86,6 +87,10 @@ bool WriteAt(std::FILE* file, uint64_t offset, const uint8_t* bytes, size_t coun
 
 uint64_t Padded(uint64_t size) { return size + (size & 1); }
 
+struct StreamCloser {
+  void operator()(std::FILE* stream) const { std::fclose(stream); }
+};
+
 }  // namespace
 
 uint32_t CTiffTagCopier::TypeSize(uint16_t type) {
@@ -132,6 +137,51 @@ void CTiffTagCopier::Read(std::FILE* file) {
     return;
   }
   hasMoreDirectories_ = nextOffset != 0 && nextOffset != firstOffset;
+}
+
+void CTiffTagCopier::ReadExifBlock(std::span<const uint8_t> block) {
+  Reset();
+  constexpr uint8_t kExifName[6] = {'E', 'x', 'i', 'f', 0, 0};
+  if (block.size() >= sizeof kExifName && std::equal(kExifName, kExifName + sizeof kExifName, block.begin()))
+    block = block.subspan(sizeof kExifName);
+  if (block.empty()) return;
+  // Read only: the stream never writes into the block.
+  const std::unique_ptr<std::FILE, StreamCloser> stream(
+      ::fmemopen(const_cast<uint8_t*>(block.data()), block.size(), "rb"));
+  if (!stream) return;
+  Read(stream.get());
+  hasMoreDirectories_ = false;
+  for (const uint16_t tag : {kTagXResolution, kTagYResolution, kTagResolutionUnit}) firstDirectory_.erase(tag);
+}
+
+void CTiffTagCopier::MarkUpright() {
+  const auto markUpright = [this](Directory& directory) {
+    const auto found = directory.find(kTagOrientation);
+    if (found == directory.end()) return;
+    CTiffEntry upright;
+    upright.tag = kTagOrientation;
+    upright.type = 3;
+    upright.count = 1;
+    WriteUInt16(upright.valueBytes, 1, littleEndian_);
+    upright.value = ReadUInt32(upright.valueBytes, littleEndian_);
+    found->second = upright;
+  };
+  markUpright(firstDirectory_);
+  for (auto& [pointerTag, directory] : subDirectories_) markUpright(directory);
+}
+
+void CTiffTagCopier::KeepBytes(uint16_t tag, std::span<const uint8_t> bytes) {
+  CTiffEntry entry;
+  entry.tag = tag;
+  entry.type = 7;
+  entry.count = static_cast<uint32_t>(bytes.size());
+  if (bytes.size() <= sizeof entry.valueBytes) {
+    std::copy(bytes.begin(), bytes.end(), entry.valueBytes);
+    entry.value = ReadUInt32(entry.valueBytes, littleEndian_);
+  } else {
+    entry.data.assign(bytes.begin(), bytes.end());
+  }
+  firstDirectory_[tag] = std::move(entry);
 }
 
 bool CTiffTagCopier::ReadDirectory(FileView& view, uint64_t offset, Directory& directory, bool sourceFirst,
