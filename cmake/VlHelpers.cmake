@@ -51,31 +51,6 @@ function(vl_target_warnings target)
   endif()
 endfunction()
 
-# The standard headers most of the tree's sources include, parsed once into a precompiled header: every unit parses
-# them anew otherwise, a second or more of compile time each.
-set(VL_PRECOMPILED_STANDARD_HEADERS
-  <algorithm> <array> <atomic> <cerrno> <chrono> <climits> <cmath> <condition_variable> <cstddef> <cstdint> <cstdio>
-  <cstdlib> <cstring> <deque> <filesystem> <fstream> <functional> <limits> <map> <memory> <mutex> <new> <optional>
-  <random> <set> <span> <string> <string_view> <system_error> <thread> <type_traits> <unordered_map> <utility>
-  <vector>)
-
-# GCC uses a precompiled header only where the code model and the macros defined on the command line are those it
-# was made with: -pthread is given to every library because the pkg-config flags of SDL and glib bring it (and
-# _REENTRANT) to some of them and not to others. A library whose flags still differ compiles the headers itself:
-# slower, and said by a warning, not a failure.
-function(vl_library_precompiled_header name)
-  if(NOT TARGET vl_library_pch)
-    set(source ${PROJECT_BINARY_DIR}/vl_library_pch.cpp)
-    file(CONFIGURE OUTPUT ${source} CONTENT "int vl_library_pch;\n")
-    add_library(vl_library_pch STATIC EXCLUDE_FROM_ALL ${source})
-    vl_target_warnings(vl_library_pch)
-    target_compile_options(vl_library_pch PRIVATE -pthread)
-    target_precompile_headers(vl_library_pch PRIVATE ${VL_PRECOMPILED_STANDARD_HEADERS})
-  endif()
-  target_compile_options(${name} PRIVATE -pthread -Wno-error=invalid-pch)
-  target_precompile_headers(${name} REUSE_FROM vl_library_pch)
-endfunction()
-
 # vl_library(<name> SOURCES ... [DEPS ...])
 function(vl_library name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
@@ -88,14 +63,11 @@ function(vl_library name)
     ${PROJECT_SOURCE_DIR}/plugins/filter/pluginbase)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS} Threads::Threads)
   vl_target_warnings(${name})
-  if(VL_PRECOMPILE_LIBRARY_HEADERS)
-    vl_library_precompiled_header(${name})
-  endif()
   set_property(GLOBAL APPEND PROPERTY VL_LIBRARIES ${name})
 endfunction()
 
-# GoogleTest's header is about four fifths of what a test file compiles, so every test binary takes it, with the
-# standard headers, from one precompiled copy. GCC uses the copy only when the code model (-fPIE, hence a program of its own) and the macros
+# GoogleTest's header is about four fifths of what a test file compiles, so every test binary takes it from one
+# precompiled copy. GCC uses the copy only when the code model (-fPIE, hence a program of its own) and the macros
 # defined on the command line are those it was made with: -pthread is given to every test binary because the
 # pkg-config flags of SDL and glib bring it (and _REENTRANT) to some of them and not to others.
 function(vl_test_compile_flags target)
@@ -117,7 +89,7 @@ function(vl_test_precompiled_header)
   target_link_libraries(vl_test_pch PRIVATE GTest::gtest Threads::Threads)
   vl_target_warnings(vl_test_pch)
   vl_test_compile_flags(vl_test_pch)
-  target_precompile_headers(vl_test_pch PRIVATE <gtest/gtest.h> ${VL_PRECOMPILED_STANDARD_HEADERS})
+  target_precompile_headers(vl_test_pch PRIVATE <gtest/gtest.h>)
 endfunction()
 
 # vl_test_flags(<target>): a test binary's compile flags and the shared precompiled GoogleTest header; vl_tests gives
