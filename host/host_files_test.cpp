@@ -63,18 +63,44 @@ std::string PngChunk(const std::string& type, const std::string& data) {
   return bigEndian(static_cast<std::uint32_t>(data.size())) + type + data + bigEndian(crc);
 }
 
+// The samples a pixel has in a PNG or TIFF file (1 grey, 2 grey with alpha, 3 RGB, 4 RGBA); 0 for another file.
+int StoredSamples(const std::filesystem::path& file) {
+  std::ifstream stream(file, std::ios::binary);
+  const std::string start(std::istreambuf_iterator<char>(stream), {});
+  if (start.size() > 25 && start.compare(1, 3, "PNG") == 0) {
+    switch (start[25]) {
+      case 0: return 1;
+      case 2: return 3;
+      case 4: return 2;
+      case 6: return 4;
+      default: return 0;
+    }
+  }
+  if (start.compare(0, 2, "II") != 0 && start.compare(0, 2, "MM") != 0) return 0;
+  TIFF* tiff = TIFFOpen(file.c_str(), "r");
+  if (tiff == nullptr) return 0;
+  std::uint16_t samples = 0;
+  TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLESPERPIXEL, &samples);
+  TIFFClose(tiff);
+  return samples;
+}
+
+// Grey layers with transparency go into PNG and TIFF files as grey with alpha (FreeImage's writers have none).
 TEST(HostFilesTest, LayersSaveAndLoadBackInTheirModeAndDepthWithTransparency) {
   struct Case {
     ColorMode mode;
     int depth;
     bool transparency;
     const char* file;
+    int storedSamples;  // 0: not a PNG or TIFF file
   };
   const Case cases[] = {
-      {ColorMode::kRgb, 8, true, "round8.png"},     {ColorMode::kRgb, 16, true, "round16.png"},
-      {ColorMode::kRgb, 16, true, "round16.tif"},   {ColorMode::kGrey, 8, false, "grey8.png"},
-      {ColorMode::kGrey, 16, false, "grey16.png"},  {ColorMode::kGrey, 16, false, "grey16.tif"},
-      {ColorMode::kRgb, 8, false, "lossless.webp"}, {ColorMode::kRgb, 8, false, "lossless.jp2"},
+      {ColorMode::kRgb, 8, true, "round8.png", 4},       {ColorMode::kRgb, 16, true, "round16.png", 4},
+      {ColorMode::kRgb, 16, true, "round16.tif", 4},     {ColorMode::kGrey, 8, false, "grey8.png", 1},
+      {ColorMode::kGrey, 16, false, "grey16.png", 1},    {ColorMode::kGrey, 16, false, "grey16.tif", 1},
+      {ColorMode::kGrey, 8, true, "grey-alpha8.png", 2}, {ColorMode::kGrey, 16, true, "grey-alpha16.png", 2},
+      {ColorMode::kGrey, 8, true, "grey-alpha8.tif", 2}, {ColorMode::kGrey, 16, true, "grey-alpha16.tif", 2},
+      {ColorMode::kRgb, 8, false, "lossless.webp", 0},   {ColorMode::kRgb, 8, false, "lossless.jp2", 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
@@ -82,6 +108,7 @@ TEST(HostFilesTest, LayersSaveAndLoadBackInTheirModeAndDepthWithTransparency) {
     const Document document = testing::PatternDocument(c.mode, c.depth, 48, 40, c.transparency);
     std::string error;
     ASSERT_TRUE(SaveLayer(document, document.CurrentLayer(), FilesOutput(c.file), error)) << error;
+    EXPECT_EQ(StoredSamples(FilesOutput(c.file)), c.storedSamples);
     auto loaded = LoadDocument(FilesOutput(c.file), {}, error);
     ASSERT_TRUE(loaded) << error;
     EXPECT_EQ(loaded->Depth(), c.depth);
@@ -121,15 +148,24 @@ TEST(HostFilesTest, TheColourProfileGoesWithPixelsOfItsSpace) {
     const std::vector<std::uint8_t>* profile;
     const char* file;
     bool kept;
+    int depth = 8;
+    bool transparency = false;
   };
   const Case cases[] = {
-      {ColorMode::kRgb, &rgb, "profile.jpg", true},        {ColorMode::kRgb, &rgb, "profile.tif", true},
-      {ColorMode::kRgb, &rgb, "profile.png", true},        {ColorMode::kGrey, &grey, "profile-grey.png", true},
-      {ColorMode::kGrey, &grey, "profile-grey.tif", true}, {ColorMode::kGrey, &rgb, "profile-mixed.tif", false},
+      {ColorMode::kRgb, &rgb, "profile.jpg", true},
+      {ColorMode::kRgb, &rgb, "profile.tif", true},
+      {ColorMode::kRgb, &rgb, "profile.png", true},
+      {ColorMode::kGrey, &grey, "profile-grey.png", true},
+      {ColorMode::kGrey, &grey, "profile-grey.tif", true},
+      {ColorMode::kGrey, &rgb, "profile-mixed.tif", false},
+      {ColorMode::kGrey, &grey, "profile-grey-alpha.png", true, 8, true},
+      {ColorMode::kGrey, &grey, "profile-grey-alpha16.png", true, 16, true},
+      {ColorMode::kGrey, &grey, "profile-grey-alpha.tif", true, 8, true},
+      {ColorMode::kGrey, &grey, "profile-grey-alpha16.tif", true, 16, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
-    Document document = testing::PatternDocument(c.mode, 8, 9, 7, false);
+    Document document = testing::PatternDocument(c.mode, c.depth, 9, 7, c.transparency);
     document.SetColorProfile(*c.profile);
     std::string error;
     ASSERT_TRUE(SaveLayer(document, document.CurrentLayer(), FilesOutput(c.file), error)) << error;

@@ -213,8 +213,10 @@ std::optional<DecodedImage> DecodeWithFreeImage(CFreeImageSource& source, FREE_I
   const FREE_IMAGE_TYPE type = FreeImage_GetImageType(bitmap.get());
   const bool sixteenBit = type == FIT_UINT16 || type == FIT_RGB16 || type == FIT_RGBA16;
   DecodedImage image;
-  image.grey = type == FIT_UINT16 || (type == FIT_BITMAP && FreeImage_GetColorType(bitmap.get()) == FIC_MINISBLACK);
   const bool withAlpha = type == FIT_RGBA16 || (type == FIT_BITMAP && FreeImage_IsTransparent(bitmap.get()));
+  // FreeImage reads a grey PNG with alpha as colour with alpha; its header still says grey.
+  image.grey = type == FIT_UINT16 || (type == FIT_BITMAP && FreeImage_GetColorType(bitmap.get()) == FIC_MINISBLACK) ||
+               (format == FIF_PNG && withAlpha && ReadPngGrey(source.stream));
   if (const FIICCPROFILE* profile = FreeImage_GetICCProfile(bitmap.get()); profile != nullptr && profile->size > 0) {
     const auto* bytes = static_cast<const std::uint8_t*>(profile->data);
     image.profile.assign(bytes, bytes + profile->size);

@@ -1,6 +1,7 @@
 #include "host/image_encoding.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -8,6 +9,7 @@
 #include <new>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -16,6 +18,8 @@
 #include "host/lab_conversion.h"
 #include "platform/codecs/jpeg_codec.h"
 #include "platform/codecs/pixel_bytes.h"
+#include "platform/codecs/png_chunk_walk.h"
+#include "platform/codecs/png_codec.h"
 #include "platform/codecs/shared_pixel_buffer.h"
 #include "platform/codecs/tiff_codec.h"
 #include "platform/os/row_bands.h"
@@ -44,8 +48,9 @@ int SaveFlags(FREE_IMAGE_FORMAT format) {
   }
 }
 
-// The samples a layer is written as: grey (8 or 16 bits) for a grey layer without transparency where the format
-// takes it, else RGB or RGBA; 16-bit samples where the format holds them.
+// The samples a layer is written as: grey (8 or 16 bits) for a grey layer where the format takes it, with its
+// transparency where the format holds grey with alpha (PNG and TIFF), else RGB or RGBA; 16-bit samples where the
+// format holds them.
 struct BitmapForm {
   bool grey = false;
   bool alpha = false;
@@ -58,7 +63,9 @@ BitmapForm FormFor(const Document& document, const Layer& layer, FREE_IMAGE_FORM
   BitmapForm form;
   form.alpha = layer.transparency.has_value();
   const bool sixteen = document.Depth() == 16;
-  if (document.Mode() == ColorMode::kGrey && !form.alpha &&
+  // FreeImage's writers have no grey with alpha: the codecs' PNG and TIFF writers code it.
+  const bool greyTakesAlpha = format == FIF_PNG || format == FIF_TIFF;
+  if (document.Mode() == ColorMode::kGrey && (!form.alpha || greyTakesAlpha) &&
       (sixteen ? FreeImage_FIFSupportsExportType(format, FIT_UINT16) || FreeImage_FIFSupportsExportBPP(format, 8)
                : FreeImage_FIFSupportsExportBPP(format, 8))) {
     form.grey = true;
@@ -198,9 +205,8 @@ bool WriteBytes(const std::filesystem::path& file, std::span<const std::uint8_t>
                         existing);
 }
 
-bool WriteThroughFreeImage(const Document& document, const Layer& layer, const BitmapForm& form,
-                           FREE_IMAGE_FORMAT format, const std::filesystem::path& file, std::string& error,
-                           Existing existing) {
+// The layer in a described bitmap of the form; none without memory.
+OwnedBitmap FilledBitmap(const Document& document, const Layer& layer, const BitmapForm& form) {
   OwnedBitmap bitmap = DescribedBitmap(document, form, document.Width(), document.Height());
   const int height = document.Height();
   const int channels = form.Channels();
@@ -226,6 +232,16 @@ bool WriteThroughFreeImage(const Document& document, const Layer& layer, const B
           }
         }
       })) {
+    return OwnedBitmap();
+  }
+  return bitmap;
+}
+
+bool WriteThroughFreeImage(const Document& document, const Layer& layer, const BitmapForm& form,
+                           FREE_IMAGE_FORMAT format, const std::filesystem::path& file, std::string& error,
+                           Existing existing) {
+  const OwnedBitmap bitmap = FilledBitmap(document, layer, form);
+  if (!bitmap) {
     error = "cannot be made: out of memory";
     return false;
   }
@@ -237,6 +253,52 @@ bool WriteThroughFreeImage(const Document& document, const Layer& layer, const B
     return false;
   }
   return WriteBytes(file, bytes, error, existing);
+}
+
+// Chunks of a PNG that say how its samples are coded rather than what they show: the critical ones (header,
+// palette, data, end) and the transparency, significant bits, background and histogram.
+bool CodesSamples(const std::string& type) {
+  return std::isupper(static_cast<unsigned char>(type[0])) || type == "tRNS" || type == "sBIT" || type == "bKGD" ||
+         type == "hIST";
+}
+
+// Grey with alpha as a PNG, which FreeImage's writer cannot give: the codecs' libpng writer codes the picture from a
+// bitmap of the grey in all three channels, and what the file says beside it (colour profile, resolution, texts,
+// XMP) is what FreeImage's writer puts into the file of a grey picture, taken from its file of a one-pixel bitmap
+// carrying the same and put between the picture's header and its data.
+bool WritePngGreyWithAlpha(const Document& document, const Layer& layer, const BitmapForm& form,
+                           const std::filesystem::path& file, std::string& error, Existing existing) {
+  BitmapForm colour = form;
+  colour.grey = false;
+  CPixelBytes picture;
+  if (const OwnedBitmap bitmap = FilledBitmap(document, layer, colour);
+      !bitmap || !EncodePngWithAlpha(bitmap.get(), true, picture)) {
+    error = "cannot be made: out of memory";
+    return false;
+  }
+  const OwnedBitmap described = DescribedBitmap(document, form, 1, 1);
+  const std::vector<std::uint8_t> head =
+      described ? EncodedByFreeImage(described.get(), FIF_PNG) : std::vector<std::uint8_t>();
+  const auto pictureChunks = WalkPngChunks(std::span<const std::uint8_t>(picture.data(), picture.size()));
+  const auto headChunks = WalkPngChunks(head);
+  if (!pictureChunks || !headChunks || pictureChunks->front().type != "IHDR") {
+    error = "cannot be encoded in its format";
+    return false;
+  }
+  const std::uint64_t dataStart = pictureChunks->front().offset + pictureChunks->front().size;
+  const auto put = [](std::FILE* stream, const std::uint8_t* bytes, std::uint64_t size) {
+    return std::fwrite(bytes, 1, size, stream) == size;
+  };
+  return WriteFileThrough(
+      file,
+      [&](std::FILE* stream) {
+        bool written = put(stream, picture.data(), dataStart);
+        for (const CPngChunkView& chunk : *headChunks) {
+          if (!CodesSamples(chunk.type)) written = written && put(stream, head.data() + chunk.offset, chunk.size);
+        }
+        return written && put(stream, picture.data() + dataStart, picture.size() - dataStart);
+      },
+      error, existing);
 }
 
 // The layer as the codecs take it: three channels of 8 bits in blue-green-red order or of 16 bits in red-green-blue
@@ -402,6 +464,8 @@ bool WriteLayerFile(const Document& document, const Layer& layer, FREE_IMAGE_FOR
   const BitmapForm form = FormFor(document, layer, format);
   if (format == FIF_JPEG) return WriteJpeg(document, layer, form, file, error, existing);
   if (format == FIF_TIFF) return WriteTiff(document, layer, form, file, error, existing);
+  if (format == FIF_PNG && form.grey && form.alpha)
+    return WritePngGreyWithAlpha(document, layer, form, file, error, existing);
   return WriteThroughFreeImage(document, layer, form, format, file, error, existing);
 }
 

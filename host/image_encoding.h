@@ -1,8 +1,9 @@
 // A document's layer written as an image file in the format its name's extension names: 16-bit samples where the
-// format holds them, a grey layer as a grey file where the format has one (with transparency, as RGBA), with the
-// document's colour profile and the metadata of the file it came from. JPEG and TIFF files are coded as the
-// standalone program codes them, straight through libjpeg (bands on all processors) and libtiff (strips on all
-// processors), into the bytes FreeImage's writers give; every other format through FreeImage.
+// format holds them, a grey layer as a grey file where the format has one (with transparency, as grey with alpha in
+// PNG and TIFF, as RGBA elsewhere), with the document's colour profile and the metadata of the file it came from.
+// JPEG and TIFF files are coded as the standalone program codes them, straight through libjpeg (bands on all
+// processors) and libtiff (strips on all processors), into the bytes FreeImage's writers give; grey with alpha in a
+// PNG as the program codes it, through libpng; every other format through FreeImage.
 #pragma once
 
 #include <FreeImage.h>

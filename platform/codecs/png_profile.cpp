@@ -52,3 +52,12 @@ std::vector<uint8_t> ReadPngProfile(std::FILE* file) {
     return {};
   return InflatePngProfile(data);
 }
+
+bool ReadPngGrey(std::FILE* file) {
+  // The signature, then the header chunk's length, type, size and bit depth; its colour type follows: 0 grey, 4 grey
+  // with alpha.
+  uint8_t start[26];
+  if (::fseeko(file, 0, SEEK_SET) != 0 || std::fread(start, 1, sizeof start, file) != sizeof start) return false;
+  return std::memcmp(start, kPngSignature, 8) == 0 && std::memcmp(start + 12, "IHDR", 4) == 0 &&
+         (start[25] == 0 || start[25] == 4);
+}

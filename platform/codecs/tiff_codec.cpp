@@ -159,21 +159,22 @@ void GatherRow(uint8_t* stored, int width, const CStoredRowPlace& colour, const 
   const uint8_t* in = colour.first;
   const uint8_t* alpha = opacity.first;
   for (int x = 0; x < width; ++x, stored += kSamples * sizeof(Sample), in += colour.step) {
-    Sample pixel[3];
-    std::memcpy(pixel, in, kPixelBytes);
     Sample out[kSamples];
-    if constexpr (kSamples == 1) {
+    if constexpr (kSamples <= 2) {
       out[0] = GreyOfPixel<Sample>(in);
     } else {
+      Sample pixel[3];
+      std::memcpy(pixel, in, kPixelBytes);
       out[0] = pixel[kBlueFirst<Sample> ? 2 : 0];
       out[1] = pixel[1];
       out[2] = pixel[kBlueFirst<Sample> ? 0 : 2];
     }
-    if constexpr (kSamples == 4) {
-      std::memcpy(&out[3], alpha, sizeof(Sample));
+    if constexpr (WithAlpha(kSamples)) {
+      constexpr int kAlpha = kSamples - 1;
+      std::memcpy(&out[kAlpha], alpha, sizeof(Sample));
       alpha += opacity.step;
       if (associated)
-        for (int c = 0; c < 3; ++c) out[c] = MultipliedSample(out[c], out[3]);
+        for (int c = 0; c < kAlpha; ++c) out[c] = MultipliedSample(out[c], out[kAlpha]);
     }
     std::memcpy(stored, out, sizeof(out));
   }
@@ -231,6 +232,7 @@ void GatherStoredRow(const StoredLayout& layout, uint8_t* stored, int storedY) {
   const CStoredRowPlace colour = layout.ColourPlace(storedY), opacity = layout.AlphaPlace(storedY);
   switch (layout.samples) {
     case 1: GatherRow<Sample, 1>(stored, layout.width, colour, opacity, layout.associatedAlpha); break;
+    case 2: GatherRow<Sample, 2>(stored, layout.width, colour, opacity, layout.associatedAlpha); break;
     case 3: GatherRow<Sample, 3>(stored, layout.width, colour, opacity, layout.associatedAlpha); break;
     default: GatherRow<Sample, 4>(stored, layout.width, colour, opacity, layout.associatedAlpha); break;
   }
@@ -539,9 +541,9 @@ namespace {
 // default strip size as the writer asks for it.
 bool SetWriterFields(TIFF* tiff, const StoredLayout& layout, std::span<const uint8_t> profile, uint32_t length,
                      uint32_t rowsPerStrip, const CTiffDescription& description) {
-  const uint16_t photometric = layout.samples == 1 ? PHOTOMETRIC_MINISBLACK : PHOTOMETRIC_RGB;
+  const uint16_t photometric = layout.samples <= 2 ? PHOTOMETRIC_MINISBLACK : PHOTOMETRIC_RGB;
   bool set = true;
-  if (layout.samples == 4) {
+  if (WithAlpha(layout.samples)) {
     const uint16_t alpha[1] = {layout.associatedAlpha ? uint16_t{EXTRASAMPLE_ASSOCALPHA}
                                                       : uint16_t{EXTRASAMPLE_UNASSALPHA}};
     set = set && TIFFSetField(tiff, TIFFTAG_EXTRASAMPLES, 1, alpha);
@@ -659,7 +661,7 @@ bool EncodeTiff(const CSharedPixelBuffer& pixels, const CSharedPixelBuffer& alph
   StoredLayout layout;
   layout.width = quarter ? pixels.GetHeight() : pixels.GetWidth();
   layout.height = quarter ? pixels.GetWidth() : pixels.GetHeight();
-  layout.samples = hasAlpha ? 4 : grey ? 1 : 3;
+  layout.samples = (grey ? 1 : 3) + (hasAlpha ? 1 : 0);
   layout.bytesPerSample = pixels.GetBytesPerSample();
   // Opaque colour is the same either way: such a picture is written as FreeImage's writer writes it.
   layout.associatedAlpha = hasAlpha && description.associatedAlpha && !IsFullyOpaque(alpha);

@@ -7,7 +7,7 @@
 // seconds on them. Two differences: colour stored multiplied by its alpha comes out straight, and goes back
 // multiplied when asked (CTiffPicture, CTiffDescription); and grey with alpha, whose alpha FreeImage's loader loses
 // (it takes it for a palette's transparency), comes out as grey with its alpha, from strips or tiles, interleaved or
-// in separate planes.
+// in separate planes, and goes back as grey with its alpha, which FreeImage's writer cannot write.
 #pragma once
 
 #include <atomic>
@@ -76,10 +76,10 @@ struct CTiffDescription {
   bool associatedAlpha = false;
 };
 
-// Writes upright three-channel pixels of 8 or 16 bits in the stored orientation, joined with the alpha channel
-// (one channel of the same size and depth; empty for none), or as one grey channel when `grey` and there is no
-// alpha, with the profile and the description, into the empty file, whose bytes are written while the strips are
-// coded. False without memory, when the alpha channel does not fit the pixels or when the file cannot be written;
-// the file then holds part of the picture.
+// Writes upright three-channel pixels of 8 or 16 bits in the stored orientation, as colour or, when `grey`, as one
+// grey sample (grey_value.h), joined with the alpha channel (one channel of the same size and depth; empty for none),
+// with the profile and the description, into the empty file, whose bytes are written while the strips are coded. False
+// without memory, when the alpha channel does not fit the pixels or when the file cannot be written; the file then
+// holds part of the picture.
 bool EncodeTiff(const CSharedPixelBuffer& pixels, const CSharedPixelBuffer& alpha, uint16_t orientation, bool grey,
                 std::span<const uint8_t> profile, std::FILE* file, const CTiffDescription& description = {});

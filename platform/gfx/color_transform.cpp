@@ -50,6 +50,10 @@ bool ColorProfile::IsRgb() const {
   return handle_ && cmsGetColorSpace(static_cast<cmsHPROFILE>(handle_.get())) == cmsSigRgbData;
 }
 
+bool ColorProfile::IsGrey() const {
+  return handle_ && cmsGetColorSpace(static_cast<cmsHPROFILE>(handle_.get())) == cmsSigGrayData;
+}
+
 std::string ColorProfile::Description() const {
   if (!handle_) return {};
   char buffer[256] = {};

@@ -19,6 +19,8 @@ class ColorProfile {
   bool IsValid() const { return handle_ != nullptr; }
   // True for a profile whose data colour space is RGB: the only kind a three-channel BGR transform can take.
   bool IsRgb() const;
+  // True for a profile whose data colour space is grey.
+  bool IsGrey() const;
   // The profile's description, empty when it has none.
   std::string Description() const;
   void* Handle() const { return handle_.get(); }

@@ -19,6 +19,7 @@
 #include "platform/codecs/image_memory.h"
 #include "platform/codecs/jpeg_codec.h"
 #include "platform/codecs/pixel_bytes.h"
+#include "platform/codecs/png_codec.h"
 #include "platform/codecs/tiff_codec.h"
 #include "platform/os/file_location.h"
 #include "platform/os/regular_file.h"
@@ -29,7 +30,6 @@
 #include "standalone/files/free_image_bitmap.h"
 #include "standalone/files/image_file_pixels.h"
 #include "standalone/files/image_orientation.h"
-#include "standalone/files/png_codec.h"
 #include "standalone/files/webp_chunks.h"
 
 namespace {
@@ -103,7 +103,7 @@ FastDecode DecodeJpegFile(std::FILE* stream, CImageFileMetadata& metadata, CShar
     case JpegDecodeOutcome::kDamaged: return FastDecode::kDamaged;
     case JpegDecodeOutcome::kDecoded: break;
   }
-  if (!picture.profile.empty()) read.SetProfile(picture.profile);
+  if (!picture.profile.empty()) read.SetProfile(picture.profile, picture.grey);
   read.SetGrey(picture.grey);
   metadata = std::move(read);
   buffer = std::move(picture.pixels);
@@ -132,7 +132,7 @@ FastDecode DecodeTiffFile(std::FILE* stream, CImageFileMetadata& metadata, CShar
     case TiffDecodeOutcome::kDamaged: return FastDecode::kDamaged;
     case TiffDecodeOutcome::kDecoded: break;
   }
-  if (!picture.profile.empty()) read.SetProfile(picture.profile);
+  if (!picture.profile.empty()) read.SetProfile(picture.profile, picture.grey);
   if (!picture.alpha.IsEmpty()) read.SetAlpha(std::move(picture.alpha));
   read.SetGrey(picture.grey);
   metadata = std::move(read);
@@ -266,8 +266,6 @@ bool Decode(std::FILE* stream, CImageFileMetadata& metadata, CSharedPixelBuffer&
       return false;
     }
     metadata.SetOrientation(metadata.GetExifBlock().GetOrientation().value_or(1));
-    // FreeImage does not read a PNG's profile.
-    if (!metadata.GetPngChunks().GetProfile().empty()) metadata.SetProfile(metadata.GetPngChunks().GetProfile());
   } else if (format == FIF_TIFF) {
     metadata.GetTiffTags().Read(stream);
     metadata.SetOrientation(metadata.GetTiffTags().GetOrientation().value_or(1));
@@ -279,10 +277,13 @@ bool Decode(std::FILE* stream, CImageFileMetadata& metadata, CSharedPixelBuffer&
       metadata.SetOrientation(metadata.GetExifBlock().GetOrientation().value_or(1));
     }
   }
-  FIICCPROFILE* profile = FreeImage_GetICCProfile(bitmap.Get());
-  if (format != FIF_PNG && profile && profile->data && profile->size > 0)
-    metadata.SetProfile(std::span<const uint8_t>(static_cast<const uint8_t*>(profile->data),
-                                                 static_cast<size_t>(profile->size)));
+  // FreeImage does not read a PNG's profile.
+  std::vector<uint8_t> profile = metadata.GetPngChunks().GetProfile();
+  if (const FIICCPROFILE* embedded = FreeImage_GetICCProfile(bitmap.Get());
+      format != FIF_PNG && embedded && embedded->data && embedded->size > 0) {
+    const auto* bytes = static_cast<const uint8_t*>(embedded->data);
+    profile.assign(bytes, bytes + embedded->size);
+  }
 
   CDecodedLayout layout;
   CFreeImageBitmap alpha;
@@ -301,6 +302,7 @@ bool Decode(std::FILE* stream, CImageFileMetadata& metadata, CSharedPixelBuffer&
   // FreeImage reads a grey PNG with alpha (or with a transparent grey) as colour with alpha; its header still says
   // grey.
   metadata.SetGrey(layout.grey || (format == FIF_PNG && layout.alpha && metadata.GetPngChunks().HoldsGrey()));
+  if (!profile.empty()) metadata.SetProfile(profile, metadata.IsGrey());
   buffer = std::move(pixels);
   return true;
 }
@@ -332,9 +334,11 @@ int SaveFlags(FREE_IMAGE_FORMAT format, const CImageFileMetadata& metadata) {
   return kJpegQuality | sampling;
 }
 
-// The profile describes colour: a picture written as grey does not take it.
+// A profile describes the pixels of its own class only: a grey one a picture written as grey, an RGB one a picture
+// written as colour.
 std::span<const uint8_t> ProfileToWrite(const CImageFileMetadata& metadata, bool grey) {
-  return grey ? std::span<const uint8_t>() : std::span<const uint8_t>(metadata.GetProfile());
+  return metadata.HasGreyProfile() == grey ? std::span<const uint8_t>(metadata.GetProfile())
+                                           : std::span<const uint8_t>();
 }
 
 // The JPEG writer that goes straight from the buffer (jpeg_codec.h); false for a file it does not take.
@@ -469,9 +473,9 @@ bool SaveImageFile(const std::u16string& path, const CImageFileMetadata& metadat
   }
   const FREE_IMAGE_FORMAT format = static_cast<FREE_IMAGE_FORMAT>(metadata.GetFormat());
   const CSharedPixelBuffer& alpha = metadata.GetAlpha();
-  // A greyscale photo goes back grey (grey_value.h says why the retouch leaves it so); of the formats, PNG alone holds
-  // grey with alpha.
-  const bool grey = metadata.IsGrey() && (alpha.IsEmpty() || format == FIF_PNG);
+  // A greyscale photo goes back grey (grey_value.h says why the retouch leaves it so); of the formats, PNG and TIFF
+  // alone hold grey with alpha.
+  const bool grey = metadata.IsGrey() && (alpha.IsEmpty() || format == FIF_PNG || format == FIF_TIFF);
   if (grey && !CanWrite(format, OutputTypeFor(buffer.GetBytesPerSample(), false, true))) {
     SetFailure(failure, u"its format cannot be written back with this picture's depth and channels");
     return false;
@@ -521,14 +525,14 @@ bool SaveImageFile(const std::u16string& path, const CImageFileMetadata& metadat
       return false;
     }
     if (FIBITMAP* carrier = metadata.GetCarrier()) FreeImage_CloneMetadata(bitmap.Get(), carrier);
-    // The profile describes colour: a picture written as grey does not take it. A PNG gets its own iCCP chunk
-    // back.
-    if (metadata.HasProfile() && !grey && format != FIF_PNG) {
-      std::vector<uint8_t> profile = metadata.GetProfile();
-      FreeImage_CreateICCProfile(bitmap.Get(), profile.data(), static_cast<long>(profile.size()));
+    // A PNG gets its own iCCP chunk back; FreeImage's writers take grey with alpha as colour.
+    if (const std::span<const uint8_t> profile = ProfileToWrite(metadata, grey && alpha.IsEmpty());
+        !profile.empty() && format != FIF_PNG) {
+      std::vector<uint8_t> copy(profile.begin(), profile.end());
+      FreeImage_CreateICCProfile(bitmap.Get(), copy.data(), static_cast<long>(copy.size()));
     }
     if (format == FIF_PNG && !alpha.IsEmpty()) {
-      if (!EncodePngWithAlpha(bitmap, grey, fastEncoded)) {
+      if (!EncodePngWithAlpha(bitmap.Get(), grey, fastEncoded)) {
         SetFailure(failure, u"the image could not be encoded");
         return false;
       }

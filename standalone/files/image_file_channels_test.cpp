@@ -1,9 +1,13 @@
 // Photos keep their channels and depth: alpha (opaque or not), 16-bit samples and greyscale go back into the file as
 // they came, since the retouch changes colour only and never colours a grey photo.
+#include <cstdio>
 #include <cstring>
+#include <vector>
 
+#include "platform/codecs/png_codec.h"
+#include "platform/codecs/png_profile.h"
+#include "platform/gfx/test_support.h"
 #include "standalone/files/image_file.h"
-#include "standalone/files/png_codec.h"
 #include "standalone/files/testing/image_file_fixture.h"
 
 namespace image_file_channels_test {
@@ -92,7 +96,7 @@ TEST_F(ImageFileTest, ATransparentPaletteBecomesAnAlphaChannel) {
 }
 
 // The retouch leaves a grey photo's channels a level or so apart here and there: the photo still comes back grey,
-// in its own depth, each pixel as the luminance of its three channels (not any one of them).
+// in its own depth, each pixel as the luminance of its three channels (not any one of them), with its grey profile.
 TEST_F(ImageFileTest, AGreyPhotoComesBackGreyAsItsLuminance) {
   const struct {
     const char* name;
@@ -102,6 +106,8 @@ TEST_F(ImageFileTest, AGreyPhotoComesBackGreyAsItsLuminance) {
   } cases[] = {{"grey.jpg", FIF_JPEG, FIT_BITMAP, 8},     {"grey.png", FIF_PNG, FIT_BITMAP, 8},
                {"grey16.png", FIF_PNG, FIT_UINT16, 16},   {"grey.tif", FIF_TIFF, FIT_BITMAP, 8},
                {"grey16.tif", FIF_TIFF, FIT_UINT16, 16}};
+  // (A profile made anew carries the time it was made.)
+  const std::vector<uint8_t> greyProfile = vl::gfx::testing::GrayProfile();
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const std::u16string path = Path(c.name);
@@ -117,6 +123,7 @@ TEST_F(ImageFileTest, AGreyPhotoComesBackGreyAsItsLuminance) {
         if (sixteen) reinterpret_cast<uint16_t*>(FreeImage_GetScanLine(source, line))[x] = 25700;
         else FreeImage_GetScanLine(source, line)[x] = 100;
       }
+    AttachProfile(source, greyProfile);
     SaveBitmap(source, c.format, path);
     CImageFileMetadata metadata;
     CSharedPixelBuffer full;
@@ -155,6 +162,13 @@ TEST_F(ImageFileTest, AGreyPhotoComesBackGreyAsItsLuminance) {
     EXPECT_NEAR(at(0), 100, tolerance);
     EXPECT_NEAR(at(15), 101, tolerance);
     FreeImage_Unload(written);
+    // FreeImage leaves a PNG's profile unread.
+    std::vector<uint8_t> profile = ProfileOf(path);
+    if (std::FILE* file = c.format == FIF_PNG ? std::fopen(vl::text::Utf16ToUtf8(path).c_str(), "rb") : nullptr) {
+      profile = ReadPngProfile(file);
+      std::fclose(file);
+    }
+    EXPECT_EQ(profile, greyProfile);
   }
 }
 
@@ -194,7 +208,7 @@ TEST_F(ImageFileTest, APngKeepsItsAlphaChannelOpaqueOrNotAndItsGreyWithAlpha) {
         }
       }
     CPixelBytes fixture;
-    ASSERT_TRUE(EncodePngWithAlpha(source, c.grey, fixture));
+    ASSERT_TRUE(EncodePngWithAlpha(source.Get(), c.grey, fixture));
     Write(path, std::string(fixture.begin(), fixture.end()));
     const std::string sourcePixels = PixelBytes(source.Get());
 

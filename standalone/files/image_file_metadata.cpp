@@ -9,6 +9,7 @@ void CImageFileMetadata::Reset() {
   png_.Reset();
   tiff_.Reset();
   profile_.clear();
+  greyProfile_ = false;
   orientation_ = 1;
   format_ = -1;
   grey_ = false;
@@ -25,16 +26,17 @@ void CImageFileMetadata::ReleaseWriterData() {
   png_.Reset();
 }
 
-bool CImageFileMetadata::SetProfile(std::span<const uint8_t> bytes) {
+bool CImageFileMetadata::SetProfile(std::span<const uint8_t> bytes, bool grey) {
   profile_.clear();
   toSrgb_ = vl::gfx::ColorTransform();
   fileProfile_ = vl::gfx::ColorProfile::FromMemory(bytes);
-  if (!fileProfile_.IsValid() || !fileProfile_.IsRgb()) {
+  greyProfile_ = grey && fileProfile_.IsGrey();
+  if (!fileProfile_.IsValid() || (!fileProfile_.IsRgb() && !greyProfile_)) {
     fileProfile_ = vl::gfx::ColorProfile();
     return false;
   }
   profile_.assign(bytes.begin(), bytes.end());
-  toSrgb_ = vl::gfx::ColorTransform::ToSrgb(fileProfile_);
+  if (!greyProfile_) toSrgb_ = vl::gfx::ColorTransform::ToSrgb(fileProfile_);
   return true;
 }
 

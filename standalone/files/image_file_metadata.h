@@ -33,12 +33,15 @@ class CImageFileMetadata {
   // trailing data, a PNG's chunks); the next full load reads them again.
   void ReleaseWriterData();
 
-  // Keeps a copy of an embedded profile with its transforms. Only an RGB-class profile that LittleCMS opens is
-  // kept: any other could neither convert these three-channel pixels nor describe them once written back.
-  // False (nothing kept) otherwise.
-  bool SetProfile(std::span<const uint8_t> bytes);
+  // Keeps a copy of an embedded profile that LittleCMS opens: an RGB-class one with its transforms, and for a
+  // `grey` picture a grey one, which describes the grey written back (its pixels are shown as they are). Any other
+  // could neither convert these three-channel pixels nor describe them once written back. False (nothing kept)
+  // otherwise.
+  bool SetProfile(std::span<const uint8_t> bytes, bool grey = false);
   const std::vector<uint8_t>& GetProfile() const { return profile_; }
   bool HasProfile() const { return !profile_.empty(); }
+  // The profile kept is a grey one.
+  bool HasGreyProfile() const { return greyProfile_; }
   // The file's colours to sRGB over rows of blue, green, red bytes; false (pixels unchanged) without a transform.
   bool TransformToSrgb(uint8_t* rows, int width, int height, int rowBytes) const;
 
@@ -84,6 +87,7 @@ class CImageFileMetadata {
   CPngChunks png_;
   CTiffTagCopier tiff_;
   std::vector<uint8_t> profile_;
+  bool greyProfile_ = false;
   uint16_t orientation_ = 1;
   int format_ = -1;
   bool grey_ = false;

@@ -28,11 +28,18 @@ int Sample(int x, int y, int c, int bits) {
   return bits == 16 ? (value * 197 + c * 4099) & 0xFFFF : value & 255;
 }
 
+// One grey profile for every photo (a profile made anew carries the time it was made).
+const std::vector<uint8_t>& GreyProfile() {
+  static const std::vector<uint8_t> profile = vl::gfx::testing::GrayProfile();
+  return profile;
+}
+
 struct Photo {
   const char* name;
   int bits, samples;
   uint16_t compression = COMPRESSION_LZW;
   uint16_t orientation = 1;
+  // A colour profile of the photo's kind: grey, or a wide-gamut RGB one.
   bool profile = false;
   int width = 61, height = 37;
   uint32_t rowsPerStrip = 8;
@@ -100,7 +107,8 @@ class FastTiffTest : public FastCodecTest {
     if (photo.compression == COMPRESSION_LZW || photo.compression == COMPRESSION_ADOBE_DEFLATE)
       TIFFSetField(tiff, TIFFTAG_PREDICTOR, photo.predictor);
     if (photo.profile) {
-      const std::vector<uint8_t> profile = vl::gfx::testing::WideGamutDisplayProfile();
+      const std::vector<uint8_t> profile =
+          photo.samples <= 2 ? GreyProfile() : vl::gfx::testing::WideGamutDisplayProfile();
       TIFFSetField(tiff, TIFFTAG_ICCPROFILE, static_cast<uint32_t>(profile.size()), profile.data());
     }
     const bool separate = photo.planar == PLANARCONFIG_SEPARATE;
@@ -214,23 +222,30 @@ TEST_F(FastTiffTest, ReadsAndWritesWhatFreeImageDoes) {
   }
 }
 
-// The first picture of a TIFF file as stored: its samples row after row and the kind of its extra sample (none: 0).
+// The first picture of a TIFF file as stored in interleaved strips: its samples row after row, how many a pixel has,
+// the kind of its extra sample (none: 0) and its colour profile.
 struct StoredPicture {
   std::vector<int> samples;
+  uint16_t samplesPerPixel = 0;
   uint16_t alphaKind = 0;
+  std::vector<uint8_t> profile;
 };
 
 StoredPicture ReadStoredPicture(const std::u16string& path) {
   StoredPicture picture;
   TIFF* tiff = TIFFOpen(vl::text::Utf16ToUtf8(path).c_str(), "r");
   if (!tiff) return picture;
-  uint32_t height = 0;
+  uint32_t height = 0, profileSize = 0;
   uint16_t bits = 0, extraCount = 0;
   const uint16_t* extraKinds = nullptr;
+  const void* profile = nullptr;
   TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &height);
   TIFFGetField(tiff, TIFFTAG_BITSPERSAMPLE, &bits);
+  TIFFGetField(tiff, TIFFTAG_SAMPLESPERPIXEL, &picture.samplesPerPixel);
   if (TIFFGetField(tiff, TIFFTAG_EXTRASAMPLES, &extraCount, &extraKinds) && extraCount == 1)
     picture.alphaKind = extraKinds[0];
+  if (TIFFGetField(tiff, TIFFTAG_ICCPROFILE, &profileSize, &profile) && profile)
+    picture.profile.assign(static_cast<const uint8_t*>(profile), static_cast<const uint8_t*>(profile) + profileSize);
   std::vector<uint8_t> row(static_cast<size_t>(TIFFScanlineSize(tiff)));
   for (uint32_t y = 0; y < height; ++y) {
     if (TIFFReadScanline(tiff, row.data(), y, 0) != 1) break;
@@ -298,7 +313,9 @@ TEST_F(FastTiffTest, ColourStoredMultipliedByAlphaIsReadStraightAndSavedAsStored
 }
 
 // Grey with alpha, which FreeImage's loader takes for grey with a palette's transparency (its alpha then comes from a
-// table by the grey level), is read as grey with its own alpha, the grey straight where it is stored multiplied.
+// table by the grey level), is read as grey with its own alpha, the grey straight where it is stored multiplied; and
+// a save with nothing retouched writes it back as it was stored: grey with alpha in two samples of its depth, its
+// extra sample of the same kind, in its stored orientation, with its grey profile.
 TEST_F(FastTiffTest, GreyWithAlphaKeepsItsAlpha) {
   // Grey with alpha of either depth, straight or multiplied, in strips or tiles, interleaved or in planes.
   struct Layout {
@@ -329,11 +346,26 @@ TEST_F(FastTiffTest, GreyWithAlphaKeepsItsAlpha) {
     photo.tileSide = layout.tileSide;
     photo.orientation = layout.orientation;
     photo.rowsPerStrip = 5;
-    const Loaded fast = Load(Make(photo), true);
+    photo.profile = true;
+    const std::u16string path = Make(photo);
+    const Loaded fast = Load(path, true);
     ASSERT_TRUE(fast.ok) << photo.name << ": " << vl::text::Utf16ToUtf8(fast.failure);
     EXPECT_TRUE(fast.metadata.IsGrey()) << photo.name;
     const CSharedPixelBuffer& alpha = fast.metadata.GetAlpha();
     ASSERT_FALSE(alpha.IsEmpty()) << photo.name;
+
+    std::u16string failure;
+    ASSERT_TRUE(SaveImageFile(path, fast.metadata, fast.pixels, &failure)) << vl::text::Utf16ToUtf8(failure);
+    const StoredPicture written = ReadStoredPicture(path);
+    std::vector<int> stored;
+    for (int y = 0; y < photo.height; ++y)
+      for (int x = 0; x < photo.width; ++x)
+        for (int c = 0; c < 2; ++c) stored.push_back(StoredSample(photo, x, y, c));
+    EXPECT_EQ(written.samplesPerPixel, 2) << photo.name;
+    EXPECT_EQ(written.alphaKind, photo.alphaKind) << photo.name;
+    EXPECT_TRUE(written.samples == stored) << photo.name;
+    EXPECT_EQ(written.profile, GreyProfile()) << photo.name;
+
     if (photo.orientation != 1) {
       // Turned as the same picture in interleaved strips is.
       Photo strips = photo;

@@ -31,6 +31,7 @@
 #include "filterui/viewer/image_viewer.h"
 #include "filterui/window/velourette_filter_mob.h"
 #include "image/testing/photo_files.h"
+#include "platform/codecs/png_codec.h"
 #include "platform/codecs/testing/tiff_fixture.h"
 #include "platform/gfx/test_support.h"
 #include "platform/net/local_http_server.h"
@@ -41,7 +42,6 @@
 #include "retouch/engine/image_vl_filter_mob.h"
 #include "retouch/engine/vl_function.h"
 #include "standalone/entry/open_image_files.h"
-#include "standalone/files/png_codec.h"
 #include "standalone/files/testing/image_file_fixture.h"
 #include "standalone/image_standalone_data_provider.h"
 #include "standalone/standalone_plugin_application.h"
@@ -545,7 +545,7 @@ TEST_F(StandaloneProgramTest, GreyPhotosComeBackGreyAndAlphaChannelsStay) {
   CFreeImageBitmap withAlpha(FreeImage_ConvertTo32Bits(portrait_));
   const auto writePng = [&](const fs::path& path, bool asGrey) {
     CPixelBytes encoded;
-    ASSERT_TRUE(EncodePngWithAlpha(withAlpha, asGrey, encoded));
+    ASSERT_TRUE(EncodePngWithAlpha(withAlpha.Get(), asGrey, encoded));
     WriteBytes(path, std::string(encoded.begin(), encoded.end()));
   };
   const struct {

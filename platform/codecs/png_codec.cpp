@@ -1,6 +1,5 @@
-#include "standalone/files/png_codec.h"
+#include "platform/codecs/png_codec.h"
 
-#include <FreeImage.h>
 #include <png.h>
 
 #include <csetjmp>
@@ -83,14 +82,16 @@ class CPngWriter {
 
 }  // namespace
 
-bool EncodePngWithAlpha(const CFreeImageBitmap& bitmap, bool grey, CPixelBytes& encoded) {
+bool EncodePngWithAlpha(FIBITMAP* bitmap, bool grey, CPixelBytes& encoded) {
   if (!bitmap) return false;
-  const FREE_IMAGE_TYPE type = FreeImage_GetImageType(bitmap.Get());
-  const bool sixteen = type == FIT_RGBA16 && bitmap.GetBitsPerPixel() == 64;
-  if (!sixteen && (type != FIT_BITMAP || bitmap.GetBitsPerPixel() != 32)) return false;
+  const FREE_IMAGE_TYPE type = FreeImage_GetImageType(bitmap);
+  const unsigned bitsPerPixel = FreeImage_GetBPP(bitmap);
+  const bool sixteen = type == FIT_RGBA16 && bitsPerPixel == 64;
+  if (!sixteen && (type != FIT_BITMAP || bitsPerPixel != 32)) return false;
   const CPngWriter writer;
   if (!writer.IsReady()) return false;
-  const int width = bitmap.GetWidth(), height = bitmap.GetHeight();
+  const int width = static_cast<int>(FreeImage_GetWidth(bitmap)),
+            height = static_cast<int>(FreeImage_GetHeight(bitmap));
   const size_t rowBytes = static_cast<size_t>(width) * (grey ? 2 : 4) * (sixteen ? 2 : 1);
   std::vector<uint8_t> row;
   try {
@@ -111,7 +112,7 @@ bool EncodePngWithAlpha(const CFreeImageBitmap& bitmap, bool grey, CPixelBytes& 
   png_write_info(writer.Png(), writer.Info());
   // FreeImage keeps the bottom line first.
   for (int line = height - 1; line >= 0; --line) {
-    GatherLine(bitmap.GetBits() + static_cast<size_t>(bitmap.GetPitch()) * line, width, sixteen, grey, row.data());
+    GatherLine(FreeImage_GetScanLine(bitmap, line), width, sixteen, grey, row.data());
     png_write_row(writer.Png(), row.data());
   }
   png_write_end(writer.Png(), nullptr);
