@@ -79,26 +79,27 @@ void CopyRowsToHost(const Sample* in, int32_t width, int32_t height, uint8_t* ou
 // One row of samples from one channel of a pixel layout into another's (samples `inStep` and `outStep` bytes
 // apart), converted on the way. The host's planes and the working tiles' interleaved pixels have steps of one sample
 // and of three (four with alpha): with those known to the compiler the row is moved in vector registers.
-template <class Sample, class Convert>
+template <class In, class Out, class Convert>
 void CopySamples(const uint8_t* in, int32_t inStep, uint8_t* out, int32_t outStep, int32_t width, Convert convert) {
   const auto copy = [&](auto inSamplesConstant, auto outSamplesConstant) {
     constexpr int32_t kIn = decltype(inSamplesConstant)::value, kOut = decltype(outSamplesConstant)::value;
-    const auto* from = reinterpret_cast<const Sample*>(in);
-    auto* to = reinterpret_cast<Sample*>(out);
+    const auto* from = reinterpret_cast<const In*>(in);
+    auto* to = reinterpret_cast<Out*>(out);
     for (int32_t x = 0; x < width; ++x) to[int64_t{x} * kOut] = convert(from[int64_t{x} * kIn]);
   };
   using One = std::integral_constant<int32_t, 1>;
   using Three = std::integral_constant<int32_t, 3>;
   using Four = std::integral_constant<int32_t, 4>;
-  constexpr auto kSample = static_cast<int32_t>(sizeof(Sample));
-  if (inStep == kSample && outStep == 3 * kSample) return copy(One{}, Three{});
-  if (inStep == 3 * kSample && outStep == kSample) return copy(Three{}, One{});
-  if (inStep == 4 * kSample && outStep == kSample) return copy(Four{}, One{});
+  constexpr auto kIn = static_cast<int32_t>(sizeof(In));
+  constexpr auto kOut = static_cast<int32_t>(sizeof(Out));
+  if (inStep == kIn && outStep == 3 * kOut) return copy(One{}, Three{});
+  if (inStep == 3 * kIn && outStep == kOut) return copy(Three{}, One{});
+  if (inStep == 4 * kIn && outStep == kOut) return copy(Four{}, One{});
   for (int32_t x = 0; x < width; ++x) {
-    Sample value;
+    In value;
     std::memcpy(&value, in + int64_t{x} * inStep, sizeof(value));
-    value = convert(value);
-    std::memcpy(out + int64_t{x} * outStep, &value, sizeof(value));
+    const Out converted = convert(value);
+    std::memcpy(out + int64_t{x} * outStep, &converted, sizeof(converted));
   }
 }
 
@@ -115,10 +116,11 @@ void CopyChannelToHost(const VLAPIEX::CImageTile& tile, int channel, int32_t fir
   for (int32_t y = first; y < end; ++y) {
     const auto* in = reinterpret_cast<const uint8_t*>(typed.ChannelRow(y, channel));
     if constexpr (sizeof(Sample) == 2) {
-      CopySamples<Sample>(in, kStep, out + y * rowBytes, column, tile.GetWidth(),
-                          [](Sample value) { return NarrowToHost16(value); });
+      CopySamples<Sample, Sample>(in, kStep, out + y * rowBytes, column, tile.GetWidth(),
+                                  [](Sample value) { return NarrowToHost16(value); });
     } else {
-      CopySamples<Sample>(in, kStep, out + y * rowBytes, column, tile.GetWidth(), [](Sample value) { return value; });
+      CopySamples<Sample, Sample>(in, kStep, out + y * rowBytes, column, tile.GetWidth(),
+                                  [](Sample value) { return value; });
     }
   }
 }
@@ -296,25 +298,49 @@ bool CImagePSDataProvider::ReadTile(CImageTileData& data, const ImageRect& rect,
 }
 
 bool CImagePSDataProvider::ReadsStraightIntoTiles() const {
-  return record_ != nullptr && record_->depth == 8 && record_->imageMode == kImageModeRGB && InputPlanes() == 3 &&
-         !HasTransparency() && !HasSelectionMask();
+  return record_ != nullptr &&
+         ((record_->depth == 8 && record_->imageMode == kImageModeRGB) ||
+          (record_->depth == 16 && record_->imageMode == kImageModeRGB48)) &&
+         InputPlanes() == 3 && !HasTransparency() && !HasSelectionMask();
 }
 
 bool CImagePSDataProvider::ReadTileInto(const VLAPIEX::CPlainTile<VLAPIEX::RRGGBB8Info>& tile, const ImageRect& rect) {
+  return ReadStraight(tile, rect);
+}
+
+bool CImagePSDataProvider::ReadTileInto(const VLAPIEX::CPlainTile<VLAPIEX::RRGGBB16Info>& tile, const ImageRect& rect) {
+  return record_ != nullptr && record_->depth == 16 && ReadStraight(tile, rect);
+}
+
+template <class Info>
+bool CImagePSDataProvider::ReadStraight(const CPlainTile<Info>& tile, const ImageRect& rect) {
   if (!ReadsStraightIntoTiles()) return false;
+  using Sample = typename Info::Sample;
   const int32_t width = std::min(rect.right - rect.left, tile.GetWidth());
   const int32_t height = std::min(rect.bottom - rect.top, tile.GetHeight());
+  const bool hostSixteen = record_->depth == 16;
+  constexpr auto kTileStep = static_cast<int32_t>(CPlainTile<Info>::kSampleStep * sizeof(Sample));
   RequestInput(rect);
   for (int32_t plane = 0; plane < 3; ++plane) {
     record_->inLoPlane = record_->inHiPlane = static_cast<int16_t>(plane);
     if (!Advance()) return false;
     const auto* in = static_cast<const uint8_t*>(record_->inData);
     const int64_t rowBytes = record_->inRowBytes;
-    const int32_t column = std::max<int32_t>(record_->inColumnBytes, 1);
+    const int32_t column = std::max<int32_t>(record_->inColumnBytes, hostSixteen ? 2 : 1);
     ForEachTileRowBand(height, [&](int32_t first, int32_t end) {
       for (int32_t y = first; y < end; ++y) {
-        CopySamples<uint8_t>(in + y * rowBytes, column, tile.ChannelRow(y, plane), tile.kSampleStep, width,
-                             [](uint8_t value) { return value; });
+        const uint8_t* row = in + y * rowBytes;
+        auto* target = reinterpret_cast<uint8_t*>(tile.ChannelRow(y, plane));
+        // The conversions of ReadTile: the working range from the host's 16 bits, or 8 bits from them.
+        if constexpr (sizeof(Sample) == 2) {
+          CopySamples<uint16_t, uint16_t>(row, column, target, kTileStep, width,
+                                          [](uint16_t value) { return WidenHost16(value); });
+        } else if (hostSixteen) {
+          CopySamples<uint16_t, uint8_t>(row, column, target, kTileStep, width,
+                                         [](uint16_t value) { return NarrowHost16To8(value); });
+        } else {
+          CopySamples<uint8_t, uint8_t>(row, column, target, kTileStep, width, [](uint8_t value) { return value; });
+        }
       }
       return true;
     });

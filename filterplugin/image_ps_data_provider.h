@@ -54,12 +54,14 @@ class CImagePSDataProvider : public CImageDataProvider {
   // fails.
   bool ReadTile(CImageTileData& data, const ImageRect& rect, bool force8Bit);
   bool ReadTile(void*& tileData, const ImageRect& rect, bool force8Bit) override;
-  // The document is 8-bit RGB without transparency or selection: its tiles can be read straight into 8-bit RGB
-  // working tiles, without the transfer buffers.
+  // The document is RGB without transparency or selection: its tiles can be read straight into RGB working tiles
+  // (8-bit ones, or 16-bit ones from a 16-bit document), without the transfer buffers.
   bool ReadsStraightIntoTiles() const;
   // Reads the tile's rectangle straight into the working tile's colour rows, plane by plane as the host serves
-  // them (only where ReadsStraightIntoTiles). False when the host cancels or fails.
+  // them, converted as ReadTile converts them (only where ReadsStraightIntoTiles). False when the host cancels or
+  // fails.
   bool ReadTileInto(const VLAPIEX::CPlainTile<VLAPIEX::RRGGBB8Info>& tile, const ImageRect& rect);
+  bool ReadTileInto(const VLAPIEX::CPlainTile<VLAPIEX::RRGGBB16Info>& tile, const ImageRect& rect);
   // Writes a tile of the result (8- or 16-bit RGB or RGBA interleaved tiles of the document's depth) back into
   // the layer, and the transparency tile (8- or 16-bit mask) into the layer's transparency where it is lower,
   // when the host lets the filter write it. False when the host cancels or fails, or the tile is not one of those.
@@ -76,6 +78,8 @@ class CImagePSDataProvider : public CImageDataProvider {
  private:
   // One advanceState with the host's answer handled: true when the host served the request.
   bool Advance();
+  template <class Info>
+  bool ReadStraight(const VLAPIEX::CPlainTile<Info>& tile, const ImageRect& rect);
   // Sets the filter record's input request for the tile's rectangle (and the selection's, when there is one).
   void RequestInput(const ImageRect& rect);
   // The colour planes the host serves for the document (1 for grey).

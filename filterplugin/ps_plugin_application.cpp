@@ -82,6 +82,19 @@ std::vector<vl::os::PagePopulation::Block> TilePixels(const CImage& image, int32
   return blocks;
 }
 
+// Every tile of the image read straight from the host into its rows.
+template <class Info>
+bool ReadStraightIntoTiles(CImagePSDataProvider& provider, CImage& image) {
+  for (int32_t i = 0; i < image.GetTileCount(); ++i) {
+    auto* tile = dynamic_cast<CPlainTile<Info>*>(image.GetTile(i));
+    if (tile == nullptr) return false;
+    const ImageRect rect{tile->GetX0(), tile->GetY0(), tile->GetX1(), tile->GetY1()};
+    if (!provider.ReadTileInto(*tile, rect)) return false;
+    tile->SetValid(true);
+  }
+  return true;
+}
+
 void CopySelection(const CImageTileData& data, CImageTile* maskTile) {
   auto* typed = dynamic_cast<CPlainTile<M8_Info>*>(maskTile);
   if (typed == nullptr || data.GetSelectionMask() == nullptr) return;
@@ -238,15 +251,10 @@ VLAPIEX::CImage* CPSPluginApplication::GetSourceImage(bool destination, bool for
     if (!mask->BuildPresetTileLayout(2, false) || mask->GetTileCount() != image->GetTileCount()) return nullptr;
   }
   const vl::os::PagePopulation population(TilePixels(*image, typeCode, channels), vl::os::ProcessorsToRunOn() - 1);
-  if (typeCode == kImageTypeRgb8 && channels == 3 && provider->ReadsStraightIntoTiles()) {
-    for (int32_t i = 0; i < image->GetTileCount(); ++i) {
-      auto* tile = dynamic_cast<CPlainTile<RRGGBB8Info>*>(image->GetTile(i));
-      if (tile == nullptr) return nullptr;
-      const ImageRect rect{tile->GetX0(), tile->GetY0(), tile->GetX1(), tile->GetY1()};
-      if (!provider->ReadTileInto(*tile, rect)) return nullptr;
-      tile->SetValid(true);
-    }
-    return image.release();
+  if (channels == 3 && provider->ReadsStraightIntoTiles()) {
+    const bool read = typeCode == kImageTypeRgb8 ? ReadStraightIntoTiles<RRGGBB8Info>(*provider, *image)
+                                                 : ReadStraightIntoTiles<RRGGBB16Info>(*provider, *image);
+    return read ? image.release() : nullptr;
   }
   // One set of transfer buffers for every tile: the tiles are read one after the other.
   CImageTileData data(GetMemoryAllocator());
