@@ -19,7 +19,7 @@ namespace vl::os {
 
 namespace {
 
-constexpr std::size_t kHugePage = std::size_t{2} << 20;
+constexpr std::size_t kHugePage = kHugePageBytes;
 
 // Blocks of half a huge page or more are rounded up to whole huge pages, so that each takes one page fault per
 // 2 MB instead of one per 4 KB; smaller ones stay in small pages.

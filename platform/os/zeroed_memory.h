@@ -10,12 +10,15 @@
 
 namespace vl::os {
 
+// The size of a huge page, on which large blocks start and to which they are rounded.
+inline constexpr std::size_t kHugePageBytes = std::size_t{2} << 20;
+
 // A zero-filled block of at least `bytes` bytes, or null when the system has none. Free it with FreeZeroed and the
 // same size.
 void* AllocateZeroed(std::size_t bytes);
 void FreeZeroed(void* memory, std::size_t bytes);
 // Gives the pages of a block from AllocateZeroed (same size) back to the system; the block stays mapped and reads
-// as zero again, as when it was handed out.
+// as zero again, as when it was handed out. Also for the end of such a block from a huge page boundary on.
 void DiscardZeroed(void* memory, std::size_t bytes);
 
 // Zero-filled pixel memory of the images, freed by its address alone (the block keeps its size in front of it).

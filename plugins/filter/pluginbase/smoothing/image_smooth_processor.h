@@ -281,6 +281,10 @@ class CImageSmoothProcessor : public CImageProcessor, public CImageSmoothFilter 
     const LevelReadsEnd readsEnd{release, N1}, readsEndTwo{releaseTwo, N2};
     LevelOneRows level1;
     const bool smoothed = N1 != nullptr && PrepareLevelOne(N1, level1, context, cancel);
+    // Levels 2 and below are smoothed; their buffers, but for level 2's result, are not read again for this tile.
+    // A final render gives them back for the longer part of the tile, when the bands are made, and each tile
+    // touches them afresh: at any moment only the workers smoothing their coarser levels hold them.
+    if (releasesContextMemory_) context.arena.DiscardTail();
     // Level 2 was smoothed whole; from here on only the doubling of level 1's rows reads it, a row of it for two
     // of level 1's (and two rows around).
     const auto advanceLevelTwo = [&] {

@@ -456,9 +456,10 @@ TEST(ImageSmoothProcessor, TilesNarrowerThanTheMargins) {
   EXPECT_EQ(single.Values(), threaded.Values());
 }
 
-// A final render's smoothing gives pyramid levels 1 and 2 back behind its tiles, rows after rows: it writes what a
-// smoothing that keeps the levels writes, on any number of workers, with the tiles in either order, over pictures
-// of odd sizes, and the levels read as zero afterwards.
+// A final render's smoothing gives pyramid levels 1 and 2 back behind its tiles, rows after rows, and each worker's
+// scratch of levels 2 and below while it makes a tile's bands: it writes what a smoothing that keeps both writes,
+// on any number of workers, with the tiles in either order, over pictures of odd sizes, and the levels read as zero
+// afterwards.
 TEST(ImageSmoothProcessor, GivingLevelsBackChangesNoPixel) {
   struct Case {
     int32_t type, channels, width, height;
@@ -472,7 +473,9 @@ TEST(ImageSmoothProcessor, GivingLevelsBackChangesNoPixel) {
     for (const int workers : {1, 3, 8}) {
       for (const bool lastTileFirst : {false, true}) {
         SmoothingRun given(c.type, c.channels, 0, fill, mask, c.width, c.height, 384);
-        dynamic_cast<CImageSmoothFilter&>(*given.processor).SetGivesLevelRowsBack(true);
+        auto& filter = dynamic_cast<CImageSmoothFilter&>(*given.processor);
+        filter.SetGivesLevelRowsBack(true);
+        filter.SetReleasesContextMemory(true);
         given.Smooth(workers, lastTileFirst);
         EXPECT_EQ(given.Values(), expected) << c.width << " on " << workers << (lastTileFirst ? ", last first" : "");
         for (const int levelIndex : {1, 2}) {

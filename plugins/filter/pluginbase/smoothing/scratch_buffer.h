@@ -54,6 +54,12 @@ class CScratchArena {
     bytes_ += rounded + kGuard;
     return offset;
   }
+  // The blocks reserved from here on form the arena's tail, which DiscardTail gives back on its own. The tail starts
+  // on a huge page boundary, so that giving it back leaves the huge pages before it whole.
+  void BeginTail() {
+    bytes_ = (bytes_ + vl::os::kHugePageBytes - 1) / vl::os::kHugePageBytes * vl::os::kHugePageBytes;
+    tail_ = bytes_;
+  }
   // Maps every reserved block; false when the system has no memory.
   bool Allocate() {
     memory_ = AllocateScratch<uint8_t>(bytes_);
@@ -65,6 +71,10 @@ class CScratchArena {
   void Discard() {
     if (memory_) vl::os::DiscardZeroed(memory_.get(), memory_.get_deleter().bytes);
   }
+  // Gives the tail's pages back to the system (nothing without a tail); it reads as zero again.
+  void DiscardTail() {
+    if (memory_ && tail_ > 0 && bytes_ > tail_) vl::os::DiscardZeroed(memory_.get() + tail_, bytes_ - tail_);
+  }
   uint8_t* At(std::size_t offset) const { return memory_.get() + offset; }
   std::size_t Bytes() const { return bytes_; }
 
@@ -73,6 +83,7 @@ class CScratchArena {
   static constexpr std::size_t kGuard = 64;
   ScratchBuffer<uint8_t> memory_;
   std::size_t bytes_ = 0;
+  std::size_t tail_ = 0;
   std::vector<std::size_t> guards_;
 };
 

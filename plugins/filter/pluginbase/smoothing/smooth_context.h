@@ -68,6 +68,9 @@ inline bool HoldsDoubledBands(int32_t entry, const SmoothFilterParams& params) {
   return entry <= 1 && params.recursionScaleShift == 0;
 }
 
+// Whether a tile smooths its levels 2 and below whole before it makes the bands of levels 0 and 1 (at full size).
+inline bool SmoothsDeepLevelsFirst(const SmoothFilterParams& params) { return HoldsDoubledBands(1, params); }
+
 // Whether the leaf (edge levels, directions, kernel) runs on a context's level entry, and with it the
 // recombination's edge-level blend: not on the levels that are only recombined (levels up to 1 - scale shift).
 inline bool SmoothsOwnLevel(int32_t entry, const SmoothFilterParams& params) {
@@ -118,13 +121,12 @@ SmoothContext<LevelInfo>* CreateSmoothContext(CImage* source, const SmoothFilter
   constexpr int C = LevelInfo::kChannels;
   const int32_t ownLevel = source ? source->GetLevelInPyramid() : 0;
   // The levels and their sizes first, then one arena for all their buffers.
-  auto reserve = [context](size_t bytes) { return context->arena.Reserve(bytes); };
   constexpr size_t kNone = SIZE_MAX;
   struct Layout {
-    size_t levelResult = kNone, upsampledResult = 0, upsampledSource = kNone, edgeLevelMap = kNone,
-           directionMap = kNone, doubling = 0;
+    size_t levelResult = kNone, upsampledResult = kNone, upsampledSource = kNone, edgeLevelMap = kNone,
+           directionMap = kNone, doubling = kNone;
   };
-  std::vector<Layout> layouts;
+  std::vector<Layout> sizes;
   CImage* level = source;
   for (int32_t i = 0; level != nullptr; ++i) {
     SmoothLevelBuffers<LevelInfo> entry;
@@ -134,33 +136,55 @@ SmoothContext<LevelInfo>* CreateSmoothContext(CImage* source, const SmoothFilter
     const size_t pixels = static_cast<size_t>(int64_t{entry.width} * entry.height);
     const int32_t doubledRows = HoldsDoubledBands(i, params) ? std::min(entry.height, kDoubledBandRows) : entry.height;
     const size_t doubledPixels = static_cast<size_t>(int64_t{entry.width} * doubledRows);
-    Layout layout;
-    layout.upsampledResult = reserve(doubledPixels * C * sizeof(int32_t));
+    Layout size;
+    size.upsampledResult = doubledPixels * C * sizeof(int32_t);
     entry.upsampledResultView = std::make_unique<CBufferImage<LevelInfo>>(entry.width, entry.height);
     if (i >= 1 || params.recursionScaleShift > 0) {
-      layout.upsampledSource = reserve(doubledPixels * C * sizeof(int32_t));
+      size.upsampledSource = doubledPixels * C * sizeof(int32_t);
       entry.upsampledSourceView = std::make_unique<CBufferImage<LevelInfo>>(entry.width, entry.height);
     }
     if (SmoothsOwnLevel(i, params)) {
-      layout.edgeLevelMap = reserve(pixels * C);
-      layout.directionMap = reserve(pixels * C);
+      size.edgeLevelMap = pixels * C;
+      size.directionMap = pixels * C;
     }
     if (i >= 1) {
       const size_t resultPixels =
           HoldsDoubledBands(i, params)
               ? static_cast<size_t>(int64_t{entry.width} * std::min(entry.height, kLevelOneResultRows))
               : pixels;
-      layout.levelResult = reserve(resultPixels * C * sizeof(int32_t));
+      size.levelResult = resultPixels * C * sizeof(int32_t);
       entry.levelResultView = std::make_unique<CBufferImage<LevelInfo>>(entry.width, entry.height);
     }
     entry.doubling.flag = params.matte > 0 ? 1 : 0;
     entry.doubling.width = entry.width;
     entry.doubling.height = doubledRows;
-    layout.doubling = reserve(static_cast<size_t>(LevelDoublingScratchElements(entry.width, doubledRows, C)) *
-                              sizeof(int32_t));
+    size.doubling = static_cast<size_t>(LevelDoublingScratchElements(entry.width, doubledRows, C)) * sizeof(int32_t);
     context->levels.push_back(std::move(entry));
-    layouts.push_back(layout);
+    sizes.push_back(size);
     level = NextContextLevel(source, ownLevel, i);
+  }
+  // At full size a tile smooths level 2 and below whole before it makes its bands, which read only the buffers of
+  // levels 0 and 1 and level 2's result: the other buffers of level 2 and below form the arena's tail, which a
+  // final render gives back while the bands are made (SmoothsDeepLevelsFirst).
+  const bool splits = SmoothsDeepLevelsFirst(params) && sizes.size() > 2;
+  auto inTail = [splits](size_t i, size_t Layout::*buffer) {
+    return splits && i >= 2 && !(i == 2 && buffer == &Layout::levelResult);
+  };
+  std::vector<Layout> layouts(sizes.size());
+  auto place = [&](bool tail) {
+    for (size_t i = 0; i < sizes.size(); ++i) {
+      for (size_t Layout::*buffer : {&Layout::upsampledResult, &Layout::upsampledSource, &Layout::edgeLevelMap,
+                                     &Layout::directionMap, &Layout::levelResult, &Layout::doubling}) {
+        if (sizes[i].*buffer != kNone && inTail(i, buffer) == tail) {
+          layouts[i].*buffer = context->arena.Reserve(sizes[i].*buffer);
+        }
+      }
+    }
+  };
+  place(false);
+  if (splits) {
+    context->arena.BeginTail();
+    place(true);
   }
   if (!context->arena.Allocate()) {
     // Out of memory: no context rather than one that would write through a null buffer.

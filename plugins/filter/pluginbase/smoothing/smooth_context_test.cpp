@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "processing/ycc_image_pyramid.h"
 #include "smoothing/image_smooth_processor.h"
@@ -69,6 +71,45 @@ TEST(SmoothContext, EntriesPerPyramidLevel) {
     auto* deeper = static_cast<SmoothContext<YCC16Info>*>(processor.Prepare(pyramid.GetLevel(2), nullptr, &params));
     EXPECT_EQ(deeper->levels.size(), 2u);
     processor.FreeContext(deeper);
+    processor.FreeContext(context);
+  }
+}
+
+// At full size the buffers that only the smoothing of levels 2 and below reads lie in the arena's tail, which can
+// be given back alone: levels 0 and 1 and level 2's result, which the bands read, keep their values. At reduced
+// scale there is no tail.
+TEST(SmoothContext, OnlyTheDeepLevelsScratchIsInTheTail) {
+  for (const int32_t shift : {0, 1}) {
+    auto image = Grey();
+    CYCCImagePyramid holder;
+    holder.Build(image.get(), 4, true, false);
+    SmoothFilterParams params;
+    params.recursionScaleShift = shift;
+    CSmoothProcessorRgb16 processor;
+    auto* context = static_cast<SmoothContext<YCC16Info>*>(processor.Prepare(image.get(), nullptr, &params));
+    ASSERT_EQ(context->levels.size(), 4u);
+    // The first byte of every buffer, and the last of each map.
+    std::vector<std::pair<uint8_t*, bool>> marks;
+    for (size_t i = 0; i < context->levels.size(); ++i) {
+      auto& entry = context->levels[i];
+      const size_t pixels = size_t(entry.width) * entry.height;
+      const bool kept = shift > 0 || i < 2;
+      for (int32_t* buffer : {entry.upsampledResult, entry.upsampledSource, entry.doubling.buffer}) {
+        if (buffer != nullptr) marks.emplace_back(reinterpret_cast<uint8_t*>(buffer), kept);
+      }
+      for (uint8_t* map : {entry.edgeLevelMap, entry.directionMap}) {
+        if (map == nullptr) continue;
+        marks.emplace_back(map, kept);
+        marks.emplace_back(map + pixels * 3 - 1, kept);
+      }
+      if (entry.levelResult != nullptr)
+        marks.emplace_back(reinterpret_cast<uint8_t*>(entry.levelResult), kept || i == 2);
+    }
+    for (auto& [byte, kept] : marks) *byte = 7;
+    context->arena.DiscardTail();
+    for (size_t k = 0; k < marks.size(); ++k) {
+      EXPECT_EQ(*marks[k].first, marks[k].second ? 7 : 0) << "shift " << shift << " mark " << k;
+    }
     processor.FreeContext(context);
   }
 }
