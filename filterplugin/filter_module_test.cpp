@@ -8,12 +8,15 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
+#include <iterator>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <variant>
+#include <vector>
 
 #include "filterplugin/testing/filter_module_fixture.h"
+#include "host/file_metadata.h"
 #include "host/formats/action_script.h"
 #include "host/host_program.h"
 #include "host/lab_conversion.h"
@@ -133,16 +136,26 @@ TEST_F(FilterModuleTest, SixteenBitValuesOutsideTheSelectionComeBackUnchanged) {
 
 // The program's run without its window and the module's silent run retouch the same picture with the same
 // settings (the default preset on a fresh installation) into the same pixels, from a PNG and from a JPEG (which
-// both decode with libjpeg's accurate transform). The program writes a JPEG back at quality 95 with its chroma
-// resolution, as the host saves one from a file without chroma subsampling: equal pixels code into equal files.
+// both decode with libjpeg's accurate transform), and from a PNG stored on its side (its eXIf chunk says turn right
+// to view), which both turn upright first. The program writes a JPEG back at quality 95 with its chroma resolution,
+// as the host saves one from a file without chroma subsampling: equal pixels code into equal files.
 TEST_F(FilterModuleTest, ASilentRunGivesThePixelsOfTheProgramsRunWithoutItsWindow) {
   const Document portrait = Load(testing::TestDataFile("portrait.png"));
-  for (const char* name : {"portrait.png", "portrait.jpg"}) {
+  for (const char* name : {"portrait.png", "portrait.jpg", "turned.png"}) {
     SCOPED_TRACE(name);
     MakeHost({});
     const std::filesystem::path photo = settings_.Root() / (std::string("photo-") + name);
     std::string error;
     ASSERT_TRUE(vl::host::SaveLayer(portrait, portrait.CurrentLayer(), photo, error)) << error;
+    if (std::string(name) == "turned.png") {
+      std::ifstream stored(photo, std::ios::binary);
+      std::vector<std::uint8_t> png((std::istreambuf_iterator<char>(stored)), std::istreambuf_iterator<char>());
+      const std::uint8_t turnRight[] = {'I', 'I', 0x2A, 0, 8, 0, 0, 0, 1, 0, 0x12, 1, 3,
+                                        0,   1,   0,    0, 0, 6, 0, 0, 0, 0, 0,    0, 0};
+      ASSERT_TRUE(vl::host::AddPngExif(png, turnRight));
+      std::ofstream(photo, std::ios::binary)
+          .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+    }
     const std::filesystem::path copy = settings_.Root() / name;
     std::filesystem::copy_file(photo, copy, std::filesystem::copy_options::overwrite_existing);
     const std::string command = "VL_UI_BACKEND=headless '" VL_STANDALONE_PROGRAM "' -h '" + copy.string() + "'";

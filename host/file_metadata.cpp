@@ -194,21 +194,6 @@ namespace {
 // what its chunk merely declares.
 constexpr std::uint64_t kMaxPngExifBytes = std::uint64_t{16} << 20;
 
-// The payload of the open PNG file's first eXIf chunk; empty when it has none (or one beyond the bound).
-std::vector<std::uint8_t> ReadPngExif(std::FILE* file) {
-  const std::optional<std::vector<CPngChunkView>> chunks = WalkPngChunks(file);
-  if (!chunks) return {};
-  const auto exif =
-      std::find_if(chunks->begin(), chunks->end(), [](const auto& chunk) { return chunk.type == "eXIf"; });
-  if (exif == chunks->end() || exif->size - 12 > kMaxPngExifBytes) return {};
-  std::vector<std::uint8_t> payload(exif->size - 12);
-  if (::fseeko(file, static_cast<off_t>(exif->offset + 8), SEEK_SET) != 0 ||
-      std::fread(payload.data(), 1, payload.size(), file) != payload.size()) {
-    return {};
-  }
-  return payload;
-}
-
 // The IPTC tag of a TIFF's first directory.
 constexpr std::uint16_t kTagIptc = 33723;
 
@@ -249,15 +234,39 @@ std::vector<std::uint8_t> ReadJpegIptc(std::FILE* file) {
 
 }  // namespace
 
+std::vector<std::uint8_t> ReadPngExif(std::FILE* file) {
+  const std::optional<std::vector<CPngChunkView>> chunks = WalkPngChunks(file);
+  if (!chunks) return {};
+  const auto exif =
+      std::find_if(chunks->begin(), chunks->end(), [](const auto& chunk) { return chunk.type == "eXIf"; });
+  if (exif == chunks->end() || exif->size - 12 > kMaxPngExifBytes) return {};
+  std::vector<std::uint8_t> payload(exif->size - 12);
+  if (::fseeko(file, static_cast<off_t>(exif->offset + 8), SEEK_SET) != 0 ||
+      std::fread(payload.data(), 1, payload.size(), file) != payload.size()) {
+    return {};
+  }
+  return payload;
+}
+
+std::uint16_t ExifBlockOrientation(std::span<const std::uint8_t> block) {
+  CTiffTagCopier tags;
+  tags.ReadExifBlock(block);
+  return tags.GetOrientation().value_or(1);
+}
+
 void KeepFileTags(std::FILE* file, FREE_IMAGE_FORMAT format, FileMetadata& metadata) {
   if (format == FIF_TIFF) {
     metadata.tiffTags.Read(file);
     metadata.tiffTags.MarkUpright();
   } else if (format == FIF_PNG) {
-    // FreeImage reads no eXIf chunk, so the PNG's pixels were not turned by its orientation: the block says how
-    // they lie, as it stands.
+    // The decoder turned the pixels upright by the block's orientation (FreeImage reads no eXIf chunk): the block
+    // says upright, as a JPEG's does, and stays as it stands where they were not turned.
     metadata.pngExif = ReadPngExif(file);
     metadata.tiffTags.ReadExifBlock(metadata.pngExif);
+    if (metadata.tiffTags.GetOrientation().value_or(1) != 1) {
+      MarkExifUpright(metadata.pngExif);
+      metadata.tiffTags.MarkUpright();
+    }
   } else if (FITAG* tag = nullptr; FreeImage_GetMetadata(FIMD_EXIF_RAW, metadata.header, "ExifRaw", &tag) &&
                                    tag != nullptr && FreeImage_GetTagValue(tag) != nullptr) {
     metadata.tiffTags.ReadExifBlock(std::span<const std::uint8_t>(

@@ -65,6 +65,14 @@ std::optional<std::size_t> JpegPictureStart(std::span<const std::uint8_t> bytes)
 // taken upright or on its side; 1 when it says nothing valid.
 std::uint16_t ExifOrientation(FIBITMAP* bitmap);
 
+// The payload of the open PNG file's first eXIf chunk, which FreeImage does not read; empty when it has none (or
+// one beyond a bound far above any camera's Exif block).
+std::vector<std::uint8_t> ReadPngExif(std::FILE* file);
+
+// The orientation (1 to 8) of an Exif block's first directory, the only orientation the program reads of a PNG (its
+// eXIf chunk; an XMP packet's is not); 1 when it says nothing valid.
+std::uint16_t ExifBlockOrientation(std::span<const std::uint8_t> block);
+
 // The metadata of a loaded file (the bitmap's, changed in place), saying "upright" where the pixels were turned
 // upright from `orientation` (none for a null bitmap: a file whose header FreeImage cannot read); null when it cannot
 // be kept.

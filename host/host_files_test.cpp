@@ -24,6 +24,7 @@
 #include "host/lab_conversion.h"
 #include "host/pixel_display.h"
 #include "host/testing/host_fixtures.h"
+#include "platform/gfx/color_transform.h"
 #include "platform/gfx/test_support.h"
 #include "platform/os/thread.h"
 
@@ -150,7 +151,11 @@ TEST(HostFilesTest, TheColourProfileGoesWithPixelsOfItsSpace) {
     bool kept;
     int depth = 8;
     bool transparency = false;
+    // What the file holds when it is not the document's profile.
+    const std::vector<std::uint8_t>* written = nullptr;
   };
+  // WebP holds no grey: a grey layer goes in as RGB, with the RGB profile of the grey's tones.
+  const std::vector<std::uint8_t> greyAsRgb = vl::gfx::ColorProfile::FromMemory(grey).RgbProfileOfGrey();
   const Case cases[] = {
       {ColorMode::kRgb, &rgb, "profile.jpg", true},
       {ColorMode::kRgb, &rgb, "profile.tif", true},
@@ -162,6 +167,8 @@ TEST(HostFilesTest, TheColourProfileGoesWithPixelsOfItsSpace) {
       {ColorMode::kGrey, &grey, "profile-grey-alpha16.png", true, 16, true},
       {ColorMode::kGrey, &grey, "profile-grey-alpha.tif", true, 8, true},
       {ColorMode::kGrey, &grey, "profile-grey-alpha16.tif", true, 16, true},
+      {ColorMode::kGrey, &grey, "profile-grey.webp", true, 8, false, &greyAsRgb},
+      {ColorMode::kGrey, &grey, "profile-grey-alpha.webp", true, 8, true, &greyAsRgb},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
@@ -171,7 +178,7 @@ TEST(HostFilesTest, TheColourProfileGoesWithPixelsOfItsSpace) {
     ASSERT_TRUE(SaveLayer(document, document.CurrentLayer(), FilesOutput(c.file), error)) << error;
     auto loaded = LoadDocument(FilesOutput(c.file), {}, error);
     ASSERT_TRUE(loaded) << error;
-    EXPECT_EQ(loaded->ColorProfile(), c.kept ? *c.profile : std::vector<std::uint8_t>());
+    EXPECT_EQ(loaded->ColorProfile(), c.kept ? *(c.written ? c.written : c.profile) : std::vector<std::uint8_t>());
   }
 }
 
@@ -216,6 +223,32 @@ std::string TurnedExif() {
       "Zoe\0"
       "\x00\x00\x00\x00",
       38);
+}
+
+// An Exif block that says `orientation` and nothing else.
+std::string OrientationExif(int orientation) {
+  std::string exif(
+      "II\x2A\x00\x08\x00\x00\x00"
+      "\x01\x00"
+      "\x12\x01\x03\x00\x01\x00\x00\x00",
+      18);
+  exif += static_cast<char>(orientation);
+  return exif + std::string(7, '\0');
+}
+
+// The file FreeImage writes of `bitmap` in `format`, which is unloaded; empty when it cannot be written.
+std::string EncodeAndUnload(FIBITMAP* bitmap, FREE_IMAGE_FORMAT format, int flags) {
+  FIMEMORY* memory = FreeImage_OpenMemory();
+  std::string file;
+  if (FreeImage_SaveToMemory(format, bitmap, memory, flags)) {
+    BYTE* data = nullptr;
+    DWORD size = 0;
+    FreeImage_AcquireMemory(memory, &data, &size);
+    file.assign(reinterpret_cast<const char*>(data), size);
+  }
+  FreeImage_CloseMemory(memory);
+  FreeImage_Unload(bitmap);
+  return file;
 }
 
 // A JPEG 16 x 8, red on the left and blue on the right, as a camera stores a photo taken on its side: the Exif block
@@ -293,17 +326,25 @@ TEST(HostFilesTest, AJpegKeepsItsJfifDensityInItsOwnUnit) {
   }
 }
 
-// A photo a camera stored on its side opens upright, as an editor shows it: a TIFF's orientation tag and a JPEG's
-// Exif orientation. The 3 x 2 stored pixels are numbered 0 1 2 / 3 4 5 (in the red channel).
+// A photo a camera stored on its side opens upright, as an editor shows it: a TIFF's orientation tag, a PNG's eXIf
+// chunk and a JPEG's Exif orientation. The 3 x 2 stored pixels are numbered 0 1 2 / 3 4 5 (in the red channel).
 TEST(HostFilesTest, APhotoOpensUprightWhicheverWayItWasStored) {
   const std::vector<std::vector<int>> upright = {
       {0, 1, 2, 3, 4, 5}, {2, 1, 0, 5, 4, 3}, {5, 4, 3, 2, 1, 0}, {3, 4, 5, 0, 1, 2},
       {0, 3, 1, 4, 2, 5}, {3, 0, 4, 1, 5, 2}, {5, 2, 4, 1, 3, 0}, {2, 5, 1, 4, 0, 3},
   };
+  FIBITMAP* numbered = FreeImage_Allocate(3, 2, 24);
+  ASSERT_NE(numbered, nullptr);
+  for (int row = 0; row < 2; ++row) {
+    std::uint8_t* pixels = FreeImage_GetScanLine(numbered, 1 - row);
+    for (int x = 0; x < 3; ++x) pixels[3 * x + FI_RGBA_RED] = static_cast<std::uint8_t>(row * 3 + x);
+  }
+  const std::string plainPng = EncodeAndUnload(numbered, FIF_PNG, 0);
+  ASSERT_FALSE(plainPng.empty());
   for (std::uint16_t orientation = 1; orientation <= 8; ++orientation) {
     SCOPED_TRACE(orientation);
-    const auto file = FilesOutput("oriented" + std::to_string(orientation) + ".tif");
-    TIFF* tiff = TIFFOpen(file.c_str(), "w");
+    const auto tiffFile = FilesOutput("oriented" + std::to_string(orientation) + ".tif");
+    TIFF* tiff = TIFFOpen(tiffFile.c_str(), "w");
     ASSERT_NE(tiff, nullptr);
     const bool written =
         testing::WriteTiffPage(tiff, 3, 2, 3, orientation, [](std::uint32_t row, std::uint8_t* samples) {
@@ -314,16 +355,24 @@ TEST(HostFilesTest, APhotoOpensUprightWhicheverWayItWasStored) {
         });
     TIFFClose(tiff);
     ASSERT_TRUE(written);
-    std::string error;
-    const auto document = LoadDocument(file, {}, error);
-    ASSERT_TRUE(document) << error;
-    const int width = orientation >= 5 ? 2 : 3;
-    ASSERT_EQ(document->Width(), width);
-    std::vector<int> numbers;
-    for (int y = 0; y < document->Height(); ++y) {
-      for (int x = 0; x < width; ++x) numbers.push_back(static_cast<int>(document->CurrentLayer().channels[0].At(x, y)));
+    std::string png = plainPng;
+    png.insert(png.find("IDAT") - 4, PngChunk("eXIf", OrientationExif(orientation)));
+    const auto pngFile = FilesOutput("oriented" + std::to_string(orientation) + ".png");
+    std::ofstream(pngFile, std::ios::binary) << png;
+    for (const auto& file : {tiffFile, pngFile}) {
+      SCOPED_TRACE(file.filename().string());
+      std::string error;
+      const auto document = LoadDocument(file, {}, error);
+      ASSERT_TRUE(document) << error;
+      const int width = orientation >= 5 ? 2 : 3;
+      ASSERT_EQ(document->Width(), width);
+      std::vector<int> numbers;
+      for (int y = 0; y < document->Height(); ++y) {
+        for (int x = 0; x < width; ++x)
+          numbers.push_back(static_cast<int>(document->CurrentLayer().channels[0].At(x, y)));
+      }
+      EXPECT_EQ(numbers, upright[orientation - 1]);
     }
-    EXPECT_EQ(numbers, upright[orientation - 1]);
   }
 
   std::string error;
@@ -593,8 +642,8 @@ std::string TiffText(TIFF* tiff, std::uint32_t tag) {
 }
 
 // A PNG's Exif block (its eXIf chunk, which FreeImage neither reads nor writes) goes into a PNG saved of it, before
-// its pixels as PNG asks, and its tags into a TIFF. The host opens a PNG's pixels as stored, so the block keeps its
-// orientation.
+// its pixels as PNG asks, and its tags into a TIFF. The host opens the PNG upright as the block says, so the block
+// saved says upright.
 TEST(HostFilesTest, APngsExifChunkGoesIntoPngAndTiffSaves) {
   std::string error;
   const auto turned = LoadDocument(TurnedJpeg(), {}, error);
@@ -608,17 +657,24 @@ TEST(HostFilesTest, APngsExifChunkGoesIntoPngAndTiffSaves) {
 
   const auto document = LoadDocument(FilesOutput("exif-source.png"), {}, error);
   ASSERT_TRUE(document) << error;
+  EXPECT_EQ(document->Width(), 16);
   ASSERT_TRUE(SaveLayer(*document, document->CurrentLayer(), FilesOutput("exif-kept.png"), error)) << error;
   std::ifstream kept(FilesOutput("exif-kept.png"), std::ios::binary);
   const std::string saved((std::istreambuf_iterator<char>(kept)), std::istreambuf_iterator<char>());
-  EXPECT_NE(saved.find(exifChunk), std::string::npos);
-  EXPECT_LT(saved.find(exifChunk), saved.find("IDAT"));
+  std::string uprightExif = TurnedExif();
+  uprightExif[18] = 1;
+  const std::string uprightChunk = PngChunk("eXIf", uprightExif);
+  EXPECT_NE(saved.find(uprightChunk), std::string::npos);
+  EXPECT_LT(saved.find(uprightChunk), saved.find("IDAT"));
+  const auto again = LoadDocument(FilesOutput("exif-kept.png"), {}, error);
+  ASSERT_TRUE(again) << error;
+  EXPECT_EQ(again->Width(), 16) << "opened again, the saved PNG is not turned a second time";
 
   ASSERT_TRUE(SaveLayer(*document, document->CurrentLayer(), FilesOutput("exif-kept.tif"), error)) << error;
   TIFF* tiff = TIFFOpen(FilesOutput("exif-kept.tif").c_str(), "r");
   ASSERT_NE(tiff, nullptr);
   std::uint16_t orientation = 0;
-  EXPECT_TRUE(TIFFGetField(tiff, TIFFTAG_ORIENTATION, &orientation) && orientation == 6) << orientation;
+  EXPECT_TRUE(TIFFGetField(tiff, TIFFTAG_ORIENTATION, &orientation) && orientation == 1) << orientation;
   EXPECT_EQ(TiffText(tiff, TIFFTAG_ARTIST), "Zoe");
   TIFFClose(tiff);
 }
@@ -803,11 +859,10 @@ std::vector<int> DocumentSamples(const Document& document) {
 
 // A JPEG whose Exif block says `orientation`, from `bytes` of a JPEG without one.
 std::string WithExifOrientation(std::string bytes, int orientation) {
-  std::string exif("\xFF\xE1\x00\x22" "Exif\0\0" "II\x2A\x00\x08\x00\x00\x00" "\x01\x00"
-                   "\x12\x01\x03\x00\x01\x00\x00\x00", 28);
-  exif += static_cast<char>(orientation);
-  exif += std::string(7, '\0');
-  bytes.insert(2, exif);
+  bytes.insert(2, std::string("\xFF\xE1\x00\x22"
+                              "Exif\0\0",
+                              10) +
+                      OrientationExif(orientation));
   return bytes;
 }
 
@@ -821,14 +876,8 @@ TEST(HostFilesTest, AJpegOpensWithTheProgramsAccurateDecodeInEveryOrientation) {
     std::uint8_t* row = FreeImage_GetScanLine(texture, y);
     for (int x = 0; x < 61 * 3; ++x) row[x] = static_cast<std::uint8_t>((x * 37 + y * 91 + (x * y) % 23) & 255);
   }
-  FIMEMORY* memory = FreeImage_OpenMemory();
-  ASSERT_TRUE(FreeImage_SaveToMemory(FIF_JPEG, texture, memory, 90 | JPEG_SUBSAMPLING_420));
-  BYTE* data = nullptr;
-  DWORD size = 0;
-  FreeImage_AcquireMemory(memory, &data, &size);
-  const std::string plain(reinterpret_cast<const char*>(data), size);
-  FreeImage_CloseMemory(memory);
-  FreeImage_Unload(texture);
+  const std::string plain = EncodeAndUnload(texture, FIF_JPEG, 90 | JPEG_SUBSAMPLING_420);
+  ASSERT_FALSE(plain.empty());
   for (int orientation = 1; orientation <= 8; ++orientation) {
     SCOPED_TRACE(orientation);
     const auto file = FilesOutput("accurate" + std::to_string(orientation) + ".jpg");
@@ -870,15 +919,8 @@ TEST(HostFilesTest, AJpegHasTheSameSamplesInItsOwnModeAndDepthAsInAnother) {
       std::uint8_t* row = FreeImage_GetScanLine(texture, y);
       for (int x = 0; x < 45 * bitsPerPixel / 8; ++x) row[x] = static_cast<std::uint8_t>((x * 29 + y * 53 + (x * y) % 17) & 255);
     }
-    FIMEMORY* memory = FreeImage_OpenMemory();
-    FreeImage_SaveToMemory(FIF_JPEG, texture, memory, 90);
-    BYTE* data = nullptr;
-    DWORD size = 0;
-    FreeImage_AcquireMemory(memory, &data, &size);
     const auto file = FilesOutput(name);
-    std::ofstream(file, std::ios::binary) << WithExifOrientation(std::string(reinterpret_cast<const char*>(data), size), orientation);
-    FreeImage_CloseMemory(memory);
-    FreeImage_Unload(texture);
+    std::ofstream(file, std::ios::binary) << WithExifOrientation(EncodeAndUnload(texture, FIF_JPEG, 90), orientation);
     return file;
   };
   struct Case {

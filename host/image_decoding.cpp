@@ -223,9 +223,10 @@ std::optional<DecodedImage> DecodeWithFreeImage(CFreeImageSource& source, FREE_I
   }
   // FreeImage's PNG decoder leaves the iCCP chunk unread.
   if (format == FIF_PNG && image.profile.empty()) image.profile = ReadPngProfile(source.stream);
-  // FreeImage keeps a JPEG's Exif orientation but not a TIFF's own tag.
-  const std::uint16_t orientation =
-      format == FIF_TIFF ? ReadTiffOrientation(source.stream) : ExifOrientation(bitmap.get());
+  // FreeImage keeps a JPEG's Exif orientation but neither a TIFF's own tag nor a PNG's eXIf chunk.
+  std::uint16_t orientation = ExifOrientation(bitmap.get());
+  if (format == FIF_TIFF) orientation = ReadTiffOrientation(source.stream);
+  if (format == FIF_PNG) orientation = ExifBlockOrientation(ReadPngExif(source.stream));
   const OwnedBitmap converted(sixteenBit ? FreeImage_ConvertToRGBA16(bitmap.get()) : FreeImage_ConvertTo32Bits(bitmap.get()));
   if (!converted) {
     error = "has a pixel format this host does not read";
