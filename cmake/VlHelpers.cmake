@@ -12,8 +12,11 @@ function(vl_configure_flags)
   endif()
   # GNU gold links a test binary about three times as fast as the default BFD linker, and comes with it. Clang's
   # sanitizer runtimes ask gold for exports it cannot make (a warning per symbol), so those builds keep BFD.
-  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" OR
-     (CMAKE_CXX_COMPILER_ID STREQUAL "Clang" AND NOT VL_FUZZ AND NOT VL_SANITIZE))
+  # VL_LINKER names another (mold links a sanitized test binary in half gold's time, and clang's sanitized ones too).
+  if(VL_LINKER)
+    add_link_options(-fuse-ld=${VL_LINKER})
+  elseif(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" OR
+         (CMAKE_CXX_COMPILER_ID STREQUAL "Clang" AND NOT VL_FUZZ AND NOT VL_SANITIZE))
     add_link_options(-fuse-ld=gold)
   endif()
   set(sanitize "${VL_SANITIZE}")
@@ -97,6 +100,16 @@ function(vl_test_flags target)
   target_precompile_headers(${target} REUSE_FROM vl_test_pch)
 endfunction()
 
+# The longest test binaries and their run times, longest first: ctest starts tests of a higher COST first. Without
+# it (a fresh build has no times of an earlier run) it starts them in the order they were added, and the longest,
+# added last, ran alone at the end of CI's test runs. Seconds in CI's sanitizer build on two loaded cores; the
+# windows' tests, not run there, at four times their time in the plain build. Only their order counts.
+set(VL_TEST_COSTS
+  vl_filterplugin_tests 98 vl_filterui_window_tests 90 vl_enhance_tests 89 vl_filterui_viewer_tests 68
+  vl_standalone_program_tests 66 vl_filterui_view_tests 62 vl_smoothing_tests 59 vl_retouch_engine_tests 58
+  vl_engine_portrait_tests 49 vl_console_tests 44 vl_processing_tests 41 vl_standalone_files_tests 33
+  vl_host_tests 26 vl_controls_tests 20)
+
 # vl_tests(<name> SOURCES ... [DEPS ...]): a GoogleTest binary that ctest runs whole, as one test.
 # Starting a test process costs a tenth of a second or more (the dynamic loader maps and relocates up to 140 shared
 # libraries), far more than most cases take: run one by one, CI spent most of its test time starting processes.
@@ -123,5 +136,11 @@ function(vl_tests name)
   else()
     add_test(NAME ${name} COMMAND ${name})
     set_tests_properties(${name} PROPERTIES ENVIRONMENT "${environment}")
+    list(FIND VL_TEST_COSTS ${name} index)
+    if(index GREATER_EQUAL 0)
+      math(EXPR index "${index} + 1")
+      list(GET VL_TEST_COSTS ${index} cost)
+      set_tests_properties(${name} PROPERTIES COST ${cost})
+    endif()
   endif()
 endfunction()

@@ -24,6 +24,7 @@
 #include "host/lab_conversion.h"
 #include "host/pixel_display.h"
 #include "host/testing/host_fixtures.h"
+#include "platform/gfx/color_transform.h"
 #include "platform/gfx/test_support.h"
 #include "platform/os/thread.h"
 
@@ -150,7 +151,11 @@ TEST(HostFilesTest, TheColourProfileGoesWithPixelsOfItsSpace) {
     bool kept;
     int depth = 8;
     bool transparency = false;
+    // What the file holds when it is not the document's profile.
+    const std::vector<std::uint8_t>* written = nullptr;
   };
+  // WebP holds no grey: a grey layer goes in as RGB, with the RGB profile of the grey's tones.
+  const std::vector<std::uint8_t> greyAsRgb = vl::gfx::ColorProfile::FromMemory(grey).RgbProfileOfGrey();
   const Case cases[] = {
       {ColorMode::kRgb, &rgb, "profile.jpg", true},
       {ColorMode::kRgb, &rgb, "profile.tif", true},
@@ -162,6 +167,8 @@ TEST(HostFilesTest, TheColourProfileGoesWithPixelsOfItsSpace) {
       {ColorMode::kGrey, &grey, "profile-grey-alpha16.png", true, 16, true},
       {ColorMode::kGrey, &grey, "profile-grey-alpha.tif", true, 8, true},
       {ColorMode::kGrey, &grey, "profile-grey-alpha16.tif", true, 16, true},
+      {ColorMode::kGrey, &grey, "profile-grey.webp", true, 8, false, &greyAsRgb},
+      {ColorMode::kGrey, &grey, "profile-grey-alpha.webp", true, 8, true, &greyAsRgb},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
@@ -171,7 +178,7 @@ TEST(HostFilesTest, TheColourProfileGoesWithPixelsOfItsSpace) {
     ASSERT_TRUE(SaveLayer(document, document.CurrentLayer(), FilesOutput(c.file), error)) << error;
     auto loaded = LoadDocument(FilesOutput(c.file), {}, error);
     ASSERT_TRUE(loaded) << error;
-    EXPECT_EQ(loaded->ColorProfile(), c.kept ? *c.profile : std::vector<std::uint8_t>());
+    EXPECT_EQ(loaded->ColorProfile(), c.kept ? *(c.written ? c.written : c.profile) : std::vector<std::uint8_t>());
   }
 }
 

@@ -22,6 +22,7 @@
 #include "platform/codecs/png_codec.h"
 #include "platform/codecs/shared_pixel_buffer.h"
 #include "platform/codecs/tiff_codec.h"
+#include "platform/gfx/color_transform.h"
 #include "platform/os/row_bands.h"
 #include "platform/os/thread.h"
 
@@ -148,13 +149,17 @@ bool ForEachFileRow(const Document& document, const Layer& layer, const BitmapFo
 }
 
 // The document's profile where it describes the written pixels: a grey file takes a grey profile, an RGB file an
-// RGB one (the colour space in bytes 16 to 19 of its header); empty otherwise.
-std::span<const std::uint8_t> ProfileFor(const Document& document, const BitmapForm& form) {
+// RGB one (the colour space in bytes 16 to 19 of its header); a grey document's grey profile goes into an RGB file (a
+// format without grey, WebP) as the RGB profile that gives its equal channels the same tones, which they would
+// otherwise show with sRGB's; empty otherwise.
+std::vector<std::uint8_t> ProfileFor(const Document& document, const BitmapForm& form) {
   const std::vector<std::uint8_t>& profile = document.ColorProfile();
   if (profile.size() < 20) return {};
   const std::string_view space(reinterpret_cast<const char*>(profile.data()) + 16, 4);
-  return space == (form.grey ? "GRAY" : "RGB ") ? std::span<const std::uint8_t>(profile)
-                                                : std::span<const std::uint8_t>();
+  if (space == (form.grey ? "GRAY" : "RGB ")) return profile;
+  if (document.Mode() == ColorMode::kGrey && !form.grey && space == "GRAY")
+    return vl::gfx::ColorProfile::FromMemory(profile).RgbProfileOfGrey();
+  return {};
 }
 
 OwnedBitmap AllocateBitmap(const BitmapForm& form, int width, int height) {
@@ -181,8 +186,8 @@ OwnedBitmap DescribedBitmap(const Document& document, const BitmapForm& form, in
   OwnedBitmap bitmap = AllocateBitmap(form, width, height);
   if (!bitmap) return bitmap;
   if (const auto& metadata = document.GetFileMetadata()) FreeImage_CloneMetadata(bitmap.get(), metadata->header);
-  if (const std::span<const std::uint8_t> profile = ProfileFor(document, form); !profile.empty()) {
-    FreeImage_CreateICCProfile(bitmap.get(), const_cast<std::uint8_t*>(profile.data()), static_cast<long>(profile.size()));
+  if (std::vector<std::uint8_t> profile = ProfileFor(document, form); !profile.empty()) {
+    FreeImage_CreateICCProfile(bitmap.get(), profile.data(), static_cast<long>(profile.size()));
   }
   return bitmap;
 }
@@ -446,7 +451,7 @@ bool WriteTiff(const Document& document, const Layer& layer, const BitmapForm& f
                                                       FreeImage_GetTagLength(tag));
     }
   }
-  const std::span<const std::uint8_t> profile = ProfileFor(document, form);
+  const std::vector<std::uint8_t> profile = ProfileFor(document, form);
   const auto& metadata = document.GetFileMetadata();
   const CTiffTagCopier* kept = metadata && metadata->tiffTags.HasFirstDirectoryTags() ? &metadata->tiffTags : nullptr;
   return WriteFileThrough(

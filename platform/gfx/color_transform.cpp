@@ -4,6 +4,8 @@
 
 #include <lcms2.h>
 
+#include <ctime>
+#include <memory>
 #include <mutex>
 
 namespace vl::gfx {
@@ -52,6 +54,39 @@ bool ColorProfile::IsRgb() const {
 
 bool ColorProfile::IsGrey() const {
   return handle_ && cmsGetColorSpace(static_cast<cmsHPROFILE>(handle_.get())) == cmsSigGrayData;
+}
+
+std::vector<std::uint8_t> ColorProfile::RgbProfileOfGrey() const {
+  auto* grey = static_cast<cmsHPROFILE>(handle_.get());
+  if (!IsGrey()) return {};
+  const auto* curve = static_cast<const cmsToneCurve*>(cmsReadTag(grey, cmsSigGrayTRCTag));
+  if (!curve) return {};
+  // A white of D65 with sRGB's primaries: the profile maps three equal channels onto the connection space's white
+  // scaled by the curve, as the grey profile maps its grey.
+  const cmsCIExyY white{0.3127, 0.3290, 1.0};
+  const cmsCIExyYTRIPLE primaries{{0.64, 0.33, 1.0}, {0.30, 0.60, 1.0}, {0.15, 0.06, 1.0}};
+  cmsToneCurve* const curves[3] = {const_cast<cmsToneCurve*>(curve), const_cast<cmsToneCurve*>(curve),
+                                   const_cast<cmsToneCurve*>(curve)};
+  const std::unique_ptr<void, Closer> rgb(cmsCreateRGBProfile(&white, &primaries, curves));
+  if (!rgb) return {};
+  for (const cmsTagSignature text : {cmsSigProfileDescriptionTag, cmsSigCopyrightTag}) {
+    if (void* tag = cmsReadTag(grey, text); tag && !cmsWriteTag(rgb.get(), text, tag)) return {};
+  }
+  cmsUInt32Number size = 0;
+  if (!cmsSaveProfileToMem(rgb.get(), nullptr, &size) || size < 36) return {};
+  std::vector<std::uint8_t> bytes(size);
+  if (!cmsSaveProfileToMem(rgb.get(), bytes.data(), &size)) return {};
+  // Dated as the grey profile (big-endian year, month, day, hours, minutes, seconds from byte 24 of the header)
+  // instead of now: the same photo gives the same file.
+  struct tm made {};
+  if (cmsGetHeaderCreationDateTime(grey, &made)) {
+    const int fields[6] = {made.tm_year + 1900, made.tm_mon + 1, made.tm_mday, made.tm_hour, made.tm_min, made.tm_sec};
+    for (int field = 0; field < 6; ++field) {
+      bytes[24 + 2 * field] = static_cast<std::uint8_t>(fields[field] >> 8);
+      bytes[25 + 2 * field] = static_cast<std::uint8_t>(fields[field]);
+    }
+  }
+  return bytes;
 }
 
 std::string ColorProfile::Description() const {

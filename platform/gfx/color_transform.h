@@ -6,6 +6,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace vl::gfx {
 
@@ -24,6 +25,12 @@ class ColorProfile {
   // The profile's description, empty when it has none.
   std::string Description() const;
   void* Handle() const { return handle_.get(); }
+
+  // An RGB profile under which a pixel of three equal channels shows the tone this grey profile gives that grey:
+  // the grey tone curve on each channel, sRGB's primaries, the grey profile's description and copyright. What a grey
+  // picture written as RGB pixels takes in place of its grey profile, which describes no RGB pixels: without a
+  // profile they would show with sRGB's tones. Empty for a profile that is not grey or has no grey tone curve.
+  std::vector<std::uint8_t> RgbProfileOfGrey() const;
 
  private:
   struct Closer {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 #include "platform/gfx/test_support.h"
@@ -48,6 +49,32 @@ TEST(ColorTransformTest, OnlyRgbProfilesAreRgb) {
   ASSERT_TRUE(gray.IsValid());
   EXPECT_FALSE(gray.IsRgb());
   EXPECT_FALSE(ColorProfile().IsRgb());
+}
+
+// A grey picture's grey profile as an RGB one: a pixel of three equal channels shows the grey's tone. The grey's
+// linear light is its level to the power of the profile's gamma; sRGB codes that light by its own curve.
+TEST(ColorTransformTest, AGreyProfileAsRgbGivesEqualChannelsTheGreysTones) {
+  const auto srgbLevel = [](double light) {
+    const double coded = light <= 0.0031308 ? 12.92 * light : 1.055 * std::pow(light, 1 / 2.4) - 0.055;
+    return 255 * coded;
+  };
+  for (const double gamma : {1.0, 1.8, 2.2}) {
+    SCOPED_TRACE(gamma);
+    const ColorProfile grey = ColorProfile::FromMemory(testing::GrayProfile(gamma));
+    const ColorProfile rgb = ColorProfile::FromMemory(grey.RgbProfileOfGrey());
+    ASSERT_TRUE(rgb.IsRgb());
+    EXPECT_EQ(rgb.Description(), grey.Description());
+    const ColorTransform toSrgb = ColorTransform::ToSrgb(rgb);
+    ASSERT_TRUE(toSrgb.IsValid());
+    for (int level = 0; level < 256; level += 15) {
+      std::uint8_t pixel[3] = {std::uint8_t(level), std::uint8_t(level), std::uint8_t(level)};
+      toSrgb.TransformBgrRows(pixel, pixel, 1, 1, 3);
+      const double expected = srgbLevel(std::pow(level / 255.0, gamma));
+      for (const std::uint8_t channel : pixel) EXPECT_NEAR(channel, expected, 1.5) << level;
+    }
+  }
+  EXPECT_TRUE(ColorProfile::Srgb().RgbProfileOfGrey().empty());
+  EXPECT_TRUE(ColorProfile().RgbProfileOfGrey().empty());
 }
 
 TEST(ColorTransformTest, BrokenProfilesGiveNoTransform) {

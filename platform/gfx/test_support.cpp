@@ -62,10 +62,10 @@ std::vector<std::uint8_t> WideGamutDisplayProfile() {
   return RgbProfile({{0.68, 0.32, 1}, {0.265, 0.69, 1}, {0.15, 0.06, 1}}, 2.2);
 }
 
-std::vector<std::uint8_t> GrayProfile() {
+std::vector<std::uint8_t> GrayProfile(double gamma) {
   cmsCIExyY white;
   cmsWhitePointFromTemp(&white, 6504);
-  cmsToneCurve* curve = cmsBuildGamma(nullptr, 2.2);
+  cmsToneCurve* curve = cmsBuildGamma(nullptr, gamma);
   std::vector<std::uint8_t> bytes = SavedAndClosed(cmsCreateGrayProfile(&white, curve));
   cmsFreeToneCurve(curve);
   return bytes;

@@ -19,7 +19,7 @@ Rect InkBounds(const Surface& surface, Color background);
 // gamma 2.2.
 std::vector<std::uint8_t> LinearDisplayProfile();
 std::vector<std::uint8_t> WideGamutDisplayProfile();
-// A greyscale profile (gamma 2.2): a valid profile of a class other than RGB.
-std::vector<std::uint8_t> GrayProfile();
+// A greyscale profile (gamma 2.2, or the gamma given): a valid profile of a class other than RGB.
+std::vector<std::uint8_t> GrayProfile(double gamma = 2.2);
 
 }  // namespace vl::gfx::testing
