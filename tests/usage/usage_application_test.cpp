@@ -31,7 +31,6 @@ class LoopbackUsageServices final : public CApplicationServices {
     service.host = u"127.0.0.1";
     service.key = UsageKey{1, 2, 3, 4};
     service.port = port_;
-    service.phaseTimeoutMilliseconds = 300;
     return new CUsageInfoUploader(kStandaloneUsage, service);
   }
 

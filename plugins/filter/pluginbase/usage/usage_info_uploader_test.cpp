@@ -101,18 +101,26 @@ class UsageInfoUploaderTest : public ::testing::Test {
   std::filesystem::path Ready() const { return Folder() / "rtdcl.vls"; }
   std::filesystem::path Pending() const { return Folder() / "ofdcl.vls"; }
 
-  static UsageServiceSettings LocalService(uint16_t port) {
+  // An exchange the server answers never waits for its phase's time-out, so the service's own time-out keeps a loaded
+  // machine from failing it; a server that does not answer is waited for only briefly.
+  static constexpr int kPatientMilliseconds = 10000;
+  static constexpr int kBriefMilliseconds = 300;
+  static int TimeoutFor(const ScriptedAnswer& answer) {
+    return answer.kind == Kind::kNoAnswer ? kBriefMilliseconds : kPatientMilliseconds;
+  }
+
+  static UsageServiceSettings LocalService(uint16_t port, int phaseTimeoutMilliseconds = kPatientMilliseconds) {
     UsageServiceSettings service;
     service.host = u"127.0.0.1";
     service.key = kKey;
     service.port = port;
-    service.phaseTimeoutMilliseconds = 300;
+    service.phaseTimeoutMilliseconds = phaseTimeoutMilliseconds;
     return service;
   }
 
   // Runs one whole upload against the server and returns the group it stored.
-  static int UploadOnce(uint16_t port) {
-    CUsageInfoUploader uploader(kStandaloneUsage, LocalService(port));
+  static int UploadOnce(uint16_t port, int phaseTimeoutMilliseconds = kPatientMilliseconds) {
+    CUsageInfoUploader uploader(kStandaloneUsage, LocalService(port, phaseTimeoutMilliseconds));
     uploader.StartUpload(true);
     return uploader.GetGroup();
   }
@@ -286,7 +294,7 @@ TEST_F(UsageInfoUploaderTest, GroupFollowsTheReportAnswer) {
   };
   for (const Case& c : cases) {
     LocalHttpServer server(Service(Answer("{\"ds\":\"abc\"}"), c.report));
-    EXPECT_EQ(UploadOnce(server.Port()), c.group) << c.what;
+    EXPECT_EQ(UploadOnce(server.Port(), TimeoutFor(c.report)), c.group) << c.what;
     EXPECT_EQ(server.Requests().size(), 2u) << c.what;
   }
 }
@@ -309,7 +317,7 @@ TEST_F(UsageInfoUploaderTest, ChallengeWithoutUsableAnswerSendsNoReport) {
   };
   for (const Case& c : cases) {
     LocalHttpServer server(Service(c.challenge, Answer("{\"group\":3}")));
-    EXPECT_EQ(UploadOnce(server.Port()), c.group) << c.what;
+    EXPECT_EQ(UploadOnce(server.Port(), TimeoutFor(c.challenge)), c.group) << c.what;
     EXPECT_EQ(server.Requests().size(), 1u) << c.what;
   }
   RefusingLocalPort refusing;
