@@ -144,10 +144,12 @@ Plane& TileTransfer::Working(int plane, int top, int bottom) {
   return working->plane;
 }
 
+bool TileTransfer::InsideDocument(const HostRect16& rect) const {
+  return rect.top >= 0 && rect.left >= 0 && rect.bottom <= document_.Height() && rect.right <= document_.Width();
+}
+
 bool TileTransfer::CheckRect(const HostRect16& rect, std::int16_t padding, bool mayPad, const char* name) {
-  const bool inside = rect.top >= 0 && rect.left >= 0 && rect.bottom <= document_.Height() &&
-                      rect.right <= document_.Width();
-  if (inside) {
+  if (InsideDocument(rect)) {
     return true;
   }
   if (!mayPad) {
@@ -203,9 +205,8 @@ std::int16_t TileTransfer::Serve() {
     return kHostOutOfMemory;
   }
   const auto planeBytes = static_cast<std::int32_t>(bytesPerSample);
-  const bool inInside = wantIn && r.inRect.top >= 0 && r.inRect.left >= 0 && r.inRect.bottom <= document_.Height() &&
-                        r.inRect.right <= document_.Width();
-  if (inInside && r.inLoPlane == r.inHiPlane && (bytesPerSample == 1 || HeldInRange(r.inLoPlane))) {
+  if (wantIn && InsideDocument(r.inRect) && r.inLoPlane == r.inHiPlane &&
+      (bytesPerSample == 1 || HeldInRange(r.inLoPlane))) {
     // One plane inside the document is served where the layer holds it: the run writes only its working planes,
     // so these rows stay as they were before the run, and the host's thread, which the filter waits on, copies
     // nothing (on a 24-megapixel photo, 72 MB between the filter's own copies, 144 MB at 16 bits for each time the

@@ -89,6 +89,8 @@ class TileTransfer {
   void ServeMask(const HostRect16& rect, int padding);
   // 16-bit samples a module wrote above the host's range are served as its maximum.
   static void LimitSixteenBitSamples(std::vector<std::uint8_t>& buffer, std::size_t size);
+  // The rectangle lies wholly within the document: nothing of it is padding.
+  bool InsideDocument(const HostRect16& rect) const;
   // No 16-bit sample of the layer's plane lies above the host's range: its rows can be served as they are.
   bool HeldInRange(int plane);
 
