@@ -15,6 +15,7 @@
 #include "image/image.h"
 #include "platform/os/page_population.h"
 #include "platform/os/thread.h"
+#include "platform/os/zeroed_memory.h"
 #include "processing/image_copy_processor.h"
 #include "processing/tile_kinds.h"
 #include "retouch/engine/vl_function.h"
@@ -82,16 +83,23 @@ std::vector<vl::os::PagePopulation::Block> TilePixels(const CImage& image, int32
   return blocks;
 }
 
-// Every tile of the image read straight from the host into its rows.
+// A tile read straight from the host into its rows.
 template <class Info>
-bool ReadStraightIntoTiles(CImagePSDataProvider& provider, CImage& image) {
-  for (int32_t i = 0; i < image.GetTileCount(); ++i) {
-    auto* tile = dynamic_cast<CPlainTile<Info>*>(image.GetTile(i));
-    if (tile == nullptr) return false;
-    const ImageRect rect{tile->GetX0(), tile->GetY0(), tile->GetX1(), tile->GetY1()};
-    if (!provider.ReadTileInto(*tile, rect)) return false;
-    tile->SetValid(true);
-  }
+bool ReadStraightIntoTile(CImagePSDataProvider& provider, CImageTile* tile, const ImageRect& rect) {
+  auto* typed = dynamic_cast<CPlainTile<Info>*>(tile);
+  return typed != nullptr && provider.ReadTileInto(*typed, rect);
+}
+
+// Fresh pixels of its own for a tile whose pixels went back; false when memory is short.
+template <class TileInfo>
+bool GiveFreshPixels(CImageTile* tile) {
+  auto* typed = dynamic_cast<CPlainTile<TileInfo>*>(tile);
+  if (typed == nullptr) return false;
+  if (typed->GetData() != nullptr) return true;
+  const int64_t bytes = CPlainTile<TileInfo>::BufferType::OwnBytes(typed->GetRowStride(), typed->GetHeight());
+  auto* data = static_cast<uint8_t*>(vl::os::AllocatePixels(static_cast<size_t>(bytes)));
+  if (data == nullptr) return false;
+  typed->SetData(data, true);
   return true;
 }
 
@@ -106,6 +114,10 @@ void CopySelection(const CImageTileData& data, CImageTile* maskTile) {
 }
 
 }  // namespace
+
+CPSPluginApplication::CPSPluginApplication(CPluginCall& call) : call_(call) {}
+
+CPSPluginApplication::~CPSPluginApplication() = default;
 
 CImagePSDataProvider* CPSPluginApplication::GetPSDataProvider() {
   return dynamic_cast<CImagePSDataProvider*>(GetDataProvider());
@@ -250,24 +262,58 @@ VLAPIEX::CImage* CPSPluginApplication::GetSourceImage(bool destination, bool for
     mask->SetSize(width, height);
     if (!mask->BuildPresetTileLayout(2, false) || mask->GetTileCount() != image->GetTileCount()) return nullptr;
   }
+  sourceForm_ = SourceForm{nullptr, typeCode, channels, force8Bits, transparency && !forceAlpha,
+                           channels == 3 && provider->ReadsStraightIntoTiles()};
   const vl::os::PagePopulation population(TilePixels(*image, typeCode, channels), vl::os::ProcessorsToRunOn() - 1);
-  if (channels == 3 && provider->ReadsStraightIntoTiles()) {
-    const bool read = typeCode == kImageTypeRgb8 ? ReadStraightIntoTiles<RRGGBB8Info>(*provider, *image)
-                                                 : ReadStraightIntoTiles<RRGGBB16Info>(*provider, *image);
-    return read ? image.release() : nullptr;
-  }
   // One set of transfer buffers for every tile: the tiles are read one after the other.
   CImageTileData data(GetMemoryAllocator());
   for (int32_t i = 0; i < image->GetTileCount(); ++i) {
-    CImageTile* tile = image->GetTile(i);
-    const ImageRect rect{tile->GetX0(), tile->GetY0(), tile->GetX1(), tile->GetY1()};
     // Nothing more is served after a cancel or a host error: the build ends there.
-    if (!provider->ReadTile(data, rect, force8Bits)) return nullptr;
-    if (withSelection) CopySelection(data, mask->GetTile(i));
-    if (!CopyReadTile(data, tile, typeCode, channels, transparency && !forceAlpha)) return nullptr;
-    tile->SetValid(true);
+    if (!ReadSourceTile(*provider, data, image->GetTile(i), withSelection ? mask->GetTile(i) : nullptr)) {
+      return nullptr;
+    }
   }
+  sourceForm_.image = image.get();
   return image.release();
+}
+
+bool CPSPluginApplication::ReadSourceTile(CImagePSDataProvider& provider, CImageTileData& data, CImageTile* tile,
+                                          CImageTile* maskTile) const {
+  const ImageRect rect{tile->GetX0(), tile->GetY0(), tile->GetX1(), tile->GetY1()};
+  const SourceForm& form = sourceForm_;
+  if (form.straight) {
+    const bool read = form.typeCode == kImageTypeRgb8 ? ReadStraightIntoTile<RRGGBB8Info>(provider, tile, rect)
+                                                      : ReadStraightIntoTile<RRGGBB16Info>(provider, tile, rect);
+    if (!read) return false;
+  } else {
+    if (!provider.ReadTile(data, rect, form.force8Bits)) return false;
+    if (maskTile != nullptr) CopySelection(data, maskTile);
+    if (!CopyReadTile(data, tile, form.typeCode, form.channels, form.withTransparency)) return false;
+  }
+  tile->SetValid(true);
+  return true;
+}
+
+bool CPSPluginApplication::CanReadSourceTileAgain(const CImage& source) const {
+  return IsSilent() && &source == sourceForm_.image && source.GetTypeCode() == sourceForm_.typeCode &&
+         source.GetChannelCount() == sourceForm_.channels && GetFilterRecord() != nullptr;
+}
+
+bool CPSPluginApplication::ReadSourceTileAgain(CImage& source, int32_t index) {
+  CImagePSDataProvider* provider = GetPSDataProvider();
+  CImageTile* tile = source.GetTile(index);
+  if (provider == nullptr || tile == nullptr || IsCancelled() || !CanReadSourceTileAgain(source)) return false;
+  const bool wide = sourceForm_.typeCode == kImageTypeRgb16;
+  const bool given = sourceForm_.channels == 3
+                         ? (wide ? GiveFreshPixels<RRGGBB16Info>(tile) : GiveFreshPixels<RRGGBB8Info>(tile))
+                         : (wide ? GiveFreshPixels<RRGGBBAA16Info>(tile) : GiveFreshPixels<RRGGBBAA8Info>(tile));
+  if (!given) return false;
+  if (rereadData_ == nullptr) rereadData_ = std::make_unique<CImageTileData>(GetMemoryAllocator());
+  if (ReadSourceTile(*provider, *rereadData_, tile, nullptr)) return true;
+  // A tile half read is no picture: its pixels go back again.
+  tile->SetData(nullptr, false);
+  tile->SetValid(false);
+  return false;
 }
 
 }  // namespace velourette

@@ -563,6 +563,7 @@ int CImageVLFilterMob::GetProgress() const {
 }
 
 bool CImageVLFilterMob::Process() {
+  sourceTilesSpent_ = false;
   CVLFunction* function = Function();
   if (function != nullptr) function->ReadThreadCountPreference();
   if (application_ != nullptr) values_ = *application_->GetSession()->GetParameters();
@@ -592,6 +593,11 @@ bool CImageVLFilterMob::Process() {
     smoothing->SetGivesLevelRowsBack(!keepsSmoothingScratch_);
     sourceLevelsSpent_ = !keepsSmoothingScratch_;
   }
+  // The levels and the half-size copy are made from the whole source before any tile of it goes back.
+  sourceTileUnread_ = false;
+  givesSourceTilesBack_ = queued && !keepsSmoothingScratch_ && CanGiveSourceTilesBack(*source);
+  sourceTileAway_.assign(givesSourceTilesBack_ ? static_cast<size_t>(source->GetTileCount()) : 0, false);
+  if (givesSourceTilesBack_) function->WaitForSourceLevels();
   queued = queued && CreateMask() && Run();
   queueingProcess_ = false;
   // UpdateMask rendered the mask from the copy; nothing may keep pointing at it, and the pass reads only the
@@ -614,15 +620,63 @@ bool CImageVLFilterMob::Process() {
     Cancel();
     if (!DeliversMaskAsTransparency()) mask_.reset();
     DeletePipeline();
-    rendered = DeliverTiles();
+    rendered = !sourceTileUnread_ && DeliverTiles();
   }
   Cancel();
+  givesSourceTilesBack_ = false;
   // The mask's layer keeps the source it was made from, the copy just freed.
   mask_.reset();
   // Nothing reads the working images after the render; the next one builds its own.
   DeletePipeline();
   keepsSmoothingScratch_ = false;
   return rendered;
+}
+
+bool CImageVLFilterMob::CanGiveSourceTilesBack(const CImage& source) const {
+  // Only a full-size render reads a source tile's own pixels alone, never its neighbours'.
+  if (scaleShift_ != 0 || application_ == nullptr || !application_->CanReadSourceTileAgain(source)) return false;
+  for (int32_t i = 0; i < source.GetTileCount(); ++i) {
+    const CImageTile* tile = source.GetTile(i);
+    if (tile == nullptr || !tile->OwnsData()) return false;
+  }
+  return true;
+}
+
+int32_t CImageVLFilterMob::SourceTileReadBy(const CThreadObject* item) const {
+  if (!givesSourceTilesBack_ || source_ == nullptr) return -1;
+  const auto* object = dynamic_cast<const CImageProcessorThreadController::ThreadObject*>(item);
+  if (object == nullptr || object->sourceTile == nullptr) return -1;
+  const auto stage = std::find_if(stages_.begin(), stages_.end(),
+                                  [object](const Stage& queued) { return queued.job == object->GetJobId(); });
+  if (stage == stages_.end()) return -1;
+  // The enhancements blend the unprocessed source in through the skin mask or the host's selection.
+  const bool enhancementsRead =
+      params_.hostMaskImage != nullptr || (params_.blendThroughSkinMask != 0 && params_.skinMask != nullptr);
+  const bool reads = stage->kind == StageKind::kCopy || stage->kind == StageKind::kSmoothing ||
+                     (stage->kind == StageKind::kEnhancements && enhancementsRead);
+  const int32_t index = object->sourceTile->GetIndex();
+  return reads && index >= 0 && index < static_cast<int32_t>(sourceTileAway_.size()) ? index : -1;
+}
+
+bool CImageVLFilterMob::OnThreadStarting(CThreadController* /*controller*/, CThreadObject* item) {
+  const int32_t index = SourceTileReadBy(item);
+  if (index < 0 || !sourceTileAway_[static_cast<size_t>(index)]) return true;
+  // A tile the host does not serve again (a cancel, a failure) stops the render: it delivers nothing.
+  if (!application_->ReadSourceTileAgain(*source_, index)) {
+    sourceTileUnread_ = true;
+    return false;
+  }
+  sourceTileAway_[static_cast<size_t>(index)] = false;
+  return true;
+}
+
+bool CImageVLFilterMob::OnThreadFinished(CThreadController* /*controller*/, CThreadObject* item) {
+  const int32_t index = SourceTileReadBy(item);
+  if (index < 0) return true;
+  source_->GetTile(index)->SetData(nullptr, false);
+  sourceTileAway_[static_cast<size_t>(index)] = true;
+  sourceTilesSpent_ = true;
+  return true;
 }
 
 bool CImageVLFilterMob::DeliversMaskAsTransparency() const {
