@@ -603,6 +603,12 @@ bool CImageVLFilterMob::Process() {
   // UpdateMask rendered the mask from the copy; nothing may keep pointing at it, and the pass reads only the
   // finished masks.
   halfSize.reset();
+  // What the render made of the whole source is made: its tiles go back, and each is read again as the first
+  // item that reads it starts, so that the source is never whole beside the working image and the smoothing's
+  // scratch.
+  if (queued && givesSourceTilesBack_) {
+    for (int32_t i = 0; i < source->GetTileCount(); ++i) GiveSourceTileBack(i);
+  }
   maskSource_ = nullptr;
   if (mask_ != nullptr) mask_->ReleaseRenderingScratch();
   bool rendered = false;
@@ -642,25 +648,34 @@ bool CImageVLFilterMob::CanGiveSourceTilesBack(const CImage& source) const {
   return true;
 }
 
-int32_t CImageVLFilterMob::SourceTileReadBy(const CThreadObject* item) const {
-  if (!givesSourceTilesBack_ || source_ == nullptr) return -1;
+bool CImageVLFilterMob::EnhancementsReadSource() const {
+  // The enhancements blend the unprocessed source in through the skin mask or the host's selection.
+  return params_.hostMaskImage != nullptr || (params_.blendThroughSkinMask != 0 && params_.skinMask != nullptr);
+}
+
+const CImageVLFilterMob::Stage* CImageVLFilterMob::SourceReadingStage(const CThreadObject* item,
+                                                                      int32_t* index) const {
+  if (!givesSourceTilesBack_ || source_ == nullptr) return nullptr;
   const auto* object = dynamic_cast<const CImageProcessorThreadController::ThreadObject*>(item);
-  if (object == nullptr || object->sourceTile == nullptr) return -1;
+  if (object == nullptr || object->sourceTile == nullptr) return nullptr;
   const auto stage = std::find_if(stages_.begin(), stages_.end(),
                                   [object](const Stage& queued) { return queued.job == object->GetJobId(); });
-  if (stage == stages_.end()) return -1;
-  // The enhancements blend the unprocessed source in through the skin mask or the host's selection.
-  const bool enhancementsRead =
-      params_.hostMaskImage != nullptr || (params_.blendThroughSkinMask != 0 && params_.skinMask != nullptr);
+  if (stage == stages_.end()) return nullptr;
   const bool reads = stage->kind == StageKind::kCopy || stage->kind == StageKind::kSmoothing ||
-                     (stage->kind == StageKind::kEnhancements && enhancementsRead);
-  const int32_t index = object->sourceTile->GetIndex();
-  return reads && index >= 0 && index < static_cast<int32_t>(sourceTileAway_.size()) ? index : -1;
+                     (stage->kind == StageKind::kEnhancements && EnhancementsReadSource());
+  *index = object->sourceTile->GetIndex();
+  return reads && *index >= 0 && *index < static_cast<int32_t>(sourceTileAway_.size()) ? &*stage : nullptr;
+}
+
+void CImageVLFilterMob::GiveSourceTileBack(int32_t index) {
+  source_->GetTile(index)->SetData(nullptr, false);
+  sourceTileAway_[static_cast<size_t>(index)] = true;
+  sourceTilesSpent_ = true;
 }
 
 bool CImageVLFilterMob::OnThreadStarting(CThreadController* /*controller*/, CThreadObject* item) {
-  const int32_t index = SourceTileReadBy(item);
-  if (index < 0 || !sourceTileAway_[static_cast<size_t>(index)]) return true;
+  int32_t index = -1;
+  if (SourceReadingStage(item, &index) == nullptr || !sourceTileAway_[static_cast<size_t>(index)]) return true;
   // A tile the host does not serve again (a cancel, a failure) stops the render: it delivers nothing.
   if (!application_->ReadSourceTileAgain(*source_, index)) {
     sourceTileUnread_ = true;
@@ -671,11 +686,11 @@ bool CImageVLFilterMob::OnThreadStarting(CThreadController* /*controller*/, CThr
 }
 
 bool CImageVLFilterMob::OnThreadFinished(CThreadController* /*controller*/, CThreadObject* item) {
-  const int32_t index = SourceTileReadBy(item);
-  if (index < 0) return true;
-  source_->GetTile(index)->SetData(nullptr, false);
-  sourceTileAway_[static_cast<size_t>(index)] = true;
-  sourceTilesSpent_ = true;
+  int32_t index = -1;
+  // Nothing reads the tile again before a later stage's item, which reads it again: a stage that reads it after
+  // the smoothing waits for more than this tile's smoothing (the enhancements wait for the doubled mask, which
+  // is served last), so kept, every tile would be whole at the smoothing's end.
+  if (SourceReadingStage(item, &index) != nullptr) GiveSourceTileBack(index);
   return true;
 }
 

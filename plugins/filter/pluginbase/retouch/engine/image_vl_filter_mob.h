@@ -170,9 +170,11 @@ class CImageVLFilterMob : public CGenericImageFilter, public CThreadHandler {
   void DeletePipeline();
   // What the parameter tables need to know of this pass: the images, the mask, the scale and the session.
   EnginePassFacts PassFacts() const;
-  // The index of the source tile the item reads, when it is an item of this render's stages that reads one and
-  // the render gives source tiles back; else -1.
-  int32_t SourceTileReadBy(const CThreadObject* item) const;
+  // The stage of the item and the index of the source tile it reads, when it is an item of this render's stages
+  // that reads one and the render gives source tiles back; else null.
+  const Stage* SourceReadingStage(const CThreadObject* item, int32_t* index) const;
+  bool EnhancementsReadSource() const;
+  void GiveSourceTileBack(int32_t index);
   // Whether a final render that no other follows may give the source's tiles back: a full-size render of tiles
   // that own their pixels, which the application can read again.
   bool CanGiveSourceTilesBack(const CImage& source) const;
