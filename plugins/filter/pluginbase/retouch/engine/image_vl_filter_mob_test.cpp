@@ -314,6 +314,81 @@ TEST_F(EngineTest, AFinalRenderThatNoOtherFollowsLetsTheSourcePyramidGo) {
   for (size_t i = 1; i < results.size(); ++i) EXPECT_EQ(results[i].pixels, results[0].pixels) << "render " << i;
 }
 
+// A final render that no other follows, of a source its application can read again, gives each source tile back
+// once the levels and the masks are made and after every item that reads it, and reads it again for the next:
+// the pixels are those of a render that keeps its source, at either depth, with transparency or a selection, on
+// any number of workers. Afterwards no tile holds pixels, and the next render reads the images again; in a batch
+// nothing goes back.
+TEST_F(EngineTest, AFinalRenderThatReadsItsSourceTilesAgainGivesThePixelsOfOneThatKeepsThem) {
+  struct Layout {
+    int32_t width, height, tileSize, channels;
+    bool sixteenBit, selection;
+  };
+  const Layout layouts[] = {{520, 300, 128, 3, false, false},
+                            {648, 392, 256, 3, true, false},
+                            {390, 270, 128, 4, true, false},
+                            {520, 300, 128, 3, false, true}};
+  for (const Layout& layout : layouts) {
+    MemoryPicture picture = SyntheticPortrait(layout.width, layout.height, layout.channels);
+    if (layout.selection) {
+      picture.mask.resize(static_cast<size_t>(layout.width) * layout.height);
+      for (size_t i = 0; i < picture.mask.size(); ++i) picture.mask[i] = static_cast<uint8_t>(i * 7 % 256);
+    }
+    for (const int32_t threads : {1, 3, 8}) {
+      SCOPED_TRACE(::testing::Message() << layout.width << "x" << layout.height << "x" << layout.channels << " "
+                                      << layout.sixteenBit << " on " << threads);
+      const auto render = [&](CMemoryApplication& app, bool reacquire) {
+        app.SetThreadPreference(threads);
+        EXPECT_TRUE(app.Function()->Run(reacquire));
+        return CMemoryApplication::ReadPicture(*app.Function()->GetDestinationImage()).pixels;
+      };
+      CMemoryApplication keeping;
+      keeping.SetPicture(picture, layout.tileSize);
+      keeping.SetSixteenBit(layout.sixteenBit);
+      const std::vector<uint8_t> kept = render(keeping, true);
+      EXPECT_EQ(keeping.tilesReadAgain, 0);
+
+      CMemoryApplication reading;
+      reading.SetPicture(picture, layout.tileSize);
+      reading.SetSixteenBit(layout.sixteenBit);
+      reading.SetReadsSourceTilesAgain(true);
+      EXPECT_EQ(render(reading, true), kept);
+      const CImage* source = reading.Function()->GetSourceImage();
+      ASSERT_NE(source, nullptr);
+      EXPECT_GE(reading.tilesReadAgain, source->GetTileCount());
+      for (int32_t i = 0; i < source->GetTileCount(); ++i) EXPECT_EQ(source->GetTile(i)->GetData(), nullptr) << i;
+      const int sourceReads = reading.sourceReads;
+      EXPECT_EQ(render(reading, false), kept);
+      EXPECT_EQ(reading.sourceReads, sourceReads + 1) << "the images are read again";
+
+      vl::os::PixelBlockKeeper batch;
+      const int readsBefore = reading.tilesReadAgain;
+      EXPECT_EQ(render(reading, true), kept);
+      EXPECT_EQ(reading.tilesReadAgain, readsBefore);
+      EXPECT_NE(reading.Function()->GetSourceImage()->GetTile(0)->GetData(), nullptr);
+    }
+  }
+}
+
+// A tile that cannot be read again (the host cancelled or failed) ends the render as a failure before any tile is
+// handed over, whether the smoothing or the enhancements needed it; the next render goes through.
+TEST_F(EngineTest, ASourceTileThatCannotBeReadAgainFailsTheRenderAndHandsNothingOver) {
+  for (const int failed : {1, 7, 12}) {
+    SCOPED_TRACE(failed);
+    CMemoryApplication app;
+    app.SetPicture(SyntheticPortrait(520, 300), 128);
+    app.SetWritesRenderedTiles(true);
+    app.SetReadsSourceTilesAgain(true);
+    app.SetThreadPreference(3);
+    app.failedReadAgain = failed;
+    EXPECT_FALSE(app.Function()->Run(true));
+    EXPECT_EQ(app.tilesReadAgain, failed) << "no tile is read after the failure";
+    EXPECT_TRUE(app.Provider()->writtenRects.empty());
+    EXPECT_TRUE(app.Function()->Run(true));
+    EXPECT_EQ(app.Provider()->writtenRects.size(), static_cast<size_t>(app.Function()->GetSourceImage()->GetTileCount()));
+  }
+}
+
 TEST_F(EngineTest, FinalRenderIgnoresTheMatteAndKeepsTransparencyWithoutEnhancements) {
   Load(384, 256, 128, 4);
   const MemoryPicture plain = Render(2);
