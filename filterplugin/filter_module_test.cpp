@@ -5,6 +5,7 @@
 #include <sched.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -265,11 +266,37 @@ TEST_F(FilterModuleTest, ProgressFollowsEveryOtherWrittenTileAndTheLast) {
             (std::vector<std::pair<int32_t, int32_t>>{{2, 3}, {3, 3}}));
 }
 
-// A cancel while the document is read (the first request) or written back (the last) ends the run as cancelled
-// with the layer as it was.
+// A silent run reads the document (three tiles of three planes: nine requests), reads each tile again as the
+// smoothing and then the enhancements reach it (the module gives its copy of a tile back between the stages that
+// read it), then writes the result back: nine requests more.
+constexpr int kReadRequests = 27;
+constexpr int kRequests = kReadRequests + 9;
+
+TEST_F(FilterModuleTest, ASilentRunReadsEachTileAgainForTheStagesThatReadIt) {
+  const Document original = Pattern(ColorMode::kRgb, 8, 3072, 300, false);
+  Add(original);
+  ASSERT_EQ(RunSilently(), kHostNoError);
+  const auto& requests = host_->Counters().requests;
+  ASSERT_EQ(requests.size(), static_cast<size_t>(kRequests));
+  const auto same = [](const HostRect16& a, const HostRect16& b) {
+    return a.top == b.top && a.left == b.left && a.bottom == b.bottom && a.right == b.right;
+  };
+  for (int i = 0; i < kRequests; ++i) {
+    const bool writes = requests[i].outRect.right > requests[i].outRect.left;
+    EXPECT_EQ(writes, i >= kReadRequests) << i;
+    // Each read again asks for a tile of the first read, plane by plane.
+    if (i >= 9 && !writes) {
+      EXPECT_TRUE(std::any_of(requests.begin(), requests.begin() + 9,
+                              [&](const auto& first) { return same(first.inRect, requests[i].inRect); }))
+          << i;
+    }
+  }
+}
+
+// A cancel while the document is read (the first request), read again for the smoothing or the enhancements, or
+// written back (the last) ends the run as cancelled with the layer as it was.
 TEST_F(FilterModuleTest, ACancelDuringTheTransferLeavesTheLayerAsItWas) {
-  // Three tiles of three planes: nine reads, then nine writes.
-  for (const int requests : {1, 17}) {
+  for (const int requests : {1, 9, 20, kRequests - 1}) {
     SCOPED_TRACE(requests);
     vl::host::HostOptions options;
     options.cancelAfterRequests = requests;
@@ -283,7 +310,7 @@ TEST_F(FilterModuleTest, ACancelDuringTheTransferLeavesTheLayerAsItWas) {
 
 // Any other host error while reading or writing back stops the run and is the run's result.
 TEST_F(FilterModuleTest, AHostErrorDuringTheTransferStopsTheRun) {
-  for (const int requests : {1, 11}) {
+  for (const int requests : {1, 9, 20, kReadRequests + 2}) {
     SCOPED_TRACE(requests);
     vl::host::HostOptions options;
     options.failAfterRequests = requests;
