@@ -266,29 +266,32 @@ TEST_F(FilterModuleTest, ProgressFollowsEveryOtherWrittenTileAndTheLast) {
             (std::vector<std::pair<int32_t, int32_t>>{{2, 3}, {3, 3}}));
 }
 
-// A silent run reads the document (three tiles of three planes: nine requests), reads each tile again as the
-// smoothing and then the enhancements reach it (the module gives its copy of a tile back between the stages that
-// read it), then writes the result back: nine requests more.
-constexpr int kReadRequests = 27;
-constexpr int kRequests = kReadRequests + 9;
+// A silent run reads the document (three tiles of three planes: nine requests) and writes the result back (nine
+// more). A 16-bit document is read at 8 bits for the faces first, then at 16 bits, and its tiles are read again as
+// the smoothing and then the enhancements reach them: the module gives its copy of a tile back between the stages
+// that read it.
+constexpr int kTileRequests = 9;
+constexpr int kSixteenBitReads = 4 * kTileRequests;
 
-TEST_F(FilterModuleTest, ASilentRunReadsEachTileAgainForTheStagesThatReadIt) {
-  const Document original = Pattern(ColorMode::kRgb, 8, 3072, 300, false);
-  Add(original);
-  ASSERT_EQ(RunSilently(), kHostNoError);
-  const auto& requests = host_->Counters().requests;
-  ASSERT_EQ(requests.size(), static_cast<size_t>(kRequests));
-  const auto same = [](const HostRect16& a, const HostRect16& b) {
-    return a.top == b.top && a.left == b.left && a.bottom == b.bottom && a.right == b.right;
-  };
-  for (int i = 0; i < kRequests; ++i) {
-    const bool writes = requests[i].outRect.right > requests[i].outRect.left;
-    EXPECT_EQ(writes, i >= kReadRequests) << i;
-    // Each read again asks for a tile of the first read, plane by plane.
-    if (i >= 9 && !writes) {
-      EXPECT_TRUE(std::any_of(requests.begin(), requests.begin() + 9,
-                              [&](const auto& first) { return same(first.inRect, requests[i].inRect); }))
-          << i;
+TEST_F(FilterModuleTest, ASilentRunReadsASixteenBitDocumentsTilesAgainForTheStagesThatReadThem) {
+  for (const int depth : {8, 16}) {
+    SCOPED_TRACE(depth);
+    MakeHost({});
+    Add(Pattern(ColorMode::kRgb, depth, 3072, 300, false));
+    ASSERT_EQ(RunSilently(), kHostNoError);
+    const auto& requests = host_->Counters().requests;
+    const int reads = depth == 16 ? kSixteenBitReads : kTileRequests;
+    ASSERT_EQ(requests.size(), static_cast<size_t>(reads + kTileRequests));
+    const auto same = [](const HostRect16& a, const HostRect16& b) {
+      return a.top == b.top && a.left == b.left && a.bottom == b.bottom && a.right == b.right;
+    };
+    for (int i = 0; i < static_cast<int>(requests.size()); ++i) {
+      const bool writes = requests[i].outRect.right > requests[i].outRect.left;
+      EXPECT_EQ(writes, i >= reads) << i;
+      // Each read again asks for a tile of the first read.
+      EXPECT_TRUE(writes || std::any_of(requests.begin(), requests.begin() + kTileRequests, [&](const auto& first) {
+        return same(first.inRect, requests[i].inRect);
+      })) << i;
     }
   }
 }
@@ -296,29 +299,35 @@ TEST_F(FilterModuleTest, ASilentRunReadsEachTileAgainForTheStagesThatReadIt) {
 // A cancel while the document is read (the first request), read again for the smoothing or the enhancements, or
 // written back (the last) ends the run as cancelled with the layer as it was.
 TEST_F(FilterModuleTest, ACancelDuringTheTransferLeavesTheLayerAsItWas) {
-  for (const int requests : {1, 9, 20, kRequests - 1}) {
-    SCOPED_TRACE(requests);
+  struct Case {
+    int depth, requests;
+  };
+  for (const Case c : {Case{8, 1}, Case{8, 17}, Case{16, 18}, Case{16, 29}, Case{16, kSixteenBitReads + 8}}) {
+    SCOPED_TRACE(::testing::Message() << c.depth << " bits, " << c.requests);
     vl::host::HostOptions options;
-    options.cancelAfterRequests = requests;
+    options.cancelAfterRequests = c.requests;
     MakeHost(options);
-    const Document original = Pattern(ColorMode::kRgb, 8, 3072, 300, false);
+    const Document original = Pattern(ColorMode::kRgb, c.depth, 3072, 300, false);
     Document& document = Add(original);
     EXPECT_EQ(RunSilently(), kHostUserCanceled);
     EXPECT_EQ(LargestDifference(document.CurrentLayer(), original.CurrentLayer()), 0);
   }
 }
 
-// Any other host error while reading or writing back stops the run and is the run's result.
+// Any other host error while reading, reading again or writing back stops the run and is the run's result.
 TEST_F(FilterModuleTest, AHostErrorDuringTheTransferStopsTheRun) {
-  for (const int requests : {1, 9, 20, kReadRequests + 2}) {
-    SCOPED_TRACE(requests);
+  struct Case {
+    int depth, requests;
+  };
+  for (const Case c : {Case{8, 1}, Case{8, 11}, Case{16, 18}, Case{16, 29}, Case{16, kSixteenBitReads + 2}}) {
+    SCOPED_TRACE(::testing::Message() << c.depth << " bits, " << c.requests);
     vl::host::HostOptions options;
-    options.failAfterRequests = requests;
+    options.failAfterRequests = c.requests;
     MakeHost(options);
-    const Document original = Pattern(ColorMode::kRgb, 8, 3072, 300, false);
+    const Document original = Pattern(ColorMode::kRgb, c.depth, 3072, 300, false);
     Document& document = Add(original);
     EXPECT_EQ(RunSilently(), kHostOutOfMemory);
-    EXPECT_LE(host_->Counters().advanceStateCalls, requests + 1) << "no request after the error";
+    EXPECT_LE(host_->Counters().advanceStateCalls, c.requests + 1) << "no request after the error";
     EXPECT_EQ(LargestDifference(document.CurrentLayer(), original.CurrentLayer()), 0);
   }
 }

@@ -15,7 +15,6 @@
 #include "image/image.h"
 #include "platform/os/page_population.h"
 #include "platform/os/thread.h"
-#include "platform/os/zeroed_memory.h"
 #include "processing/image_copy_processor.h"
 #include "processing/tile_kinds.h"
 #include "retouch/engine/vl_function.h"
@@ -88,19 +87,6 @@ template <class Info>
 bool ReadStraightIntoTile(CImagePSDataProvider& provider, CImageTile* tile, const ImageRect& rect) {
   auto* typed = dynamic_cast<CPlainTile<Info>*>(tile);
   return typed != nullptr && provider.ReadTileInto(*typed, rect);
-}
-
-// Fresh pixels of its own for a tile whose pixels went back; false when memory is short.
-template <class TileInfo>
-bool GiveFreshPixels(CImageTile* tile) {
-  auto* typed = dynamic_cast<CPlainTile<TileInfo>*>(tile);
-  if (typed == nullptr) return false;
-  if (typed->GetData() != nullptr) return true;
-  const int64_t bytes = CPlainTile<TileInfo>::BufferType::OwnBytes(typed->GetRowStride(), typed->GetHeight());
-  auto* data = static_cast<uint8_t*>(vl::os::AllocatePixels(static_cast<size_t>(bytes)));
-  if (data == nullptr) return false;
-  typed->SetData(data, true);
-  return true;
 }
 
 void CopySelection(const CImageTileData& data, CImageTile* maskTile) {
@@ -294,26 +280,22 @@ bool CPSPluginApplication::ReadSourceTile(CImagePSDataProvider& provider, CImage
   return true;
 }
 
-bool CPSPluginApplication::CanReadSourceTileAgain(const CImage& source) const {
-  return IsSilent() && &source == sourceForm_.image && source.GetTypeCode() == sourceForm_.typeCode &&
+bool CPSPluginApplication::RereadsSourceTiles(const CImage& source) const {
+  return IsSilent() && &source == sourceForm_.image && source.GetTypeCode() == kImageTypeRgb16 &&
+         source.GetTypeCode() == sourceForm_.typeCode &&
          source.GetChannelCount() == sourceForm_.channels && GetFilterRecord() != nullptr;
 }
 
 bool CPSPluginApplication::ReadSourceTileAgain(CImage& source, int32_t index) {
   CImagePSDataProvider* provider = GetPSDataProvider();
   CImageTile* tile = source.GetTile(index);
-  if (provider == nullptr || tile == nullptr || IsCancelled() || !CanReadSourceTileAgain(source)) return false;
-  const bool wide = sourceForm_.typeCode == kImageTypeRgb16;
-  const bool given = sourceForm_.channels == 3
-                         ? (wide ? GiveFreshPixels<RRGGBB16Info>(tile) : GiveFreshPixels<RRGGBB8Info>(tile))
-                         : (wide ? GiveFreshPixels<RRGGBBAA16Info>(tile) : GiveFreshPixels<RRGGBBAA8Info>(tile));
-  if (!given) return false;
+  if (provider == nullptr || tile == nullptr || tile->GetData() == nullptr || IsCancelled() ||
+      !RereadsSourceTiles(source)) {
+    return false;
+  }
   if (rereadData_ == nullptr) rereadData_ = std::make_unique<CImageTileData>(GetMemoryAllocator());
-  if (ReadSourceTile(*provider, *rereadData_, tile, nullptr)) return true;
-  // A tile half read is no picture: its pixels go back again.
-  tile->SetData(nullptr, false);
-  tile->SetValid(false);
-  return false;
+  const CTileRowsOnThisThread alone;
+  return ReadSourceTile(*provider, *rereadData_, tile, nullptr);
 }
 
 }  // namespace velourette

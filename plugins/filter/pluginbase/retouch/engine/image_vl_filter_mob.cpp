@@ -41,6 +41,18 @@ constexpr int32_t kOversizeSide = 16384;
 // Whether the program renders another photo after this one: a batch keeps the pixel blocks of its renders then.
 bool AnotherRenderFollows() { return vl::os::PixelBlocksKept(); }
 
+// The bytes of pixels a plain source tile (8- or 16-bit RGB or RGBA) holds; 0 for another kind of tile.
+template <class Info>
+int64_t PlainTileBytes(const CImageTile& tile) {
+  const auto* typed = dynamic_cast<const CPlainTile<Info>*>(&tile);
+  return typed != nullptr ? CPlainTile<Info>::BufferType::OwnBytes(typed->GetRowStride(), typed->GetHeight()) : 0;
+}
+
+int64_t SourceTileBytes(const CImageTile& tile) {
+  return std::max({PlainTileBytes<RRGGBB8Info>(tile), PlainTileBytes<RRGGBBAA8Info>(tile),
+                   PlainTileBytes<RRGGBB16Info>(tile), PlainTileBytes<RRGGBBAA16Info>(tile)});
+}
+
 }  // namespace
 
 CImageVLFilterMob::CImageVLFilterMob(CApplication* application, CVLFunction* function)
@@ -630,6 +642,7 @@ bool CImageVLFilterMob::Process() {
   }
   Cancel();
   givesSourceTilesBack_ = false;
+  spareSourceBlocks_.Clear();
   // The mask's layer keeps the source it was made from, the copy just freed.
   mask_.reset();
   // Nothing reads the working images after the render; the next one builds its own.
@@ -640,10 +653,10 @@ bool CImageVLFilterMob::Process() {
 
 bool CImageVLFilterMob::CanGiveSourceTilesBack(const CImage& source) const {
   // Only a full-size render reads a source tile's own pixels alone, never its neighbours'.
-  if (scaleShift_ != 0 || application_ == nullptr || !application_->CanReadSourceTileAgain(source)) return false;
+  if (scaleShift_ != 0 || application_ == nullptr || !application_->RereadsSourceTiles(source)) return false;
   for (int32_t i = 0; i < source.GetTileCount(); ++i) {
     const CImageTile* tile = source.GetTile(i);
-    if (tile == nullptr || !tile->OwnsData()) return false;
+    if (tile == nullptr || !tile->OwnsData() || SourceTileBytes(*tile) <= 0) return false;
   }
   return true;
 }
@@ -668,29 +681,45 @@ const CImageVLFilterMob::Stage* CImageVLFilterMob::SourceReadingStage(const CThr
 }
 
 void CImageVLFilterMob::GiveSourceTileBack(int32_t index) {
-  source_->GetTile(index)->SetData(nullptr, false);
+  CImageTile* tile = source_->GetTile(index);
+  spareSourceBlocks_.Keep(tile->TakeOwnedData(), SourceTileBytes(*tile));
   sourceTileAway_[static_cast<size_t>(index)] = true;
   sourceTilesSpent_ = true;
+}
+
+bool CImageVLFilterMob::ReadSourceTileAgain(int32_t index) {
+  CImageTile* tile = source_->GetTile(index);
+  uint8_t* pixels = spareSourceBlocks_.Take(SourceTileBytes(*tile));
+  if (pixels == nullptr) return false;
+  tile->SetData(pixels, true);
+  if (application_->ReadSourceTileAgain(*source_, index)) {
+    sourceTileAway_[static_cast<size_t>(index)] = false;
+    return true;
+  }
+  // A tile half read holds no picture.
+  GiveSourceTileBack(index);
+  return false;
 }
 
 bool CImageVLFilterMob::OnThreadStarting(CThreadController* /*controller*/, CThreadObject* item) {
   int32_t index = -1;
   if (SourceReadingStage(item, &index) == nullptr || !sourceTileAway_[static_cast<size_t>(index)]) return true;
   // A tile the host does not serve again (a cancel, a failure) stops the render: it delivers nothing.
-  if (!application_->ReadSourceTileAgain(*source_, index)) {
-    sourceTileUnread_ = true;
-    return false;
-  }
-  sourceTileAway_[static_cast<size_t>(index)] = false;
-  return true;
+  if (ReadSourceTileAgain(index)) return true;
+  sourceTileUnread_ = true;
+  return false;
 }
 
-bool CImageVLFilterMob::OnThreadFinished(CThreadController* /*controller*/, CThreadObject* item) {
+bool CImageVLFilterMob::OnThreadFinished(CThreadController* controller, CThreadObject* item) {
   int32_t index = -1;
   // Nothing reads the tile again before a later stage's item, which reads it again: a stage that reads it after
   // the smoothing waits for more than this tile's smoothing (the enhancements wait for the doubled mask, which
   // is served last), so kept, every tile would be whole at the smoothing's end.
-  if (SourceReadingStage(item, &index) != nullptr) GiveSourceTileBack(index);
+  const Stage* stage = SourceReadingStage(item, &index);
+  if (stage == nullptr) return true;
+  GiveSourceTileBack(index);
+  // Once a stage has no item left to start, its blocks would lie idle until a later stage reads tiles again.
+  if (!controller->HasPending(static_cast<uintptr_t>(stage->job))) spareSourceBlocks_.Clear();
   return true;
 }
 

@@ -27,6 +27,7 @@
 #include "processing/thread_handler.h"
 #include "processing/tile_group_processor.h"
 #include "retouch/auto_skin_tone.h"
+#include "retouch/engine/spare_tile_blocks.h"
 #include "retouch/params/multi_layer_interface.h"
 #include "retouch/params/parameter_block.h"
 #include "retouch/params/processing_params.h"
@@ -174,7 +175,10 @@ class CImageVLFilterMob : public CGenericImageFilter, public CThreadHandler {
   // that reads one and the render gives source tiles back; else null.
   const Stage* SourceReadingStage(const CThreadObject* item, int32_t* index) const;
   bool EnhancementsReadSource() const;
+  // The tile's pixels go back (a few of the blocks kept for the next tiles read again); the tile read again into
+  // a kept block or a fresh one. False, the tile's pixels away, when memory is short or the application fails.
   void GiveSourceTileBack(int32_t index);
+  bool ReadSourceTileAgain(int32_t index);
   // Whether a final render that no other follows may give the source's tiles back: a full-size render of tiles
   // that own their pixels, which the application can read again.
   bool CanGiveSourceTilesBack(const CImage& source) const;
@@ -233,6 +237,9 @@ class CImageVLFilterMob : public CGenericImageFilter, public CThreadHandler {
   // are away now, by index; whether any went back (see SpentSourceTiles).
   bool givesSourceTilesBack_ = false;
   std::vector<bool> sourceTileAway_;
+  // Two blocks serve the tiles read again as the items before them end: more would lie idle as the items end
+  // together at the end of a stage.
+  CSpareTileBlocks spareSourceBlocks_{2};
   bool sourceTilesSpent_ = false;
   // A tile the render needed was not read again: the render fails.
   bool sourceTileUnread_ = false;

@@ -389,6 +389,32 @@ TEST_F(EngineTest, ASourceTileThatCannotBeReadAgainFailsTheRenderAndHandsNothing
   }
 }
 
+// The blocks of tiles given back: the largest few are kept, a tile read again takes the smallest that holds it, and
+// one that none holds gets a fresh block.
+TEST(SpareTileBlocks, KeepsTheLargestAndLendsTheSmallestThatFits) {
+  CSpareTileBlocks spare(2);
+  const auto block = [](int64_t bytes) { return static_cast<uint8_t*>(vl::os::AllocatePixels(static_cast<size_t>(bytes))); };
+  uint8_t* small = block(4096);
+  uint8_t* middle = block(8192);
+  uint8_t* large = block(16384);
+  const long live = vl::os::LivePixelBlocks();
+  spare.Keep(middle, 8192);
+  spare.Keep(small, 4096);
+  spare.Keep(large, 16384);
+  EXPECT_EQ(spare.Count(), 2u);
+  EXPECT_EQ(vl::os::LivePixelBlocks(), live - 1) << "the smallest went back";
+  uint8_t* fresh = spare.Take(32768);
+  EXPECT_NE(fresh, middle);
+  EXPECT_NE(fresh, large);
+  EXPECT_EQ(spare.Take(6000), middle);
+  EXPECT_EQ(spare.Take(6000), large);
+  for (uint8_t* taken : {fresh, middle, large}) vl::os::FreePixels(taken);
+  spare.Keep(block(4096), 4096);
+  spare.Clear();
+  EXPECT_EQ(spare.Count(), 0u);
+  EXPECT_EQ(vl::os::LivePixelBlocks(), live - 3);
+}
+
 TEST_F(EngineTest, FinalRenderIgnoresTheMatteAndKeepsTransparencyWithoutEnhancements) {
   Load(384, 256, 128, 4);
   const MemoryPicture plain = Render(2);

@@ -13,7 +13,6 @@
 #include "image/generic_image.h"
 #include "image/testing/image_samples.h"
 #include "platform/os/thread.h"
-#include "platform/os/zeroed_memory.h"
 #include "processing/tile_kinds.h"
 #include "processing/worker_pool.h"
 #include "retouch/engine/image_vl_filter_mob.h"
@@ -90,16 +89,17 @@ class CMemoryApplication final : public CApplication {
   // Source and destination over one whole-image buffer each, their tiles viewing it, as the standalone program
   // hands them over; by default every tile holds pixels of its own.
   void SetWholeImageBuffers(bool whole) { wholeImageBuffers_ = whole; }
-  // The tiles of the last source handed out can be read again from the picture, as a host's can; every read is
-  // counted, and the read numbered failedReadAgain (from 1) fails, as a host's cancel or error would.
+  // A final render gives the tiles of the last source handed out back and has them read again from the picture,
+  // as from a host; every read is counted, and the read numbered failedReadAgain (from 1) fails, as a host's cancel
+  // or error would.
   void SetReadsSourceTilesAgain(bool reads) { readsAgain_ = reads; }
   int tilesReadAgain = 0;
   int failedReadAgain = 0;
-  bool CanReadSourceTileAgain(const VLAPIEX::CImage& source) const override {
+  bool RereadsSourceTiles(const VLAPIEX::CImage& source) const override {
     return readsAgain_ && &source == lastSource_;
   }
   bool ReadSourceTileAgain(VLAPIEX::CImage& source, int32_t index) override {
-    if (++tilesReadAgain == failedReadAgain || !CanReadSourceTileAgain(source)) return false;
+    if (++tilesReadAgain == failedReadAgain || !RereadsSourceTiles(source)) return false;
     const bool alpha = source.GetChannelCount() == 4;
     if (source.GetTypeCode() == VLAPIEX::kImageTypeRgb16) {
       return alpha ? ReadTileAgain<VLAPIEX::RRGGBBAA16Info>(source, index)
@@ -243,11 +243,7 @@ class CMemoryApplication final : public CApplication {
   template <class Info>
   bool ReadTileAgain(VLAPIEX::CImage& image, int32_t index) const {
     auto* tile = dynamic_cast<VLAPIEX::CPlainTile<Info>*>(image.GetTile(index));
-    if (tile == nullptr) return false;
-    const int64_t bytes =
-        VLAPIEX::CPlainTile<Info>::BufferType::OwnBytes(tile->GetRowStride(), tile->GetHeight());
-    tile->SetData(static_cast<uint8_t*>(vl::os::AllocatePixels(static_cast<size_t>(bytes))), true);
-    if (tile->GetData() == nullptr) return false;
+    if (tile == nullptr || tile->GetData() == nullptr) return false;
     if (picture_.channels == 4) {
       FillTile<Info, 4>(image, index);
     } else {
