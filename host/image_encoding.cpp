@@ -16,6 +16,7 @@
 #include "host/file_metadata.h"
 #include "host/formats/written_file.h"
 #include "host/lab_conversion.h"
+#include "platform/codecs/jpeg2000_boxes.h"
 #include "platform/codecs/jpeg_codec.h"
 #include "platform/codecs/pixel_bytes.h"
 #include "platform/codecs/png_chunk_walk.h"
@@ -254,6 +255,13 @@ bool WriteThroughFreeImage(const Document& document, const Layer& layer, const B
   if (bytes.empty() ||
       (format == FIF_PNG && metadata && !metadata->pngExif.empty() && !AddPngExif(bytes, metadata->pngExif))) {
     error = "cannot be encoded in its format";
+    return false;
+  }
+  // FreeImage's JPEG 2000 writer writes no profile: it goes into the file's header here.
+  if (const std::vector<std::uint8_t> profile =
+          format == FIF_JP2 ? ProfileFor(document, form) : std::vector<std::uint8_t>();
+      !profile.empty() && !PutJpeg2000Profile(bytes, profile)) {
+    error = "cannot keep its colour profile";
     return false;
   }
   return WriteBytes(file, bytes, error, existing);
