@@ -154,8 +154,16 @@ TEST(HostFilesTest, TheColourProfileGoesWithPixelsOfItsSpace) {
     // What the file holds when it is not the document's profile.
     const std::vector<std::uint8_t>* written = nullptr;
   };
-  // WebP holds no grey: a grey layer goes in as RGB, with the RGB profile of the grey's tones.
-  const std::vector<std::uint8_t> greyAsRgb = vl::gfx::ColorProfile::FromMemory(grey).RgbProfileOfGrey();
+  // WebP holds no grey: a grey layer goes in as RGB, with the RGB profile of the grey's tones, and so does a grey
+  // photo opened as RGB or Lab, whatever way its grey profile gives its tones.
+  using vl::gfx::testing::GreyTones;
+  const std::vector<std::uint8_t> greyTable = vl::gfx::testing::GrayProfile(1.8, GreyTones::kTabulated);
+  const std::vector<std::uint8_t> greyLookup = vl::gfx::testing::GrayProfile(1.8, GreyTones::kLookupTable);
+  const auto asRgb = [](const std::vector<std::uint8_t>& profile) {
+    return vl::gfx::ColorProfile::FromMemory(profile).RgbProfileOfGrey();
+  };
+  const std::vector<std::uint8_t> greyAsRgb = asRgb(grey), greyTableAsRgb = asRgb(greyTable),
+                                  greyLookupAsRgb = asRgb(greyLookup);
   const Case cases[] = {
       {ColorMode::kRgb, &rgb, "profile.jpg", true},
       {ColorMode::kRgb, &rgb, "profile.tif", true},
@@ -169,10 +177,24 @@ TEST(HostFilesTest, TheColourProfileGoesWithPixelsOfItsSpace) {
       {ColorMode::kGrey, &grey, "profile-grey-alpha16.tif", true, 16, true},
       {ColorMode::kGrey, &grey, "profile-grey.webp", true, 8, false, &greyAsRgb},
       {ColorMode::kGrey, &grey, "profile-grey-alpha.webp", true, 8, true, &greyAsRgb},
+      {ColorMode::kGrey, &greyTable, "profile-grey-table.webp", true, 8, false, &greyTableAsRgb},
+      {ColorMode::kGrey, &greyLookup, "profile-grey-lookup-alpha.webp", true, 8, true, &greyLookupAsRgb},
+      {ColorMode::kRgb, &grey, "profile-grey-as-rgb.jpg", true, 8, false, &greyAsRgb},
+      {ColorMode::kRgb, &greyTable, "profile-grey-table-as-rgb16.tif", true, 16, false, &greyTableAsRgb},
+      {ColorMode::kRgb, &grey, "profile-grey-as-rgb-alpha.png", true, 8, true, &greyAsRgb},
+      {ColorMode::kLab, &greyLookup, "profile-grey-as-lab.tif", true, 8, false, &greyLookupAsRgb},
+      // FreeImage neither writes nor reads a JP2 file's profile: the host does.
+      {ColorMode::kRgb, &rgb, "profile.jp2", true},
+      {ColorMode::kGrey, &grey, "profile-grey16.jp2", true, 16},
+      {ColorMode::kRgb, &grey, "profile-grey-as-rgb.jp2", true, 8, false, &greyAsRgb},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
-    Document document = testing::PatternDocument(c.mode, c.depth, 9, 7, c.transparency);
+    if (c.written) {
+      ASSERT_FALSE(c.written->empty());
+    }
+    // (A JPEG 2000 picture is at least 32 pixels a side.)
+    Document document = testing::PatternDocument(c.mode, c.depth, 33, 32, c.transparency);
     document.SetColorProfile(*c.profile);
     std::string error;
     ASSERT_TRUE(SaveLayer(document, document.CurrentLayer(), FilesOutput(c.file), error)) << error;
@@ -1229,6 +1251,19 @@ TEST(HostFilesTest, WhatCannotBeReadOrWrittenSaysWhy) {
   std::ofstream(FilesOutput("cut.jpg"), std::ios::binary) << bytes.substr(0, bytes.size() * 3 / 5);
   EXPECT_FALSE(LoadDocument(FilesOutput("cut.jpg"), {}, error));
   EXPECT_EQ(error, "is damaged or cut short");
+  // Grey with alpha in JPEG 2000, which FreeImage reads as grey, its alpha dropped: a grey picture whose header is
+  // made to say two components.
+  const Document grey = testing::PatternDocument(ColorMode::kGrey, 8, 64, 64, false);
+  ASSERT_TRUE(SaveLayer(grey, grey.CurrentLayer(), FilesOutput("grey.jp2"), error)) << error;
+  std::ifstream jpeg2000(FilesOutput("grey.jp2"), std::ios::binary);
+  std::string greyBytes((std::istreambuf_iterator<char>(jpeg2000)), std::istreambuf_iterator<char>());
+  // The image header's number of components follows its height and width.
+  const std::size_t components = greyBytes.find("ihdr") + 12;
+  ASSERT_EQ(greyBytes.substr(components, 2), std::string("\0\1", 2));
+  greyBytes[components + 1] = 2;
+  std::ofstream(FilesOutput("grey-alpha.jp2"), std::ios::binary) << greyBytes;
+  EXPECT_FALSE(LoadDocument(FilesOutput("grey-alpha.jp2"), {}, error));
+  EXPECT_EQ(error, "is a grey JPEG 2000 picture with alpha, whose alpha the host's reader would drop");
   // Print files of inks, which would come back as colours without their profile.
   WriteCmykJpeg(FilesOutput("print.jpg"));
   TIFF* tiff = TIFFOpen(FilesOutput("print.tif").c_str(), "w");

@@ -16,6 +16,7 @@
 #include "host/file_metadata.h"
 #include "host/formats/written_file.h"
 #include "host/lab_conversion.h"
+#include "platform/codecs/jpeg2000_boxes.h"
 #include "platform/codecs/jpeg_codec.h"
 #include "platform/codecs/pixel_bytes.h"
 #include "platform/codecs/png_chunk_walk.h"
@@ -149,16 +150,15 @@ bool ForEachFileRow(const Document& document, const Layer& layer, const BitmapFo
 }
 
 // The document's profile where it describes the written pixels: a grey file takes a grey profile, an RGB file an
-// RGB one (the colour space in bytes 16 to 19 of its header); a grey document's grey profile goes into an RGB file (a
-// format without grey, WebP) as the RGB profile that gives its equal channels the same tones, which they would
-// otherwise show with sRGB's; empty otherwise.
+// RGB one (the colour space in bytes 16 to 19 of its header); the grey profile of a grey photo goes into an RGB file
+// (a grey document in a format without grey, WebP, or a grey photo opened as RGB or Lab) as the RGB profile that
+// gives its equal channels the same tones, which they would otherwise show with sRGB's; empty otherwise.
 std::vector<std::uint8_t> ProfileFor(const Document& document, const BitmapForm& form) {
   const std::vector<std::uint8_t>& profile = document.ColorProfile();
   if (profile.size() < 20) return {};
   const std::string_view space(reinterpret_cast<const char*>(profile.data()) + 16, 4);
   if (space == (form.grey ? "GRAY" : "RGB ")) return profile;
-  if (document.Mode() == ColorMode::kGrey && !form.grey && space == "GRAY")
-    return vl::gfx::ColorProfile::FromMemory(profile).RgbProfileOfGrey();
+  if (!form.grey && space == "GRAY") return vl::gfx::ColorProfile::FromMemory(profile).RgbProfileOfGrey();
   return {};
 }
 
@@ -255,6 +255,13 @@ bool WriteThroughFreeImage(const Document& document, const Layer& layer, const B
   if (bytes.empty() ||
       (format == FIF_PNG && metadata && !metadata->pngExif.empty() && !AddPngExif(bytes, metadata->pngExif))) {
     error = "cannot be encoded in its format";
+    return false;
+  }
+  // FreeImage's JPEG 2000 writer writes no profile: it goes into the file's header here.
+  if (const std::vector<std::uint8_t> profile =
+          format == FIF_JP2 ? ProfileFor(document, form) : std::vector<std::uint8_t>();
+      !profile.empty() && !PutJpeg2000Profile(bytes, profile)) {
+    error = "cannot keep its colour profile";
     return false;
   }
   return WriteBytes(file, bytes, error, existing);
