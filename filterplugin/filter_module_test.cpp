@@ -289,9 +289,9 @@ TEST_F(FilterModuleTest, ASilentRunReadsASixteenBitDocumentsTilesAgainForTheStag
       const bool writes = requests[i].outRect.right > requests[i].outRect.left;
       EXPECT_EQ(writes, i >= reads) << i;
       // Each read again asks for a tile of the first read.
-      EXPECT_TRUE(writes || std::any_of(requests.begin(), requests.begin() + kTileRequests, [&](const auto& first) {
-        return same(first.inRect, requests[i].inRect);
-      })) << i;
+      EXPECT_TRUE(writes || std::any_of(requests.begin(), requests.begin() + kTileRequests,
+                                        [&](const auto& first) { return same(first.inRect, requests[i].inRect); }))
+          << i;
     }
   }
 }

@@ -248,8 +248,12 @@ VLAPIEX::CImage* CPSPluginApplication::GetSourceImage(bool destination, bool for
     mask->SetSize(width, height);
     if (!mask->BuildPresetTileLayout(2, false) || mask->GetTileCount() != image->GetTileCount()) return nullptr;
   }
-  sourceForm_ = SourceForm{nullptr, typeCode, channels, force8Bits, transparency && !forceAlpha,
-                           channels == 3 && provider->ReadsStraightIntoTiles()};
+  sourceForm_ = {.image = nullptr,
+                 .typeCode = typeCode,
+                 .channels = channels,
+                 .force8Bits = force8Bits,
+                 .withTransparency = transparency && !forceAlpha,
+                 .straight = channels == 3 && provider->ReadsStraightIntoTiles()};
   const vl::os::PagePopulation population(TilePixels(*image, typeCode, channels), vl::os::ProcessorsToRunOn() - 1);
   // One set of transfer buffers for every tile: the tiles are read one after the other.
   CImageTileData data(GetMemoryAllocator());
@@ -282,8 +286,8 @@ bool CPSPluginApplication::ReadSourceTile(CImagePSDataProvider& provider, CImage
 
 bool CPSPluginApplication::RereadsSourceTiles(const CImage& source) const {
   return IsSilent() && &source == sourceForm_.image && source.GetTypeCode() == kImageTypeRgb16 &&
-         source.GetTypeCode() == sourceForm_.typeCode &&
-         source.GetChannelCount() == sourceForm_.channels && GetFilterRecord() != nullptr;
+         source.GetTypeCode() == sourceForm_.typeCode && source.GetChannelCount() == sourceForm_.channels &&
+         GetFilterRecord() != nullptr;
 }
 
 bool CPSPluginApplication::ReadSourceTileAgain(CImage& source, int32_t index) {

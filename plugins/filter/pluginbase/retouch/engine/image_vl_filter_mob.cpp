@@ -666,8 +666,7 @@ bool CImageVLFilterMob::EnhancementsReadSource() const {
   return params_.hostMaskImage != nullptr || (params_.blendThroughSkinMask != 0 && params_.skinMask != nullptr);
 }
 
-const CImageVLFilterMob::Stage* CImageVLFilterMob::SourceReadingStage(const CThreadObject* item,
-                                                                      int32_t* index) const {
+const CImageVLFilterMob::Stage* CImageVLFilterMob::SourceReadingStage(const CThreadObject* item, int32_t* index) const {
   if (!givesSourceTilesBack_ || source_ == nullptr) return nullptr;
   const auto* object = dynamic_cast<const CImageProcessorThreadController::ThreadObject*>(item);
   if (object == nullptr || object->sourceTile == nullptr) return nullptr;

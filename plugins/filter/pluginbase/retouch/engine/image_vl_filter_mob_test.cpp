@@ -336,7 +336,7 @@ TEST_F(EngineTest, AFinalRenderThatReadsItsSourceTilesAgainGivesThePixelsOfOneTh
     }
     for (const int32_t threads : {1, 3, 8}) {
       SCOPED_TRACE(::testing::Message() << layout.width << "x" << layout.height << "x" << layout.channels << " "
-                                      << layout.sixteenBit << " on " << threads);
+                                        << layout.sixteenBit << " on " << threads);
       const auto render = [&](CMemoryApplication& app, bool reacquire) {
         app.SetThreadPreference(threads);
         EXPECT_TRUE(app.Function()->Run(reacquire));
@@ -385,7 +385,8 @@ TEST_F(EngineTest, ASourceTileThatCannotBeReadAgainFailsTheRenderAndHandsNothing
     EXPECT_EQ(app.tilesReadAgain, failed) << "no tile is read after the failure";
     EXPECT_TRUE(app.Provider()->writtenRects.empty());
     EXPECT_TRUE(app.Function()->Run(true));
-    EXPECT_EQ(app.Provider()->writtenRects.size(), static_cast<size_t>(app.Function()->GetSourceImage()->GetTileCount()));
+    EXPECT_EQ(app.Provider()->writtenRects.size(),
+              static_cast<size_t>(app.Function()->GetSourceImage()->GetTileCount()));
   }
 }
 
@@ -393,7 +394,9 @@ TEST_F(EngineTest, ASourceTileThatCannotBeReadAgainFailsTheRenderAndHandsNothing
 // one that none holds gets a fresh block.
 TEST(SpareTileBlocks, KeepsTheLargestAndLendsTheSmallestThatFits) {
   CSpareTileBlocks spare(2);
-  const auto block = [](int64_t bytes) { return static_cast<uint8_t*>(vl::os::AllocatePixels(static_cast<size_t>(bytes))); };
+  const auto block = [](int64_t bytes) {
+    return static_cast<uint8_t*>(vl::os::AllocatePixels(static_cast<size_t>(bytes)));
+  };
   uint8_t* small = block(4096);
   uint8_t* middle = block(8192);
   uint8_t* large = block(16384);

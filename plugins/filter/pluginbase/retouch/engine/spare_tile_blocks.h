@@ -34,7 +34,8 @@ class CSpareTileBlocks {
 
   // The smallest kept block that holds `bytes`, or a fresh one; null when memory is short. The caller owns it.
   uint8_t* Take(int64_t bytes) {
-    const auto fits = std::find_if(blocks_.begin(), blocks_.end(), [bytes](const auto& block) { return block.first >= bytes; });
+    const auto fits =
+        std::find_if(blocks_.begin(), blocks_.end(), [bytes](const auto& block) { return block.first >= bytes; });
     if (fits == blocks_.end()) return static_cast<uint8_t*>(vl::os::AllocatePixels(static_cast<size_t>(bytes)));
     uint8_t* data = fits->second;
     blocks_.erase(fits);
