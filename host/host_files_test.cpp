@@ -154,8 +154,16 @@ TEST(HostFilesTest, TheColourProfileGoesWithPixelsOfItsSpace) {
     // What the file holds when it is not the document's profile.
     const std::vector<std::uint8_t>* written = nullptr;
   };
-  // WebP holds no grey: a grey layer goes in as RGB, with the RGB profile of the grey's tones.
-  const std::vector<std::uint8_t> greyAsRgb = vl::gfx::ColorProfile::FromMemory(grey).RgbProfileOfGrey();
+  // WebP holds no grey: a grey layer goes in as RGB, with the RGB profile of the grey's tones, and so does a grey
+  // photo opened as RGB or Lab, whatever way its grey profile gives its tones.
+  using vl::gfx::testing::GreyTones;
+  const std::vector<std::uint8_t> greyTable = vl::gfx::testing::GrayProfile(1.8, GreyTones::kTabulated);
+  const std::vector<std::uint8_t> greyLookup = vl::gfx::testing::GrayProfile(1.8, GreyTones::kLookupTable);
+  const auto asRgb = [](const std::vector<std::uint8_t>& profile) {
+    return vl::gfx::ColorProfile::FromMemory(profile).RgbProfileOfGrey();
+  };
+  const std::vector<std::uint8_t> greyAsRgb = asRgb(grey), greyTableAsRgb = asRgb(greyTable),
+                                  greyLookupAsRgb = asRgb(greyLookup);
   const Case cases[] = {
       {ColorMode::kRgb, &rgb, "profile.jpg", true},
       {ColorMode::kRgb, &rgb, "profile.tif", true},
@@ -169,9 +177,18 @@ TEST(HostFilesTest, TheColourProfileGoesWithPixelsOfItsSpace) {
       {ColorMode::kGrey, &grey, "profile-grey-alpha16.tif", true, 16, true},
       {ColorMode::kGrey, &grey, "profile-grey.webp", true, 8, false, &greyAsRgb},
       {ColorMode::kGrey, &grey, "profile-grey-alpha.webp", true, 8, true, &greyAsRgb},
+      {ColorMode::kGrey, &greyTable, "profile-grey-table.webp", true, 8, false, &greyTableAsRgb},
+      {ColorMode::kGrey, &greyLookup, "profile-grey-lookup-alpha.webp", true, 8, true, &greyLookupAsRgb},
+      {ColorMode::kRgb, &grey, "profile-grey-as-rgb.jpg", true, 8, false, &greyAsRgb},
+      {ColorMode::kRgb, &greyTable, "profile-grey-table-as-rgb16.tif", true, 16, false, &greyTableAsRgb},
+      {ColorMode::kRgb, &grey, "profile-grey-as-rgb-alpha.png", true, 8, true, &greyAsRgb},
+      {ColorMode::kLab, &greyLookup, "profile-grey-as-lab.tif", true, 8, false, &greyLookupAsRgb},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
+    if (c.written) {
+      ASSERT_FALSE(c.written->empty());
+    }
     Document document = testing::PatternDocument(c.mode, c.depth, 9, 7, c.transparency);
     document.SetColorProfile(*c.profile);
     std::string error;

@@ -149,16 +149,15 @@ bool ForEachFileRow(const Document& document, const Layer& layer, const BitmapFo
 }
 
 // The document's profile where it describes the written pixels: a grey file takes a grey profile, an RGB file an
-// RGB one (the colour space in bytes 16 to 19 of its header); a grey document's grey profile goes into an RGB file (a
-// format without grey, WebP) as the RGB profile that gives its equal channels the same tones, which they would
-// otherwise show with sRGB's; empty otherwise.
+// RGB one (the colour space in bytes 16 to 19 of its header); the grey profile of a grey photo goes into an RGB file
+// (a grey document in a format without grey, WebP, or a grey photo opened as RGB or Lab) as the RGB profile that
+// gives its equal channels the same tones, which they would otherwise show with sRGB's; empty otherwise.
 std::vector<std::uint8_t> ProfileFor(const Document& document, const BitmapForm& form) {
   const std::vector<std::uint8_t>& profile = document.ColorProfile();
   if (profile.size() < 20) return {};
   const std::string_view space(reinterpret_cast<const char*>(profile.data()) + 16, 4);
   if (space == (form.grey ? "GRAY" : "RGB ")) return profile;
-  if (document.Mode() == ColorMode::kGrey && !form.grey && space == "GRAY")
-    return vl::gfx::ColorProfile::FromMemory(profile).RgbProfileOfGrey();
+  if (!form.grey && space == "GRAY") return vl::gfx::ColorProfile::FromMemory(profile).RgbProfileOfGrey();
   return {};
 }
 

@@ -4,6 +4,8 @@
 
 #include <lcms2.h>
 
+#include <algorithm>
+#include <cmath>
 #include <ctime>
 #include <memory>
 #include <mutex>
@@ -20,6 +22,39 @@ void SilenceLibraryErrors() {
 cmsHTRANSFORM CreateBgrTransform(cmsHPROFILE from, cmsHPROFILE to) {
   if (!from || !to) return nullptr;
   return cmsCreateTransform(from, TYPE_BGR_8, to, TYPE_BGR_8, INTENT_PERCEPTUAL, cmsFLAGS_NOCACHE);
+}
+
+// Owns a tone curve the library made.
+struct CurveFreer {
+  void operator()(cmsToneCurve* curve) const { cmsFreeToneCurve(curve); }
+};
+using OwnedCurve = std::unique_ptr<cmsToneCurve, CurveFreer>;
+
+// The tone curve of a grey profile that gives its greys through a lookup table instead of a grey tone curve: the
+// luminance of each of 4096 levels, relative to the profile's white, as its own transform gives it. Null when the
+// profile gives no transform.
+OwnedCurve SampledGreyCurve(cmsHPROFILE grey) {
+  constexpr int kLevels = 4096;
+  const std::unique_ptr<void, decltype(&cmsCloseProfile)> xyz(cmsCreateXYZProfile(), &cmsCloseProfile);
+  const std::unique_ptr<void, decltype(&cmsDeleteTransform)> toXyz(
+      xyz ? cmsCreateTransform(grey, TYPE_GRAY_16, xyz.get(), TYPE_XYZ_DBL, INTENT_RELATIVE_COLORIMETRIC,
+                               cmsFLAGS_NOCACHE | cmsFLAGS_NOOPTIMIZE)
+          : nullptr,
+      &cmsDeleteTransform);
+  if (!toXyz) return nullptr;
+  std::vector<cmsUInt16Number> levels(kLevels);
+  for (int level = 0; level < kLevels; ++level) {
+    levels[static_cast<std::size_t>(level)] =
+        static_cast<cmsUInt16Number>((level * 65535 + kLevels / 2) / (kLevels - 1));
+  }
+  std::vector<cmsCIEXYZ> colours(kLevels);
+  cmsDoTransform(toXyz.get(), levels.data(), colours.data(), kLevels);
+  // The levels give way to what the curve holds at them: their luminance, at most the white's, in 16 bits.
+  for (int level = 0; level < kLevels; ++level) {
+    const double luminance = std::clamp(colours[static_cast<std::size_t>(level)].Y, 0.0, 1.0);
+    levels[static_cast<std::size_t>(level)] = static_cast<cmsUInt16Number>(std::lround(luminance * 65535));
+  }
+  return OwnedCurve(cmsBuildTabulatedToneCurve16(nullptr, kLevels, levels.data()));
 }
 
 }  // namespace
@@ -59,7 +94,13 @@ bool ColorProfile::IsGrey() const {
 std::vector<std::uint8_t> ColorProfile::RgbProfileOfGrey() const {
   auto* grey = static_cast<cmsHPROFILE>(handle_.get());
   if (!IsGrey()) return {};
+  // A profile whose greys come from a lookup table has no grey tone curve: its curve is sampled instead.
+  OwnedCurve sampled;
   const auto* curve = static_cast<const cmsToneCurve*>(cmsReadTag(grey, cmsSigGrayTRCTag));
+  if (!curve) {
+    sampled = SampledGreyCurve(grey);
+    curve = sampled.get();
+  }
   if (!curve) return {};
   // A white of D65 with sRGB's primaries: the profile maps three equal channels onto the connection space's white
   // scaled by the curve, as the grey profile maps its grey.

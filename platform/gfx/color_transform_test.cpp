@@ -51,16 +51,26 @@ TEST(ColorTransformTest, OnlyRgbProfilesAreRgb) {
   EXPECT_FALSE(ColorProfile().IsRgb());
 }
 
-// A grey picture's grey profile as an RGB one: a pixel of three equal channels shows the grey's tone. The grey's
-// linear light is its level to the power of the profile's gamma; sRGB codes that light by its own curve.
+// A grey picture's grey profile as an RGB one: a pixel of three equal channels shows the grey's tone, whether the
+// profile gives its tones by a gamma, a tabulated tone curve or a lookup table alone. The grey's linear light is its
+// level to the power of the profile's gamma; sRGB codes that light by its own curve.
 TEST(ColorTransformTest, AGreyProfileAsRgbGivesEqualChannelsTheGreysTones) {
   const auto srgbLevel = [](double light) {
     const double coded = light <= 0.0031308 ? 12.92 * light : 1.055 * std::pow(light, 1 / 2.4) - 0.055;
     return 255 * coded;
   };
-  for (const double gamma : {1.0, 1.8, 2.2}) {
-    SCOPED_TRACE(gamma);
-    const ColorProfile grey = ColorProfile::FromMemory(testing::GrayProfile(gamma));
+  using testing::GreyTones;
+  const struct {
+    double gamma;
+    GreyTones tones;
+  } cases[] = {{1.0, GreyTones::kParametric},  {1.8, GreyTones::kParametric}, {2.2, GreyTones::kParametric},
+               {1.8, GreyTones::kTabulated},   {2.2, GreyTones::kTabulated},  {1.0, GreyTones::kLookupTable},
+               {1.8, GreyTones::kLookupTable}, {2.2, GreyTones::kLookupTable}};
+  for (const auto& c : cases) {
+    const double gamma = c.gamma;
+    SCOPED_TRACE(::testing::Message() << gamma << " tones " << static_cast<int>(c.tones));
+    const ColorProfile grey = ColorProfile::FromMemory(testing::GrayProfile(gamma, c.tones));
+    ASSERT_TRUE(grey.IsGrey());
     const ColorProfile rgb = ColorProfile::FromMemory(grey.RgbProfileOfGrey());
     ASSERT_TRUE(rgb.IsRgb());
     EXPECT_EQ(rgb.Description(), grey.Description());

@@ -21,6 +21,7 @@
 #include "platform/codecs/pixel_bytes.h"
 #include "platform/codecs/png_codec.h"
 #include "platform/codecs/tiff_codec.h"
+#include "platform/gfx/color_transform.h"
 #include "platform/os/file_location.h"
 #include "platform/os/regular_file.h"
 #include "platform/os/replacement_file.h"
@@ -335,10 +336,13 @@ int SaveFlags(FREE_IMAGE_FORMAT format, const CImageFileMetadata& metadata) {
 }
 
 // A profile describes the pixels of its own class only: a grey one a picture written as grey, an RGB one a picture
-// written as colour.
-std::span<const uint8_t> ProfileToWrite(const CImageFileMetadata& metadata, bool grey) {
-  return metadata.HasGreyProfile() == grey ? std::span<const uint8_t>(metadata.GetProfile())
-                                           : std::span<const uint8_t>();
+// written as colour. A grey photo written as colour (its alpha channel goes where a writer takes alpha only beside
+// colour) takes the RGB profile that gives its equal channels its grey profile's tones: without a profile they would
+// show with sRGB's.
+std::vector<uint8_t> ProfileToWrite(const CImageFileMetadata& metadata, bool grey) {
+  if (metadata.HasGreyProfile() == grey) return metadata.GetProfile();
+  if (metadata.HasGreyProfile()) return vl::gfx::ColorProfile::FromMemory(metadata.GetProfile()).RgbProfileOfGrey();
+  return {};
 }
 
 // The JPEG writer that goes straight from the buffer (jpeg_codec.h); false for a file it does not take.
@@ -526,10 +530,9 @@ bool SaveImageFile(const std::u16string& path, const CImageFileMetadata& metadat
     }
     if (FIBITMAP* carrier = metadata.GetCarrier()) FreeImage_CloneMetadata(bitmap.Get(), carrier);
     // A PNG gets its own iCCP chunk back; FreeImage's writers take grey with alpha as colour.
-    if (const std::span<const uint8_t> profile = ProfileToWrite(metadata, grey && alpha.IsEmpty());
+    if (std::vector<uint8_t> profile = ProfileToWrite(metadata, grey && alpha.IsEmpty());
         !profile.empty() && format != FIF_PNG) {
-      std::vector<uint8_t> copy(profile.begin(), profile.end());
-      FreeImage_CreateICCProfile(bitmap.Get(), copy.data(), static_cast<long>(copy.size()));
+      FreeImage_CreateICCProfile(bitmap.Get(), profile.data(), static_cast<long>(profile.size()));
     }
     if (format == FIF_PNG && !alpha.IsEmpty()) {
       if (!EncodePngWithAlpha(bitmap.Get(), grey, fastEncoded)) {

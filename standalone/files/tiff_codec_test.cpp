@@ -10,9 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/codecs/byte_order.h"
+#include "platform/gfx/color_transform.h"
 #include "platform/gfx/test_support.h"
 #include "platform/text/utf.h"
-#include "platform/codecs/byte_order.h"
 #include "standalone/files/image_file.h"
 #include "standalone/files/testing/fast_codec_fixture.h"
 
@@ -31,6 +32,11 @@ int Sample(int x, int y, int c, int bits) {
 // One grey profile for every photo (a profile made anew carries the time it was made).
 const std::vector<uint8_t>& GreyProfile() {
   static const std::vector<uint8_t> profile = vl::gfx::testing::GrayProfile();
+  return profile;
+}
+
+const std::vector<uint8_t>& GreyProfileAsRgb() {
+  static const std::vector<uint8_t> profile = vl::gfx::ColorProfile::FromMemory(GreyProfile()).RgbProfileOfGrey();
   return profile;
 }
 
@@ -365,6 +371,16 @@ TEST_F(FastTiffTest, GreyWithAlphaKeepsItsAlpha) {
     EXPECT_EQ(written.alphaKind, photo.alphaKind) << photo.name;
     EXPECT_TRUE(written.samples == stored) << photo.name;
     EXPECT_EQ(written.profile, GreyProfile()) << photo.name;
+    // Where the fast writer cannot take the picture, FreeImage's writes it as colour with alpha: with the RGB profile
+    // that gives its equal channels the grey's tones, never without a profile.
+    const Loaded saved = Load(path, true);
+    ASSERT_TRUE(saved.ok) << photo.name;
+    SetFastImageCodecsForTesting(false);
+    ASSERT_TRUE(SaveImageFile(path, saved.metadata, saved.pixels, &failure)) << vl::text::Utf16ToUtf8(failure);
+    SetFastImageCodecsForTesting(true);
+    const StoredPicture asColour = ReadStoredPicture(path);
+    EXPECT_EQ(asColour.samplesPerPixel, 4) << photo.name;
+    EXPECT_EQ(asColour.profile, GreyProfileAsRgb()) << photo.name;
 
     if (photo.orientation != 1) {
       // Turned as the same picture in interleaved strips is.

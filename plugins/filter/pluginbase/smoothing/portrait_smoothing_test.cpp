@@ -4,8 +4,13 @@
 // the cheek must come out clearly smoother while the eye and the helmet keep their edges.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -244,6 +249,47 @@ TEST_F(PortraitSmoothing, SkinSmoothedEdgesKept) {
     EXPECT_GT(eyeStep, 0.65) << c.name;
     EXPECT_LT(eyeStep, 1.05) << c.name;
   }
+}
+
+// Run by hand, outside the build's test runner (no VL_TEST_OUTPUT), the pictures go to the temporary folder, never
+// into the folder the binary was started from.
+TEST(PortraitSmoothingPictures, WithoutAnOutputFolderGoToTheTemporaryFolder) {
+  const std::filesystem::path scratch =
+      std::filesystem::temp_directory_path() / ("portrait_pictures_" + std::to_string(::getpid()));
+  const std::filesystem::path started = scratch / "started", temporary = scratch / "temporary";
+  std::filesystem::create_directories(started);
+  std::filesystem::create_directories(temporary);
+  // The environment and the working folder as they were, whatever the test's outcome.
+  struct Restored {
+    std::filesystem::path folder = std::filesystem::current_path();
+    std::optional<std::string> output = Variable("VL_TEST_OUTPUT"), tmpdir = Variable("TMPDIR");
+    static std::optional<std::string> Variable(const char* name) {
+      const char* value = std::getenv(name);
+      return value ? std::optional<std::string>(value) : std::nullopt;
+    }
+    static void Set(const char* name, const std::optional<std::string>& value) {
+      if (value)
+        ::setenv(name, value->c_str(), 1);
+      else
+        ::unsetenv(name);
+    }
+    ~Restored() {
+      std::filesystem::current_path(folder);
+      Set("VL_TEST_OUTPUT", output);
+      Set("TMPDIR", tmpdir);
+    }
+  } restored;
+  ::unsetenv("VL_TEST_OUTPUT");
+  ::setenv("TMPDIR", temporary.c_str(), 1);
+  std::filesystem::current_path(started);
+  Picture picture;
+  picture.width = picture.height = 2;
+  picture.rgb.assign(12, 128);
+  SavePicture(picture, "portrait_probe.png");
+  EXPECT_TRUE(std::filesystem::is_empty(started));
+  EXPECT_TRUE(std::filesystem::exists(temporary / "portrait_probe.png"));
+  std::filesystem::current_path(restored.folder);
+  std::filesystem::remove_all(scratch);
 }
 
 }  // namespace

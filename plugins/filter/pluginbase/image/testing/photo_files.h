@@ -21,10 +21,11 @@ inline std::string TestData(const std::string& name) {
 }
 
 // Where a test writes a picture for a person to look at: VL_TEST_OUTPUT (set by the build for every test, else the
-// working folder), in the given subfolder (none when empty), which is made.
+// temporary folder: a test binary run by hand must not leave pictures in whatever folder it was started from), in
+// the given subfolder (none when empty), which is made.
 inline std::filesystem::path TestOutput(const std::string& subfolder, const std::string& name) {
   const char* folder = std::getenv("VL_TEST_OUTPUT");
-  std::filesystem::path path = folder ? folder : ".";
+  std::filesystem::path path = folder ? std::filesystem::path(folder) : std::filesystem::temp_directory_path();
   if (!subfolder.empty()) path /= subfolder;
   std::filesystem::create_directories(path);
   return path / name;
