@@ -187,6 +187,9 @@ TEST(HostFilesTest, TheColourProfileGoesWithPixelsOfItsSpace) {
       {ColorMode::kRgb, &rgb, "profile.jp2", true},
       {ColorMode::kGrey, &grey, "profile-grey16.jp2", true, 16},
       {ColorMode::kRgb, &grey, "profile-grey-as-rgb.jp2", true, 8, false, &greyAsRgb},
+      // Formats whose files are written without a profile.
+      {ColorMode::kRgb, &rgb, "profile.bmp", false},
+      {ColorMode::kGrey, &grey, "profile-grey.j2k", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
@@ -201,6 +204,8 @@ TEST(HostFilesTest, TheColourProfileGoesWithPixelsOfItsSpace) {
     auto loaded = LoadDocument(FilesOutput(c.file), {}, error);
     ASSERT_TRUE(loaded) << error;
     EXPECT_EQ(loaded->ColorProfile(), c.kept ? *(c.written ? c.written : c.profile) : std::vector<std::uint8_t>());
+    // A save without the profile says so.
+    EXPECT_EQ(ProfileLeftOut(document, document.CurrentLayer(), FilesOutput(c.file)).empty(), c.kept);
   }
 }
 
