@@ -183,19 +183,29 @@ TEST(HostFilesTest, TheColourProfileGoesWithPixelsOfItsSpace) {
       {ColorMode::kRgb, &greyTable, "profile-grey-table-as-rgb16.tif", true, 16, false, &greyTableAsRgb},
       {ColorMode::kRgb, &grey, "profile-grey-as-rgb-alpha.png", true, 8, true, &greyAsRgb},
       {ColorMode::kLab, &greyLookup, "profile-grey-as-lab.tif", true, 8, false, &greyLookupAsRgb},
+      // FreeImage neither writes nor reads a JP2 file's profile: the host does.
+      {ColorMode::kRgb, &rgb, "profile.jp2", true},
+      {ColorMode::kGrey, &grey, "profile-grey16.jp2", true, 16},
+      {ColorMode::kRgb, &grey, "profile-grey-as-rgb.jp2", true, 8, false, &greyAsRgb},
+      // Formats whose files are written without a profile.
+      {ColorMode::kRgb, &rgb, "profile.bmp", false},
+      {ColorMode::kGrey, &grey, "profile-grey.j2k", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
     if (c.written) {
       ASSERT_FALSE(c.written->empty());
     }
-    Document document = testing::PatternDocument(c.mode, c.depth, 9, 7, c.transparency);
+    // (A JPEG 2000 picture is at least 32 pixels a side.)
+    Document document = testing::PatternDocument(c.mode, c.depth, 33, 32, c.transparency);
     document.SetColorProfile(*c.profile);
     std::string error;
     ASSERT_TRUE(SaveLayer(document, document.CurrentLayer(), FilesOutput(c.file), error)) << error;
     auto loaded = LoadDocument(FilesOutput(c.file), {}, error);
     ASSERT_TRUE(loaded) << error;
     EXPECT_EQ(loaded->ColorProfile(), c.kept ? *(c.written ? c.written : c.profile) : std::vector<std::uint8_t>());
+    // A save without the profile says so.
+    EXPECT_EQ(ProfileLeftOut(document, document.CurrentLayer(), FilesOutput(c.file)).empty(), c.kept);
   }
 }
 
@@ -1248,6 +1258,19 @@ TEST(HostFilesTest, WhatCannotBeReadOrWrittenSaysWhy) {
   std::ofstream(FilesOutput("cut.jpg"), std::ios::binary) << bytes.substr(0, bytes.size() * 3 / 5);
   EXPECT_FALSE(LoadDocument(FilesOutput("cut.jpg"), {}, error));
   EXPECT_EQ(error, "is damaged or cut short");
+  // Grey with alpha in JPEG 2000, which FreeImage reads as grey, its alpha dropped: a grey picture whose header is
+  // made to say two components.
+  const Document grey = testing::PatternDocument(ColorMode::kGrey, 8, 64, 64, false);
+  ASSERT_TRUE(SaveLayer(grey, grey.CurrentLayer(), FilesOutput("grey.jp2"), error)) << error;
+  std::ifstream jpeg2000(FilesOutput("grey.jp2"), std::ios::binary);
+  std::string greyBytes((std::istreambuf_iterator<char>(jpeg2000)), std::istreambuf_iterator<char>());
+  // The image header's number of components follows its height and width.
+  const std::size_t components = greyBytes.find("ihdr") + 12;
+  ASSERT_EQ(greyBytes.substr(components, 2), std::string("\0\1", 2));
+  greyBytes[components + 1] = 2;
+  std::ofstream(FilesOutput("grey-alpha.jp2"), std::ios::binary) << greyBytes;
+  EXPECT_FALSE(LoadDocument(FilesOutput("grey-alpha.jp2"), {}, error));
+  EXPECT_EQ(error, "is a grey JPEG 2000 picture with alpha, whose alpha the host's reader would drop");
   // Print files of inks, which would come back as colours without their profile.
   WriteCmykJpeg(FilesOutput("print.jpg"));
   TIFF* tiff = TIFFOpen(FilesOutput("print.tif").c_str(), "w");

@@ -14,6 +14,7 @@
 #include "platform/codecs/free_image_stream.h"
 #include "platform/codecs/image_header.h"
 #include "platform/codecs/image_memory.h"
+#include "platform/codecs/jpeg2000_boxes.h"
 #include "platform/codecs/jpeg_codec.h"
 #include "platform/codecs/orientation_map.h"
 #include "platform/codecs/pixel_bytes.h"
@@ -181,6 +182,13 @@ std::optional<DecodedImage> DecodeWithFreeImage(CFreeImageSource& source, FREE_I
     error = kGreyWithAlphaUnread;
     return std::nullopt;
   }
+  // Nor does it read grey with alpha in JPEG 2000 but as grey, its alpha dropped, or a JP2 file's profile.
+  std::optional<CJpeg2000Header> jpeg2000;
+  if (format == FIF_JP2 || format == FIF_J2K) jpeg2000 = ReadJpeg2000Header(source.stream);
+  if (jpeg2000 && jpeg2000->components == 2) {
+    error = "is a grey JPEG 2000 picture with alpha, whose alpha the host's reader would drop";
+    return std::nullopt;
+  }
   if (std::fseek(source.stream, 0, SEEK_SET) != 0) {
     error = "cannot be read as an image";
     return std::nullopt;
@@ -223,6 +231,7 @@ std::optional<DecodedImage> DecodeWithFreeImage(CFreeImageSource& source, FREE_I
   }
   // FreeImage's PNG decoder leaves the iCCP chunk unread.
   if (format == FIF_PNG && image.profile.empty()) image.profile = ReadPngProfile(source.stream);
+  if (jpeg2000 && image.profile.empty()) image.profile = std::move(jpeg2000->profile);
   // FreeImage keeps a JPEG's Exif orientation but neither a TIFF's own tag nor a PNG's eXIf chunk.
   std::uint16_t orientation = ExifOrientation(bitmap.get());
   if (format == FIF_TIFF) orientation = ReadTiffOrientation(source.stream);

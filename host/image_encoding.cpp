@@ -16,6 +16,7 @@
 #include "host/file_metadata.h"
 #include "host/formats/written_file.h"
 #include "host/lab_conversion.h"
+#include "platform/codecs/jpeg2000_boxes.h"
 #include "platform/codecs/jpeg_codec.h"
 #include "platform/codecs/pixel_bytes.h"
 #include "platform/codecs/png_chunk_walk.h"
@@ -256,6 +257,13 @@ bool WriteThroughFreeImage(const Document& document, const Layer& layer, const B
     error = "cannot be encoded in its format";
     return false;
   }
+  // FreeImage's JPEG 2000 writer writes no profile: it goes into the file's header here.
+  if (const std::vector<std::uint8_t> profile =
+          format == FIF_JP2 ? ProfileFor(document, form) : std::vector<std::uint8_t>();
+      !profile.empty() && !PutJpeg2000Profile(bytes, profile)) {
+    error = "cannot keep its colour profile";
+    return false;
+  }
   return WriteBytes(file, bytes, error, existing);
 }
 
@@ -471,6 +479,16 @@ bool WriteLayerFile(const Document& document, const Layer& layer, FREE_IMAGE_FOR
   if (format == FIF_PNG && form.grey && form.alpha)
     return WritePngGreyWithAlpha(document, layer, form, file, error, existing);
   return WriteThroughFreeImage(document, layer, form, format, file, error, existing);
+}
+
+std::string ProfileLeftOutOf(const Document& document, const Layer& layer, FREE_IMAGE_FORMAT format) {
+  if (document.ColorProfile().empty()) return {};
+  // The files written with a profile: JPEG, PNG, TIFF and WebP by their writers, JP2 by its header written here.
+  if (format != FIF_JPEG && format != FIF_PNG && format != FIF_TIFF && format != FIF_WEBP && format != FIF_JP2)
+    return "is saved without the photo's colour profile: files of its format are written without one";
+  if (ProfileFor(document, FormFor(document, layer, format)).empty())
+    return "is saved without the photo's colour profile, which does not describe the pixels of its file";
+  return {};
 }
 
 }  // namespace vl::host

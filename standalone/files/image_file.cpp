@@ -17,6 +17,7 @@
 #include "platform/codecs/free_image_stream.h"
 #include "platform/codecs/image_header.h"
 #include "platform/codecs/image_memory.h"
+#include "platform/codecs/jpeg2000_boxes.h"
 #include "platform/codecs/jpeg_codec.h"
 #include "platform/codecs/pixel_bytes.h"
 #include "platform/codecs/png_codec.h"
@@ -77,6 +78,8 @@ void SetFailure(std::u16string* failure, std::u16string_view text) {
 }
 
 constexpr std::u16string_view kDamaged = u"it is damaged or cut short";
+constexpr std::u16string_view kJpeg2000GreyWithAlpha =
+    u"it is a grey JPEG 2000 picture with alpha, whose alpha the program's reader would drop";
 constexpr std::u16string_view kGreyWithAlphaUnread =
     u"it is a grey picture with alpha stored in a way the program does not read (it reads one alpha sample of 8 or "
     u"16 bits, uncompressed or compressed by LZW, Deflate or PackBits)";
@@ -222,6 +225,14 @@ bool Decode(std::FILE* stream, CImageFileMetadata& metadata, CSharedPixelBuffer&
     SetFailure(failure, kGreyWithAlphaUnread);
     return false;
   }
+  // FreeImage reads grey with alpha in JPEG 2000 as grey, its alpha dropped: written back, it would be lost. Nor does
+  // it read a JP2 file's profile, which goes back into the file with the retouched pixels.
+  std::optional<CJpeg2000Header> jpeg2000;
+  if (format == FIF_JP2 || format == FIF_J2K) jpeg2000 = ReadJpeg2000Header(stream);
+  if (jpeg2000 && jpeg2000->components == 2 && !previewMode) {
+    SetFailure(failure, kJpeg2000GreyWithAlpha);
+    return false;
+  }
   const int flags = LoadFlags(format, bound);
   const CDecoderComplaints complaints;
   CFreeImageBitmap bitmap(greyWithAlpha ? PreviewGreyWithAlpha(stream, maxPixels) : nullptr);
@@ -285,6 +296,7 @@ bool Decode(std::FILE* stream, CImageFileMetadata& metadata, CSharedPixelBuffer&
     const auto* bytes = static_cast<const uint8_t*>(embedded->data);
     profile.assign(bytes, bytes + embedded->size);
   }
+  if (jpeg2000 && profile.empty()) profile = std::move(jpeg2000->profile);
 
   CDecodedLayout layout;
   CFreeImageBitmap alpha;
@@ -513,6 +525,7 @@ bool SaveImageFile(const std::u16string& path, const CImageFileMetadata& metadat
   }
   CPixelBytes fastEncoded;
   std::optional<CEncodedFile> encoded;
+  std::vector<uint8_t> withProfile;
   std::span<const uint8_t> bytes;
   if (straight == StraightWrite::kWritten) {
     // Written already.
@@ -530,10 +543,9 @@ bool SaveImageFile(const std::u16string& path, const CImageFileMetadata& metadat
     }
     if (FIBITMAP* carrier = metadata.GetCarrier()) FreeImage_CloneMetadata(bitmap.Get(), carrier);
     // A PNG gets its own iCCP chunk back; FreeImage's writers take grey with alpha as colour.
-    if (std::vector<uint8_t> profile = ProfileToWrite(metadata, grey && alpha.IsEmpty());
-        !profile.empty() && format != FIF_PNG) {
+    std::vector<uint8_t> profile = ProfileToWrite(metadata, grey && alpha.IsEmpty());
+    if (!profile.empty() && format != FIF_PNG)
       FreeImage_CreateICCProfile(bitmap.Get(), profile.data(), static_cast<long>(profile.size()));
-    }
     if (format == FIF_PNG && !alpha.IsEmpty()) {
       if (!EncodePngWithAlpha(bitmap.Get(), grey, fastEncoded)) {
         SetFailure(failure, u"the image could not be encoded");
@@ -547,6 +559,15 @@ bool SaveImageFile(const std::u16string& path, const CImageFileMetadata& metadat
         return false;
       }
       bytes = encoded->Bytes();
+      // FreeImage's JPEG 2000 writer writes no profile: it goes into the file's header here.
+      if (format == FIF_JP2 && !profile.empty()) {
+        withProfile.assign(bytes.begin(), bytes.end());
+        if (!PutJpeg2000Profile(withProfile, profile)) {
+          SetFailure(failure, u"the photo's colour profile could not be written");
+          return false;
+        }
+        bytes = withProfile;
+      }
     }
   }
   // What is written, one part after the other.

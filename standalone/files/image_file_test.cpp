@@ -242,23 +242,32 @@ TEST_F(ImageFileTest, AFileIsWrittenInTheFormatItHolds) {
 
 // FreeImage would write any WebP at quality 75 and any JPEG 2000 file at a 16:1 rate: a lossless photo stays
 // lossless, a lossy WebP is written at quality 95.
+// ... and a JP2 file keeps its profile, grey or RGB, which FreeImage neither reads nor writes.
 TEST_F(ImageFileTest, LosslessWebpAndJpeg2000StayLossless) {
   uint32_t seed = 99;
   auto texture = [&seed](int x, int line, int c) {
     seed = seed * 1664525u + 1013904223u;
     return (x * 7 + line * 3 + c * 50 + static_cast<int>(seed >> 27)) & 255;
   };
+  const std::vector<uint8_t> rgbProfile = vl::gfx::testing::WideGamutDisplayProfile();
+  const std::vector<uint8_t> greyProfile = vl::gfx::testing::GrayProfile(1.8);
   const struct {
     const char* name;
     FREE_IMAGE_FORMAT format;
     int flags;
     double allowedChange;
+    int bitsPerPixel = 24;
+    const std::vector<uint8_t>* profile = nullptr;
   } cases[] = {{"lossless.webp", FIF_WEBP, WEBP_LOSSLESS, 0},
                {"lossy.webp", FIF_WEBP, 80, 4.8},
-               {"picture.jp2", FIF_JP2, 1, 0}};
+               {"picture.jp2", FIF_JP2, 1, 0},
+               {"profile.jp2", FIF_JP2, 1, 0, 24, &rgbProfile},
+               {"grey-profile.jp2", FIF_JP2, 1, 0, 8, &greyProfile}};
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
     const std::u16string path = Path(c.name);
-    SaveBitmap(MakeBitmap(FIT_BITMAP, 64, 48, 24, texture), c.format, path, c.flags);
+    SaveBitmap(MakeBitmap(FIT_BITMAP, 64, 48, c.bitsPerPixel, texture), c.format, path, c.flags);
+    if (c.profile) PutProfileIntoJpeg2000(path, *c.profile);
     CImageFileMetadata metadata;
     CSharedPixelBuffer full;
     ASSERT_TRUE(LoadImageFile(path, metadata, full, false, 0)) << c.name;
@@ -269,6 +278,8 @@ TEST_F(ImageFileTest, LosslessWebpAndJpeg2000StayLossless) {
     for (int row = 0; row < 48; ++row)
       for (int i = 0; i < 64 * 3; ++i) change += std::abs(again.ReadRow(row)[i] - full.ReadRow(row)[i]) / (48.0 * 64 * 3);
     EXPECT_LE(change, c.allowedChange) << c.name;
+    EXPECT_EQ(metadata.IsGrey(), c.bitsPerPixel == 8);
+    EXPECT_EQ(ProfileOf(path), c.profile ? *c.profile : std::vector<uint8_t>());
   }
 }
 
@@ -395,6 +406,19 @@ TEST_F(ImageFileTest, UnreadableFilesAreRefusedWithTheReason) {
   // Print files: CMYK would come back as RGB, without its profile.
   const std::u16string cmykJpeg = Path("print.jpg");
   Write(cmykJpeg, CmykJpeg(40));
+  // Grey with alpha in JPEG 2000, which FreeImage reads as grey, its alpha dropped: a JP2 file and a bare codestream
+  // whose headers say two components.
+  const std::u16string greyAlphaJp2 = Path("grey-alpha.jp2"), greyAlphaJ2k = Path("grey-alpha.j2k");
+  for (const std::u16string& path : {greyAlphaJp2, greyAlphaJ2k}) {
+    const bool bare = path == greyAlphaJ2k;
+    SaveBitmap(MakeBitmap(FIT_BITMAP, 64, 48, 8, [](int x, int, int) { return x; }), bare ? FIF_J2K : FIF_JP2, path, 1);
+    std::string bytes = Read(path);
+    // The image header's component count follows its height and width; the size marker's its eight sizes.
+    const size_t components = bare ? 40 : bytes.find("ihdr") + 12;
+    ASSERT_EQ(bytes.substr(components, 2), std::string("\0\1", 2));
+    bytes[components + 1] = 2;
+    Write(path, bytes);
+  }
   const std::u16string cmykTiff = Path("print.tif");
   const std::vector<uint8_t> inks(8 * 8 * 4, 40);
   const std::vector<uint8_t> separated =
@@ -413,6 +437,8 @@ TEST_F(ImageFileTest, UnreadableFilesAreRefusedWithTheReason) {
       {cmykJpeg, "it is a CMYK picture, and the program retouches RGB and greyscale photos"},
       {cmykTiff, "it is a CMYK picture, and the program retouches RGB and greyscale photos"},
       {Path("missing.png"), "there is no such file"},
+      {greyAlphaJp2, "it is a grey JPEG 2000 picture with alpha, whose alpha the program's reader would drop"},
+      {greyAlphaJ2k, "it is a grey JPEG 2000 picture with alpha, whose alpha the program's reader would drop"},
   };
   for (const auto& c : cases) {
     CImageFileMetadata metadata;

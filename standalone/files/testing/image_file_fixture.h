@@ -6,13 +6,17 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
+#include <span>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "platform/codecs/jpeg2000_boxes.h"
 #include "platform/text/utf.h"
 
 namespace vl::testing {
@@ -85,7 +89,19 @@ class ImageFileTest : public ::testing::Test {
     if (profile && profile->data) bytes.assign(static_cast<uint8_t*>(profile->data),
                                                static_cast<uint8_t*>(profile->data) + profile->size);
     FreeImage_Unload(bitmap);
+    // FreeImage leaves a JP2 file's profile unread.
+    if (std::FILE* file = bytes.empty() ? std::fopen(vl::text::Utf16ToUtf8(path).c_str(), "rb") : nullptr) {
+      if (std::optional<CJpeg2000Header> header = ReadJpeg2000Header(file)) bytes = std::move(header->profile);
+      std::fclose(file);
+    }
     return bytes;
+  }
+  // FreeImage's JPEG 2000 writer writes no profile: the test puts it into the file.
+  static void PutProfileIntoJpeg2000(const std::u16string& path, std::span<const uint8_t> profile) {
+    const std::string bytes = Read(path);
+    std::vector<uint8_t> file(bytes.begin(), bytes.end());
+    ASSERT_TRUE(PutJpeg2000Profile(file, profile));
+    Write(path, std::string(file.begin(), file.end()));
   }
 
   std::filesystem::path folder_;
