@@ -187,6 +187,9 @@ TEST(HostFilesTest, TheColourProfileGoesWithPixelsOfItsSpace) {
       {ColorMode::kRgb, &rgb, "profile.jp2", true},
       {ColorMode::kGrey, &grey, "profile-grey16.jp2", true, 16},
       {ColorMode::kRgb, &grey, "profile-grey-as-rgb.jp2", true, 8, false, &greyAsRgb},
+      // Formats whose files are written without a profile.
+      {ColorMode::kRgb, &rgb, "profile.bmp", false},
+      {ColorMode::kGrey, &grey, "profile-grey.j2k", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
@@ -201,6 +204,8 @@ TEST(HostFilesTest, TheColourProfileGoesWithPixelsOfItsSpace) {
     auto loaded = LoadDocument(FilesOutput(c.file), {}, error);
     ASSERT_TRUE(loaded) << error;
     EXPECT_EQ(loaded->ColorProfile(), c.kept ? *(c.written ? c.written : c.profile) : std::vector<std::uint8_t>());
+    // A save without the profile says so.
+    EXPECT_EQ(ProfileLeftOut(document, document.CurrentLayer(), FilesOutput(c.file)).empty(), c.kept);
   }
 }
 
@@ -890,11 +895,13 @@ std::string WithExifOrientation(std::string bytes, int orientation) {
 
 // A JPEG opens with the pixels the program decodes, libjpeg's accurate inverse transform, in every orientation:
 // FreeImage's default, the fast integer transform, shifts red and blue about a level and no longer gives the
-// program's result of a filter run.
+// program's result of a filter run. The picture is decoded in more bands of rows than are handed to the thread that
+// parts them among the planes at once.
 TEST(HostFilesTest, AJpegOpensWithTheProgramsAccurateDecodeInEveryOrientation) {
-  FIBITMAP* texture = FreeImage_Allocate(61, 37, 24);
+  constexpr int kHeight = 101;
+  FIBITMAP* texture = FreeImage_Allocate(61, kHeight, 24);
   ASSERT_NE(texture, nullptr);
-  for (int y = 0; y < 37; ++y) {
+  for (int y = 0; y < kHeight; ++y) {
     std::uint8_t* row = FreeImage_GetScanLine(texture, y);
     for (int x = 0; x < 61 * 3; ++x) row[x] = static_cast<std::uint8_t>((x * 37 + y * 91 + (x * y) % 23) & 255);
   }
@@ -920,7 +927,7 @@ TEST(HostFilesTest, AJpegOpensWithTheProgramsAccurateDecodeInEveryOrientation) {
       const auto document = LoadDocument(file, {}, error);
       vl::os::FailNextThreadStartsForTesting(0);
       ASSERT_TRUE(document) << error;
-      EXPECT_EQ(document->Width(), orientation >= 5 ? 37 : 61);
+      EXPECT_EQ(document->Width(), orientation >= 5 ? kHeight : 61);
       EXPECT_EQ(DocumentSamples(*document), expected);
     }
   }

@@ -166,10 +166,11 @@ constexpr const char* kLayerNameTaken =
     "under another name)";
 
 // Saves every layer of every document: the first document's bottom layer to `save`, the others beside it, none over a
-// file (one that appeared during the run stops the save before anything is written).
-template <typename Fail>
+// file (one that appeared during the run stops the save before anything is written). A layer saved without the
+// photo's colour profile is noted.
+template <typename Fail, typename Note>
 void SaveLayers(const std::vector<std::unique_ptr<Document>>& documents, const std::filesystem::path& save,
-                std::ostream& out, const Fail& fail) {
+                std::ostream& out, const Fail& fail, const Note& note) {
   struct Saved {
     const Document* document;
     const Layer* layer;
@@ -199,6 +200,9 @@ void SaveLayers(const std::vector<std::unique_ptr<Document>>& documents, const s
     const Existing existing = saved.path == save ? Existing::kReplace : Existing::kKeep;
     if (SaveLayer(*saved.document, *saved.layer, saved.path, error, existing)) {
       out << "saved " << saved.path.string() << "\n";
+      if (const std::string left = ProfileLeftOut(*saved.document, *saved.layer, saved.path); !left.empty()) {
+        note(saved.path.string() + ": " + left);
+      }
       if (!saved.layer->failedFilter.empty()) {
         fail(saved.path.string() + ": is saved without its retouch: the filter played on it failed (" +
              saved.layer->failedFilter + ")");
@@ -677,7 +681,8 @@ int RunHostProgram(const HostCommandLine& line, std::ostream& out, std::ostream&
     fail(line.record->string() + ": " + error);
   }
   if (ok && line.save) {
-    SaveLayers(host.Documents(), *line.save, out, fail);
+    SaveLayers(host.Documents(), *line.save, out, fail,
+               [&err](const std::string& what) { err << "vl-host: " << what << "\n"; });
   } else if (!ok && (line.save || line.record)) {
     err << "vl-host: nothing was saved\n";
   } else if (ok && PlayedByTheUser(host)) {

@@ -19,6 +19,7 @@
 #include "host/host_program.h"
 #include "host/image_files.h"
 #include "host/testing/host_fixtures.h"
+#include "platform/gfx/test_support.h"
 #include "platform/os/replacement_file.h"
 #include "platform/os/termination_signals.h"
 #include "platform/ui/backend.h"
@@ -113,6 +114,39 @@ TEST(HostProgramTest, HelpPrintsTheUsage) {
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out, HostUsage());
   EXPECT_EQ(run.err, "");
+}
+
+// A layer saved without the photo's colour profile (its format holds none; an RGB profile does not describe grey
+// pixels) is saved, and the run says so.
+TEST(HostProgramTest, ASaveWithoutThePhotosProfileSaysSo) {
+  const auto profiled = ProgramOutput("profiled.png");
+  Document document = testing::PatternDocument(ColorMode::kRgb, 8, 40, 32, false);
+  document.SetColorProfile(vl::gfx::testing::WideGamutDisplayProfile());
+  std::string error;
+  ASSERT_TRUE(SaveLayer(document, document.CurrentLayer(), profiled, error)) << error;
+  const struct {
+    const char* save;
+    std::vector<std::string> options;
+    const char* said;
+  } cases[] = {
+      {"profiled.bmp",
+       {},
+       ": is saved without the photo's colour profile: files of its format are written without one"},
+      {"profiled-grey.tif",
+       {"--mode", "grey"},
+       ": is saved without the photo's colour profile, which does not describe the pixels of its file"},
+      {"profiled.tif", {}, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.save);
+    const auto saved = ProgramOutput(c.save);
+    std::vector<std::string> arguments = c.options;
+    arguments.insert(arguments.end(), {profiled.string(), "--save", saved.string()});
+    const ProgramRun run = RunProgram(arguments);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "saved " + saved.string() + "\n");
+    EXPECT_EQ(run.err, c.said ? "vl-host: " + saved.string() + c.said + "\n" : "");
+  }
 }
 
 TEST(HostProgramTest, AFilterRunOnAFileAndItsScriptReplayedOnAnother) {

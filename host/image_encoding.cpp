@@ -481,4 +481,14 @@ bool WriteLayerFile(const Document& document, const Layer& layer, FREE_IMAGE_FOR
   return WriteThroughFreeImage(document, layer, form, format, file, error, existing);
 }
 
+std::string ProfileLeftOutOf(const Document& document, const Layer& layer, FREE_IMAGE_FORMAT format) {
+  if (document.ColorProfile().empty()) return {};
+  // The files written with a profile: JPEG, PNG, TIFF and WebP by their writers, JP2 by its header written here.
+  if (format != FIF_JPEG && format != FIF_PNG && format != FIF_TIFF && format != FIF_WEBP && format != FIF_JP2)
+    return "is saved without the photo's colour profile: files of its format are written without one";
+  if (ProfileFor(document, FormFor(document, layer, format)).empty())
+    return "is saved without the photo's colour profile, which does not describe the pixels of its file";
+  return {};
+}
+
 }  // namespace vl::host

@@ -21,4 +21,9 @@ namespace vl::host {
 bool WriteLayerFile(const Document& document, const Layer& layer, FREE_IMAGE_FORMAT format,
                     const std::filesystem::path& file, std::string& error, Existing existing);
 
+// Why a file of `format` written of the layer does not hold the document's colour profile: the format's writer writes
+// none, or the profile does not describe the file's pixels (an RGB profile, grey ones) and cannot be turned into one
+// that does; empty when the file holds it, or the document has none.
+std::string ProfileLeftOutOf(const Document& document, const Layer& layer, FREE_IMAGE_FORMAT format);
+
 }  // namespace vl::host

@@ -215,6 +215,10 @@ std::string LayerSaveProblem(const Layer& layer, const std::filesystem::path& fi
   return {};
 }
 
+std::string ProfileLeftOut(const Document& document, const Layer& layer, const std::filesystem::path& file) {
+  return ProfileLeftOutOf(document, layer, FreeImage_GetFIFFromFilename(file.c_str()));
+}
+
 bool SaveLayer(const Document& document, const Layer& layer, const std::filesystem::path& file, std::string& error,
                Existing existing) {
   if (std::string problem = SavePathProblem(file); !problem.empty()) {

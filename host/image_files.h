@@ -35,5 +35,9 @@ std::string SavePathProblem(const std::filesystem::path& file);
 // Why this layer could not be saved under `file` (it has transparency, and the format has none); empty when it could.
 // Asked before a run for the photo's own layer.
 std::string LayerSaveProblem(const Layer& layer, const std::filesystem::path& file);
+// Why the layer saved under `file` is without the document's colour profile (its format holds none, or the profile
+// does not describe its pixels); empty when the file holds it or there is none. Said after a save: its colours would
+// otherwise show otherwise without a word.
+std::string ProfileLeftOut(const Document& document, const Layer& layer, const std::filesystem::path& file);
 
 }  // namespace vl::host

@@ -83,6 +83,7 @@ TEST(ColorTransformTest, AGreyProfileAsRgbGivesEqualChannelsTheGreysTones) {
       for (const std::uint8_t channel : pixel) EXPECT_NEAR(channel, expected, 1.5) << level;
     }
   }
+  EXPECT_TRUE(ColorProfile::FromMemory(testing::GrayProfile(1.0, GreyTones::kNone)).RgbProfileOfGrey().empty());
   EXPECT_TRUE(ColorProfile::Srgb().RgbProfileOfGrey().empty());
   EXPECT_TRUE(ColorProfile().RgbProfileOfGrey().empty());
 }

@@ -73,7 +73,7 @@ std::vector<std::uint8_t> GrayProfile(double gamma, GreyTones tones) {
     table[static_cast<std::size_t>(entry)] =
         static_cast<cmsUInt16Number>(std::lround(65535 * std::pow(entry / double(entries - 1), gamma)));
   }
-  if (tones == GreyTones::kLookupTable) {
+  if (tones == GreyTones::kLookupTable || tones == GreyTones::kNone) {
     // Grey to Lab through a table of the lightness of each level's luminance, neutral.
     std::vector<cmsUInt16Number> lab(3 * static_cast<std::size_t>(entries));
     for (int entry = 0; entry < entries; ++entry) {
@@ -95,6 +95,7 @@ std::vector<std::uint8_t> GrayProfile(double gamma, GreyTones tones) {
     cmsWriteTag(profile, cmsSigProfileDescriptionTag, description);
     cmsMLUfree(description);
     // The table between curves that change nothing: the form a table from grey to Lab is stored in.
+    if (tones == GreyTones::kNone) return SavedAndClosed(profile);
     cmsPipeline* toLab = cmsPipelineAlloc(nullptr, 1, 3);
     cmsPipelineInsertStage(toLab, cmsAT_END, cmsStageAllocToneCurves(nullptr, 1, nullptr));
     cmsPipelineInsertStage(toLab, cmsAT_END, cmsStageAllocCLut16bit(nullptr, entries, 1, 3, lab.data()));

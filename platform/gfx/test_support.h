@@ -20,8 +20,9 @@ Rect InkBounds(const Surface& surface, Color background);
 std::vector<std::uint8_t> LinearDisplayProfile();
 std::vector<std::uint8_t> WideGamutDisplayProfile();
 // How a grey profile gives its tones: a gamma curve, a tone curve tabulated at 256 levels (as print profiles of dot
-// gain do), or no tone curve at all, only a lookup table from grey to the connection space.
-enum class GreyTones { kParametric, kTabulated, kLookupTable };
+// gain do), no tone curve at all, only a lookup table from grey to the connection space, or nothing (a damaged
+// profile, which opens but gives no transform).
+enum class GreyTones { kParametric, kTabulated, kLookupTable, kNone };
 // A greyscale profile (gamma 2.2, or the gamma given): a valid profile of a class other than RGB.
 std::vector<std::uint8_t> GrayProfile(double gamma = 2.2, GreyTones tones = GreyTones::kParametric);
 

@@ -544,6 +544,12 @@ bool SaveImageFile(const std::u16string& path, const CImageFileMetadata& metadat
     if (FIBITMAP* carrier = metadata.GetCarrier()) FreeImage_CloneMetadata(bitmap.Get(), carrier);
     // A PNG gets its own iCCP chunk back; FreeImage's writers take grey with alpha as colour.
     std::vector<uint8_t> profile = ProfileToWrite(metadata, grey && alpha.IsEmpty());
+    // A grey profile LittleCMS cannot follow gives no RGB one: the photo is not written without a profile.
+    if (profile.empty() && metadata.HasGreyProfile() && format != FIF_PNG) {
+      SetFailure(failure,
+                 u"the photo's grey colour profile gives no RGB one for its pixels, which this format takes as colour");
+      return false;
+    }
     if (!profile.empty() && format != FIF_PNG)
       FreeImage_CreateICCProfile(bitmap.Get(), profile.data(), static_cast<long>(profile.size()));
     if (format == FIF_PNG && !alpha.IsEmpty()) {

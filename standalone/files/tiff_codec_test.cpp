@@ -45,7 +45,7 @@ struct Photo {
   int bits, samples;
   uint16_t compression = COMPRESSION_LZW;
   uint16_t orientation = 1;
-  // A colour profile of the photo's kind: grey, or a wide-gamut RGB one.
+  // A colour profile of the photo's kind: grey, or a wide-gamut RGB one (or ownProfile).
   bool profile = false;
   int width = 61, height = 37;
   uint32_t rowsPerStrip = 8;
@@ -61,6 +61,8 @@ struct Photo {
   bool opaque = false;
   // Square tiles of this side instead of strips (0).
   uint32_t tileSide = 0;
+  // The colour profile in place of the one of the photo's kind.
+  const std::vector<uint8_t>* ownProfile = nullptr;
 };
 
 // libtiff starts a directory or a value on a word boundary by seeking past one byte. Where that byte is never
@@ -113,8 +115,9 @@ class FastTiffTest : public FastCodecTest {
     if (photo.compression == COMPRESSION_LZW || photo.compression == COMPRESSION_ADOBE_DEFLATE)
       TIFFSetField(tiff, TIFFTAG_PREDICTOR, photo.predictor);
     if (photo.profile) {
-      const std::vector<uint8_t> profile =
-          photo.samples <= 2 ? GreyProfile() : vl::gfx::testing::WideGamutDisplayProfile();
+      const std::vector<uint8_t> profile = photo.ownProfile     ? *photo.ownProfile
+                                           : photo.samples <= 2 ? GreyProfile()
+                                                                : vl::gfx::testing::WideGamutDisplayProfile();
       TIFFSetField(tiff, TIFFTAG_ICCPROFILE, static_cast<uint32_t>(profile.size()), profile.data());
     }
     const bool separate = photo.planar == PLANARCONFIG_SEPARATE;
@@ -412,6 +415,26 @@ TEST_F(FastTiffTest, GreyWithAlphaKeepsItsAlpha) {
           ASSERT_EQ(at(fast.pixels.ReadRow(y), 3 * x + c), grey) << photo.name << " pixel " << x << "," << y;
       }
   }
+}
+
+// A grey profile that gives no RGB one (LittleCMS cannot follow its tones) is not left out where FreeImage's writer
+// takes grey with alpha as colour: the save is refused with the reason, and the file stays as it was.
+TEST_F(FastTiffTest, GreyWithAlphaWhoseProfileGivesNoRgbOneIsNotWrittenWithoutIt) {
+  const std::vector<uint8_t> toneless = vl::gfx::testing::GrayProfile(1.0, vl::gfx::testing::GreyTones::kNone);
+  Photo photo{"grey_alpha_toneless.tif", 8, 2};
+  photo.profile = true;
+  photo.ownProfile = &toneless;
+  const std::u16string path = Make(photo);
+  const Loaded loaded = Load(path, true);
+  ASSERT_TRUE(loaded.ok) << vl::text::Utf16ToUtf8(loaded.failure);
+  ASSERT_EQ(loaded.metadata.GetProfile(), toneless);
+  const std::string before = Read(path);
+  SetFastImageCodecsForTesting(false);
+  std::u16string failure;
+  EXPECT_FALSE(SaveImageFile(path, loaded.metadata, loaded.pixels, &failure));
+  EXPECT_EQ(vl::text::Utf16ToUtf8(failure),
+            "the photo's grey colour profile gives no RGB one for its pixels, which this format takes as colour");
+  EXPECT_EQ(Read(path), before);
 }
 
 // A preview of grey with alpha shows the grey the photo opens with (16 bits by their high bytes), also where
