@@ -895,11 +895,13 @@ std::string WithExifOrientation(std::string bytes, int orientation) {
 
 // A JPEG opens with the pixels the program decodes, libjpeg's accurate inverse transform, in every orientation:
 // FreeImage's default, the fast integer transform, shifts red and blue about a level and no longer gives the
-// program's result of a filter run.
+// program's result of a filter run. The picture is decoded in more bands of rows than are handed to the thread that
+// parts them among the planes at once.
 TEST(HostFilesTest, AJpegOpensWithTheProgramsAccurateDecodeInEveryOrientation) {
-  FIBITMAP* texture = FreeImage_Allocate(61, 37, 24);
+  constexpr int kHeight = 101;
+  FIBITMAP* texture = FreeImage_Allocate(61, kHeight, 24);
   ASSERT_NE(texture, nullptr);
-  for (int y = 0; y < 37; ++y) {
+  for (int y = 0; y < kHeight; ++y) {
     std::uint8_t* row = FreeImage_GetScanLine(texture, y);
     for (int x = 0; x < 61 * 3; ++x) row[x] = static_cast<std::uint8_t>((x * 37 + y * 91 + (x * y) % 23) & 255);
   }
@@ -925,7 +927,7 @@ TEST(HostFilesTest, AJpegOpensWithTheProgramsAccurateDecodeInEveryOrientation) {
       const auto document = LoadDocument(file, {}, error);
       vl::os::FailNextThreadStartsForTesting(0);
       ASSERT_TRUE(document) << error;
-      EXPECT_EQ(document->Width(), orientation >= 5 ? 37 : 61);
+      EXPECT_EQ(document->Width(), orientation >= 5 ? kHeight : 61);
       EXPECT_EQ(DocumentSamples(*document), expected);
     }
   }

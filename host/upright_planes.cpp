@@ -37,25 +37,42 @@ bool UprightPlanes::Begin(int storedWidth, int storedHeight, bool grey) {
 
 UprightPlanes::~UprightPlanes() { EndSpreading(); }
 
-void UprightPlanes::Take(int storedY, int rows, const std::uint8_t* band, std::size_t bandStride) {
-  if (!spreading_.joinable()) return Spread(storedY, rows, band, bandStride);
+UprightPlanes::HandedBand& UprightPlanes::FreeSlot() {
   std::unique_lock lock(handedMutex_);
   handedChanged_.wait(lock, [this] { return handedCount_ < kHandedBands; });
   // The slot past the handed ones: the spreading thread does not read it until it is counted in.
-  HandedBand& slot = handed_[(firstHanded_ + handedCount_) % kHandedBands];
-  lock.unlock();
-  const std::size_t bytes = static_cast<std::size_t>(rows) * bandStride;
+  return handed_[(firstHanded_ + handedCount_) % kHandedBands];
+}
+
+std::uint8_t* UprightPlanes::BandMemory(int rows, std::size_t bandStride) {
+  if (!spreading_.joinable()) return nullptr;
+  HandedBand& slot = FreeSlot();
   try {
-    if (slot.bytes.size() < bytes) slot.bytes.resize(bytes);
+    slot.bytes.resize(std::max(slot.bytes.size(), static_cast<std::size_t>(rows) * bandStride));
   } catch (const std::bad_alloc&) {
-    // Without memory for the copy the band is spread here; the handed ones hold other rows.
-    return Spread(storedY, rows, band, bandStride);
+    return nullptr;
   }
-  std::copy(band, band + bytes, slot.bytes.data());
+  return slot.bytes.data();
+}
+
+void UprightPlanes::Take(int storedY, int rows, const std::uint8_t* band, std::size_t bandStride) {
+  if (!spreading_.joinable()) return Spread(storedY, rows, band, bandStride);
+  HandedBand& slot = FreeSlot();
+  // A band in the decoder's own buffer (the slot's memory could not be had) is copied into the slot.
+  if (band != slot.bytes.data()) {
+    const std::size_t bytes = static_cast<std::size_t>(rows) * bandStride;
+    try {
+      if (slot.bytes.size() < bytes) slot.bytes.resize(bytes);
+    } catch (const std::bad_alloc&) {
+      // Without memory for the copy the band is spread here; the handed ones hold other rows.
+      return Spread(storedY, rows, band, bandStride);
+    }
+    std::copy(band, band + bytes, slot.bytes.data());
+  }
   slot.storedY = storedY;
   slot.rows = rows;
   slot.stride = bandStride;
-  lock.lock();
+  const std::lock_guard lock(handedMutex_);
   ++handedCount_;
   handedChanged_.notify_all();
 }

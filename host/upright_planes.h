@@ -2,6 +2,7 @@
 // file's samples as they are needs no picture of the decoder's own beside its planes (on a 24-megapixel photo, 72 MB
 // of fresh memory and a pass over them saved). The decoder's thread only copies each band it hands over; another
 // thread parts the bands among the planes meanwhile (an eighth of the decode's time, off the thread that decodes).
+// The decoder writes each band straight into the memory it is handed over in, where there is memory for it.
 #pragma once
 
 #include <array>
@@ -31,6 +32,7 @@ class UprightPlanes final : public CJpegRowSink {
   UprightPlanes& operator=(const UprightPlanes&) = delete;
 
   bool Begin(int storedWidth, int storedHeight, bool grey) override;
+  std::uint8_t* BandMemory(int rows, std::size_t bandStride) override;
   void Take(int storedY, int rows, const std::uint8_t* band, std::size_t bandStride) override;
 
   bool Grey() const { return grey_; }
@@ -50,6 +52,9 @@ class UprightPlanes final : public CJpegRowSink {
     std::vector<std::uint8_t> bytes;
   };
 
+  // The slot the next band is handed over in, once the spreading thread has left one free. Only the decoder's thread
+  // hands bands over: the slot stays the next free one while the spreading thread takes handed ones away.
+  HandedBand& FreeSlot();
   // Parts a band of stored rows among the planes.
   void Spread(int storedY, int rows, const std::uint8_t* band, std::size_t bandStride);
   // The spreading thread: the bands handed over, in turn, until it is ended and none is left.

@@ -180,9 +180,11 @@ bool ReadRows(Decompressor& decompressor, const BandLayout& target, const std::a
     if (abandon != nullptr && abandon->load(std::memory_order_relaxed)) return false;
     const int first = static_cast<int>(cinfo->output_scanline);
     const int count = std::min<int>(kBandRows, static_cast<int>(cinfo->output_height) - first);
+    uint8_t* band = target.band;
+    if (uint8_t* given = sink != nullptr ? sink->BandMemory(count, target.bandStride) : nullptr) band = given;
     for (int row = 0; row < count; ++row) {
       rows[row] = target.direct ? target.pixels + target.stride * static_cast<size_t>(first + row)
-                                : target.band + target.bandStride * static_cast<size_t>(row);
+                                : band + target.bandStride * static_cast<size_t>(row);
     }
     int done = 0;
     while (done < count) {
@@ -191,7 +193,7 @@ bool ReadRows(Decompressor& decompressor, const BandLayout& target, const std::a
       done += static_cast<int>(read);
     }
     if (sink != nullptr) {
-      sink->Take(first, count, target.band, target.bandStride);
+      sink->Take(first, count, band, target.bandStride);
     } else if (!target.direct) {
       SpreadBand(target, first, count, width);
     }

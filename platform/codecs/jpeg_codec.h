@@ -40,11 +40,14 @@ JpegDecodeOutcome DecodeJpeg(std::span<const uint8_t> file, uint16_t orientation
 // Where DecodeJpegRows puts a picture's rows in place of a buffer of the decoder's own, for a caller that keeps the
 // picture in another form: Begin hears the stored size once the header is read and says whether it takes the
 // picture; Take gets each band of stored rows, top to bottom, as blue-green-red samples (one sample a pixel for a
-// grey picture).
+// grey picture). A sink that hands the bands on to another thread may give the decoder the memory of the next band
+// in BandMemory, which Take then gets back filled: the decoder's thread, which alone decodes the picture, is spared
+// a copy of every band (null, as by default, for the decoder's own buffer).
 class CJpegRowSink {
  public:
   virtual ~CJpegRowSink() = default;
   virtual bool Begin(int storedWidth, int storedHeight, bool grey) = 0;
+  virtual uint8_t* BandMemory(int /*rows*/, size_t /*bandStride*/) { return nullptr; }
   virtual void Take(int storedY, int rows, const uint8_t* band, size_t bandStride) = 0;
 };
 
