@@ -91,11 +91,12 @@ std::vector<std::uint8_t> GrayProfile(double gamma, GreyTones tones) {
     cmsSetPCS(profile, cmsSigLabData);
     cmsWriteTag(profile, cmsSigMediaWhitePointTag, cmsD50_XYZ());
     cmsMLU* description = cmsMLUalloc(nullptr, 1);
-    cmsMLUsetASCII(description, "en", "US", "grey through a lookup table");
+    cmsMLUsetASCII(description, "en", "US",
+                   tones == GreyTones::kNone ? "grey without its tones" : "grey through a lookup table");
     cmsWriteTag(profile, cmsSigProfileDescriptionTag, description);
     cmsMLUfree(description);
-    // The table between curves that change nothing: the form a table from grey to Lab is stored in.
     if (tones == GreyTones::kNone) return SavedAndClosed(profile);
+    // The table between curves that change nothing: the form a table from grey to Lab is stored in.
     cmsPipeline* toLab = cmsPipelineAlloc(nullptr, 1, 3);
     cmsPipelineInsertStage(toLab, cmsAT_END, cmsStageAllocToneCurves(nullptr, 1, nullptr));
     cmsPipelineInsertStage(toLab, cmsAT_END, cmsStageAllocCLut16bit(nullptr, entries, 1, 3, lab.data()));
