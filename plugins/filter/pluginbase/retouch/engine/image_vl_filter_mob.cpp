@@ -617,9 +617,12 @@ bool CImageVLFilterMob::Process() {
   halfSize.reset();
   // What the render made of the whole source is made: its tiles go back, and each is read again as the first
   // item that reads it starts, so that the source is never whole beside the working image and the smoothing's
-  // scratch.
+  // scratch; but for the tiles of the items that start first, which would be read again at once.
   if (queued && givesSourceTilesBack_) {
-    for (int32_t i = 0; i < source->GetTileCount(); ++i) GiveSourceTileBack(i);
+    const std::vector<bool> first = TilesReadFirst();
+    for (int32_t i = 0; i < source->GetTileCount(); ++i) {
+      if (!first[static_cast<size_t>(i)]) GiveSourceTileBack(i);
+    }
   }
   maskSource_ = nullptr;
   if (mask_ != nullptr) mask_->ReleaseRenderingScratch();
@@ -659,6 +662,21 @@ bool CImageVLFilterMob::CanGiveSourceTilesBack(const CImage& source) const {
     if (tile == nullptr || !tile->OwnsData() || SourceTileBytes(*tile) <= 0) return false;
   }
   return true;
+}
+
+std::vector<bool> CImageVLFilterMob::TilesReadFirst() const {
+  std::vector<bool> first(sourceTileAway_.size(), false);
+  for (const Stage& stage : stages_) {
+    if (stage.kind != StageKind::kCopy && stage.kind != StageKind::kSmoothing) continue;
+    for (int32_t n = 0; n < AllowedWorkers(); ++n) {
+      const auto* item = dynamic_cast<const CImageProcessorThreadController::ThreadObject*>(
+          ownController_->GetPendingData(n, static_cast<uintptr_t>(stage.job)));
+      if (item == nullptr || item->sourceTile == nullptr) break;
+      const int32_t index = item->sourceTile->GetIndex();
+      if (index >= 0 && index < static_cast<int32_t>(first.size())) first[static_cast<size_t>(index)] = true;
+    }
+  }
+  return first;
 }
 
 bool CImageVLFilterMob::EnhancementsReadSource() const {

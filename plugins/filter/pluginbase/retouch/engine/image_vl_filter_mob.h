@@ -175,6 +175,8 @@ class CImageVLFilterMob : public CGenericImageFilter, public CThreadHandler {
   // that reads one and the render gives source tiles back; else null.
   const Stage* SourceReadingStage(const CThreadObject* item, int32_t* index) const;
   bool EnhancementsReadSource() const;
+  // The source tiles, by index, of the items of the stage that reads the source first which start at once.
+  std::vector<bool> TilesReadFirst() const;
   // The tile's pixels go back (a few of the blocks kept for the next tiles read again); the tile read again into
   // a kept block or a fresh one. False, the tile's pixels away, when memory is short or the application fails.
   void GiveSourceTileBack(int32_t index);
