@@ -315,7 +315,8 @@ TEST_F(EngineTest, AFinalRenderThatNoOtherFollowsLetsTheSourcePyramidGo) {
 }
 
 // A final render that no other follows, of a source its application can read again, gives each source tile back
-// once the levels and the masks are made and after every item that reads it, and reads it again for the next:
+// once the levels and the masks are made (but for the tiles the smoothing's first items start on) and after every
+// item that reads it, and reads it again for the next:
 // the pixels are those of a render that keeps its source, at either depth, with transparency or a selection, on
 // any number of workers. Afterwards no tile holds pixels, and the next render reads the images again; in a batch
 // nothing goes back.
@@ -355,7 +356,9 @@ TEST_F(EngineTest, AFinalRenderThatReadsItsSourceTilesAgainGivesThePixelsOfOneTh
       EXPECT_EQ(render(reading, true), kept);
       const CImage* source = reading.Function()->GetSourceImage();
       ASSERT_NE(source, nullptr);
-      EXPECT_GE(reading.tilesReadAgain, source->GetTileCount());
+      // Every tile for the enhancements, and for the smoothing but those its first items start on.
+      const int32_t tiles = source->GetTileCount();
+      EXPECT_EQ(reading.tilesReadAgain, 2 * tiles - std::min(threads, tiles));
       for (int32_t i = 0; i < source->GetTileCount(); ++i) EXPECT_EQ(source->GetTile(i)->GetData(), nullptr) << i;
       const int sourceReads = reading.sourceReads;
       EXPECT_EQ(render(reading, false), kept);
