@@ -608,6 +608,7 @@ bool CImageVLFilterMob::Process() {
   // The levels and the half-size copy are made from the whole source before any tile of it goes back.
   sourceTileUnread_ = false;
   givesSourceTilesBack_ = queued && !keepsSmoothingScratch_ && CanGiveSourceTilesBack(*source);
+  readAhead_ = -1;
   sourceTileAway_.assign(givesSourceTilesBack_ ? static_cast<size_t>(source->GetTileCount()) : 0, false);
   if (givesSourceTilesBack_) function->WaitForSourceLevels();
   queued = queued && CreateMask() && Run();
@@ -634,7 +635,7 @@ bool CImageVLFilterMob::Process() {
     ownController_->RunUnlessStopped(CThreadController::kNoKey, [this] {
       if (application_ == nullptr) return false;
       if (const int progress = GetProgress(); progress >= 0) application_->OnRenderProgress(progress);
-      return application_->IsCancelled();
+      return application_->IsCancelled() || !ReadNextSourceTileAhead();
     });
     // Every stage has ended or was stopped: what only the stages read goes before the tiles are handed over, so
     // that the host's copy of the result does not come on top of it.
@@ -679,6 +680,35 @@ std::vector<bool> CImageVLFilterMob::TilesReadFirst() const {
   return first;
 }
 
+bool CImageVLFilterMob::ReadNextSourceTileAhead() {
+  if (!givesSourceTilesBack_ || readAhead_ >= 0) return true;
+  // The first queued item, in serving order, that reads a tile which is away.
+  std::vector<const Stage*> reading;
+  for (const Stage& stage : stages_) {
+    if (stage.kind == StageKind::kCopy || stage.kind == StageKind::kSmoothing ||
+        (stage.kind == StageKind::kEnhancements && EnhancementsReadSource())) {
+      reading.push_back(&stage);
+    }
+  }
+  for (const Stage* stage : reading) {
+    for (int32_t n = 0;; ++n) {
+      const auto* item = dynamic_cast<const CImageProcessorThreadController::ThreadObject*>(
+          ownController_->GetPendingData(n, static_cast<uintptr_t>(stage->job)));
+      if (item == nullptr || item->sourceTile == nullptr) break;
+      const int32_t index = item->sourceTile->GetIndex();
+      if (index < 0 || index >= static_cast<int32_t>(sourceTileAway_.size())) continue;
+      if (!sourceTileAway_[static_cast<size_t>(index)]) continue;
+      if (!ReadSourceTileAgain(index)) {
+        sourceTileUnread_ = true;
+        return false;
+      }
+      readAhead_ = index;
+      return true;
+    }
+  }
+  return true;
+}
+
 bool CImageVLFilterMob::EnhancementsReadSource() const {
   // The enhancements blend the unprocessed source in through the skin mask or the host's selection.
   return params_.hostMaskImage != nullptr || (params_.blendThroughSkinMask != 0 && params_.skinMask != nullptr);
@@ -720,7 +750,9 @@ bool CImageVLFilterMob::ReadSourceTileAgain(int32_t index) {
 
 bool CImageVLFilterMob::OnThreadStarting(CThreadController* /*controller*/, CThreadObject* item) {
   int32_t index = -1;
-  if (SourceReadingStage(item, &index) == nullptr || !sourceTileAway_[static_cast<size_t>(index)]) return true;
+  if (SourceReadingStage(item, &index) == nullptr) return true;
+  if (index == readAhead_) readAhead_ = -1;
+  if (!sourceTileAway_[static_cast<size_t>(index)]) return true;
   // A tile the host does not serve again (a cancel, a failure) stops the render: it delivers nothing.
   if (ReadSourceTileAgain(index)) return true;
   sourceTileUnread_ = true;

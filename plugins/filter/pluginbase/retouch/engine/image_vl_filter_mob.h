@@ -181,6 +181,9 @@ class CImageVLFilterMob : public CGenericImageFilter, public CThreadHandler {
   // a kept block or a fresh one. False, the tile's pixels away, when memory is short or the application fails.
   void GiveSourceTileBack(int32_t index);
   bool ReadSourceTileAgain(int32_t index);
+  // Between the render's ticks: the tile of the next queued item that reads one which is away is read before the
+  // item starts, while the workers are busy, one tile at a time. False when it cannot be read.
+  bool ReadNextSourceTileAhead();
   // Whether a final render that no other follows may give the source's tiles back: a full-size render of tiles
   // that own their pixels, which the application can read again.
   bool CanGiveSourceTilesBack(const CImage& source) const;
@@ -242,6 +245,8 @@ class CImageVLFilterMob : public CGenericImageFilter, public CThreadHandler {
   // Two blocks serve the tiles read again as the items before them end: more would lie idle as the items end
   // together at the end of a stage.
   CSpareTileBlocks spareSourceBlocks_{2};
+  // The tile read ahead for an item not started yet; -1 when none.
+  int32_t readAhead_ = -1;
   bool sourceTilesSpent_ = false;
   // A tile the render needed was not read again: the render fails.
   bool sourceTileUnread_ = false;
