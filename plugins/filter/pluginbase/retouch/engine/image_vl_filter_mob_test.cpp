@@ -376,20 +376,23 @@ TEST_F(EngineTest, AFinalRenderThatReadsItsSourceTilesAgainGivesThePixelsOfOneTh
 // A tile that cannot be read again (the host cancelled or failed) ends the render as a failure before any tile is
 // handed over, whether the smoothing or the enhancements needed it; the next render goes through.
 TEST_F(EngineTest, ASourceTileThatCannotBeReadAgainFailsTheRenderAndHandsNothingOver) {
-  for (const int failed : {1, 7, 12}) {
-    SCOPED_TRACE(failed);
-    CMemoryApplication app;
-    app.SetPicture(SyntheticPortrait(520, 300), 128);
-    app.SetWritesRenderedTiles(true);
-    app.SetReadsSourceTilesAgain(true);
-    app.SetThreadPreference(3);
-    app.failedReadAgain = failed;
-    EXPECT_FALSE(app.Function()->Run(true));
-    EXPECT_EQ(app.tilesReadAgain, failed) << "no tile is read after the failure";
-    EXPECT_TRUE(app.Provider()->writtenRects.empty());
-    EXPECT_TRUE(app.Function()->Run(true));
-    EXPECT_EQ(app.Provider()->writtenRects.size(),
-              static_cast<size_t>(app.Function()->GetSourceImage()->GetTileCount()));
+  // Read ahead between the render's ticks, or as an item starts (several items starting at once).
+  for (const int32_t threads : {3, 8}) {
+    for (const int failed : {1, 4, 8}) {
+      SCOPED_TRACE(::testing::Message() << failed << " on " << threads);
+      CMemoryApplication app;
+      app.SetPicture(SyntheticPortrait(520, 300), 128);
+      app.SetWritesRenderedTiles(true);
+      app.SetReadsSourceTilesAgain(true);
+      app.SetThreadPreference(threads);
+      app.failedReadAgain = failed;
+      EXPECT_FALSE(app.Function()->Run(true));
+      EXPECT_EQ(app.tilesReadAgain, failed) << "no tile is read after the failure";
+      EXPECT_TRUE(app.Provider()->writtenRects.empty());
+      EXPECT_TRUE(app.Function()->Run(true));
+      EXPECT_EQ(app.Provider()->writtenRects.size(),
+                static_cast<size_t>(app.Function()->GetSourceImage()->GetTileCount()));
+    }
   }
 }
 
