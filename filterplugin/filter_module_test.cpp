@@ -5,6 +5,7 @@
 #include <sched.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -265,33 +266,72 @@ TEST_F(FilterModuleTest, ProgressFollowsEveryOtherWrittenTileAndTheLast) {
             (std::vector<std::pair<int32_t, int32_t>>{{2, 3}, {3, 3}}));
 }
 
-// A cancel while the document is read (the first request) or written back (the last) ends the run as cancelled
-// with the layer as it was.
+// A silent run reads the document (three tiles of three planes: nine requests) and writes the result back (nine
+// more). A 16-bit document is read at 8 bits for the faces first, then at 16 bits, and its tiles are read again as
+// the enhancements and, but for those of the first items, the smoothing reach them: the module gives its copy of a
+// tile back between the stages that read it.
+constexpr int kTileRequests = 9;
+
+TEST_F(FilterModuleTest, ASilentRunReadsASixteenBitDocumentsTilesAgainForTheStagesThatReadThem) {
+  for (const int depth : {8, 16}) {
+    SCOPED_TRACE(depth);
+    MakeHost({});
+    Add(Pattern(ColorMode::kRgb, depth, 3072, 300, false));
+    ASSERT_EQ(RunSilently(), kHostNoError);
+    const auto& requests = host_->Counters().requests;
+    const int reads = static_cast<int>(requests.size()) - kTileRequests;
+    if (depth == 8) {
+      EXPECT_EQ(reads, kTileRequests);
+    } else {
+      EXPECT_GE(reads, 3 * kTileRequests);
+      EXPECT_LE(reads, 4 * kTileRequests);
+    }
+    const auto same = [](const HostRect16& a, const HostRect16& b) {
+      return a.top == b.top && a.left == b.left && a.bottom == b.bottom && a.right == b.right;
+    };
+    for (int i = 0; i < static_cast<int>(requests.size()); ++i) {
+      const bool writes = requests[i].outRect.right > requests[i].outRect.left;
+      EXPECT_EQ(writes, i >= reads) << i;
+      // Each read again asks for a tile of the first read.
+      EXPECT_TRUE(writes || std::any_of(requests.begin(), requests.begin() + kTileRequests,
+                                        [&](const auto& first) { return same(first.inRect, requests[i].inRect); }))
+          << i;
+    }
+  }
+}
+
+// A cancel while the document is read (the first request), read again (a 16-bit one's, whichever stage reads it)
+// or written back (an 8-bit one's last request) ends the run as cancelled with the layer as it was.
 TEST_F(FilterModuleTest, ACancelDuringTheTransferLeavesTheLayerAsItWas) {
-  // Three tiles of three planes: nine reads, then nine writes.
-  for (const int requests : {1, 17}) {
-    SCOPED_TRACE(requests);
+  struct Case {
+    int depth, requests;
+  };
+  for (const Case c : {Case{8, 1}, Case{8, 17}, Case{16, 2 * kTileRequests}, Case{16, 2 * kTileRequests + 2}}) {
+    SCOPED_TRACE(::testing::Message() << c.depth << " bits, " << c.requests);
     vl::host::HostOptions options;
-    options.cancelAfterRequests = requests;
+    options.cancelAfterRequests = c.requests;
     MakeHost(options);
-    const Document original = Pattern(ColorMode::kRgb, 8, 3072, 300, false);
+    const Document original = Pattern(ColorMode::kRgb, c.depth, 3072, 300, false);
     Document& document = Add(original);
     EXPECT_EQ(RunSilently(), kHostUserCanceled);
     EXPECT_EQ(LargestDifference(document.CurrentLayer(), original.CurrentLayer()), 0);
   }
 }
 
-// Any other host error while reading or writing back stops the run and is the run's result.
+// Any other host error while reading, reading again or writing back stops the run and is the run's result.
 TEST_F(FilterModuleTest, AHostErrorDuringTheTransferStopsTheRun) {
-  for (const int requests : {1, 11}) {
-    SCOPED_TRACE(requests);
+  struct Case {
+    int depth, requests;
+  };
+  for (const Case c : {Case{8, 1}, Case{8, 11}, Case{16, 2 * kTileRequests}, Case{16, 2 * kTileRequests + 2}}) {
+    SCOPED_TRACE(::testing::Message() << c.depth << " bits, " << c.requests);
     vl::host::HostOptions options;
-    options.failAfterRequests = requests;
+    options.failAfterRequests = c.requests;
     MakeHost(options);
-    const Document original = Pattern(ColorMode::kRgb, 8, 3072, 300, false);
+    const Document original = Pattern(ColorMode::kRgb, c.depth, 3072, 300, false);
     Document& document = Add(original);
     EXPECT_EQ(RunSilently(), kHostOutOfMemory);
-    EXPECT_LE(host_->Counters().advanceStateCalls, requests + 1) << "no request after the error";
+    EXPECT_LE(host_->Counters().advanceStateCalls, c.requests + 1) << "no request after the error";
     EXPECT_EQ(LargestDifference(document.CurrentLayer(), original.CurrentLayer()), 0);
   }
 }

@@ -82,17 +82,11 @@ std::vector<vl::os::PagePopulation::Block> TilePixels(const CImage& image, int32
   return blocks;
 }
 
-// Every tile of the image read straight from the host into its rows.
+// A tile read straight from the host into its rows.
 template <class Info>
-bool ReadStraightIntoTiles(CImagePSDataProvider& provider, CImage& image) {
-  for (int32_t i = 0; i < image.GetTileCount(); ++i) {
-    auto* tile = dynamic_cast<CPlainTile<Info>*>(image.GetTile(i));
-    if (tile == nullptr) return false;
-    const ImageRect rect{tile->GetX0(), tile->GetY0(), tile->GetX1(), tile->GetY1()};
-    if (!provider.ReadTileInto(*tile, rect)) return false;
-    tile->SetValid(true);
-  }
-  return true;
+bool ReadStraightIntoTile(CImagePSDataProvider& provider, CImageTile* tile, const ImageRect& rect) {
+  auto* typed = dynamic_cast<CPlainTile<Info>*>(tile);
+  return typed != nullptr && provider.ReadTileInto(*typed, rect);
 }
 
 void CopySelection(const CImageTileData& data, CImageTile* maskTile) {
@@ -106,6 +100,10 @@ void CopySelection(const CImageTileData& data, CImageTile* maskTile) {
 }
 
 }  // namespace
+
+CPSPluginApplication::CPSPluginApplication(CPluginCall& call) : call_(call) {}
+
+CPSPluginApplication::~CPSPluginApplication() = default;
 
 CImagePSDataProvider* CPSPluginApplication::GetPSDataProvider() {
   return dynamic_cast<CImagePSDataProvider*>(GetDataProvider());
@@ -250,24 +248,58 @@ VLAPIEX::CImage* CPSPluginApplication::GetSourceImage(bool destination, bool for
     mask->SetSize(width, height);
     if (!mask->BuildPresetTileLayout(2, false) || mask->GetTileCount() != image->GetTileCount()) return nullptr;
   }
+  sourceForm_ = {.image = nullptr,
+                 .typeCode = typeCode,
+                 .channels = channels,
+                 .force8Bits = force8Bits,
+                 .withTransparency = transparency && !forceAlpha,
+                 .straight = channels == 3 && provider->ReadsStraightIntoTiles()};
   const vl::os::PagePopulation population(TilePixels(*image, typeCode, channels), vl::os::ProcessorsToRunOn() - 1);
-  if (channels == 3 && provider->ReadsStraightIntoTiles()) {
-    const bool read = typeCode == kImageTypeRgb8 ? ReadStraightIntoTiles<RRGGBB8Info>(*provider, *image)
-                                                 : ReadStraightIntoTiles<RRGGBB16Info>(*provider, *image);
-    return read ? image.release() : nullptr;
-  }
   // One set of transfer buffers for every tile: the tiles are read one after the other.
   CImageTileData data(GetMemoryAllocator());
   for (int32_t i = 0; i < image->GetTileCount(); ++i) {
-    CImageTile* tile = image->GetTile(i);
-    const ImageRect rect{tile->GetX0(), tile->GetY0(), tile->GetX1(), tile->GetY1()};
     // Nothing more is served after a cancel or a host error: the build ends there.
-    if (!provider->ReadTile(data, rect, force8Bits)) return nullptr;
-    if (withSelection) CopySelection(data, mask->GetTile(i));
-    if (!CopyReadTile(data, tile, typeCode, channels, transparency && !forceAlpha)) return nullptr;
-    tile->SetValid(true);
+    if (!ReadSourceTile(*provider, data, image->GetTile(i), withSelection ? mask->GetTile(i) : nullptr)) {
+      return nullptr;
+    }
   }
+  sourceForm_.image = image.get();
   return image.release();
+}
+
+bool CPSPluginApplication::ReadSourceTile(CImagePSDataProvider& provider, CImageTileData& data, CImageTile* tile,
+                                          CImageTile* maskTile) const {
+  const ImageRect rect{tile->GetX0(), tile->GetY0(), tile->GetX1(), tile->GetY1()};
+  const SourceForm& form = sourceForm_;
+  if (form.straight) {
+    const bool read = form.typeCode == kImageTypeRgb8 ? ReadStraightIntoTile<RRGGBB8Info>(provider, tile, rect)
+                                                      : ReadStraightIntoTile<RRGGBB16Info>(provider, tile, rect);
+    if (!read) return false;
+  } else {
+    if (!provider.ReadTile(data, rect, form.force8Bits)) return false;
+    if (maskTile != nullptr) CopySelection(data, maskTile);
+    if (!CopyReadTile(data, tile, form.typeCode, form.channels, form.withTransparency)) return false;
+  }
+  tile->SetValid(true);
+  return true;
+}
+
+bool CPSPluginApplication::RereadsSourceTiles(const CImage& source) const {
+  return IsSilent() && &source == sourceForm_.image && source.GetTypeCode() == kImageTypeRgb16 &&
+         source.GetTypeCode() == sourceForm_.typeCode && source.GetChannelCount() == sourceForm_.channels &&
+         GetFilterRecord() != nullptr;
+}
+
+bool CPSPluginApplication::ReadSourceTileAgain(CImage& source, int32_t index) {
+  CImagePSDataProvider* provider = GetPSDataProvider();
+  CImageTile* tile = source.GetTile(index);
+  if (provider == nullptr || tile == nullptr || tile->GetData() == nullptr || IsCancelled() ||
+      !RereadsSourceTiles(source)) {
+    return false;
+  }
+  if (rereadData_ == nullptr) rereadData_ = std::make_unique<CImageTileData>(GetMemoryAllocator());
+  const CTileRowsOnThisThread alone;
+  return ReadSourceTile(*provider, *rereadData_, tile, nullptr);
 }
 
 }  // namespace velourette

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "app/application.h"
 #include "hostapi/filter_record.h"
@@ -14,6 +15,7 @@
 
 namespace velourette {
 
+class CImageTileData;
 class CImagePSDataProvider;
 class CPluginCall;
 
@@ -23,7 +25,8 @@ class CPSPluginApplication : public CApplication {
   static constexpr int32_t kMinimumSide = 256;
 
   // The application of that host call, which outlives it.
-  explicit CPSPluginApplication(CPluginCall& call) : call_(call) {}
+  explicit CPSPluginApplication(CPluginCall& call);
+  ~CPSPluginApplication() override;
 
   // Attaches the retouch function this call made, kept typed for the render.
   bool AttachRetouchFunction(std::unique_ptr<VLAPIEX::CVLFunction> function) {
@@ -45,6 +48,12 @@ class CPSPluginApplication : public CApplication {
   // when one is given and the document has one. Null (with the function's message) below the minimum size, and
   // when a read is cancelled or fails.
   VLAPIEX::CImage* GetSourceImage(bool destination, bool force8Bits, VLAPIEX::CImage* mask, bool forceAlpha) override;
+  // In a run without the window, the tiles of the last source GetSourceImage made, when it has 16 bits, are read
+  // again from the host, which keeps the document as it was until the filter ends (the result goes to planes of
+  // its own): with the same conversions, on the host's thread. An 8-bit source weighs half the working image, and
+  // reading it twice more made a 24-megapixel run through the host about a twentieth slower.
+  bool RereadsSourceTiles(const VLAPIEX::CImage& source) const override;
+  bool ReadSourceTileAgain(VLAPIEX::CImage& source, int32_t index) override;
   // The render at the document's depth, written into the layer; nothing when the result goes to a new layer or
   // document (the console's work). False when cancelled or when the host or the document failed it.
   bool Render() override;
@@ -79,10 +88,28 @@ class CPSPluginApplication : public CApplication {
   bool outputPlayed_ = false;
   // The preset documents the played parameters carry.
   int32_t playedDocuments_ = 0;
+  // How the last source was read (what ReadSourceTileAgain reads again), and the transfer buffers of the tiles
+  // read again, kept from one to the next.
+  struct SourceForm {
+    const VLAPIEX::CImage* image = nullptr;
+    int32_t typeCode = 0;
+    int32_t channels = 3;
+    bool force8Bits = false;
+    // The layer's transparency fills the fourth channel (else it is opaque).
+    bool withTransparency = false;
+    // Read straight into the tiles' rows, without the transfer buffers.
+    bool straight = false;
+  };
+  SourceForm sourceForm_;
+  std::unique_ptr<CImageTileData> rereadData_;
 
   // A run whose result goes to new layers or documents (made by an automation module from what it records) tells
   // the host how many it asks for; false, with the host's refusal as the run's error, when they will not be made.
   bool AskForNewOutputs();
+  // Reads one tile of the source from the host in the form GetSourceImage set (and the selection into the mask's
+  // tile when one is given); false when the host cancels or fails.
+  bool ReadSourceTile(CImagePSDataProvider& provider, CImageTileData& data, VLAPIEX::CImageTile* tile,
+                      VLAPIEX::CImageTile* maskTile) const;
 };
 
 }  // namespace velourette

@@ -14,11 +14,17 @@ namespace {
 // for every processor.
 constexpr int32_t kBandRows = 64;
 
+thread_local bool rowsOnThisThread = false;
+
 }  // namespace
+
+CTileRowsOnThisThread::CTileRowsOnThisThread() : before_(rowsOnThisThread) { rowsOnThisThread = true; }
+
+CTileRowsOnThisThread::~CTileRowsOnThisThread() { rowsOnThisThread = before_; }
 
 bool ForEachTileRowBand(int32_t rows, const std::function<bool(int32_t first, int32_t end)>& band) {
   const int32_t bands = (rows + kBandRows - 1) / kBandRows;
-  if (bands <= 1) return rows <= 0 || band(0, rows);
+  if (bands <= 1 || rowsOnThisThread) return rows <= 0 || band(0, rows);
   std::atomic<bool> failed{false};
   CWorkerPool::Common().RunShared(bands, std::min(bands, vl::os::ProcessorsToRunOn()), [&](int, int index) {
     const int32_t first = index * kBandRows;

@@ -13,4 +13,17 @@ namespace velourette {
 // others still run).
 bool ForEachTileRowBand(int32_t rows, const std::function<bool(int32_t first, int32_t end)>& band);
 
+// While one lives, ForEachTileRowBand on its thread copies every band on that thread: for tiles read again while a
+// render's workers hold every processor, where a band handed over to the pool would wait for one.
+class CTileRowsOnThisThread {
+ public:
+  CTileRowsOnThisThread();
+  ~CTileRowsOnThisThread();
+  CTileRowsOnThisThread(const CTileRowsOnThisThread&) = delete;
+  CTileRowsOnThisThread& operator=(const CTileRowsOnThisThread&) = delete;
+
+ private:
+  bool before_;
+};
+
 }  // namespace velourette

@@ -146,6 +146,13 @@ class CApplication : public CImageFilterValueProvider,
   // The source (destination false) or destination working image from the current provider; the caller owns it.
   virtual VLAPIEX::CImage* GetSourceImage(bool destination, bool force8Bits, VLAPIEX::CImage* auxiliary,
                                           bool forceAlpha);
+  // Whether a final render that no other follows gives the tiles of `source`, the last source image GetSourceImage
+  // made, back between the stages that read them, and has them read again from where they came from, as
+  // GetSourceImage read them. False in the base: its source may be the only copy of the picture.
+  virtual bool RereadsSourceTiles(const VLAPIEX::CImage& /*source*/) const { return false; }
+  // Reads tile `index` of that source again into the pixels the tile holds now, on the rendering thread. False
+  // when it cannot, when the host cancels or fails.
+  virtual bool ReadSourceTileAgain(VLAPIEX::CImage& /*source*/, int32_t /*index*/) { return false; }
   virtual VLAPIEX::CImage* GetPreviewImage(int imageIndex);
   // The block image is passed as its image base: its pixel format and block size are the engine's choice.
   virtual VLAPIEX::CImage* MakeViewImage(VLAPIEX::CImage* blockImage, const ImageRect& rect, int size);

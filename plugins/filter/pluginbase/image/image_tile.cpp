@@ -41,6 +41,14 @@ void CImageTile::SetData(uint8_t* data, bool owns) {
   ownsData_ = owns && data != nullptr;
 }
 
+uint8_t* CImageTile::TakeOwnedData() {
+  if (!ownsData_) return nullptr;
+  uint8_t* data = data_;
+  data_ = nullptr;
+  ownsData_ = false;
+  return data;
+}
+
 void CImageTile::GetMarginExtents(int32_t margin, int32_t* columnOffset, int32_t* rowOffset, int32_t* width,
                                   int32_t* height) const {
   int32_t dx = -margin, dy = -margin;

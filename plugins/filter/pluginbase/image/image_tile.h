@@ -58,6 +58,9 @@ class CImageTile {
   // Replaces the pixel pointer; frees the previous data first when the tile owned it. An owned block must come
   // from vl::os::AllocatePixels.
   void SetData(uint8_t* data, bool owns);
+  // Hands the pixels the tile owns over to the caller, who frees them with vl::os::FreePixels or gives them to a
+  // tile again, and leaves the tile without pixels; null when it owns none.
+  uint8_t* TakeOwnedData();
 
   // Overlap counts (left, top, right, bottom): 0 in every tile the system builds; neighbour reads shift by them.
   int32_t GetOverlapLeft() const { return overlapLeft_; }

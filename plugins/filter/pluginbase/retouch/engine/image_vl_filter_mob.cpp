@@ -41,6 +41,18 @@ constexpr int32_t kOversizeSide = 16384;
 // Whether the program renders another photo after this one: a batch keeps the pixel blocks of its renders then.
 bool AnotherRenderFollows() { return vl::os::PixelBlocksKept(); }
 
+// The bytes of pixels a plain source tile (8- or 16-bit RGB or RGBA) holds; 0 for another kind of tile.
+template <class Info>
+int64_t PlainTileBytes(const CImageTile& tile) {
+  const auto* typed = dynamic_cast<const CPlainTile<Info>*>(&tile);
+  return typed != nullptr ? CPlainTile<Info>::BufferType::OwnBytes(typed->GetRowStride(), typed->GetHeight()) : 0;
+}
+
+int64_t SourceTileBytes(const CImageTile& tile) {
+  return std::max({PlainTileBytes<RRGGBB8Info>(tile), PlainTileBytes<RRGGBBAA8Info>(tile),
+                   PlainTileBytes<RRGGBB16Info>(tile), PlainTileBytes<RRGGBBAA16Info>(tile)});
+}
+
 }  // namespace
 
 CImageVLFilterMob::CImageVLFilterMob(CApplication* application, CVLFunction* function)
@@ -563,6 +575,7 @@ int CImageVLFilterMob::GetProgress() const {
 }
 
 bool CImageVLFilterMob::Process() {
+  sourceTilesSpent_ = false;
   CVLFunction* function = Function();
   if (function != nullptr) function->ReadThreadCountPreference();
   if (application_ != nullptr) values_ = *application_->GetSession()->GetParameters();
@@ -592,11 +605,25 @@ bool CImageVLFilterMob::Process() {
     smoothing->SetGivesLevelRowsBack(!keepsSmoothingScratch_);
     sourceLevelsSpent_ = !keepsSmoothingScratch_;
   }
+  // The levels and the half-size copy are made from the whole source before any tile of it goes back.
+  sourceTileUnread_ = false;
+  givesSourceTilesBack_ = queued && !keepsSmoothingScratch_ && CanGiveSourceTilesBack(*source);
+  sourceTileAway_.assign(givesSourceTilesBack_ ? static_cast<size_t>(source->GetTileCount()) : 0, false);
+  if (givesSourceTilesBack_) function->WaitForSourceLevels();
   queued = queued && CreateMask() && Run();
   queueingProcess_ = false;
   // UpdateMask rendered the mask from the copy; nothing may keep pointing at it, and the pass reads only the
   // finished masks.
   halfSize.reset();
+  // What the render made of the whole source is made: its tiles go back, and each is read again as the first
+  // item that reads it starts, so that the source is never whole beside the working image and the smoothing's
+  // scratch; but for the tiles of the items that start first, which would be read again at once.
+  if (queued && givesSourceTilesBack_) {
+    const std::vector<bool> first = TilesReadFirst();
+    for (int32_t i = 0; i < source->GetTileCount(); ++i) {
+      if (!first[static_cast<size_t>(i)]) GiveSourceTileBack(i);
+    }
+  }
   maskSource_ = nullptr;
   if (mask_ != nullptr) mask_->ReleaseRenderingScratch();
   bool rendered = false;
@@ -614,15 +641,103 @@ bool CImageVLFilterMob::Process() {
     Cancel();
     if (!DeliversMaskAsTransparency()) mask_.reset();
     DeletePipeline();
-    rendered = DeliverTiles();
+    rendered = !sourceTileUnread_ && DeliverTiles();
   }
   Cancel();
+  givesSourceTilesBack_ = false;
+  spareSourceBlocks_.Clear();
   // The mask's layer keeps the source it was made from, the copy just freed.
   mask_.reset();
   // Nothing reads the working images after the render; the next one builds its own.
   DeletePipeline();
   keepsSmoothingScratch_ = false;
   return rendered;
+}
+
+bool CImageVLFilterMob::CanGiveSourceTilesBack(const CImage& source) const {
+  // Only a full-size render reads a source tile's own pixels alone, never its neighbours'.
+  if (scaleShift_ != 0 || application_ == nullptr || !application_->RereadsSourceTiles(source)) return false;
+  for (int32_t i = 0; i < source.GetTileCount(); ++i) {
+    const CImageTile* tile = source.GetTile(i);
+    if (tile == nullptr || !tile->OwnsData() || SourceTileBytes(*tile) <= 0) return false;
+  }
+  return true;
+}
+
+std::vector<bool> CImageVLFilterMob::TilesReadFirst() const {
+  std::vector<bool> first(sourceTileAway_.size(), false);
+  for (const Stage& stage : stages_) {
+    if (stage.kind != StageKind::kCopy && stage.kind != StageKind::kSmoothing) continue;
+    for (int32_t n = 0; n < AllowedWorkers(); ++n) {
+      const auto* item = dynamic_cast<const CImageProcessorThreadController::ThreadObject*>(
+          ownController_->GetPendingData(n, static_cast<uintptr_t>(stage.job)));
+      if (item == nullptr || item->sourceTile == nullptr) break;
+      const int32_t index = item->sourceTile->GetIndex();
+      if (index >= 0 && index < static_cast<int32_t>(first.size())) first[static_cast<size_t>(index)] = true;
+    }
+  }
+  return first;
+}
+
+bool CImageVLFilterMob::EnhancementsReadSource() const {
+  // The enhancements blend the unprocessed source in through the skin mask or the host's selection.
+  return params_.hostMaskImage != nullptr || (params_.blendThroughSkinMask != 0 && params_.skinMask != nullptr);
+}
+
+const CImageVLFilterMob::Stage* CImageVLFilterMob::SourceReadingStage(const CThreadObject* item, int32_t* index) const {
+  if (!givesSourceTilesBack_ || source_ == nullptr) return nullptr;
+  const auto* object = dynamic_cast<const CImageProcessorThreadController::ThreadObject*>(item);
+  if (object == nullptr || object->sourceTile == nullptr) return nullptr;
+  const auto stage = std::find_if(stages_.begin(), stages_.end(),
+                                  [object](const Stage& queued) { return queued.job == object->GetJobId(); });
+  if (stage == stages_.end()) return nullptr;
+  const bool reads = stage->kind == StageKind::kCopy || stage->kind == StageKind::kSmoothing ||
+                     (stage->kind == StageKind::kEnhancements && EnhancementsReadSource());
+  *index = object->sourceTile->GetIndex();
+  return reads && *index >= 0 && *index < static_cast<int32_t>(sourceTileAway_.size()) ? &*stage : nullptr;
+}
+
+void CImageVLFilterMob::GiveSourceTileBack(int32_t index) {
+  CImageTile* tile = source_->GetTile(index);
+  spareSourceBlocks_.Keep(tile->TakeOwnedData(), SourceTileBytes(*tile));
+  sourceTileAway_[static_cast<size_t>(index)] = true;
+  sourceTilesSpent_ = true;
+}
+
+bool CImageVLFilterMob::ReadSourceTileAgain(int32_t index) {
+  CImageTile* tile = source_->GetTile(index);
+  uint8_t* pixels = spareSourceBlocks_.Take(SourceTileBytes(*tile));
+  if (pixels == nullptr) return false;
+  tile->SetData(pixels, true);
+  if (application_->ReadSourceTileAgain(*source_, index)) {
+    sourceTileAway_[static_cast<size_t>(index)] = false;
+    return true;
+  }
+  // A tile half read holds no picture.
+  GiveSourceTileBack(index);
+  return false;
+}
+
+bool CImageVLFilterMob::OnThreadStarting(CThreadController* /*controller*/, CThreadObject* item) {
+  int32_t index = -1;
+  if (SourceReadingStage(item, &index) == nullptr || !sourceTileAway_[static_cast<size_t>(index)]) return true;
+  // A tile the host does not serve again (a cancel, a failure) stops the render: it delivers nothing.
+  if (ReadSourceTileAgain(index)) return true;
+  sourceTileUnread_ = true;
+  return false;
+}
+
+bool CImageVLFilterMob::OnThreadFinished(CThreadController* controller, CThreadObject* item) {
+  int32_t index = -1;
+  // Nothing reads the tile again before a later stage's item, which reads it again: a stage that reads it after
+  // the smoothing waits for more than this tile's smoothing (the enhancements wait for the doubled mask, which
+  // is served last), so kept, every tile would be whole at the smoothing's end.
+  const Stage* stage = SourceReadingStage(item, &index);
+  if (stage == nullptr) return true;
+  GiveSourceTileBack(index);
+  // Once a stage has no item left to start, its blocks would lie idle until a later stage reads tiles again.
+  if (!controller->HasPending(static_cast<uintptr_t>(stage->job))) spareSourceBlocks_.Clear();
+  return true;
 }
 
 bool CImageVLFilterMob::DeliversMaskAsTransparency() const {

@@ -27,6 +27,7 @@
 #include "processing/thread_handler.h"
 #include "processing/tile_group_processor.h"
 #include "retouch/auto_skin_tone.h"
+#include "retouch/engine/spare_tile_blocks.h"
 #include "retouch/params/multi_layer_interface.h"
 #include "retouch/params/parameter_block.h"
 #include "retouch/params/processing_params.h"
@@ -71,6 +72,10 @@ class CImageVLFilterMob : public CGenericImageFilter, public CThreadHandler {
   // Whether the last Process may have given the source pyramid's levels back as it read them: they are then no
   // longer the pyramid's pixels, and the pyramid must be let go without being read.
   bool SpentSourceLevels() const { return sourceLevelsSpent_; }
+  // Whether the last Process gave tiles of its source back (an application that can read them again, a final
+  // render that no other follows): those tiles have no pixels now, and the source must be read again before
+  // anything renders from it.
+  bool SpentSourceTiles() const { return sourceTilesSpent_; }
   // Stops and forgets every stage of the controller in use; the next Run re-renders the mask and re-smooths.
   void Cancel() override;
   bool PrepareSmoothingTables() override;
@@ -129,10 +134,12 @@ class CImageVLFilterMob : public CGenericImageFilter, public CThreadHandler {
   // The automatic skin-tone estimates by layer id; the filter function reads them.
   AutoSkinToneMap autoSkinResults;
 
-  // CThreadHandler: the engine only listens.
+  // CThreadHandler, on the thread that runs the render. In a final render that gives source tiles back, an item
+  // that reads a source tile whose pixels went back has the tile read again from the application before it starts
+  // (a read that fails stops the render), and the tile's pixels go back once the item has ended.
   void OnUpdate(CThreadController* /*controller*/) override {}
-  bool OnThreadStarting(CThreadController* /*controller*/, CThreadObject* /*item*/) override { return true; }
-  bool OnThreadFinished(CThreadController* /*controller*/, CThreadObject* /*item*/) override { return true; }
+  bool OnThreadStarting(CThreadController* controller, CThreadObject* item) override;
+  bool OnThreadFinished(CThreadController* controller, CThreadObject* item) override;
 
  private:
   // Prepares one context per worker that can run at once (min(allowed workers, tiles)) with prepare(), registers
@@ -164,6 +171,19 @@ class CImageVLFilterMob : public CGenericImageFilter, public CThreadHandler {
   void DeletePipeline();
   // What the parameter tables need to know of this pass: the images, the mask, the scale and the session.
   EnginePassFacts PassFacts() const;
+  // The stage of the item and the index of the source tile it reads, when it is an item of this render's stages
+  // that reads one and the render gives source tiles back; else null.
+  const Stage* SourceReadingStage(const CThreadObject* item, int32_t* index) const;
+  bool EnhancementsReadSource() const;
+  // The source tiles, by index, of the items of the stage that reads the source first which start at once.
+  std::vector<bool> TilesReadFirst() const;
+  // The tile's pixels go back (a few of the blocks kept for the next tiles read again); the tile read again into
+  // a kept block or a fresh one. False, the tile's pixels away, when memory is short or the application fails.
+  void GiveSourceTileBack(int32_t index);
+  bool ReadSourceTileAgain(int32_t index);
+  // Whether a final render that no other follows may give the source's tiles back: a full-size render of tiles
+  // that own their pixels, which the application can read again.
+  bool CanGiveSourceTilesBack(const CImage& source) const;
 
   CApplication* application_ = nullptr;
   CVLFunction* function_ = nullptr;
@@ -215,6 +235,16 @@ class CImageVLFilterMob : public CGenericImageFilter, public CThreadHandler {
   SmoothProcessorKind smoothKind_;
   bool keepsSmoothingScratch_ = false;
   bool sourceLevelsSpent_ = false;
+  // Set while Process's render gives source tiles back between the items that read them; the tiles whose pixels
+  // are away now, by index; whether any went back (see SpentSourceTiles).
+  bool givesSourceTilesBack_ = false;
+  std::vector<bool> sourceTileAway_;
+  // Two blocks serve the tiles read again as the items before them end: more would lie idle as the items end
+  // together at the end of a stage.
+  CSpareTileBlocks spareSourceBlocks_{2};
+  bool sourceTilesSpent_ = false;
+  // A tile the render needed was not read again: the render fails.
+  bool sourceTileUnread_ = false;
   std::unique_ptr<CImageProcessor> smoothProcessor_;
   std::unique_ptr<CImageProcessor> enhancementsProcessor_;
   // The enhancements of Process's pass, giving back the working image's tiles as they finish them.

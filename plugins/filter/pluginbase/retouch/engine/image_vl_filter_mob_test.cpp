@@ -314,6 +314,110 @@ TEST_F(EngineTest, AFinalRenderThatNoOtherFollowsLetsTheSourcePyramidGo) {
   for (size_t i = 1; i < results.size(); ++i) EXPECT_EQ(results[i].pixels, results[0].pixels) << "render " << i;
 }
 
+// A final render that no other follows, of a source its application can read again, gives each source tile back
+// once the levels and the masks are made and after every item that reads it, and reads it again for the next:
+// the pixels are those of a render that keeps its source, at either depth, with transparency or a selection, on
+// any number of workers. Afterwards no tile holds pixels, and the next render reads the images again; in a batch
+// nothing goes back.
+TEST_F(EngineTest, AFinalRenderThatReadsItsSourceTilesAgainGivesThePixelsOfOneThatKeepsThem) {
+  struct Layout {
+    int32_t width, height, tileSize, channels;
+    bool sixteenBit, selection;
+  };
+  const Layout layouts[] = {{520, 300, 128, 3, false, false},
+                            {648, 392, 256, 3, true, false},
+                            {390, 270, 128, 4, true, false},
+                            {520, 300, 128, 3, false, true}};
+  for (const Layout& layout : layouts) {
+    MemoryPicture picture = SyntheticPortrait(layout.width, layout.height, layout.channels);
+    if (layout.selection) {
+      picture.mask.resize(static_cast<size_t>(layout.width) * layout.height);
+      for (size_t i = 0; i < picture.mask.size(); ++i) picture.mask[i] = static_cast<uint8_t>(i * 7 % 256);
+    }
+    for (const int32_t threads : {1, 3, 8}) {
+      SCOPED_TRACE(::testing::Message() << layout.width << "x" << layout.height << "x" << layout.channels << " "
+                                        << layout.sixteenBit << " on " << threads);
+      const auto render = [&](CMemoryApplication& app, bool reacquire) {
+        app.SetThreadPreference(threads);
+        EXPECT_TRUE(app.Function()->Run(reacquire));
+        return CMemoryApplication::ReadPicture(*app.Function()->GetDestinationImage()).pixels;
+      };
+      CMemoryApplication keeping;
+      keeping.SetPicture(picture, layout.tileSize);
+      keeping.SetSixteenBit(layout.sixteenBit);
+      const std::vector<uint8_t> kept = render(keeping, true);
+      EXPECT_EQ(keeping.tilesReadAgain, 0);
+
+      CMemoryApplication reading;
+      reading.SetPicture(picture, layout.tileSize);
+      reading.SetSixteenBit(layout.sixteenBit);
+      reading.SetReadsSourceTilesAgain(true);
+      EXPECT_EQ(render(reading, true), kept);
+      const CImage* source = reading.Function()->GetSourceImage();
+      ASSERT_NE(source, nullptr);
+      EXPECT_GE(reading.tilesReadAgain, source->GetTileCount());
+      for (int32_t i = 0; i < source->GetTileCount(); ++i) EXPECT_EQ(source->GetTile(i)->GetData(), nullptr) << i;
+      const int sourceReads = reading.sourceReads;
+      EXPECT_EQ(render(reading, false), kept);
+      EXPECT_EQ(reading.sourceReads, sourceReads + 1) << "the images are read again";
+
+      vl::os::PixelBlockKeeper batch;
+      const int readsBefore = reading.tilesReadAgain;
+      EXPECT_EQ(render(reading, true), kept);
+      EXPECT_EQ(reading.tilesReadAgain, readsBefore);
+      EXPECT_NE(reading.Function()->GetSourceImage()->GetTile(0)->GetData(), nullptr);
+    }
+  }
+}
+
+// A tile that cannot be read again (the host cancelled or failed) ends the render as a failure before any tile is
+// handed over, whether the smoothing or the enhancements needed it; the next render goes through.
+TEST_F(EngineTest, ASourceTileThatCannotBeReadAgainFailsTheRenderAndHandsNothingOver) {
+  for (const int failed : {1, 7, 12}) {
+    SCOPED_TRACE(failed);
+    CMemoryApplication app;
+    app.SetPicture(SyntheticPortrait(520, 300), 128);
+    app.SetWritesRenderedTiles(true);
+    app.SetReadsSourceTilesAgain(true);
+    app.SetThreadPreference(3);
+    app.failedReadAgain = failed;
+    EXPECT_FALSE(app.Function()->Run(true));
+    EXPECT_EQ(app.tilesReadAgain, failed) << "no tile is read after the failure";
+    EXPECT_TRUE(app.Provider()->writtenRects.empty());
+    EXPECT_TRUE(app.Function()->Run(true));
+    EXPECT_EQ(app.Provider()->writtenRects.size(),
+              static_cast<size_t>(app.Function()->GetSourceImage()->GetTileCount()));
+  }
+}
+
+// The blocks of tiles given back: the largest few are kept, a tile read again takes the smallest that holds it, and
+// one that none holds gets a fresh block.
+TEST(SpareTileBlocks, KeepsTheLargestAndLendsTheSmallestThatFits) {
+  CSpareTileBlocks spare(2);
+  const auto block = [](int64_t bytes) {
+    return static_cast<uint8_t*>(vl::os::AllocatePixels(static_cast<size_t>(bytes)));
+  };
+  uint8_t* small = block(4096);
+  uint8_t* middle = block(8192);
+  uint8_t* large = block(16384);
+  const long live = vl::os::LivePixelBlocks();
+  spare.Keep(middle, 8192);
+  spare.Keep(small, 4096);
+  spare.Keep(large, 16384);
+  EXPECT_EQ(spare.Count(), 2u);
+  EXPECT_EQ(vl::os::LivePixelBlocks(), live - 1) << "the smallest went back";
+  uint8_t* fresh = spare.Take(32768);
+  EXPECT_NE(fresh, middle);
+  EXPECT_NE(fresh, large);
+  EXPECT_EQ(spare.Take(6000), middle);
+  EXPECT_EQ(spare.Take(6000), large);
+  for (uint8_t* taken : {fresh, middle, large}) vl::os::FreePixels(taken);
+  spare.Keep(block(4096), 4096);
+  spare.Clear();
+  EXPECT_EQ(spare.Count(), 0u);
+  EXPECT_EQ(vl::os::LivePixelBlocks(), live - 3);
+}
+
 TEST_F(EngineTest, FinalRenderIgnoresTheMatteAndKeepsTransparencyWithoutEnhancements) {
   Load(384, 256, 128, 4);
   const MemoryPicture plain = Render(2);

@@ -109,6 +109,7 @@ void CVLFunction::FreeImages() {
   startProvider_ = nullptr;
   halfSource_.reset();
   source_.reset();
+  sourceTilesSpent_ = false;
   destination_.reset();
   hostMask_.reset();
   sourcePyramid_.reset();
@@ -307,7 +308,7 @@ bool CVLFunction::TakeStartImages() {
 }
 
 bool CVLFunction::Run(bool reacquire) {
-  if (reacquire) {
+  if (reacquire || sourceTilesSpent_) {
     // With one worker allowed the levels are filled before the render goes on, not beside it.
     ReadThreadCountPreference();
     if (!TakeStartImages()) AcquireImages(false, false, threadCount_ > 1);
@@ -321,6 +322,7 @@ bool CVLFunction::Run(bool reacquire) {
   WaitForSourceLevels();
   // Levels given back read as zero: the next render builds its pyramid afresh, from the host or from the source.
   if (engine != nullptr && engine->SpentSourceLevels()) sourcePyramid_.reset();
+  sourceTilesSpent_ = engine != nullptr && engine->SpentSourceTiles();
   return rendered;
 }
 

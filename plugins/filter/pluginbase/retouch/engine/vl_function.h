@@ -138,7 +138,9 @@ class CVLFunction : public CVLApplicationMeta {
   // full depth when asked; the engine's result. The 8-bit images that Start acquired from the current data provider
   // serve as the full-depth ones when the photo is 8-bit: only the destination is acquired again (see
   // TakeStartImages). A final render that no other render follows lets the source's pyramid go (its levels are
-  // given back as the render reads them); a render without reacquiring builds it again.
+  // given back as the render reads them); a render without reacquiring builds it again. When such a render gave
+  // tiles of the source back as well (an application that can read them again), the next render reads the images
+  // again whatever it is asked.
   bool Run(bool reacquire);
   std::u16string GetName() const { return name_; }
   void SetName(std::u16string_view name) { name_ = name; }
@@ -215,6 +217,8 @@ class CVLFunction : public CVLApplicationMeta {
   std::unique_ptr<CImage> destination_;
   std::unique_ptr<CImage> hostMask_;
   std::unique_ptr<CYCCImagePyramid> sourcePyramid_;
+  // The last final render gave tiles of source_ back: their pixels are gone.
+  bool sourceTilesSpent_ = false;
   // Set while a render's pyramid levels are being filled on a worker thread; signalled when they are.
   std::shared_ptr<vl::os::Event> levelsFilled_;
   std::unique_ptr<MaskPyramid> maskPyramid_;

@@ -89,6 +89,25 @@ class CMemoryApplication final : public CApplication {
   // Source and destination over one whole-image buffer each, their tiles viewing it, as the standalone program
   // hands them over; by default every tile holds pixels of its own.
   void SetWholeImageBuffers(bool whole) { wholeImageBuffers_ = whole; }
+  // A final render gives the tiles of the last source handed out back and has them read again from the picture,
+  // as from a host; every read is counted, and the read numbered failedReadAgain (from 1) fails, as a host's cancel
+  // or error would.
+  void SetReadsSourceTilesAgain(bool reads) { readsAgain_ = reads; }
+  int tilesReadAgain = 0;
+  int failedReadAgain = 0;
+  bool RereadsSourceTiles(const VLAPIEX::CImage& source) const override {
+    return readsAgain_ && &source == lastSource_;
+  }
+  bool ReadSourceTileAgain(VLAPIEX::CImage& source, int32_t index) override {
+    if (++tilesReadAgain == failedReadAgain || !RereadsSourceTiles(source)) return false;
+    const bool alpha = source.GetChannelCount() == 4;
+    if (source.GetTypeCode() == VLAPIEX::kImageTypeRgb16) {
+      return alpha ? ReadTileAgain<VLAPIEX::RRGGBBAA16Info>(source, index)
+                   : ReadTileAgain<VLAPIEX::RRGGBB16Info>(source, index);
+    }
+    return alpha ? ReadTileAgain<VLAPIEX::RRGGBBAA8Info>(source, index)
+                 : ReadTileAgain<VLAPIEX::RRGGBB8Info>(source, index);
+  }
   // What a final render said of its running tiles, in order.
   void OnRenderProgress(int percent) override { renderProgress.push_back(percent); }
   std::vector<int> renderProgress;
@@ -127,6 +146,7 @@ class CMemoryApplication final : public CApplication {
       image = alpha ? Make<VLAPIEX::RRGGBBAA8Info>(destination) : Make<VLAPIEX::RRGGBB8Info>(destination);
     }
     if (image == nullptr) return nullptr;
+    if (!destination) lastSource_ = image.get();
     if (auxiliary != nullptr && !picture_.mask.empty()) {
       auxiliary->SetFormat(VLAPIEX::kImageTypeMask8, 1, 8);
       auxiliary->SetSize(picture_.width, picture_.height);
@@ -220,6 +240,18 @@ class CMemoryApplication final : public CApplication {
     CWorkerPool::Common().RunShared(tileCount, workers, [&](int, int i) { FillTile<Info, PictureChannels>(image, i); });
   }
 
+  template <class Info>
+  bool ReadTileAgain(VLAPIEX::CImage& image, int32_t index) const {
+    auto* tile = dynamic_cast<VLAPIEX::CPlainTile<Info>*>(image.GetTile(index));
+    if (tile == nullptr || tile->GetData() == nullptr) return false;
+    if (picture_.channels == 4) {
+      FillTile<Info, 4>(image, index);
+    } else {
+      FillTile<Info, 3>(image, index);
+    }
+    return true;
+  }
+
   template <class Info, int PictureChannels>
   void FillTile(VLAPIEX::CImage& image, int32_t i) const {
     constexpr bool kWide = sizeof(typename Info::Sample) == 2;
@@ -242,6 +274,8 @@ class CMemoryApplication final : public CApplication {
   bool sixteenBit_ = false;
   bool writesTiles_ = false;
   bool wholeImageBuffers_ = false;
+  bool readsAgain_ = false;
+  const VLAPIEX::CImage* lastSource_ = nullptr;
   VLAPIEX::CVLFunction* function_ = nullptr;
   CMemoryDataProvider* provider_ = nullptr;
 };
