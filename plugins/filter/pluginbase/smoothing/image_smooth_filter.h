@@ -15,6 +15,10 @@ class CImageSmoothFilter {
   // tiles pass them (a final render that no other render follows): the levels then read as zero, and the pyramid
   // must not be read again. Off by default.
   virtual void SetGivesLevelRowsBack(bool /*gives*/) {}
+  // Whether a full-size smoothing gives the pages of a source tile's rows back, in whole huge pages, once the tile's
+  // reconstruction has passed them (a final render whose source tiles are read again for any later stage): the
+  // tile then reads as zero there. Off by default.
+  virtual void SetGivesSourceRowsBack(bool /*gives*/) {}
 };
 
 }  // namespace VLAPIEX

@@ -29,6 +29,7 @@
 #include "image/image.h"
 #include "image/image_tile_buffer.h"
 #include "image/image_tile_info.h"
+#include "platform/os/zeroed_memory.h"
 #include "processing/image_processor.h"
 #include "retouch/params/multi_layer_interface.h"
 #include "retouch/params/processing_params.h"
@@ -162,6 +163,8 @@ class CImageSmoothProcessor : public CImageProcessor, public CImageSmoothFilter 
     }
   }
 
+  void SetGivesSourceRowsBack(bool gives) override { givesSourceRowsBack_ = gives; }
+
   bool ProcessTile(CImageTile* source, CImageTile* destination, void* context, const CancelFlag* cancel) override {
     auto* smoothContext = static_cast<Context*>(context);
     if (source == nullptr || destination == nullptr || smoothContext == nullptr || source->GetOwner() == nullptr) {
@@ -208,6 +211,7 @@ class CImageSmoothProcessor : public CImageProcessor, public CImageSmoothFilter 
   std::vector<Context*> keptContexts_;
   std::atomic<bool> releasesContextMemory_{false};
   bool givesLevelRowsBack_ = false;
+  bool givesSourceRowsBack_ = false;
   // How far a tile's reads of levels 1 and 2 reach into its neighbours: level 1's recombination margin, and level
   // 2's smoothing of the whole tile with the widest border of its buffers; with room to spare.
   static constexpr int32_t kLevelOneReach = 16;
@@ -303,6 +307,7 @@ class CImageSmoothProcessor : public CImageProcessor, public CImageSmoothFilter 
     // band of the doubling scratch instead of whole tiles: the values are those of the whole doubling.
     const int32_t height = D->GetHeight();
     const int32_t dy = D->GetOriginY() / 2 - level1.originY;
+    size_t sourceGone = 0;  // bytes of the source tile's pixels given back, from their start
     for (int32_t rowBegin = 0; rowBegin < height; rowBegin += kDoubledBandRows) {
       const int32_t rowEnd = std::min(height, rowBegin + kDoubledBandRows);
       CBufferTile<LevelInfo>* band = Attach(entry0.upsampledResultView.get(), entry0.upsampledResult, D->GetWidth(),
@@ -319,12 +324,26 @@ class CImageSmoothProcessor : public CImageProcessor, public CImageSmoothFilter 
       if (Aborted(cancel)) return;
       ReconstructRows<EntryTile, LevelInfo, BlockInfo, kBlockSize>(S, band, D, rowBegin, rowEnd, cancel);
       if (Aborted(cancel)) return;
+      if (givesSourceRowsBack_) sourceGone = GiveSourceRowsBack<EntryTile>(S, rowEnd, sourceGone);
       // The recombination reads level 1's row of each result row it makes, and the rows are made in order.
       if (release != nullptr && smoothed) {
         release->Advance(N1->GetIndex(), N1->GetY0() + level1.originY + level1.made);
       }
       advanceLevelTwo();
     }
+  }
+
+  // The whole huge pages of the source tile's rows before `rows` that are not given back yet go back; the bytes
+  // given back from the pixels' start. Pixel blocks start on a huge page: no huge page is split.
+  template <class EntryTile>
+  static size_t GiveSourceRowsBack(CImageTile* S, int32_t rows, size_t gone) {
+    const auto* typed = dynamic_cast<const EntryTile*>(S);
+    if (typed == nullptr || !S->OwnsData() || S->GetData() == nullptr) return gone;
+    const size_t read = static_cast<size_t>(rows) * static_cast<size_t>(typed->GetRowStride());
+    const size_t whole = read / vl::os::kHugePageBytes * vl::os::kHugePageBytes;
+    if (whole <= gone) return gone;
+    vl::os::DiscardPixelPages(S->GetData() + gone, whole - gone);
+    return whole;
   }
 
   // Whatever way a tile's smoothing ends, it reads no more of the level.

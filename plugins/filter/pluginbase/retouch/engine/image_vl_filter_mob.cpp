@@ -609,6 +609,9 @@ bool CImageVLFilterMob::Process() {
   sourceTileUnread_ = false;
   givesSourceTilesBack_ = queued && !keepsSmoothingScratch_ && CanGiveSourceTilesBack(*source);
   readAhead_ = -1;
+  if (auto* smoothing = dynamic_cast<CImageSmoothFilter*>(smoothProcessor_.get())) {
+    smoothing->SetGivesSourceRowsBack(givesSourceTilesBack_);
+  }
   sourceTileAway_.assign(givesSourceTilesBack_ ? static_cast<size_t>(source->GetTileCount()) : 0, false);
   if (givesSourceTilesBack_) function->WaitForSourceLevels();
   queued = queued && CreateMask() && Run();
@@ -647,6 +650,8 @@ bool CImageVLFilterMob::Process() {
   Cancel();
   givesSourceTilesBack_ = false;
   spareSourceBlocks_.Clear();
+  if (auto* smoothing = dynamic_cast<CImageSmoothFilter*>(smoothProcessor_.get()))
+    smoothing->SetGivesSourceRowsBack(false);
   // The mask's layer keeps the source it was made from, the copy just freed.
   mask_.reset();
   // Nothing reads the working images after the render; the next one builds its own.

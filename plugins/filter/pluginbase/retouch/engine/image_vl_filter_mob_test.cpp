@@ -328,7 +328,9 @@ TEST_F(EngineTest, AFinalRenderThatReadsItsSourceTilesAgainGivesThePixelsOfOneTh
   const Layout layouts[] = {{520, 300, 128, 3, false, false},
                             {648, 392, 256, 3, true, false},
                             {390, 270, 128, 4, true, false},
-                            {520, 300, 128, 3, false, true}};
+                            {520, 300, 128, 3, false, true},
+                            // Tiles of several huge pages, whose rows the smoothing gives back as it passes them.
+                            {1300, 1100, 0, 3, true, false}};
   for (const Layout& layout : layouts) {
     MemoryPicture picture = SyntheticPortrait(layout.width, layout.height, layout.channels);
     if (layout.selection) {
