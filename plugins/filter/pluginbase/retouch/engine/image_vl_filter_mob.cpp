@@ -688,17 +688,11 @@ std::vector<bool> CImageVLFilterMob::TilesReadFirst() const {
 bool CImageVLFilterMob::ReadNextSourceTileAhead() {
   if (!givesSourceTilesBack_ || readAhead_ >= 0) return true;
   // The first queued item, in serving order, that reads a tile which is away.
-  std::vector<const Stage*> reading;
   for (const Stage& stage : stages_) {
-    if (stage.kind == StageKind::kCopy || stage.kind == StageKind::kSmoothing ||
-        (stage.kind == StageKind::kEnhancements && EnhancementsReadSource())) {
-      reading.push_back(&stage);
-    }
-  }
-  for (const Stage* stage : reading) {
+    if (!ReadsSource(stage)) continue;
     for (int32_t n = 0;; ++n) {
       const auto* item = dynamic_cast<const CImageProcessorThreadController::ThreadObject*>(
-          ownController_->GetPendingData(n, static_cast<uintptr_t>(stage->job)));
+          ownController_->GetPendingData(n, static_cast<uintptr_t>(stage.job)));
       if (item == nullptr || item->sourceTile == nullptr) break;
       const int32_t index = item->sourceTile->GetIndex();
       if (index < 0 || index >= static_cast<int32_t>(sourceTileAway_.size())) continue;
@@ -714,9 +708,11 @@ bool CImageVLFilterMob::ReadNextSourceTileAhead() {
   return true;
 }
 
-bool CImageVLFilterMob::EnhancementsReadSource() const {
+bool CImageVLFilterMob::ReadsSource(const Stage& stage) const {
+  if (stage.kind == StageKind::kCopy || stage.kind == StageKind::kSmoothing) return true;
   // The enhancements blend the unprocessed source in through the skin mask or the host's selection.
-  return params_.hostMaskImage != nullptr || (params_.blendThroughSkinMask != 0 && params_.skinMask != nullptr);
+  return stage.kind == StageKind::kEnhancements &&
+         (params_.hostMaskImage != nullptr || (params_.blendThroughSkinMask != 0 && params_.skinMask != nullptr));
 }
 
 const CImageVLFilterMob::Stage* CImageVLFilterMob::SourceReadingStage(const CThreadObject* item, int32_t* index) const {
@@ -726,10 +722,9 @@ const CImageVLFilterMob::Stage* CImageVLFilterMob::SourceReadingStage(const CThr
   const auto stage = std::find_if(stages_.begin(), stages_.end(),
                                   [object](const Stage& queued) { return queued.job == object->GetJobId(); });
   if (stage == stages_.end()) return nullptr;
-  const bool reads = stage->kind == StageKind::kCopy || stage->kind == StageKind::kSmoothing ||
-                     (stage->kind == StageKind::kEnhancements && EnhancementsReadSource());
   *index = object->sourceTile->GetIndex();
-  return reads && *index >= 0 && *index < static_cast<int32_t>(sourceTileAway_.size()) ? &*stage : nullptr;
+  return ReadsSource(*stage) && *index >= 0 && *index < static_cast<int32_t>(sourceTileAway_.size()) ? &*stage
+                                                                                                     : nullptr;
 }
 
 void CImageVLFilterMob::GiveSourceTileBack(int32_t index) {

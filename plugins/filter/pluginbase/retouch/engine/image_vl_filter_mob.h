@@ -174,7 +174,8 @@ class CImageVLFilterMob : public CGenericImageFilter, public CThreadHandler {
   // The stage of the item and the index of the source tile it reads, when it is an item of this render's stages
   // that reads one and the render gives source tiles back; else null.
   const Stage* SourceReadingStage(const CThreadObject* item, int32_t* index) const;
-  bool EnhancementsReadSource() const;
+  // Whether the stage's items read their source tiles.
+  bool ReadsSource(const Stage& stage) const;
   // The source tiles, by index, of the items of the stage that reads the source first which start at once.
   std::vector<bool> TilesReadFirst() const;
   // The tile's pixels go back (a few of the blocks kept for the next tiles read again); the tile read again into
