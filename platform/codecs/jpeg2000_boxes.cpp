@@ -16,9 +16,9 @@ constexpr uint64_t kMaxHeaderBoxSize = uint64_t{16} << 20;
 // The signature box every JP2 file starts with.
 constexpr uint8_t kJp2Signature[12] = {0, 0, 0, 12, 'j', 'P', ' ', ' ', 0x0D, 0x0A, 0x87, 0x0A};
 
-// A colour specification box's content: the method (2: by a profile; JPX's 3: by any profile), precedence and
+// A colour box's (`colr`) content: the method (2: by a profile; JPX's 3: by any profile), precedence and
 // approximation, then the profile or the number of a colour space.
-constexpr size_t kColourSpecificationHead = 3;
+constexpr size_t kColourBoxHead = 3;
 
 // A box within bytes: its type, and where the box, its content and its end lie.
 struct Box {
@@ -58,7 +58,7 @@ std::optional<Box> ChildBox(std::span<const uint8_t> bytes, const Box& parent, s
 }
 
 // What a JP2 header box says: its image header's number of components (after the height and the width) and its
-// colour specification's profile.
+// colour box's profile.
 std::optional<CJpeg2000Header> ParsedHeaderBox(std::span<const uint8_t> bytes) {
   const std::optional<Box> header = BoxAt(bytes, 0);
   const std::optional<Box> image = header ? ChildBox(bytes, *header, "ihdr") : std::nullopt;
@@ -66,9 +66,9 @@ std::optional<CJpeg2000Header> ParsedHeaderBox(std::span<const uint8_t> bytes) {
   CJpeg2000Header parsed;
   parsed.components = ReadUInt16(bytes.data() + image->content + 8, false);
   if (const std::optional<Box> colour = ChildBox(bytes, *header, "colr");
-      colour && colour->end - colour->content > kColourSpecificationHead &&
+      colour && colour->end - colour->content > kColourBoxHead &&
       (bytes[colour->content] == 2 || bytes[colour->content] == 3)) {
-    parsed.profile.assign(bytes.begin() + static_cast<std::ptrdiff_t>(colour->content + kColourSpecificationHead),
+    parsed.profile.assign(bytes.begin() + static_cast<std::ptrdiff_t>(colour->content + kColourBoxHead),
                           bytes.begin() + static_cast<std::ptrdiff_t>(colour->end));
   }
   return parsed;
@@ -129,18 +129,18 @@ bool PutJpeg2000Profile(std::vector<uint8_t>& file, std::span<const uint8_t> pro
   const std::optional<Box> colour = ChildBox(bytes, *header, "colr");
   // The header's length is rewritten in place: it must have the short form.
   if (!colour || header->content - header->start != 8) return false;
-  const uint64_t colourSize = 8 + kColourSpecificationHead + uint64_t{profile.size()};
+  const uint64_t colourSize = 8 + kColourBoxHead + uint64_t{profile.size()};
   const uint64_t headerSize = (header->end - header->start) - (colour->end - colour->start) + colourSize;
   if (headerSize > std::numeric_limits<uint32_t>::max()) return false;
-  std::vector<uint8_t> specification(8 + kColourSpecificationHead);
-  WriteUInt32(specification.data(), static_cast<uint32_t>(colourSize), false);
-  std::memcpy(specification.data() + 4, "colr", 4);
+  std::vector<uint8_t> colourBox(8 + kColourBoxHead);
+  WriteUInt32(colourBox.data(), static_cast<uint32_t>(colourSize), false);
+  std::memcpy(colourBox.data() + 4, "colr", 4);
   // By a profile; precedence and approximation 0, as a JP2 file has them.
-  specification[8] = 2;
-  specification.insert(specification.end(), profile.begin(), profile.end());
+  colourBox[8] = 2;
+  colourBox.insert(colourBox.end(), profile.begin(), profile.end());
   WriteUInt32(file.data() + header->start, static_cast<uint32_t>(headerSize), false);
   const auto colourStart = file.begin() + static_cast<std::ptrdiff_t>(colour->start);
-  file.insert(file.erase(colourStart, file.begin() + static_cast<std::ptrdiff_t>(colour->end)), specification.begin(),
-              specification.end());
+  file.insert(file.erase(colourStart, file.begin() + static_cast<std::ptrdiff_t>(colour->end)), colourBox.begin(),
+              colourBox.end());
   return true;
 }

@@ -13,14 +13,14 @@
 struct CJpeg2000Header {
   // 1 grey, 2 grey with alpha, 3 colour, 4 colour with alpha.
   int components = 0;
-  // The profile of the JP2 header's colour specification; empty when it names a colour space instead.
+  // The profile of the JP2 header's colour box; empty when it names a colour space instead.
   std::vector<uint8_t> profile;
 };
 
-// The header of a JP2 file (its image header and first colour specification) or of a bare codestream (its size
+// The header of a JP2 file (its image header and first colour box) or of a bare codestream (its size
 // marker); none when the file is neither, or its header is cut short or larger than any real profile makes it.
 std::optional<CJpeg2000Header> ReadJpeg2000Header(std::FILE* file);
 
-// Puts the profile into the JP2 file's header in place of its colour specification; false, with the file as it was,
+// Puts the profile into the JP2 file's header in place of its colour box; false, with the file as it was,
 // when the bytes are not a JP2 file whose header holds one (a bare codestream).
 bool PutJpeg2000Profile(std::vector<uint8_t>& file, std::span<const uint8_t> profile);
