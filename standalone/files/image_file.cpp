@@ -481,7 +481,7 @@ std::optional<std::u16string> SaveProblem(const CImageFileMetadata& metadata, co
 }
 
 bool SaveImageFile(const std::u16string& path, const CImageFileMetadata& metadata, const CSharedPixelBuffer& buffer,
-                   std::u16string* failure, int codingThreads) {
+                   std::u16string* failure, int codingThreads, std::u16string* note) {
   const CFreeImageUser user;
   if (const std::optional<std::u16string> problem = SaveProblem(metadata, buffer)) {
     SetFailure(failure, *problem);
@@ -523,6 +523,9 @@ bool SaveImageFile(const std::u16string& path, const CImageFileMetadata& metadat
     SetFailure(failure, u"the image could not be written (is the disk full?)");
     return false;
   }
+  // Whether the file takes the photo's profile as one of grey pixels (ProfileToWrite); a PNG's iCCP chunk goes by its
+  // own rule (CPngChunks).
+  bool profileForGrey = grey && format != FIF_PNG;
   CPixelBytes fastEncoded;
   std::optional<CEncodedFile> encoded;
   std::vector<uint8_t> withProfile;
@@ -543,6 +546,7 @@ bool SaveImageFile(const std::u16string& path, const CImageFileMetadata& metadat
     }
     if (FIBITMAP* carrier = metadata.GetCarrier()) FreeImage_CloneMetadata(bitmap.Get(), carrier);
     // A PNG gets its own iCCP chunk back; FreeImage's writers take grey with alpha as colour.
+    profileForGrey = profileForGrey && alpha.IsEmpty();
     std::vector<uint8_t> profile = ProfileToWrite(metadata, grey && alpha.IsEmpty());
     // A grey profile LittleCMS cannot follow gives no RGB one: the photo is not written without a profile.
     if (profile.empty() && metadata.HasGreyProfile() && format != FIF_PNG) {
@@ -623,6 +627,9 @@ bool SaveImageFile(const std::u16string& path, const CImageFileMetadata& metadat
                             : RefusalText(replacement.GetRefusal(), replacement.GetRefusalDetail()));
     return false;
   }
+  // Written without a word, the photo would lose its profile unseen: told as vl-host tells it of a layer.
+  if (note && profileForGrey && !metadata.GetProfile().empty() && !metadata.HasGreyProfile())
+    *note = u"without its colour profile, an RGB one, which does not describe the grey pixels it holds";
   return true;
 }
 
