@@ -433,11 +433,20 @@ bool LoadImageFile(const std::u16string& path, CImageFileMetadata& metadata, CSh
     SetFailure(failure, kNotUtf8Name);
     return false;
   }
+  // An empty line of a list file gives such a name.
+  if (path.empty()) {
+    SetFailure(failure, u"its name is empty");
+    return false;
+  }
   vl::os::FileLocation location;
   errno = 0;
   std::FILE* stream = vl::os::OpenLocatedFile(*name, location);
   if (!stream) {
-    SetFailure(failure, errno == ENOENT || errno == ENOTDIR ? u"there is no such file" : u"it cannot be read");
+    const bool missing = errno == ENOENT || errno == ENOTDIR;
+    std::error_code unknown;
+    SetFailure(failure, missing                                         ? u"there is no such file"
+                        : std::filesystem::is_directory(*name, unknown) ? u"it is a folder, not a photo"
+                                                                        : u"it cannot be read");
     return false;
   }
   vl::os::RemoveStaleReplacements(location);
