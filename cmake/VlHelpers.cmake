@@ -120,7 +120,7 @@ set(VL_TEST_COSTS
   vl_filterui_viewer_tests 68 vl_standalone_program_tests 66 vl_filterui_view_tests 62 vl_smoothing_tests 59
   vl_engine_portrait_tests 49 SdlMenuUnderXvfb 45 vl_console_tests 44 vl_processing_tests 41
   StandaloneWindowSdlUnderXvfb 40 vl_standalone_files_tests 33 vl_host_tests 26 PreviewPaneSdlUnderXvfb 22
-  vl_controls_tests 20 SdlDialogUnderXvfb 19)
+  vl_controls_tests 20 SdlDialogUnderXvfb 19 vl_usage_tests 13)
 
 # vl_test_cost(<test>): the test's COST from VL_TEST_COSTS, where it is listed.
 function(vl_test_cost test)
