@@ -100,15 +100,37 @@ function(vl_test_flags target)
   target_precompile_headers(${target} REUSE_FROM vl_test_pch)
 endfunction()
 
-# The longest test binaries and their run times, longest first: ctest starts tests of a higher COST first. Without
-# it (a fresh build has no times of an earlier run) it starts them in the order they were added, and the longest,
-# added last, ran alone at the end of CI's test runs. Seconds in CI's sanitizer build on two loaded cores; the
-# windows' tests, not run there, at four times their time in the plain build. Only their order counts.
+# vl_test_runs(<test binary> <program or module>...): the programs and modules a test binary starts are built with
+# it, before it is linked. Only its link waits for them: add_dependencies would hold back the compile of its sources
+# too, and in a build from scratch the tests of the host, the filter module and the console compiled only after the
+# programs were linked, at the build's end, on fewer sources than cores.
+function(vl_test_runs test)
+  foreach(target IN LISTS ARGN)
+    set_property(TARGET ${test} APPEND PROPERTY LINK_DEPENDS $<TARGET_FILE:${target}>)
+  endforeach()
+endfunction()
+
+# The longest tests and their run times, longest first: ctest starts tests of a higher COST first. Without it (a
+# fresh build has no times of an earlier run) it starts them in the order they were added, and the longest, added
+# last, ran alone at the end of CI's test runs; a test left out of the list starts after all those in it. Seconds in
+# CI's sanitizer build on two loaded cores; the windows' tests, not run there, at four times their time in the plain
+# build. Only their order counts.
 set(VL_TEST_COSTS
-  vl_filterplugin_tests 98 vl_filterui_window_tests 90 vl_enhance_tests 89 vl_filterui_viewer_tests 68
-  vl_standalone_program_tests 66 vl_filterui_view_tests 62 vl_smoothing_tests 59 vl_retouch_engine_tests 58
-  vl_engine_portrait_tests 49 vl_console_tests 44 vl_processing_tests 41 vl_standalone_files_tests 33
-  vl_host_tests 26 vl_controls_tests 20)
+  vl_filterplugin_tests 96 vl_filterui_window_tests 90 vl_enhance_tests 89 vl_retouch_engine_tests 68
+  vl_filterui_viewer_tests 68 vl_standalone_program_tests 66 vl_filterui_view_tests 62 vl_smoothing_tests 59
+  vl_engine_portrait_tests 49 SdlMenuUnderXvfb 45 vl_console_tests 44 vl_processing_tests 41
+  StandaloneWindowSdlUnderXvfb 40 vl_standalone_files_tests 33 vl_host_tests 26 PreviewPaneSdlUnderXvfb 22
+  vl_controls_tests 20 SdlDialogUnderXvfb 19 vl_usage_tests 13)
+
+# vl_test_cost(<test>): the test's COST from VL_TEST_COSTS, where it is listed.
+function(vl_test_cost test)
+  list(FIND VL_TEST_COSTS ${test} index)
+  if(index GREATER_EQUAL 0)
+    math(EXPR index "${index} + 1")
+    list(GET VL_TEST_COSTS ${index} cost)
+    set_tests_properties(${test} PROPERTIES COST ${cost})
+  endif()
+endfunction()
 
 # vl_tests(<name> SOURCES ... [DEPS ...]): a GoogleTest binary that ctest runs whole, as one test.
 # Starting a test process costs a tenth of a second or more (the dynamic loader maps and relocates up to 140 shared
@@ -136,11 +158,6 @@ function(vl_tests name)
   else()
     add_test(NAME ${name} COMMAND ${name})
     set_tests_properties(${name} PROPERTIES ENVIRONMENT "${environment}")
-    list(FIND VL_TEST_COSTS ${name} index)
-    if(index GREATER_EQUAL 0)
-      math(EXPR index "${index} + 1")
-      list(GET VL_TEST_COSTS ${index} cost)
-      set_tests_properties(${name} PROPERTIES COST ${cost})
-    endif()
+    vl_test_cost(${name})
   endif()
 endfunction()

@@ -398,13 +398,17 @@ TEST_F(FilterModuleTest, TheSkinMaskOnlyLowersTheTransparencyAndOnlyOnTheConsole
     const vl::host::Plane& before = *original.CurrentLayer().transparency;
     const vl::host::Plane& after = *document.CurrentLayer().transparency;
     int lowered = 0;
+    int kept = 0;
     for (int y = 0; y < before.Height(); ++y) {
       for (int x = 0; x < before.Width(); ++x) {
         ASSERT_LE(after.At(x, y), before.At(x, y));
         if (after.At(x, y) < before.At(x, y)) ++lowered;
+        if (after.At(x, y) == before.At(x, y)) ++kept;
       }
     }
     EXPECT_EQ(lowered > 0, c.output == 1 && c.fromConsole);
+    // Away from the skin the mask is full and the transparency stays as the layer had it.
+    EXPECT_GT(kept, 0);
     const int64_t colours = LargestDifference(document.CurrentLayer(), original.CurrentLayer());
     EXPECT_EQ(colours != 0, c.changed);
   }

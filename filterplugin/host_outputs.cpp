@@ -27,6 +27,12 @@ int16_t AskHostForNewOutputs(const FilterRecord* record, int32_t kind, int32_t c
   return answer == kHostPropertyUndefined ? int16_t{kHostNoError} : answer;
 }
 
+void TellHostOutputWrittenWhole(const FilterRecord* record, bool whole) {
+  PropertyProcs* properties = HostProperties(record);
+  if (properties == nullptr || properties->setPropertyProc == nullptr) return;
+  properties->setPropertyProc(kPropertySignatureHost, kPropertyOutputWrittenWhole, 0, whole ? 1 : 0, nullptr);
+}
+
 int16_t ReportToHost(FilterRecord* record, std::string_view why) {
   if (record == nullptr || record->errorString == nullptr) return kHostBadParameters;
   const size_t length = std::min(why.size(), size_t{kErrorStringSize - 1});

@@ -1,6 +1,7 @@
 // What the filter asks of the host about where a run's result goes: whether an automation module will make the new
-// layers or documents a run leaves its result to (the host's 'nwOu' property), and the reason for a refusal that
-// the host is to give its user (the filter record's error string).
+// layers or documents a run leaves its result to (the host's 'nwOu' property), whether the run's output requests are
+// written whole ('whOu'), and the reason for a refusal that the host is to give its user (the filter record's error
+// string).
 #pragma once
 
 #include <cstdint>
@@ -17,6 +18,10 @@ bool HostMakesNewOutputs(const FilterRecord* record);
 // Tells the host that the run asks for `count` new layers (kNewOutputLayers) or documents: kHostNoError when they
 // will be made (or the host does not say), else the host's refusal, which the run ends with.
 int16_t AskHostForNewOutputs(const FilterRecord* record, int32_t kind, int32_t count);
+
+// Tells the host whether the run writes every sample of each output rectangle it asks for from now on, so that the
+// host need not fill outData with the layer's samples first (a host without the property fills it as always).
+void TellHostOutputWrittenWhole(const FilterRecord* record, bool whole);
 
 // Writes why the call fails into the host's error string: the result to end the call with (kHostReportString, or
 // kHostBadParameters when the host offers no error string).

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "controls/win_control_dc.h"
+#include "filterplugin/host_outputs.h"
 #include "filterplugin/image_tile_data.h"
 #include "filterplugin/plugin_call.h"
 #include "filterplugin/ps_plugin_application.h"
@@ -403,6 +404,11 @@ bool CImagePSDataProvider::WriteTile(const VLAPIEX::CImageTile& tile, const VLAP
   const int32_t bytes = sixteen ? 2 : 1;
   for (int32_t plane = 0; plane < std::min(planes, 3) + (writeTransparency ? 1 : 0); ++plane) {
     const bool isTransparency = plane >= std::min(planes, 3);
+    // Every sample of a colour plane's rectangle is written below; the transparency is lowered from what it holds.
+    if (outputWrittenWhole_ == isTransparency) {
+      outputWrittenWhole_ = !isTransparency;
+      TellHostOutputWrittenWhole(record_, outputWrittenWhole_);
+    }
     record_->outLoPlane = record_->outHiPlane = static_cast<int16_t>(isTransparency ? planes : plane);
     if (!Advance()) return false;
     auto* out = static_cast<uint8_t*>(record_->outData);

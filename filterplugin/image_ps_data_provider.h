@@ -88,6 +88,8 @@ class CImagePSDataProvider : public CImageDataProvider {
   CPluginCall* call_;
   FilterRecord* record_;
   int32_t writtenTiles_ = 0;
+  // What the host was last told about the output requests being written whole.
+  bool outputWrittenWhole_ = false;
   CPSPluginApplication* application_;
   // The planes of the tile being written, kept for the next tile.
   std::unique_ptr<CImageTileData> written_;

@@ -344,6 +344,10 @@ std::int16_t Host::SetProperty(HostCode signature, HostCode key, std::int32_t in
     watchSuspension_ = value;
     return kHostNoError;
   }
+  if (signature == kPropertySignatureHost && key == kPropertyOutputWrittenWhole && filter_ != nullptr) {
+    filter_->transfer.SetOutputWrittenWhole(value != 0);
+    return kHostNoError;
+  }
   if (signature == kPropertySignatureHost && key == kPropertyNewOutputs && filter_ != nullptr) {
     if (value < 1 || value > INT32_MAX) {
       Fault("asked for " + std::to_string(value) + " new outputs");

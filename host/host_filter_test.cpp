@@ -297,6 +297,67 @@ TEST(HostFilterTest, RowsWrittenBeforeKeepTheirSamplesWhenABandAroundThemIsWritt
   }
 }
 
+// Rectangles a filter writes whole are served without the layer's rows copied in; the parts of their rows that no
+// such rectangle covered come back from the layer, whether those rows are next served for a request that is not
+// written whole, for several planes at once, or at the commit; and what was written whole stays.
+TEST(HostFilterTest, RectanglesWrittenWholeKeepTheLayerAroundThem) {
+  struct Write {
+    HostRect16 rect;
+    std::int16_t lo, hi;
+    bool whole;
+    std::uint8_t value;
+  };
+  const Write writes[] = {{{10, 0, 20, 20}, 0, 0, true, 1},   {{10, 30, 20, 50}, 0, 0, true, 2},
+                          {{15, 25, 16, 27}, 0, 0, false, 3}, {{12, 10, 13, 40}, 0, 1, false, 4},
+                          {{14, 40, 17, 45}, 0, 0, true, 5},  {{0, 5, 30, 8}, 1, 1, true, 6}};
+  for (const int depth : {8, 16}) {
+    SCOPED_TRACE(depth);
+    const Document original = PatternDocument(ColorMode::kRgb, depth, 50, 30, false);
+    Transfer run(original);
+    FilterRecord& record = run.record;
+    const int bytes = depth / 8;
+    std::vector<Plane> expected = original.CurrentLayer().channels;
+    for (const Write& write : writes) {
+      SCOPED_TRACE(::testing::Message() << "value " << int{write.value});
+      run.transfer.SetOutputWrittenWhole(write.whole);
+      record.outRect = write.rect;
+      record.outLoPlane = write.lo;
+      record.outHiPlane = write.hi;
+      ASSERT_EQ(run.transfer.Serve(), kHostNoError);
+      const int planes = write.hi - write.lo + 1;
+      const int width = write.rect.right - write.rect.left;
+      for (int y = write.rect.top; y < write.rect.bottom; ++y) {
+        auto* row = static_cast<std::uint8_t*>(record.outData) + (y - write.rect.top) * record.outRowBytes;
+        for (int x = 0; x < width && !write.whole; ++x) {
+          for (int plane = 0; plane < planes; ++plane) {
+            const std::uint8_t* at = row + x * record.outColumnBytes + plane * bytes;
+            std::uint16_t sample = *at;
+            if (depth == 16) std::memcpy(&sample, at, 2);
+            ASSERT_EQ(sample, expected[static_cast<std::size_t>(write.lo + plane)].At(write.rect.left + x, y))
+                << "served as written so far at " << write.rect.left + x << "," << y;
+          }
+        }
+        std::memset(row, write.value, static_cast<std::size_t>(width * planes * bytes));
+        for (int plane = write.lo; plane <= write.hi; ++plane) {
+          for (int x = write.rect.left; x < write.rect.right; ++x) {
+            expected[static_cast<std::size_t>(plane)].Set(x, y, depth == 16 ? write.value * 257u : write.value);
+          }
+        }
+      }
+      run.transfer.TakeBack();
+    }
+    run.transfer.Commit();
+    for (std::size_t plane = 0; plane < expected.size(); ++plane) {
+      const Plane& result = run.document.CurrentLayer().channels[plane];
+      for (int y = 0; y < 30; ++y) {
+        for (int x = 0; x < 50; ++x) {
+          ASSERT_EQ(result.At(x, y), expected[plane].At(x, y)) << "plane " << plane << " at " << x << "," << y;
+        }
+      }
+    }
+  }
+}
+
 TEST(HostFilterTest, MisbehavingRequestsAreRefusedAndTheDocumentStaysAsItWas) {
   struct Case {
     int fault;

@@ -7,6 +7,8 @@
 #include <atomic>
 #include <climits>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "platform/os/row_bands.h"
 
@@ -116,18 +118,45 @@ const std::uint8_t* TileTransfer::CurrentRow(int plane, int y) const {
   return working && working->copied[static_cast<std::size_t>(y)] ? working->plane.Row(y) : Original(plane).Row(y);
 }
 
-Plane& TileTransfer::Working(int plane, int top, int bottom) {
+TileTransfer::WorkingPlane& TileTransfer::WorkingOf(int plane) {
   const Plane& original = Original(plane);
   auto& working = working_[static_cast<std::size_t>(plane)];
   if (!working) {
     // Fresh memory, whose pages cost nothing until rows are copied into them.
     working.emplace(WorkingPlane{Plane(original.Width(), original.Height(), original.BytesPerSample()),
-                                 std::vector<bool>(static_cast<std::size_t>(original.Height()), false)});
+                                 std::vector<bool>(static_cast<std::size_t>(original.Height()), false),
+                                 {}});
   }
-  std::vector<bool>& copied = working->copied;
+  return *working;
+}
+
+void TileTransfer::CopyRowAroundWritten(ColumnSpans& written, const Plane& original, Plane& target, int y) {
+  std::sort(written.begin(), written.end());
+  const std::size_t bytesPerSample = static_cast<std::size_t>(original.BytesPerSample());
+  std::uint8_t* row = target.Row(y);
+  const std::uint8_t* source = original.Row(y);
+  int from = 0;
+  const auto copyUpTo = [&](int to) {
+    if (to > from) {
+      const std::size_t offset = static_cast<std::size_t>(from) * bytesPerSample;
+      std::memcpy(row + offset, source + offset, static_cast<std::size_t>(to - from) * bytesPerSample);
+    }
+  };
+  for (const auto& [left, right] : written) {
+    copyUpTo(left);
+    from = std::max(from, right);
+  }
+  copyUpTo(original.Width());
+  ColumnSpans().swap(written);
+}
+
+Plane& TileTransfer::Working(int plane, int top, int bottom) {
+  const Plane& original = Original(plane);
+  WorkingPlane& working = WorkingOf(plane);
+  std::vector<bool>& copied = working.copied;
   const auto uncopied = std::find(copied.begin() + top, copied.begin() + bottom, false);
   if (uncopied == copied.begin() + bottom) {
-    return working->plane;
+    return working.plane;
   }
   // The rows' pages are fresh, and this system takes milliseconds to clear each huge page on the thread that first
   // writes it: the rows are copied on several threads, so that the pages are faulted in side by side (a filter
@@ -135,13 +164,28 @@ Plane& TileTransfer::Working(int plane, int top, int bottom) {
   const int first = static_cast<int>(uncopied - copied.begin());
   vl::os::ForEachRowBand(bottom - first, [&](int bandFirst, int bandEnd) {
     for (int y = first + bandFirst; y < first + bandEnd; ++y) {
-      if (!copied[static_cast<std::size_t>(y)]) {
-        std::memcpy(working->plane.Row(y), original.Row(y), original.RowBytes());
+      if (copied[static_cast<std::size_t>(y)]) {
+        continue;
+      }
+      if (working.writtenWhole.empty() || working.writtenWhole[static_cast<std::size_t>(y)].empty()) {
+        std::memcpy(working.plane.Row(y), original.Row(y), original.RowBytes());
+      } else {
+        CopyRowAroundWritten(working.writtenWhole[static_cast<std::size_t>(y)], original, working.plane, y);
       }
     }
   });
   std::fill(copied.begin() + first, copied.begin() + bottom, true);
-  return working->plane;
+  return working.plane;
+}
+
+Plane& TileTransfer::WorkingWrittenWhole(int plane, const HostRect16& rect) {
+  WorkingPlane& working = WorkingOf(plane);
+  for (int y = rect.top; y < rect.bottom; ++y) {
+    if (working.copied[static_cast<std::size_t>(y)]) continue;
+    if (working.writtenWhole.empty()) working.writtenWhole.resize(working.copied.size());
+    working.writtenWhole[static_cast<std::size_t>(y)].emplace_back(rect.left, rect.right);
+  }
+  return working.plane;
 }
 
 bool TileTransfer::InsideDocument(const HostRect16& rect) const {
@@ -232,12 +276,18 @@ std::int16_t TileTransfer::Serve() {
     r.inPlaneBytes = planeBytes;
   }
   if (wantOut && r.outLoPlane == r.outHiPlane) {
-    Plane& target = Working(r.outLoPlane, r.outRect.top, r.outRect.bottom);
+    Plane& target = outputWrittenWhole_ ? WorkingWrittenWhole(r.outLoPlane, r.outRect)
+                                        : Working(r.outLoPlane, r.outRect.top, r.outRect.bottom);
     r.outData = target.Row(r.outRect.top) + static_cast<std::size_t>(r.outRect.left) * planeBytes;
     r.outRowBytes = static_cast<std::int32_t>(target.RowBytes());
     r.outColumnBytes = r.outPlaneBytes = planeBytes;
     pending_ = Pending{r.outRect, r.outLoPlane, r.outHiPlane, true};
   } else if (wantOut) {
+    // Rows that hold rectangles written whole are served from the working planes only once they are whole.
+    for (int plane = r.outLoPlane; plane <= r.outHiPlane; ++plane) {
+      const auto& working = working_[static_cast<std::size_t>(plane)];
+      if (working && !working->writtenWhole.empty()) Working(plane, r.outRect.top, r.outRect.bottom);
+    }
     ServeRows(r.outRect, r.outLoPlane, r.outHiPlane, 0, true, outBuffer_, r.outRowBytes);
     r.outData = outBuffer_.data();
     r.outColumnBytes = (r.outHiPlane - r.outLoPlane + 1) * planeBytes;

@@ -8,12 +8,15 @@
 // output plane is served in place: outData points into the working plane, so nothing is copied to serve it or to
 // take it back, and so is one input plane inside the document, from the layer itself (a 16-bit plane that holds
 // no sample above the range). 16-bit samples above 32768 that a module wrote stay as they are and are served (and
-// saved) as 32768.
+// saved) as 32768. While the filter says it writes its output rectangles whole, such a one-plane request is served
+// without the layer's rows copied in: only the parts of a row that no such rectangle covered are copied, when the
+// row is next served otherwise or at the commit.
 #pragma once
 
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host/document.h"
@@ -46,6 +49,8 @@ class TileTransfer {
   std::int16_t Serve();
   // Forgets the request served last, so nothing more is taken back (a cancelled run).
   void DropPending();
+  // Whether the filter writes every sample of each output rectangle it asks for from now on.
+  void SetOutputWrittenWhole(bool whole) { outputWrittenWhole_ = whole; }
   const std::string& Error() const { return error_; }
   const TileRequest& LastRequest() const { return last_; }
 
@@ -70,10 +75,14 @@ class TileTransfer {
   };
   static bool SameInput(const ServedInput& a, const ServedInput& b);
 
-  // A plane the run writes, and which of its rows hold the layer's (copied when first written).
+  // A plane the run writes, which of its rows hold the layer's where the run did not write (copied when first
+  // written), and per row not copied yet the columns (left, right) of the rectangles written whole in it (none
+  // until the first such rectangle).
+  using ColumnSpans = std::vector<std::pair<int, int>>;
   struct WorkingPlane {
     Plane plane;
     std::vector<bool> copied;
+    std::vector<ColumnSpans> writtenWhole;
   };
 
   int PlaneLimit(bool transparency) const;
@@ -82,6 +91,11 @@ class TileTransfer {
   const std::uint8_t* CurrentRow(int plane, int y) const;
   // The working copy of the plane, rows top to bottom copied from the layer where they were not yet.
   Plane& Working(int plane, int top, int bottom);
+  // The working copy of the plane for a request the filter writes whole: nothing is copied into the rectangle.
+  Plane& WorkingWrittenWhole(int plane, const HostRect16& rect);
+  WorkingPlane& WorkingOf(int plane);
+  // Copies row y from the layer into the working plane but for the columns written whole.
+  static void CopyRowAroundWritten(ColumnSpans& written, const Plane& original, Plane& target, int y);
   bool CheckRect(const HostRect16& rect, std::int16_t padding, bool mayPad, const char* name);
   bool CheckPlanes(int lo, int hi, bool transparency, const char* name);
   void ServeRows(const HostRect16& rect, int lo, int hi, int padding, bool fromWorking,
@@ -106,6 +120,7 @@ class TileTransfer {
   std::vector<std::uint8_t> outBuffer_;
   std::vector<std::uint8_t> maskBuffer_;
   std::optional<Pending> pending_;
+  bool outputWrittenWhole_ = false;
   TileRequest last_;
   std::string error_;
 };

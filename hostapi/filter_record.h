@@ -134,7 +134,11 @@ typedef int16_t (*DisplayPixelsProc)(const PixelMap* source, const HostRect32* s
    make them. Set, with index 1 (new layers) or 2 (new documents) and their number as the simple value, says what the
    run asks for: the host answers kHostNoError when it can have them made, kHostNoOutputMaker when nobody listens,
    kHostOutOfMemory when the memory left does not hold that many copies; the module then ends its run with that
-   result, and the host says why. */
+   result, and the host says why.
+   '8BIM' 'whOu' (output written whole): set to 1 by a module that writes every sample of each output rectangle it
+   asks for from then on, 0 when it no longer does (it reads what outData holds, or writes only some samples). While
+   it is 1 the host may serve outData without the layer's samples in it, which spares a copy of every output row;
+   a host without the property answers kHostPropertyUndefined, and outData holds the layer's samples as always. */
 typedef int16_t (*GetPropertyProc)(HostCode signature, HostCode key, int32_t index, intptr_t* simpleProperty,
                                    HostHandle* complexProperty);
 typedef int16_t (*SetPropertyProc)(HostCode signature, HostCode key, int32_t index, intptr_t simpleProperty,
@@ -142,6 +146,7 @@ typedef int16_t (*SetPropertyProc)(HostCode signature, HostCode key, int32_t ind
 #define kPropertySignatureHost HOST_CODE('8', 'B', 'I', 'M')
 #define kPropertyWatchSuspension HOST_CODE('w', 't', 'c', 'h')
 #define kPropertyNewOutputs HOST_CODE('n', 'w', 'O', 'u')
+#define kPropertyOutputWrittenWhole HOST_CODE('w', 'h', 'O', 'u')
 enum { kNewOutputLayers = 1, kNewOutputDocuments = 2 };
 
 typedef struct PropertyProcs {
