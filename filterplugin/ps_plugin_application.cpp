@@ -290,7 +290,7 @@ bool CPSPluginApplication::RereadsSourceTiles(const CImage& source) const {
          GetFilterRecord() != nullptr;
 }
 
-bool CPSPluginApplication::ReadSourceTileAgain(CImage& source, int32_t index) {
+bool CPSPluginApplication::ReadSourceTileAgain(CImage& source, int32_t index, int32_t processors) {
   CImagePSDataProvider* provider = GetPSDataProvider();
   CImageTile* tile = source.GetTile(index);
   if (provider == nullptr || tile == nullptr || tile->GetData() == nullptr || IsCancelled() ||
@@ -298,7 +298,7 @@ bool CPSPluginApplication::ReadSourceTileAgain(CImage& source, int32_t index) {
     return false;
   }
   if (rereadData_ == nullptr) rereadData_ = std::make_unique<CImageTileData>(GetMemoryAllocator());
-  const CTileRowsOnThisThread alone;
+  const CTileRowThreadLimit idle(processors);
   return ReadSourceTile(*provider, *rereadData_, tile, nullptr);
 }
 

@@ -50,10 +50,11 @@ class CPSPluginApplication : public CApplication {
   VLAPIEX::CImage* GetSourceImage(bool destination, bool force8Bits, VLAPIEX::CImage* mask, bool forceAlpha) override;
   // In a run without the window, the tiles of the last source GetSourceImage made, when it has 16 bits, are read
   // again from the host, which keeps the document as it was until the filter ends (the result goes to planes of
-  // its own): with the same conversions, on the host's thread. An 8-bit source weighs half the working image, and
-  // reading it twice more made a 24-megapixel run through the host about a twentieth slower.
+  // its own): with the same conversions, on the host's thread and the processors the render leaves idle. An 8-bit
+  // source weighs half the working image, and reading it twice more made a 24-megapixel run through the host about
+  // a twentieth slower.
   bool RereadsSourceTiles(const VLAPIEX::CImage& source) const override;
-  bool ReadSourceTileAgain(VLAPIEX::CImage& source, int32_t index) override;
+  bool ReadSourceTileAgain(VLAPIEX::CImage& source, int32_t index, int32_t processors) override;
   // The render at the document's depth, written into the layer; nothing when the result goes to a new layer or
   // document (the console's work). False when cancelled or when the host or the document failed it.
   bool Render() override;

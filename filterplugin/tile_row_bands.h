@@ -13,17 +13,19 @@ namespace velourette {
 // others still run).
 bool ForEachTileRowBand(int32_t rows, const std::function<bool(int32_t first, int32_t end)>& band);
 
-// While one lives, ForEachTileRowBand on its thread copies every band on that thread: for tiles read again while a
-// render's workers hold every processor, where a band handed over to the pool would wait for one.
-class CTileRowsOnThisThread {
+// While one lives, ForEachTileRowBand on its thread shares the bands among at most `threads` threads, and with one
+// copies every band on this thread: for tiles read again while a render's workers hold processors, where a band
+// handed over to the pool would wait for one. The render's idle processors are its to take: a tile its workers
+// wait for is copied on all of them.
+class CTileRowThreadLimit {
  public:
-  CTileRowsOnThisThread();
-  ~CTileRowsOnThisThread();
-  CTileRowsOnThisThread(const CTileRowsOnThisThread&) = delete;
-  CTileRowsOnThisThread& operator=(const CTileRowsOnThisThread&) = delete;
+  explicit CTileRowThreadLimit(int32_t threads);
+  ~CTileRowThreadLimit();
+  CTileRowThreadLimit(const CTileRowThreadLimit&) = delete;
+  CTileRowThreadLimit& operator=(const CTileRowThreadLimit&) = delete;
 
  private:
-  bool before_;
+  int32_t before_;
 };
 
 }  // namespace velourette

@@ -1,11 +1,17 @@
 // The rows of a tile shared out among the worker pool: every row once, whatever the count, and a band's failure
-// reported after the others have run.
+// reported after the others have run; under a thread limit, on no more threads than it allows.
 #include "filterplugin/tile_row_bands.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <mutex>
+#include <set>
+#include <thread>
 #include <vector>
+
+#include "platform/os/thread.h"
 
 namespace velourette {
 namespace {
@@ -26,6 +32,31 @@ TEST(TileRowBands, EveryRowIsCoveredOnceAndAFailedBandIsReported) {
     return first != 512;
   }));
   EXPECT_EQ(covered, 1024);
+}
+
+TEST(TileRowBands, ALimitKeepsTheBandsOnAsManyThreadsAndOneOnThisThread) {
+  const auto threadsOfBands = [] {
+    std::mutex mutex;
+    std::set<std::thread::id> threads;
+    EXPECT_TRUE(ForEachTileRowBand(1077, [&](int32_t, int32_t) {
+      // Long enough that idle pool threads come for the other bands.
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      const std::lock_guard lock(mutex);
+      threads.insert(std::this_thread::get_id());
+      return true;
+    }));
+    return threads;
+  };
+  {
+    const CTileRowThreadLimit alone(1);
+    EXPECT_EQ(threadsOfBands(), std::set<std::thread::id>{std::this_thread::get_id()});
+    {
+      const CTileRowThreadLimit idle(3);
+      EXPECT_LE(threadsOfBands().size(), 3u);
+    }
+    EXPECT_EQ(threadsOfBands().size(), 1u) << "the limit before is back";
+  }
+  EXPECT_EQ(threadsOfBands().size() > 1, vl::os::ProcessorsToRunOn() > 1) << "without a limit the pool shares them";
 }
 
 }  // namespace

@@ -10,7 +10,6 @@
 #include <string_view>
 #include <thread>
 
-#include "host/end_by_signal.h"
 #include "host/formats/action_script.h"
 #include "host/formats/byte_reader.h"
 #include "host/formats/input_file.h"
@@ -22,6 +21,7 @@
 #include "host/progress_window.h"
 #include "host/script_replay.h"
 #include "hostapi/action_suites.h"
+#include "platform/os/end_by_signal.h"
 #include "platform/os/file_identity.h"
 #include "platform/os/thread.h"
 #include "platform/ui/backend.h"
@@ -295,7 +295,7 @@ struct JoinedThread {
 void EndAtTerminationSignals() {
   // A handler in place keeps SDL from putting its own there (it takes only signals left to their default).
   struct sigaction action {};
-  action.sa_handler = EndBySignal;
+  action.sa_handler = vl::os::EndBySignal;
   sigemptyset(&action.sa_mask);
   for (const int signal : {SIGINT, SIGTERM}) ::sigaction(signal, &action, nullptr);
 }

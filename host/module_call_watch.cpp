@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "host/end_by_signal.h"
+#include "platform/os/end_by_signal.h"
 #include "platform/os/temporary_files.h"
 
 namespace vl::host {
@@ -68,7 +68,7 @@ void OnFatalSignal(int number) {
       if (fatal.number == number) SayWhoEnded(*call, fatal.how);
     }
   }
-  EndBySignal(number);
+  vl::os::EndBySignal(number);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/os/end_by_signal.h"
 #include "platform/text/utf.h"
 #include "platform/ui/session_bus.h"
 #include "standalone/standalone_program_host.h"
@@ -16,5 +17,8 @@ int main(int argc, char** argv) {
   // it is refused by name instead of leading to another file.
   for (int index = 0; index < argc; ++index) arguments.push_back(vl::text::BytesToUtf16(argv[index]));
   CStandaloneProgramHost host;
-  return RunVelouretteProgram(arguments, host);
+  const int status = RunVelouretteProgram(arguments, host);
+  // A caller learns from the status, as from any program, that the run was interrupted.
+  if (host.EndingSignal() != 0) vl::os::EndBySignal(host.EndingSignal());
+  return status;
 }

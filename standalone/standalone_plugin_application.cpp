@@ -479,10 +479,18 @@ bool CStandalonePluginApplication::RunBatchInWindow(CImageBatch& batch) {
 }
 
 bool CStandalonePluginApplication::RunBatchHere(CImageBatch& batch) {
+  // Without a window nothing turns Ctrl+C or SIGTERM into Cancel, and ended at once the program would leave a
+  // script's log without a word on which photos it had written over: the signal cancels the batch instead, whose
+  // end names them, and the program ends by it afterwards.
+  const vl::os::TerminationRequest request;
+  terminationRequest_ = &request;
   CTerminalBatchProgress terminal(batch);
   batch.Run([&terminal] { terminal.Show(false); });
   terminal.Show(true);
   batch.End();
+  terminationRequest_ = nullptr;
+  interruptingSignal_ = request.Signal();
+  if (interruptingSignal_ != 0) batch.Cancel();
   return true;
 }
 

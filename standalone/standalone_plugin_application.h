@@ -18,6 +18,7 @@
 #include "app/values/sdk_value_list.h"
 #include "controls/base/timer.h"
 #include "platform/os/event.h"
+#include "platform/os/termination_request.h"
 #include "retouch/engine/retouch_function_slot.h"
 #include "retouch/engine/vl_function.h"
 #include "standalone/batch_owner.h"
@@ -137,6 +138,8 @@ class CStandalonePluginApplication : public CApplication,
   bool BatchRan() const { return batchRan_; }
   // Whether a batch was asked for and began (a cancelled application begins none).
   bool BatchStarted() const { return batchStarted_; }
+  // The signal (SIGINT, SIGTERM) that stopped the batch run without a window; 0 when none came.
+  int InterruptingSignal() const { return interruptingSignal_; }
   // The command line named a preset that does not exist. Without the window nothing is rendered then.
   bool IsPresetMissing() const { return presetMissing_; }
 
@@ -171,7 +174,11 @@ class CStandalonePluginApplication : public CApplication,
   void DecideBatchValues() override;
   void MakeCurrentForRender(int32_t index) override;
   bool RenderForBatch() override { return ShouldProcessImage() && RenderCurrentImage(); }
-  bool IsRunCancelled() const override { return IsCancelled(); }
+  // A signal that came during a batch without a window cancels it as it comes: the render in hand is not saved.
+  bool IsRunCancelled() const override {
+    const vl::os::TerminationRequest* request = terminationRequest_.load();
+    return IsCancelled() || (request && request->Signal() != 0);
+  }
   void CancelRun() override { SetCancelled(true); }
 
  private:
@@ -194,6 +201,9 @@ class CStandalonePluginApplication : public CApplication,
   std::vector<std::u16string> batchSaved_;
   bool batchRan_ = false;
   bool batchStarted_ = false;
+  int interruptingSignal_ = 0;
+  // In place while a batch runs without a window.
+  std::atomic<const vl::os::TerminationRequest*> terminationRequest_{nullptr};
   // The batch while it runs; read by the rendering thread.
   std::atomic<CImageBatch*> batch_{nullptr};
   bool presetMissing_ = false;

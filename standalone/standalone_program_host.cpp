@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 
 #include "controls/base/text_tables.h"
 #include "platform/os/terminal.h"
@@ -69,6 +70,7 @@ int CStandaloneProgramHost::RunApplication(std::vector<CFileStandaloneImage*>& o
   bool settingsNotSaved = false;
   std::vector<CStandalonePluginApplication::BatchFailure> failures;
   std::vector<std::u16string> saved;
+  std::vector<std::pair<std::u16string, std::u16string>> saveNotes;
   std::u16string endMessage;
   size_t photoCount = 0;
   {
@@ -77,8 +79,13 @@ int CStandaloneProgramHost::RunApplication(std::vector<CFileStandaloneImage*>& o
     application->Run();
     presetMissing = application->IsPresetMissing();
     cancelledBatch = application->BatchRan() && application->IsCancelled();
+    endingSignal_ = application->InterruptingSignal();
     failures = application->GetBatchFailures();
     saved = application->GetBatchSaved();
+    for (const CFileStandaloneImage* image : openImages) {
+      const bool wasSaved = std::find(saved.begin(), saved.end(), image->GetPath()) != saved.end();
+      if (wasSaved && !image->GetSaveNote().empty()) saveNotes.emplace_back(image->GetPath(), image->GetSaveNote());
+    }
     settingsNotSaved = application->LastUsedNotSaved();
     const std::vector<BatchVerdict> verdicts = Verdicts(openImages, *application);
     photoCount = verdicts.size();
@@ -96,16 +103,18 @@ int CStandaloneProgramHost::RunApplication(std::vector<CFileStandaloneImage*>& o
   for (const auto& failure : failures) {
     ReportProblem(u"\"" + failure.path + u"\" was not retouched: " + failure.reason + u". The file is unchanged.");
   }
+  for (const auto& [path, note] : saveNotes) ReportProblem(u"\"" + path + u"\" was saved " + note + u".");
   // The photos are done: the status says how they went.
   if (settingsNotSaved) {
     ReportProblem(u"The settings used could not be saved for the next start (is the disk full?); the settings "
                   u"saved before stay as they were.");
   }
-  if (cancelledBatch) {
+  if (cancelledBatch || endingSignal_ != 0) {
     std::u16string names;
     for (const std::u16string& path : saved) names += (names.empty() ? u" (\"" : u", \"") + path + u"\"";
-    ReportProblem(u"Cancelled after saving " + vl::text::FormatInteger(static_cast<int64_t>(saved.size())) +
-                  u" of " + vl::text::FormatInteger(static_cast<int64_t>(photoCount)) + u" photos" +
+    ReportProblem((endingSignal_ != 0 ? u"Interrupted after saving " : u"Cancelled after saving ") +
+                  vl::text::FormatInteger(static_cast<int64_t>(saved.size())) + u" of " +
+                  vl::text::FormatInteger(static_cast<int64_t>(photoCount)) + u" photos" +
                   (names.empty() ? u"" : names + u")") + u"; the others stay unchanged.");
   }
   // Told the window's user too: the window has closed, and the terminal is seldom watched.

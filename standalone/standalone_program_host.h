@@ -45,6 +45,9 @@ class CStandaloneProgramHost : public CStandaloneEntryHost {
   void ReportProblem(const std::u16string& message) override;
 
   const std::vector<std::u16string>& GetProblems() const { return problems_; }
+  // The signal that interrupted the last run's batch without a window, once it has said which photos it saved: the
+  // program then ends by it, as it would have at once; 0 when none came.
+  int EndingSignal() const { return endingSignal_; }
   // Where the usage statistics go; unset: the service named in the settings tree.
   std::optional<UsageServiceSettings> usageService;
 
@@ -60,6 +63,7 @@ class CStandaloneProgramHost : public CStandaloneEntryHost {
   std::vector<std::u16string> problems_;
   // Photos that could not be loaded before the run, with the reason.
   std::vector<BatchVerdict> unopened_;
+  int endingSignal_ = 0;
   std::thread facePreload_;
 };
 

@@ -1,17 +1,19 @@
 #include "standalone/entry/list_file.h"
 
-#include <utility>
+#include <algorithm>
 
 #include "platform/os/regular_file.h"
 #include "platform/text/utf.h"
 
 namespace {
 
-// The converter replaces what is not UTF-8; a line is taken only when it converts back to the same bytes.
-bool ConvertExactly(std::string_view utf8, std::u16string& text) {
-  if (utf8.find('\0') != std::string_view::npos) return false;
-  text = vl::text::Utf8ToUtf16(utf8);
-  return vl::text::Utf16ToUtf8(text) == utf8;
+// A line that is not UTF-8, or that holds a NUL (which no file name does), keeps its bytes apart from every UTF-8 name,
+// as a command line's does: its photo is refused by that name instead of being left out without a word, and it is
+// never taken for another file.
+std::u16string EntryOf(std::string_view line) {
+  std::u16string entry = vl::text::BytesToUtf16(line);
+  std::replace(entry.begin(), entry.end(), u'\0', char16_t{0xDC00});
+  return entry;
 }
 
 }  // namespace
@@ -28,8 +30,7 @@ std::vector<std::u16string> CListFile::Parse(std::string_view bytes) {
     std::string_view line = bytes.substr(start, end - start);
     if (next != end && !line.empty() && line.back() == '\r') line.remove_suffix(1);
     if (const size_t tab = line.find('\t'); tab != std::string_view::npos) line.remove_prefix(tab + 1);
-    std::u16string entry;
-    if (ConvertExactly(line, entry)) entries.push_back(std::move(entry));
+    entries.push_back(EntryOf(line));
     start = next;
   }
   return entries;

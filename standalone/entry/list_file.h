@@ -14,7 +14,8 @@ class CListFile {
 
   // The entries of the file's bytes, one per line: the text after the first TAB, or the whole line without a TAB,
   // without its line end ("\n" or "\r\n"). An empty line gives an empty entry; a line that is not UTF-8 (or holds
-  // a NUL) gives none. Text after the last line end is a line too. A UTF-8 byte order mark at the start is skipped.
+  // a NUL) gives one that names no file (vl::text::HasUnpairedSurrogate). Text after the last line end is a line
+  // too. A UTF-8 byte order mark at the start is skipped.
   static std::vector<std::u16string> Parse(std::string_view bytes);
 
   // False when the file cannot be read: missing, not a regular file, or larger than kMaxBytes.

@@ -35,13 +35,16 @@ TEST(ListFile, TakesOneEntryPerLine) {
       {"a\r", {u"a\r"}},
       {"/f\xC3\xB6to/\xE5\x86\x99\xE7\x9C\x9F.jpg\n", {u"/f\u00F6to/\u5199\u771F.jpg"}},
       {"/\xF0\x9F\x93\xB7.png", {u"/\U0001F4F7.png"}},
-      // Lines that are not UTF-8 are skipped, the others kept.
-      {"good\n\xFF\xFEwrong\nalso\n", {u"good", u"also"}},
-      {"\xC3(\n", {}},
-      {std::string("nul\0name\nok\n", 12), {u"ok"}},
+      // Lines that are not UTF-8 keep their bytes apart from every UTF-8 name, so that their photos are refused by
+      // name; so does a NUL, which no file name holds.
+      {"good\n\xFF\xFEwrong\nalso\n", {u"good", u"\xDCFF\xDCFEwrong", u"also"}},
+      {"\xC3(\n", {u"\xDCC3("}},
+      {std::string("nul\0name\nok\n", 12), {u"nul\xDC00name", u"ok"}},
       // A byte order mark is skipped at the start of the file only.
       {"\xEF\xBB\xBF/p/a.jpg\r\n\xEF\xBB\xBF/p/b.jpg\r\n", {u"/p/a.jpg", u"\uFEFF/p/b.jpg"}},
-      {"\xEF\xBB\xBF" "7\t/p/a.jpg", {u"/p/a.jpg"}},
+      {"\xEF\xBB\xBF"
+       "7\t/p/a.jpg",
+       {u"/p/a.jpg"}},
       {"\xEF\xBB\xBF", {}},
       // Long lines are read whole, however long.
       {longName + "\n" + longName, {vl::text::Utf8ToUtf16(longName), vl::text::Utf8ToUtf16(longName)}},

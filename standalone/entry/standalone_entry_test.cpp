@@ -116,17 +116,18 @@ TEST_F(StandaloneEntryTest, AWrongCommandLineEndsWithAMessageAndTouchesNothing) 
 
 TEST_F(StandaloneEntryTest, AListFileOpensOnlyItsEntries) {
   CFakeImageFiles host;
-  const std::u16string list = WriteList("1\t/p/a.jpg\r\n/p/b.jpg\n\n");
+  // A line that is not UTF-8 goes to the run too, which refuses its photo by that name.
+  const std::u16string list = WriteList("1\t/p/a.jpg\r\n/p/b.jpg\n\n/p/\xFF.jpg\n");
   EXPECT_EQ(Main({u"-p", u"5", u"-l", list, u"/p/extra.jpg"}, host), 0);
   ASSERT_EQ(host.runs.size(), 1u);
-  EXPECT_EQ(host.runs[0].paths, (Paths{u"/p/a.jpg", u"/p/b.jpg", u""}));
+  EXPECT_EQ(host.runs[0].paths, (Paths{u"/p/a.jpg", u"/p/b.jpg", u"", u"/p/\xDCFF.jpg"}));
   EXPECT_EQ(host.runs[0].presetSelector, 5);
   // A copy started with a list file takes no part in the hand-over.
   EXPECT_FALSE(host.runs[0].withHandover);
   EXPECT_FALSE(std::filesystem::exists(folder_ / "quillmorenvelourettemutex"));
 
   CFakeImageFiles empty;
-  const std::u16string nothing = WriteList("\xFF\n");
+  const std::u16string nothing = WriteList("\xEF\xBB\xBF");
   EXPECT_EQ(Main({u"-l", nothing}, empty), kExitFileProblem);
   EXPECT_EQ(empty.problems, Paths{u"The list file \"" + nothing + u"\" names no image."});
   EXPECT_TRUE(empty.runs.empty());

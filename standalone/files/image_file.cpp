@@ -433,11 +433,20 @@ bool LoadImageFile(const std::u16string& path, CImageFileMetadata& metadata, CSh
     SetFailure(failure, kNotUtf8Name);
     return false;
   }
+  // An empty line of a list file gives such a name.
+  if (path.empty()) {
+    SetFailure(failure, u"its name is empty");
+    return false;
+  }
   vl::os::FileLocation location;
   errno = 0;
   std::FILE* stream = vl::os::OpenLocatedFile(*name, location);
   if (!stream) {
-    SetFailure(failure, errno == ENOENT || errno == ENOTDIR ? u"there is no such file" : u"it cannot be read");
+    const bool missing = errno == ENOENT || errno == ENOTDIR;
+    std::error_code unknown;
+    SetFailure(failure, missing                                         ? u"there is no such file"
+                        : std::filesystem::is_directory(*name, unknown) ? u"it is a folder, not a photo"
+                                                                        : u"it cannot be read");
     return false;
   }
   vl::os::RemoveStaleReplacements(location);
@@ -481,7 +490,7 @@ std::optional<std::u16string> SaveProblem(const CImageFileMetadata& metadata, co
 }
 
 bool SaveImageFile(const std::u16string& path, const CImageFileMetadata& metadata, const CSharedPixelBuffer& buffer,
-                   std::u16string* failure, int codingThreads) {
+                   std::u16string* failure, int codingThreads, std::u16string* note) {
   const CFreeImageUser user;
   if (const std::optional<std::u16string> problem = SaveProblem(metadata, buffer)) {
     SetFailure(failure, *problem);
@@ -523,6 +532,9 @@ bool SaveImageFile(const std::u16string& path, const CImageFileMetadata& metadat
     SetFailure(failure, u"the image could not be written (is the disk full?)");
     return false;
   }
+  // Whether the file takes the photo's profile as one of grey pixels (ProfileToWrite); a PNG's iCCP chunk goes by its
+  // own rule (CPngChunks).
+  bool profileForGrey = grey && format != FIF_PNG;
   CPixelBytes fastEncoded;
   std::optional<CEncodedFile> encoded;
   std::vector<uint8_t> withProfile;
@@ -543,6 +555,7 @@ bool SaveImageFile(const std::u16string& path, const CImageFileMetadata& metadat
     }
     if (FIBITMAP* carrier = metadata.GetCarrier()) FreeImage_CloneMetadata(bitmap.Get(), carrier);
     // A PNG gets its own iCCP chunk back; FreeImage's writers take grey with alpha as colour.
+    profileForGrey = profileForGrey && alpha.IsEmpty();
     std::vector<uint8_t> profile = ProfileToWrite(metadata, grey && alpha.IsEmpty());
     // A grey profile LittleCMS cannot follow gives no RGB one: the photo is not written without a profile.
     if (profile.empty() && metadata.HasGreyProfile() && format != FIF_PNG) {
@@ -623,6 +636,9 @@ bool SaveImageFile(const std::u16string& path, const CImageFileMetadata& metadat
                             : RefusalText(replacement.GetRefusal(), replacement.GetRefusalDetail()));
     return false;
   }
+  // Written without a word, the photo would lose its profile unseen: told as vl-host tells it of a layer.
+  if (note && profileForGrey && !metadata.GetProfile().empty() && !metadata.HasGreyProfile())
+    *note = u"without its colour profile, an RGB one, which does not describe the grey pixels it holds";
   return true;
 }
 

@@ -37,9 +37,10 @@ std::optional<std::u16string> SaveProblem(const CImageFileMetadata& metadata, co
 // which must not be a link. False when the format cannot hold the image, the file held several pages, the file
 // may not be replaced or any step of the write failed, its metadata included; the file is then as it was, and
 // `failure` (when given) says why.
-// A JPEG is coded on `codingThreads` threads: more than one only when nothing else wants the processors.
+// A JPEG is coded on `codingThreads` threads: more than one only when nothing else wants the processors. A file
+// written without the photo's colour profile (an RGB one of a grey photo) is saved, and `note` (when given) says so.
 bool SaveImageFile(const std::u16string& path, const CImageFileMetadata& metadata, const CSharedPixelBuffer& buffer,
-                   std::u16string* failure = nullptr, int codingThreads = 1);
+                   std::u16string* failure = nullptr, int codingThreads = 1, std::u16string* note = nullptr);
 
 // Decodes image file bytes as LoadImageFile does, without a file: for checking the decoder on any input, with a
 // lower pixel bound when the caller needs one.

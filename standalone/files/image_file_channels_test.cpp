@@ -172,6 +172,43 @@ TEST_F(ImageFileTest, AGreyPhotoComesBackGreyAsItsLuminance) {
   }
 }
 
+// A profile describes the pixels of its own class only: a grey photo that carries an RGB one is written back grey
+// without it, and the save says so; its own grey profile goes back without a word.
+TEST_F(ImageFileTest, AGreyPhotoSavedWithoutItsRgbProfileSaysSo) {
+  const std::vector<uint8_t> rgbProfile = vl::gfx::testing::WideGamutDisplayProfile();
+  const std::vector<uint8_t> greyProfile = vl::gfx::testing::GrayProfile();
+  const struct {
+    const char* name;
+    FREE_IMAGE_FORMAT format;
+    const std::vector<uint8_t>* profile;
+    bool saidLeftOut;
+  } cases[] = {{"rgb.jpg", FIF_JPEG, &rgbProfile, true},
+               {"rgb.tif", FIF_TIFF, &rgbProfile, true},
+               {"grey.jpg", FIF_JPEG, &greyProfile, false},
+               {"grey.tif", FIF_TIFF, &greyProfile, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::u16string path = Path(c.name);
+    FIBITMAP* source = MakeBitmap(FIT_BITMAP, 16, 8, 8, [](int x, int, int) { return 40 + x; });
+    RGBQUAD* palette = FreeImage_GetPalette(source);
+    for (int i = 0; i < 256; ++i) palette[i] = RGBQUAD{uint8_t(i), uint8_t(i), uint8_t(i), 0};
+    AttachProfile(source, *c.profile);
+    SaveBitmap(source, c.format, path);
+    CImageFileMetadata metadata;
+    CSharedPixelBuffer full;
+    ASSERT_TRUE(LoadImageFile(path, metadata, full, false, 0));
+    ASSERT_TRUE(metadata.IsGrey());
+    std::u16string note = u"not told";
+    ASSERT_TRUE(SaveImageFile(path, metadata, full, nullptr, 1, &note));
+    if (c.saidLeftOut) {
+      EXPECT_EQ(note, u"without its colour profile, an RGB one, which does not describe the grey pixels it holds");
+      EXPECT_TRUE(ProfileOf(path).empty());
+    } else {
+      EXPECT_EQ(note, u"not told") << "nothing is said where the profile goes with the photo";
+    }
+  }
+}
+
 // FreeImage reads a grey PNG with alpha as colour with alpha, and writes neither grey with alpha nor an 8-bit alpha
 // channel that is opaque everywhere: such PNGs come back as they went, their alpha channel and greyscale kept.
 TEST_F(ImageFileTest, APngKeepsItsAlphaChannelOpaqueOrNotAndItsGreyWithAlpha) {

@@ -437,6 +437,9 @@ TEST_F(ImageFileTest, UnreadableFilesAreRefusedWithTheReason) {
       {cmykJpeg, "it is a CMYK picture, and the program retouches RGB and greyscale photos"},
       {cmykTiff, "it is a CMYK picture, and the program retouches RGB and greyscale photos"},
       {Path("missing.png"), "there is no such file"},
+      // A list file's empty line, and a folder named in it.
+      {u"", "its name is empty"},
+      {Path(""), "it is a folder, not a photo"},
       {greyAlphaJp2, "it is a grey JPEG 2000 picture with alpha, whose alpha the program's reader would drop"},
       {greyAlphaJ2k, "it is a grey JPEG 2000 picture with alpha, whose alpha the program's reader would drop"},
   };

@@ -104,7 +104,8 @@ bool CFileStandaloneImage::Save(std::u16string* failure, int codingThreads) {
     return false;
   }
   const std::lock_guard<std::mutex> lock(metadataMutex_);
-  return SaveImageFile(path_, metadata_, output_, failure, codingThreads);
+  saveNote_.clear();
+  return SaveImageFile(path_, metadata_, output_, failure, codingThreads, &saveNote_);
 }
 
 std::optional<std::u16string> CFileStandaloneImage::SaveProblem() const {

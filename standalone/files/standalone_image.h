@@ -81,7 +81,10 @@ class CFileStandaloneImage : public CStandaloneImage {
   bool Load(std::u16string* failure = nullptr, const std::atomic<bool>* abandon = nullptr) override;
   bool Save(std::u16string* failure = nullptr, int codingThreads = 1) override;
   std::optional<std::u16string> SaveProblem() const override;
+  // How the last save wrote the file other than the photo was (without its colour profile); empty when as it was.
+  const std::u16string& GetSaveNote() const { return saveNote_; }
 
  private:
   std::u16string path_;
+  std::u16string saveNote_;
 };

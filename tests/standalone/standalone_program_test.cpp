@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -564,9 +565,11 @@ TEST_F(StandaloneProgramTest, GreyPhotosComeBackGreyAndAlphaChannelsStay) {
       writePng(files.back(), name == "grey_alpha.png");
     } else {
       const FREE_IMAGE_FORMAT format = FreeImage_GetFIFFromFilename(c.name);
-      ASSERT_TRUE(FreeImage_Save(format, c.bitsPerPixel == 16 ? grey16 : grey, files.back().c_str(),
-                                 format == FIF_JPEG ? 95 : 0))
-          << c.name;
+      // The TIFF carries an RGB profile, which describes none of its grey pixels.
+      CFreeImageBitmap copy(FreeImage_Clone(c.bitsPerPixel == 16 ? grey16 : grey));
+      if (format == FIF_TIFF)
+        FreeImage_CreateICCProfile(copy.Get(), profile_.data(), static_cast<long>(profile_.size()));
+      ASSERT_TRUE(FreeImage_Save(format, copy.Get(), files.back().c_str(), format == FIF_JPEG ? 95 : 0)) << c.name;
     }
     before.push_back(ReadBytes(files.back()));
   }
@@ -574,6 +577,9 @@ TEST_F(StandaloneProgramTest, GreyPhotosComeBackGreyAndAlphaChannelsStay) {
   FreeImage_Unload(grey);
 
   EXPECT_EQ(Run(files), 0) << Problems();
+  EXPECT_EQ(Problems(), "\"" + files[3].string() +
+                            "\" was saved without its colour profile, an RGB one, which does not describe the grey "
+                            "pixels it holds.\n");
 
   for (size_t i = 0; i < std::size(cases); ++i) {
     const auto& c = cases[i];
@@ -874,6 +880,32 @@ TEST_F(StandaloneProgramTest, ACancelledBatchSaysWhichPhotosWereSaved) {
   EXPECT_NE(Problems().find("Cancelled after saving 1 of 3 photos (\"" + files[0].string() + "\")"),
             std::string::npos)
       << Problems();
+}
+
+// Without a window, Ctrl+C or SIGTERM in the middle of a batch cancels it: the photo in hand and those after it stay
+// as they were, and the end names the photos written over, for a script's log that showed no progress line. The
+// program then ends by the signal (main), which the host tells it.
+TEST_F(StandaloneProgramTest, AnInterruptedBatchWithoutWindowSaysWhichPhotosWereSaved) {
+  for (const int signal : {SIGINT, SIGTERM}) {
+    SCOPED_TRACE(signal);
+    const std::vector<fs::path> files{MakeJpeg("a.jpg"), MakeJpeg("b.jpg"), MakeJpeg("c.jpg")};
+    const std::string before = ReadBytes(files[1]);
+    host_.beforeRender = [&](const std::u16string& name) {
+      if (name == u"b.jpg") std::raise(signal);
+      return true;
+    };
+    const size_t first = host_.GetProblems().size();
+    EXPECT_EQ(Run(files), kExitFileProblem);
+    EXPECT_EQ(host_.EndingSignal(), signal);
+    EXPECT_NE(ReadBytes(files[0]), before);
+    EXPECT_EQ(ReadBytes(files[1]), before);
+    EXPECT_EQ(ReadBytes(files[2]), before);
+    EXPECT_EQ(ProblemsSince(first),
+              "Interrupted after saving 1 of 3 photos (\"" + files[0].string() + "\"); the others stay unchanged.\n");
+  }
+  host_.beforeRender = {};
+  EXPECT_EQ(Run({MakeJpeg("d.jpg")}), 0);
+  EXPECT_EQ(host_.EndingSignal(), 0) << "a run that was not interrupted ends as usual";
 }
 
 // A photo that cannot be opened shows so in the strip, its thumbnail's tooltip saying why, and a click on it leaves

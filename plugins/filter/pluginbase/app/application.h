@@ -150,9 +150,12 @@ class CApplication : public CImageFilterValueProvider,
   // made, back between the stages that read them, and has them read again from where they came from, as
   // GetSourceImage read them. False in the base: its source may be the only copy of the picture.
   virtual bool RereadsSourceTiles(const VLAPIEX::CImage& /*source*/) const { return false; }
-  // Reads tile `index` of that source again into the pixels the tile holds now, on the rendering thread. False
-  // when it cannot, when the host cancels or fails.
-  virtual bool ReadSourceTileAgain(VLAPIEX::CImage& /*source*/, int32_t /*index*/) { return false; }
+  // Reads tile `index` of that source again into the pixels the tile holds now, on the rendering thread, its rows
+  // copied on up to `processors` threads (the processors the render's workers leave idle). False when it cannot,
+  // when the host cancels or fails.
+  virtual bool ReadSourceTileAgain(VLAPIEX::CImage& /*source*/, int32_t /*index*/, int32_t /*processors*/) {
+    return false;
+  }
   virtual VLAPIEX::CImage* GetPreviewImage(int imageIndex);
   // The block image is passed as its image base: its pixel format and block size are the engine's choice.
   virtual VLAPIEX::CImage* MakeViewImage(VLAPIEX::CImage* blockImage, const ImageRect& rect, int size);

@@ -697,7 +697,7 @@ bool CImageVLFilterMob::ReadNextSourceTileAhead() {
       const int32_t index = item->sourceTile->GetIndex();
       if (index < 0 || index >= static_cast<int32_t>(sourceTileAway_.size())) continue;
       if (!sourceTileAway_[static_cast<size_t>(index)]) continue;
-      if (!ReadSourceTileAgain(index)) {
+      if (!ReadSourceTileAgain(index, false)) {
         sourceTileUnread_ = true;
         return false;
       }
@@ -734,12 +734,15 @@ void CImageVLFilterMob::GiveSourceTileBack(int32_t index) {
   sourceTilesSpent_ = true;
 }
 
-bool CImageVLFilterMob::ReadSourceTileAgain(int32_t index) {
+bool CImageVLFilterMob::ReadSourceTileAgain(int32_t index, bool forStartingItem) {
   CImageTile* tile = source_->GetTile(index);
   uint8_t* pixels = spareSourceBlocks_.Take(SourceTileBytes(*tile));
   if (pixels == nullptr) return false;
   tile->SetData(pixels, true);
-  if (application_->ReadSourceTileAgain(*source_, index)) {
+  // Items that end together (a stage's first items, the last items of the stage before) each wait for a tile: read
+  // on the host's thread alone, one after the other, they would leave the workers idle for most of the reads.
+  const int32_t holding = ownController_->GetRunningCount(CThreadController::kNoKey) - (forStartingItem ? 1 : 0);
+  if (application_->ReadSourceTileAgain(*source_, index, std::max(1, AllowedWorkers() - holding))) {
     sourceTileAway_[static_cast<size_t>(index)] = false;
     return true;
   }
@@ -754,7 +757,7 @@ bool CImageVLFilterMob::OnThreadStarting(CThreadController* /*controller*/, CThr
   if (index == readAhead_) readAhead_ = -1;
   if (!sourceTileAway_[static_cast<size_t>(index)]) return true;
   // A tile the host does not serve again (a cancel, a failure) stops the render: it delivers nothing.
-  if (ReadSourceTileAgain(index)) return true;
+  if (ReadSourceTileAgain(index, true)) return true;
   sourceTileUnread_ = true;
   return false;
 }

@@ -179,9 +179,11 @@ class CImageVLFilterMob : public CGenericImageFilter, public CThreadHandler {
   // The source tiles, by index, of the items of the stage that reads the source first which start at once.
   std::vector<bool> TilesReadFirst() const;
   // The tile's pixels go back (a few of the blocks kept for the next tiles read again); the tile read again into
-  // a kept block or a fresh one. False, the tile's pixels away, when memory is short or the application fails.
+  // a kept block or a fresh one, on the processors no worker holds (`forStartingItem`: the controller counts the
+  // item that waits for the tile as running, yet its worker holds none). False, the tile's pixels away, when
+  // memory is short or the application fails.
   void GiveSourceTileBack(int32_t index);
-  bool ReadSourceTileAgain(int32_t index);
+  bool ReadSourceTileAgain(int32_t index, bool forStartingItem);
   // Between the render's ticks: the tile of the next queued item that reads one which is away is read before the
   // item starts, while the workers are busy, one tile at a time. False when it cannot be read.
   bool ReadNextSourceTileAhead();

@@ -361,6 +361,13 @@ TEST_F(EngineTest, AFinalRenderThatReadsItsSourceTilesAgainGivesThePixelsOfOneTh
       // Every tile for the enhancements, and for the smoothing but those its first items start on.
       const int32_t tiles = source->GetTileCount();
       EXPECT_EQ(reading.tilesReadAgain, 2 * tiles - std::min(threads, tiles));
+      // A read takes the processors no worker holds: never more than the render's, and more than the host's thread
+      // for the tiles of the enhancements' first items, which start as the stages before them end.
+      const auto [fewest, most] =
+          std::minmax_element(reading.processorsOfReadsAgain.begin(), reading.processorsOfReadsAgain.end());
+      EXPECT_GE(*fewest, 1);
+      EXPECT_LE(*most, threads);
+      EXPECT_EQ(*most > 1, threads > 1);
       for (int32_t i = 0; i < source->GetTileCount(); ++i) EXPECT_EQ(source->GetTile(i)->GetData(), nullptr) << i;
       const int sourceReads = reading.sourceReads;
       EXPECT_EQ(render(reading, false), kept);

@@ -91,14 +91,16 @@ class CMemoryApplication final : public CApplication {
   void SetWholeImageBuffers(bool whole) { wholeImageBuffers_ = whole; }
   // A final render gives the tiles of the last source handed out back and has them read again from the picture,
   // as from a host; every read is counted, and the read numbered failedReadAgain (from 1) fails, as a host's cancel
-  // or error would.
+  // or error would. Each read's share of the processors is kept.
   void SetReadsSourceTilesAgain(bool reads) { readsAgain_ = reads; }
   int tilesReadAgain = 0;
   int failedReadAgain = 0;
+  std::vector<int32_t> processorsOfReadsAgain;
   bool RereadsSourceTiles(const VLAPIEX::CImage& source) const override {
     return readsAgain_ && &source == lastSource_;
   }
-  bool ReadSourceTileAgain(VLAPIEX::CImage& source, int32_t index) override {
+  bool ReadSourceTileAgain(VLAPIEX::CImage& source, int32_t index, int32_t processors) override {
+    processorsOfReadsAgain.push_back(processors);
     if (++tilesReadAgain == failedReadAgain || !RereadsSourceTiles(source)) return false;
     const bool alpha = source.GetChannelCount() == 4;
     if (source.GetTypeCode() == VLAPIEX::kImageTypeRgb16) {

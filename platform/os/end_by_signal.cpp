@@ -1,11 +1,11 @@
-#include "host/end_by_signal.h"
+#include "platform/os/end_by_signal.h"
 
 #include <signal.h>
 #include <unistd.h>
 
 #include "platform/os/temporary_files.h"
 
-namespace vl::host {
+namespace vl::os {
 
 void EndBySignal(int signal) {
   vl::os::RemoveTemporaryFilesNow();
@@ -18,4 +18,4 @@ void EndBySignal(int signal) {
   ::_exit(128 + signal);
 }
 
-}  // namespace vl::host
+}  // namespace vl::os
