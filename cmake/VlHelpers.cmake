@@ -113,14 +113,15 @@ endfunction()
 # The longest tests and their run times, longest first: ctest starts tests of a higher COST first. Without it (a
 # fresh build has no times of an earlier run) it starts them in the order they were added, and the longest, added
 # last, ran alone at the end of CI's test runs; a test left out of the list starts after all those in it. Seconds in
-# CI's sanitizer build on two loaded cores; the windows' tests, not run there, at four times their time in the plain
-# build. Only their order counts.
+# CI's sanitizer build on two cores of a machine busy with other builds; the windows' tests, not run there, at four
+# times their time in the plain build of the same run. Only their order counts.
 set(VL_TEST_COSTS
-  vl_filterplugin_tests 96 vl_filterui_window_tests 90 vl_enhance_tests 89 vl_retouch_engine_tests 68
-  vl_filterui_viewer_tests 68 vl_standalone_program_tests 66 vl_filterui_view_tests 62 vl_smoothing_tests 59
-  vl_engine_portrait_tests 49 SdlMenuUnderXvfb 45 vl_console_tests 44 vl_processing_tests 41
-  StandaloneWindowSdlUnderXvfb 40 vl_standalone_files_tests 33 vl_host_tests 26 PreviewPaneSdlUnderXvfb 22
-  vl_controls_tests 20 SdlDialogUnderXvfb 19 vl_usage_tests 13)
+  vl_filterplugin_tests 173 vl_filterui_window_tests 135 vl_retouch_engine_tests 130 vl_enhance_tests 99
+  vl_filterui_view_tests 86 vl_standalone_program_tests 86 vl_smoothing_tests 72 vl_engine_portrait_tests 61
+  vl_filterui_viewer_tests 60 vl_console_tests 54 SdlMenuUnderXvfb 45 vl_processing_tests 41
+  StandaloneWindowSdlUnderXvfb 40 vl_standalone_files_tests 32 vl_host_tests 26 vl_controls_tests 24
+  PreviewPaneSdlUnderXvfb 22 SdlDialogUnderXvfb 19 vl_filterui_presets_tests 14 vl_usage_tests 13
+  vl_retouch_face_tests 10)
 
 # vl_test_cost(<test>): the test's COST from VL_TEST_COSTS, where it is listed.
 function(vl_test_cost test)
