@@ -675,14 +675,20 @@ std::vector<bool> CImageVLFilterMob::TilesReadFirst() const {
   for (const Stage& stage : stages_) {
     if (stage.kind != StageKind::kCopy && stage.kind != StageKind::kSmoothing) continue;
     for (int32_t n = 0; n < AllowedWorkers(); ++n) {
-      const auto* item = dynamic_cast<const CImageProcessorThreadController::ThreadObject*>(
-          ownController_->GetPendingData(n, static_cast<uintptr_t>(stage.job)));
-      if (item == nullptr || item->sourceTile == nullptr) break;
-      const int32_t index = item->sourceTile->GetIndex();
-      if (index >= 0 && index < static_cast<int32_t>(first.size())) first[static_cast<size_t>(index)] = true;
+      const std::optional<int32_t> index = PendingSourceTile(stage, n);
+      if (!index) break;
+      if (*index >= 0) first[static_cast<size_t>(*index)] = true;
     }
   }
   return first;
+}
+
+std::optional<int32_t> CImageVLFilterMob::PendingSourceTile(const Stage& stage, int32_t n) const {
+  const auto* item = dynamic_cast<const CImageProcessorThreadController::ThreadObject*>(
+      ownController_->GetPendingData(n, static_cast<uintptr_t>(stage.job)));
+  if (item == nullptr || item->sourceTile == nullptr) return std::nullopt;
+  const int32_t index = item->sourceTile->GetIndex();
+  return index >= 0 && index < static_cast<int32_t>(sourceTileAway_.size()) ? index : -1;
 }
 
 bool CImageVLFilterMob::ReadNextSourceTileAhead() {
@@ -691,17 +697,14 @@ bool CImageVLFilterMob::ReadNextSourceTileAhead() {
   for (const Stage& stage : stages_) {
     if (!ReadsSource(stage)) continue;
     for (int32_t n = 0;; ++n) {
-      const auto* item = dynamic_cast<const CImageProcessorThreadController::ThreadObject*>(
-          ownController_->GetPendingData(n, static_cast<uintptr_t>(stage.job)));
-      if (item == nullptr || item->sourceTile == nullptr) break;
-      const int32_t index = item->sourceTile->GetIndex();
-      if (index < 0 || index >= static_cast<int32_t>(sourceTileAway_.size())) continue;
-      if (!sourceTileAway_[static_cast<size_t>(index)]) continue;
-      if (!ReadSourceTileAgain(index)) {
+      const std::optional<int32_t> index = PendingSourceTile(stage, n);
+      if (!index) break;
+      if (*index < 0 || !sourceTileAway_[static_cast<size_t>(*index)]) continue;
+      if (!ReadSourceTileAgain(*index)) {
         sourceTileUnread_ = true;
         return false;
       }
-      readAhead_ = index;
+      readAhead_ = *index;
       return true;
     }
   }

@@ -178,6 +178,9 @@ class CImageVLFilterMob : public CGenericImageFilter, public CThreadHandler {
   bool ReadsSource(const Stage& stage) const;
   // The source tiles, by index, of the items of the stage that reads the source first which start at once.
   std::vector<bool> TilesReadFirst() const;
+  // The source tile index of the stage's n-th queued item (in serving order), -1 when it is not one of the source's
+  // tiles; nothing when there is no such item or it reads no source tile.
+  std::optional<int32_t> PendingSourceTile(const Stage& stage, int32_t n) const;
   // The tile's pixels go back (a few of the blocks kept for the next tiles read again); the tile read again into
   // a kept block or a fresh one. False, the tile's pixels away, when memory is short or the application fails.
   void GiveSourceTileBack(int32_t index);
