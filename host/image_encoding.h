@@ -19,7 +19,7 @@ namespace vl::host {
 // Writes the layer into `file` (through a temporary file beside it, as WriteWholeFile does with `existing`) in
 // `format`, which takes the layer's transparency if it has one; false with `error` saying why.
 bool WriteLayerFile(const Document& document, const Layer& layer, FREE_IMAGE_FORMAT format,
-                    const std::filesystem::path& file, std::string& error, Existing existing);
+                    const std::filesystem::path& file, std::string& error, const Existing& existing);
 
 // Why a file of `format` written of the layer does not hold the document's colour profile: the format's writer writes
 // none, or the profile does not describe the file's pixels (an RGB profile, grey ones) and cannot be turned into one
