@@ -1280,14 +1280,12 @@ TEST(HostFilesTest, WhatCannotBeReadOrWrittenSaysWhy) {
   std::filesystem::remove(FilesOutput("link.png"));
   std::filesystem::create_symlink("mask.png", FilesOutput("link.png"));
   for (const char* existing : {"mask.png", "link.png"}) {
-    EXPECT_FALSE(SaveLayer(opaque, opaque.CurrentLayer(), FilesOutput(existing), error,
-                           Existing::Keep()));
+    EXPECT_FALSE(SaveLayer(opaque, opaque.CurrentLayer(), FilesOutput(existing), error, Existing::Keep()));
     EXPECT_EQ(error, "exists, and is not written over");
   }
   ASSERT_TRUE(LoadSelection(FilesOutput("mask.png"), 4, 4, error)) << "unchanged: " << error;
   std::filesystem::remove(FilesOutput("new.png"));
-  EXPECT_TRUE(SaveLayer(opaque, opaque.CurrentLayer(), FilesOutput("new.png"), error,
-                        Existing::Keep())) << error;
+  EXPECT_TRUE(SaveLayer(opaque, opaque.CurrentLayer(), FilesOutput("new.png"), error, Existing::Keep())) << error;
   // A JPEG cut short, which libjpeg would hand over with its missing rows painted grey.
   const Document photo = testing::PatternDocument(ColorMode::kRgb, 8, 64, 64, false);
   ASSERT_TRUE(SaveLayer(photo, photo.CurrentLayer(), FilesOutput("whole.jpg"), error)) << error;

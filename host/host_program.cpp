@@ -707,8 +707,8 @@ int RunHostProgram(const HostCommandLine& line, std::ostream& out, std::ostream&
     const vl::os::TerminationRequest request;
     bool saved = ok;
     if (ok && line.save) {
-      saved = SaveLayers(host.Documents(), *line.save, overInput ? std::optional(readFrom) : std::nullopt, request,
-                         out, fail, [&err](const std::string& what) { err << "vl-host: " << what << "\n"; });
+      saved = SaveLayers(host.Documents(), *line.save, overInput ? std::optional(readFrom) : std::nullopt, request, out,
+                         fail, [&err](const std::string& what) { err << "vl-host: " << what << "\n"; });
     } else if (!ok && (line.save || line.record)) {
       err << "vl-host: nothing was saved\n";
     } else if (ok && PlayedByTheUser(host)) {

@@ -416,8 +416,8 @@ TEST(HostProgramTest, AnInputChangedDuringTheRunIsNotSavedOver) {
   const std::string portrait = read(Portrait());
   struct Case {
     const char* how;
-    int fault;           // the tiny filter's: 0 none, 7 writes into the file, 8 renames a new file over it
-    std::string after;   // the photo's file after the run; empty: the retouch
+    int fault;          // the tiny filter's: 0 none, 7 writes into the file, 8 renames a new file over it
+    std::string after;  // the photo's file after the run; empty: the retouch
   };
   const Case cases[] = {
       {"untouched", 0, ""},
@@ -429,8 +429,12 @@ TEST(HostProgramTest, AnInputChangedDuringTheRunIsNotSavedOver) {
     const auto script = ProgramOutput("writing.script");
     std::ofstream(script) << "vl-host script 1\n"
                              "event \"5f0c7a52-1d3e-4b8a-9c61-7e2f40a9b3d1\" silent\n"
-                             "  'flt ' integer " << c.fault << "\n"
-                             "  'outp' integer " << (c.fault == 0 ? 0 : 1) << "\n"
+                             "  'flt ' integer "
+                          << c.fault
+                          << "\n"
+                             "  'outp' integer "
+                          << (c.fault == 0 ? 0 : 1)
+                          << "\n"
                              "end\n";
     std::filesystem::copy_file(Portrait(), photo, std::filesystem::copy_options::overwrite_existing);
     std::filesystem::remove(recorded);
@@ -556,8 +560,9 @@ TEST(HostProgramTest, ASignalDuringTheSaveEndsItWithTheSavedFilesNamed) {
     ::setenv("VL_UI_BACKEND", "headless", 1);
     const std::string plugins = testing::TestModuleFolder().string();
     const std::string portrait = Portrait();
-    const char* argv[] = {VL_HOST_PROGRAM, "--plugins", plugins.c_str(), "--automation", "--replay", script.c_str(),
-                          "--silent", portrait.c_str(), "--save", saved.c_str(), nullptr};
+    const char* argv[] = {VL_HOST_PROGRAM, "--plugins",    plugins.c_str(), "--automation",
+                          "--replay",      script.c_str(), "--silent",      portrait.c_str(),
+                          "--save",        saved.c_str(),  nullptr};
     ::execv(VL_HOST_PROGRAM, const_cast<char**>(argv));
     ::_exit(127);
   }
@@ -567,7 +572,8 @@ TEST(HostProgramTest, ASignalDuringTheSaveEndsItWithTheSavedFilesNamed) {
   ::kill(child, SIGTERM);
   std::string out;
   char buffer[4096];
-  for (ssize_t got; (got = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0;) out.append(buffer, static_cast<std::size_t>(got));
+  for (ssize_t got; (got = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0;)
+    out.append(buffer, static_cast<std::size_t>(got));
   ::close(pipeEnds[0]);
   int status = 0;
   ASSERT_EQ(::waitpid(child, &status, 0), child);
@@ -589,8 +595,8 @@ TEST(HostProgramTest, TheSavedLinesOutliveAModuleThatCrashesWhenUnloaded) {
                            "event \"5f0c7a52-1d3e-4b8a-9c61-7e2f40a9b3d1\" silent\n  'flt ' integer 9\nend\n";
   const auto saved = ProgramOutput("unloaded.png");
   std::filesystem::remove(saved);
-  const ProgramRun run = RunHostProcess({"--plugins", testing::TestModuleFolder().string(), "--replay",
-                                         script.string(), "--silent", Portrait(), "--save", saved.string()});
+  const ProgramRun run = RunHostProcess({"--plugins", testing::TestModuleFolder().string(), "--replay", script.string(),
+                                         "--silent", Portrait(), "--save", saved.string()});
   EXPECT_EQ(run.status, 128 + SIGSEGV);
   EXPECT_EQ(run.out, "saved " + saved.string() + "\n");
   EXPECT_TRUE(std::filesystem::exists(saved));

@@ -396,8 +396,8 @@ class JpegRowsOfLayer final : public CJpegRowSource {
 // one-pixel bitmap carrying the same: together, the bytes FreeImage's writer gives, sooner. The one difference: the
 // JFIF density of a JPEG the document came from goes back in its own unit, which FreeImage keeps only as dots per
 // metre and writes in dots per inch.
-bool WriteJpeg(const Document& document, const Layer& layer, const BitmapForm& form,
-               const std::filesystem::path& file, std::string& error, const Existing& existing) {
+bool WriteJpeg(const Document& document, const Layer& layer, const BitmapForm& form, const std::filesystem::path& file,
+               std::string& error, const Existing& existing) {
   CPixelBytes picture;
   bool encoded = false;
   if (form.grey) {
@@ -441,8 +441,8 @@ bool WriteJpeg(const Document& document, const Layer& layer, const BitmapForm& f
 // metadata in a TIFF (the resolution, in whole dots per inch as it rounds them, and the XMP packet), and the tags
 // the photo's file held merged in after it as the program merges them (the source TIFF's own resolution then
 // replaces the rounded one), marked upright.
-bool WriteTiff(const Document& document, const Layer& layer, const BitmapForm& form,
-               const std::filesystem::path& file, std::string& error, const Existing& existing) {
+bool WriteTiff(const Document& document, const Layer& layer, const BitmapForm& form, const std::filesystem::path& file,
+               std::string& error, const Existing& existing) {
   CSharedPixelBuffer colour, alpha;
   if (!FillBuffers(document, layer, form, colour, alpha)) {
     error = "cannot be made: out of memory";

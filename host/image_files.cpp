@@ -118,8 +118,8 @@ Layer LayerOf(const DecodedImage& image, const std::string& name, ColorMode mode
   return layer;
 }
 
-std::optional<Document> ReadDocument(const std::filesystem::path& file, const LoadOptions& options,
-                                     std::string& error, vl::os::FileLocation* readFrom) {
+std::optional<Document> ReadDocument(const std::filesystem::path& file, const LoadOptions& options, std::string& error,
+                                     vl::os::FileLocation* readFrom) {
   // A picture of 8-bit samples whose document takes them as they are (its own mode, 8 bits) may come as planes.
   const auto asPlanes = [&options](bool grey) {
     const ColorMode own = grey ? ColorMode::kGrey : ColorMode::kRgb;
@@ -183,8 +183,8 @@ auto WithinMemory(std::string& error, Load load) -> decltype(load()) {
 
 }  // namespace
 
-std::optional<Document> LoadDocument(const std::filesystem::path& file, const LoadOptions& options,
-                                     std::string& error, vl::os::FileLocation* readFrom) {
+std::optional<Document> LoadDocument(const std::filesystem::path& file, const LoadOptions& options, std::string& error,
+                                     vl::os::FileLocation* readFrom) {
   return WithinMemory(error, [&] { return ReadDocument(file, options, error, readFrom); });
 }
 

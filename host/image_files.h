@@ -21,8 +21,8 @@ struct LoadOptions {
 };
 
 // With `readFrom`, the place the file was read from and the file as it was read there (for a save over it).
-std::optional<Document> LoadDocument(const std::filesystem::path& file, const LoadOptions& options,
-                                     std::string& error, vl::os::FileLocation* readFrom = nullptr);
+std::optional<Document> LoadDocument(const std::filesystem::path& file, const LoadOptions& options, std::string& error,
+                                     vl::os::FileLocation* readFrom = nullptr);
 // A selection from a grey (or colour: its luminance) file of exactly the document's size.
 std::optional<Plane> LoadSelection(const std::filesystem::path& file, int width, int height, std::string& error);
 // Writes the layer; 16-bit samples when the format holds them, else 8-bit; a grey layer as a grey file where the
