@@ -843,6 +843,51 @@ TEST_F(StandaloneProgramTest, APhotoLeftOutBeforeTheWindowIsNamedAtTheEndToo) {
   EXPECT_EQ(ReadBytes(broken), "not a picture");
 }
 
+// The user chose the photos of the strip as its thumbnails showed them: one whose file was replaced, rewritten in
+// place, or rewritten with its modification time put back while the window was open is left as it is now and named
+// at the end with the reason, as the photo shown would be; the others are retouched.
+TEST_F(StandaloneProgramTest, AStripPhotoChangedWhileTheWindowIsOpenIsLeftAsItIsAndNamed) {
+  const std::vector<fs::path> files{MakeJpeg("w9.jpg"), MakeJpeg("w10.jpg"), MakeJpeg("w11.jpg"), MakeJpeg("w12.jpg"),
+                                    MakeJpeg("w13.jpg")};
+  const std::string before = ReadBytes(files[0]);
+  const std::string other = ReadBytes(MakeOtherPhoto("other.jpg", 30, -20, 400));
+  const auto changeAll = [&] {
+    WriteBytes(folder_ / "w10.jpg.new", other);
+    fs::rename(folder_ / "w10.jpg.new", files[1]);
+    WriteBytes(files[2], other);
+    const fs::file_time_type modified = fs::last_write_time(files[3]);
+    WriteBytes(files[3], other);
+    fs::last_write_time(files[3], modified);
+  };
+  bool changed = false;
+  const int status = RunWithWindow(files, [&] {
+    CVelouretteFilterMob* window = FilterWindow();
+    auto* strip = window ? FindControl<CImgBtnContainer>(window) : nullptr;
+    CStandalonePluginApplication* application = RunningApplication();
+    if (strip == nullptr || application == nullptr) return false;
+    for (int32_t index = 1; index < 5; ++index) {
+      if (application->IsImageLoaded(index)) continue;
+      strip->RequestLoad(index);
+      return false;
+    }
+    if (!changed) {
+      // File times move in steps of the kernel's clock tick: a change within the tick of the read would look as old.
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      changeAll();
+      changed = true;
+    }
+    return PressOk();
+  });
+  EXPECT_EQ(status, kExitFileProblem);
+  ASSERT_EQ(messageBoxes_.size(), 1u) << MessageTexts();
+  const std::string reason = ": the file was changed, replaced or moved after it was opened.";
+  EXPECT_EQ(vl::text::Utf16ToUtf8(messageBoxes_[0].text),
+            "Saved 2 of 5 photos.\n\nNot saved (their files were not touched):\n" + files[1].string() + reason + "\n" +
+                files[2].string() + reason + "\n" + files[3].string() + reason);
+  for (const size_t index : {1, 2, 3}) EXPECT_TRUE(ReadBytes(files[index]) == other) << index;
+  for (const size_t index : {0, 4}) EXPECT_TRUE(ReadBytes(files[index]) != before) << index;
+}
+
 // Cancelled from the progress window while the second of three photos renders: the first stays retouched, the
 // others as they were, and the message at the end says which photo was saved and which were not.
 TEST_F(StandaloneProgramTest, ACancelledBatchSaysWhichPhotosWereSaved) {
