@@ -12,9 +12,9 @@
 #include <string>
 
 #include "platform/codecs/image_memory.h"
+#include "platform/codecs/shared_pixel_buffer.h"
 #include "platform/os/file_identity.h"
 #include "standalone/files/image_file_metadata.h"
-#include "platform/codecs/shared_pixel_buffer.h"
 
 // The longer side of a preview.
 constexpr int kPreviewSizeBound = 480;

@@ -829,18 +829,52 @@ TEST_F(StandaloneProgramTest, EachWayAPhotoFailsIsToldAndLeavesItsFileAsItIs) {
   }
 }
 
-// A photo named first that cannot be opened is left out before the window, which opens on the next; the message
-// at the end of the batch names it too, since nobody read the terminal when it was left out.
-TEST_F(StandaloneProgramTest, APhotoLeftOutBeforeTheWindowIsNamedAtTheEndToo) {
+// A photo named first that cannot be opened is in the strip in its place, struck out, and the window opens on the
+// next; the message at the end of the batch names it with the reason. When none can be opened, a message says so
+// for each, with its reason, and nothing else is shown.
+TEST_F(StandaloneProgramTest, PhotosThatCannotBeOpenedStayInTheStripOrAreNamedInAMessage) {
   const fs::path broken = folder_ / "broken.jpg";
   WriteBytes(broken, "not a picture");
+  const fs::path missing = folder_ / "missing.jpg";
   const fs::path good = MakeJpeg("good.jpg");
-  EXPECT_EQ(RunWithWindow({broken, good}, PressOk), kExitFileProblem);
+  int32_t count = -1, current = -1;
+  std::u16string problem;
+  EXPECT_EQ(RunWithWindow({broken, good},
+                          [&] {
+                            CStandalonePluginApplication* application = RunningApplication();
+                            if (FilterWindow() == nullptr || application == nullptr) return false;
+                            count = application->GetImageCount();
+                            current = application->GetCurrentImageIndex();
+                            problem = application->GetImageProblem(0);
+                            return PressOk();
+                          }),
+            kExitFileProblem);
+  EXPECT_EQ(count, 2);
+  EXPECT_EQ(current, 1);
+  EXPECT_EQ(problem, u"it is not a photo in a format the program reads");
   ASSERT_EQ(messageBoxes_.size(), 1u) << MessageTexts();
   EXPECT_EQ(vl::text::Utf16ToUtf8(messageBoxes_[0].text),
             "Saved 1 of 2 photos.\n\nNot saved (their files were not touched):\n" + broken.string() +
                 ": it is not a photo in a format the program reads.");
   EXPECT_EQ(ReadBytes(broken), "not a picture");
+
+  const size_t first = host_.GetProblems().size();
+  EXPECT_EQ(RunWithWindow({broken, missing}, [] { return FilterWindow() == nullptr; }), kExitFileProblem);
+  ASSERT_EQ(messageBoxes_.size(), 1u) << MessageTexts();
+  EXPECT_EQ(messageBoxes_[0].title, u"Velourette 3");
+  EXPECT_EQ(vl::text::Utf16ToUtf8(messageBoxes_[0].text), "None of the photos could be opened:\n" + broken.string() +
+                                                              ": it is not a photo in a format the program reads.\n" +
+                                                              missing.string() + ": there is no such file.");
+  EXPECT_EQ(ProblemsSince(first), "Cannot open the image \"" + broken.string() +
+                                      "\": it is not a photo in a format the program reads.\nCannot open the image \"" +
+                                      missing.string() + "\": there is no such file.\n");
+  EXPECT_EQ(RunWithWindow({broken}, [] { return FilterWindow() == nullptr; }), kExitFileProblem);
+  ASSERT_EQ(messageBoxes_.size(), 1u) << MessageTexts();
+  EXPECT_EQ(vl::text::Utf16ToUtf8(messageBoxes_[0].text), "The photo could not be opened:\n" + broken.string() +
+                                                              ": it is not a photo in a format the program reads.");
+  // Without the window nobody needs a message box: standard error names them.
+  EXPECT_EQ(Run({broken, missing}), kExitFileProblem);
+  EXPECT_TRUE(messageBoxes_.empty()) << MessageTexts();
 }
 
 // The user chose the photos of the strip as its thumbnails showed them: one whose file was replaced, rewritten in
