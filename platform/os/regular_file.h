@@ -16,9 +16,9 @@ enum class ReadRefusal {
   Missing,     // no file of that name, or a folder on the way is missing
   NotAllowed,  // the user may not read it
   Folder,
-  NotAFile,    // a FIFO, a device or a socket
-  TooLarge,    // more than the bytes allowed
-  Failed,      // the read broke off, or the file shrank meanwhile
+  NotAFile,  // a FIFO, a device or a socket
+  TooLarge,  // more than the bytes allowed
+  Failed,    // the read broke off, or the file shrank meanwhile
 };
 
 // The whole file into bytes. False, with bytes unchanged, when it cannot be opened, is not a regular file (after

@@ -43,25 +43,21 @@ bool CListFile::Read(const std::u16string& path, std::vector<std::u16string>& en
     if (failure) *failure = std::move(why);
     return false;
   };
-  if (vl::text::HasUnpairedSurrogate(path)) return fail(u"its name is not UTF-8 text, and such a name cannot be opened");
+  if (vl::text::HasUnpairedSurrogate(path))
+    return fail(u"its name is not UTF-8 text, and such a name cannot be opened");
   std::string bytes;
   vl::os::ReadRefusal refusal = vl::os::ReadRefusal::None;
   if (!vl::os::ReadRegularFile(vl::text::Utf16ToUtf8(path), kMaxBytes, bytes, &refusal)) {
     switch (refusal) {
-      case vl::os::ReadRefusal::Missing:
-        return fail(u"there is no such file");
-      case vl::os::ReadRefusal::NotAllowed:
-        return fail(u"you may not read it");
-      case vl::os::ReadRefusal::Folder:
-        return fail(u"it is a folder, not a file");
-      case vl::os::ReadRefusal::NotAFile:
-        return fail(u"it is a FIFO, a device or a socket, not a file");
+      case vl::os::ReadRefusal::Missing: return fail(u"there is no such file");
+      case vl::os::ReadRefusal::NotAllowed: return fail(u"you may not read it");
+      case vl::os::ReadRefusal::Folder: return fail(u"it is a folder, not a file");
+      case vl::os::ReadRefusal::NotAFile: return fail(u"it is a FIFO, a device or a socket, not a file");
       case vl::os::ReadRefusal::TooLarge:
         return fail(u"it is larger than " + vl::text::FormatInteger(kMaxBytes >> 20) +
                     u" MB, far more than a list of photos takes");
       case vl::os::ReadRefusal::Failed:
-      case vl::os::ReadRefusal::None:
-        break;
+      case vl::os::ReadRefusal::None: break;
     }
     return fail(u"it could not be read to its end");
   }

@@ -21,6 +21,5 @@ class CListFile {
 
   // False when the file cannot be read: missing, not a regular file, or larger than kMaxBytes; `failure` (when
   // given) then says why, in words for the user.
-  static bool Read(const std::u16string& path, std::vector<std::u16string>& entries,
-                   std::u16string* failure = nullptr);
+  static bool Read(const std::u16string& path, std::vector<std::u16string>& entries, std::u16string* failure = nullptr);
 };
