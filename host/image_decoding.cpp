@@ -221,7 +221,11 @@ std::optional<DecodedImage> DecodeWithFreeImage(CFreeImageSource& source, FREE_I
   const FREE_IMAGE_TYPE type = FreeImage_GetImageType(bitmap.get());
   const bool sixteenBit = type == FIT_UINT16 || type == FIT_RGB16 || type == FIT_RGBA16;
   DecodedImage image;
-  const bool withAlpha = type == FIT_RGBA16 || (type == FIT_BITMAP && FreeImage_IsTransparent(bitmap.get()));
+  // As the program does, a picture stored with an alpha channel keeps it, opaque or not (FreeImage calls a 32-bit
+  // picture whose alpha is all opaque not transparent); a palette's transparency becomes one.
+  const bool withAlpha =
+      type == FIT_RGBA16 ||
+      (type == FIT_BITMAP && (FreeImage_GetBPP(bitmap.get()) == 32 || FreeImage_IsTransparent(bitmap.get())));
   // FreeImage reads a grey PNG with alpha as colour with alpha; its header still says grey.
   image.grey = type == FIT_UINT16 || (type == FIT_BITMAP && FreeImage_GetColorType(bitmap.get()) == FIC_MINISBLACK) ||
                (format == FIF_PNG && withAlpha && ReadPngGrey(source.stream));
@@ -271,13 +275,15 @@ struct Purpose {
   }
 };
 
-std::optional<DecodedImage> Decode(const std::filesystem::path& file, const Purpose& purpose, std::string& error) {
+std::optional<DecodedImage> Decode(const std::filesystem::path& file, const Purpose& purpose, std::string& error,
+                                   vl::os::FileLocation* readFrom) {
   std::error_code failure;
   if (!std::filesystem::is_regular_file(file, failure)) {
     error = std::filesystem::exists(file, failure) ? "is not a file" : "does not exist";
     return std::nullopt;
   }
-  const OpenFile stream(vl::os::OpenRegularFile(file, false));
+  const OpenFile stream(readFrom != nullptr ? vl::os::OpenLocatedFile(file, *readFrom)
+                                            : vl::os::OpenRegularFile(file, false));
   if (!stream) {
     error = "cannot be read";
     return std::nullopt;
@@ -316,13 +322,14 @@ std::optional<DecodedImage> Decode(const std::filesystem::path& file, const Purp
 }  // namespace
 
 std::optional<DecodedImage> DecodeImageFile(const std::filesystem::path& file, std::string& error,
-                                            const std::function<bool(bool grey)>& asPlanes) {
-  return Decode(file, Purpose{true, 0, 0, asPlanes}, error);
+                                            const std::function<bool(bool grey)>& asPlanes,
+                                            vl::os::FileLocation* readFrom) {
+  return Decode(file, Purpose{true, 0, 0, asPlanes}, error, readFrom);
 }
 
 std::optional<DecodedImage> DecodeSelectionFile(const std::filesystem::path& file, int width, int height,
                                                 std::string& error) {
-  return Decode(file, Purpose{false, width, height, {}}, error);
+  return Decode(file, Purpose{false, width, height, {}}, error, nullptr);
 }
 
 }  // namespace vl::host
