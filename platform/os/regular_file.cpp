@@ -20,7 +20,7 @@ bool ReadRegularFile(const std::filesystem::path& path, int64_t maxBytes, std::s
   const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
   if (file.Get() < 0) {
     if (errno == ENOENT || errno == ENOTDIR) return refuse(ReadRefusal::Missing);
-    return refuse(errno == EACCES || errno == EPERM ? ReadRefusal::NotAllowed : ReadRefusal::Failed);
+    return refuse(errno == EACCES || errno == EPERM ? ReadRefusal::NotAllowed : ReadRefusal::Unopened);
   }
   struct stat status {};
   if (::fstat(file.Get(), &status) != 0) return refuse(ReadRefusal::Failed);

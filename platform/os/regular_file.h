@@ -18,6 +18,7 @@ enum class ReadRefusal {
   Folder,
   NotAFile,  // a FIFO, a device or a socket
   TooLarge,  // more than the bytes allowed
+  Unopened,  // the system refused to open it for another reason (a loop of links, a name too long)
   Failed,    // the read broke off, or the file shrank meanwhile
 };
 

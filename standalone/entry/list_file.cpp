@@ -56,6 +56,7 @@ bool CListFile::Read(const std::u16string& path, std::vector<std::u16string>& en
       case vl::os::ReadRefusal::TooLarge:
         return fail(u"it is larger than " + vl::text::FormatInteger(kMaxBytes >> 20) +
                     u" MB, far more than a list of photos takes");
+      case vl::os::ReadRefusal::Unopened: return fail(u"it cannot be read");
       case vl::os::ReadRefusal::Failed:
       case vl::os::ReadRefusal::None: break;
     }

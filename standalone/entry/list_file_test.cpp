@@ -75,6 +75,7 @@ TEST(ListFile, ReadsARegularFileOnlyAndSaysWhyNot) {
   std::filesystem::resize_file(folder / "over.txt", CListFile::kMaxBytes + 1);
   std::ofstream(folder / "locked.txt") << "/a.jpg\n";
   std::filesystem::permissions(folder / "locked.txt", std::filesystem::perms::none);
+  std::filesystem::create_symlink("loop", folder / "loop");
   const std::u16string wide = vl::text::Utf8ToUtf16(folder.native());
   const struct {
     std::u16string path;
@@ -87,6 +88,9 @@ TEST(ListFile, ReadsARegularFileOnlyAndSaysWhyNot) {
       {u"/dev/zero", u"it is a FIFO, a device or a socket, not a file"},
       {wide + u"/big.txt", u"it is larger than 64 MB, far more than a list of photos takes"},
       {wide + u"/over.txt", u"it is larger than 64 MB, far more than a list of photos takes"},
+      // The system refuses to open these: the read never began.
+      {wide + u"/loop", u"it cannot be read"},
+      {wide + u"/" + std::u16string(300, u'n'), u"it cannot be read"},
       {wide + u"/\xDCFF.txt", u"its name is not UTF-8 text, and such a name cannot be opened"},
       // root reads it all the same.
       {wide + u"/locked.txt", ::geteuid() == 0 ? u"" : u"you may not read it"},
