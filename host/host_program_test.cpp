@@ -589,8 +589,8 @@ TEST(HostProgramTest, ASignalDuringTheSaveEndsItWithTheSavedFilesNamed) {
   EXPECT_FALSE(std::filesystem::exists(folder / "o-d1-l2.png"));
 }
 
-// A module that crashes as it is unloaded, after the save, ends the host by the crash; the lines of what was saved
-// have reached standard output (a file here, which the C library would otherwise fill in blocks).
+// A module that crashes as it is unloaded, after the save, ends the host by the crash and is named; the lines of what
+// was saved have reached standard output (a file here, which the C library would otherwise fill in blocks).
 TEST(HostProgramTest, TheSavedLinesOutliveAModuleThatCrashesWhenUnloaded) {
   const auto script = ProgramOutput("unloading.script");
   std::ofstream(script) << "vl-host script 1\n"
@@ -601,6 +601,8 @@ TEST(HostProgramTest, TheSavedLinesOutliveAModuleThatCrashesWhenUnloaded) {
                                          "--silent", Portrait(), "--save", saved.string()});
   EXPECT_EQ(run.status, 128 + SIGSEGV);
   EXPECT_EQ(run.out, "saved " + saved.string() + "\n");
+  EXPECT_EQ(run.err, "vl-host: Tiny Invert (" + (testing::TestModuleFolder() / "TinyInvert.8bf").string() +
+                         ") crashed (SIGSEGV) during its unloading\n");
   EXPECT_TRUE(std::filesystem::exists(saved));
 }
 
