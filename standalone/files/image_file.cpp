@@ -427,7 +427,7 @@ std::u16string RefusalText(vl::os::ReplacementFile::Refusal refusal, const std::
 
 bool LoadImageFile(const std::u16string& path, CImageFileMetadata& metadata, CSharedPixelBuffer& buffer,
                    bool previewMode, int bound, std::u16string* failure, const std::atomic<bool>* abandon,
-                   const vl::os::FileIdentity* firstRead) {
+                   const vl::os::FileIdentity* firstRead, std::optional<vl::os::FileIdentity>* opened) {
   // The path is resolved here, once: the result goes back to the file read now, wherever the path leads later.
   const std::optional<std::filesystem::path> name = FileSystemPath(path);
   if (!name) {
@@ -456,6 +456,7 @@ bool LoadImageFile(const std::u16string& path, CImageFileMetadata& metadata, CSh
     SetFailure(failure, RefusalText(vl::os::ReplacementFile::Refusal::Changed));
     return false;
   }
+  if (opened) *opened = location.file;
   vl::os::RemoveStaleReplacements(location);
   const CFreeImageUser user;
   const bool loaded = Decode(stream, metadata, buffer, previewMode, bound, kMaxImagePixels, failure, abandon);

@@ -25,9 +25,12 @@ constexpr int kPreviewSizeBound = 480;
 // is known. Once `abandon` (when given) is set, from any thread, the decode gives up soon and the load fails
 // without a failure text (a close or a cancel that does not wait for a picture no one will see). With `firstRead`,
 // a file that is no longer that file as it was then (replaced, rewritten, moved) is refused before it is decoded.
+// `opened` (when given) is set to the identity of the file the load opened (and did not refuse so), also when its
+// picture could not be decoded.
 bool LoadImageFile(const std::u16string& path, CImageFileMetadata& metadata, CSharedPixelBuffer& buffer,
                    bool previewMode, int bound, std::u16string* failure = nullptr,
-                   const std::atomic<bool>* abandon = nullptr, const vl::os::FileIdentity* firstRead = nullptr);
+                   const std::atomic<bool>* abandon = nullptr, const vl::os::FileIdentity* firstRead = nullptr,
+                   std::optional<vl::os::FileIdentity>* opened = nullptr);
 
 // Why the buffer could not be written back with the metadata kept at load (its format cannot hold it, the file
 // held several pages), asked before the render; none when it can.

@@ -56,9 +56,9 @@ std::optional<vl::os::FileIdentity> CStandaloneImage::FirstRead() const {
   return firstRead_;
 }
 
-void CStandaloneImage::KeepFirstRead(const CImageFileMetadata& metadata) {
+void CStandaloneImage::KeepFirstRead(const std::optional<vl::os::FileIdentity>& opened) {
   const std::lock_guard<std::mutex> lock(problemMutex_);
-  if (!firstRead_) firstRead_ = metadata.GetLocation().file;
+  if (!firstRead_) firstRead_ = opened;
 }
 
 void CStandaloneImage::ForgetFirstRead() {
@@ -80,12 +80,13 @@ void CFileStandaloneImage::LoadPreview(const std::atomic<bool>* abandon) {
   CSharedPixelBuffer preview;
   std::u16string failure;
   const std::optional<vl::os::FileIdentity> firstRead = FirstRead();
-  if (LoadImageFile(path_, metadata, preview, true, kPreviewSizeBound, &failure, abandon,
-                    firstRead ? &*firstRead : nullptr)) {
-    KeepFirstRead(metadata);
+  std::optional<vl::os::FileIdentity> opened;
+  const bool loaded = LoadImageFile(path_, metadata, preview, true, kPreviewSizeBound, &failure, abandon,
+                                    firstRead ? &*firstRead : nullptr, &opened);
+  if (abandon != nullptr && abandon->load() && !loaded) return;
+  KeepFirstRead(opened);
+  if (loaded) {
     PublishMetadata(std::move(metadata), false);
-  } else if (abandon != nullptr && abandon->load()) {
-    return;
   } else {
     SetOpenProblem(failure.empty() ? u"it cannot be read" : failure);
     PublishMetadata(CImageFileMetadata(), false);
@@ -102,13 +103,17 @@ bool CFileStandaloneImage::Load(std::u16string* failure, const std::atomic<bool>
   CSharedPixelBuffer full;
   std::u16string reason;
   const std::optional<vl::os::FileIdentity> firstRead = FirstRead();
-  if (!LoadImageFile(path_, metadata, full, false, 0, &reason, abandon, firstRead ? &*firstRead : nullptr)) {
-    if (abandon == nullptr || !abandon->load()) SetOpenProblem(reason.empty() ? u"it cannot be read" : reason);
+  std::optional<vl::os::FileIdentity> opened;
+  if (!LoadImageFile(path_, metadata, full, false, 0, &reason, abandon, firstRead ? &*firstRead : nullptr, &opened)) {
+    if (abandon == nullptr || !abandon->load()) {
+      SetOpenProblem(reason.empty() ? u"it cannot be read" : reason);
+      KeepFirstRead(opened);
+    }
     if (failure) *failure = reason;
     return false;
   }
   SetOpenProblem({});
-  KeepFirstRead(metadata);
+  KeepFirstRead(opened);
   fullImage_ = std::move(full);
   output_ = fullImage_;
   {

@@ -58,10 +58,11 @@ class CStandaloneImage {
   // Empty: the photo opened. Loads run on the loader and batch threads while the window asks.
   void SetOpenProblem(std::u16string problem);
   // The file as the first load that read it found it (a thumbnail's, as a rule); none before. Every later load,
-  // and so the save, is tied to it: the user chose the photo as the window showed it.
+  // and so the save, is tied to it: the user chose the photo as the window showed it, a photo that could not be
+  // opened too (struck out, not another picture put in its place since).
   std::optional<vl::os::FileIdentity> FirstRead() const;
-  // Kept from the metadata of a successful load, unless one was kept before.
-  void KeepFirstRead(const CImageFileMetadata& metadata);
+  // Kept from the file a load opened, unless one was kept before.
+  void KeepFirstRead(const std::optional<vl::os::FileIdentity>& opened);
   void ForgetFirstRead();
 
   std::atomic<bool> previewLoaded_{false};

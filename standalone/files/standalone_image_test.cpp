@@ -232,4 +232,55 @@ TEST(StandaloneImage, ALoadAfterTheFirstReadsOnlyTheFileAsItWasThen) {
   std::filesystem::remove(path);
 }
 
+// A photo that could not be opened shows as struck out, and the user chose it so: a picture put in its place since
+// (renamed over it, or written into it) is refused too, not retouched unseen.
+TEST(StandaloneImage, APhotoThatCouldNotBeOpenedIsNotTakenAfterItsFileChanged) {
+  const std::filesystem::path path =
+      std::filesystem::temp_directory_path() / ("vl_struck_" + std::to_string(::getpid()) + ".bmp");
+  const std::filesystem::path good = path.string() + ".good";
+  FreeImage_Initialise(FALSE);
+  FIBITMAP* bitmap = FreeImage_Allocate(300, 260, 24);
+  ASSERT_TRUE(FreeImage_Save(FIF_BMP, bitmap, good.c_str(), 0));
+  FreeImage_Unload(bitmap);
+  FreeImage_DeInitialise();
+  const struct {
+    const char* name;
+    std::function<void()> change;
+  } ways[] = {
+      {"replaced",
+       [&] {
+         std::filesystem::copy_file(good, path.string() + ".new");
+         std::filesystem::rename(path.string() + ".new", path);
+       }},
+      {"written into",
+       [&] {
+         std::stringstream bytes;
+         bytes << std::ifstream(good, std::ios::binary).rdbuf();
+         std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes.str();
+       }},
+  };
+  for (const bool byThumbnail : {true, false}) {
+    for (const auto& way : ways) {
+      SCOPED_TRACE(std::string(way.name) + (byThumbnail ? ", first read for the thumbnail" : ", first shown"));
+      std::filesystem::remove(path);
+      std::ofstream(path, std::ios::binary) << "BM not a picture";
+      CFileStandaloneImage image;
+      image.SetPath(vl::text::Utf8ToUtf16(path.string()));
+      if (byThumbnail) {
+        image.LoadPreview();
+      } else {
+        EXPECT_FALSE(image.Load());
+      }
+      ASSERT_NE(image.GetOpenProblem(), u"");
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      way.change();
+      std::u16string failure;
+      EXPECT_FALSE(image.Load(&failure));
+      EXPECT_EQ(failure, u"the file was changed, replaced or moved after it was opened");
+    }
+  }
+  std::filesystem::remove(path);
+  std::filesystem::remove(good);
+}
+
 }  // namespace
