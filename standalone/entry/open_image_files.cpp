@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "platform/os/file_identity.h"
+#include "platform/os/temporary_files.h"
 #include "platform/text/utf.h"
 
 namespace {
@@ -16,8 +17,12 @@ class CTakenImages {
   bool Take(const std::u16string& path) {
     // A name that is not UTF-8 leads to no file: converted, it would lead to another.
     if (vl::text::HasUnpairedSurrogate(path)) return texts_.insert(path).second;
-    if (const auto identity = vl::os::IdentityOfPath(vl::text::Utf16ToUtf8(path)))
+    const std::string name = vl::text::Utf16ToUtf8(path);
+    if (const auto identity = vl::os::IdentityOfPath(name)) {
+      // Named by the user, it is theirs whatever it looks like: no sweep of stale temporary files removes it.
+      vl::os::SpareFromSweep(name);
       return files_.emplace(identity->device, identity->inode).second;
+    }
     return texts_.insert(path).second;
   }
 

@@ -3,6 +3,9 @@
 #include "standalone/entry/command_line.h"
 #include "standalone/entry/list_file.h"
 
+#include "platform/os/temporary_files.h"
+#include "platform/text/utf.h"
+
 namespace {
 
 const std::u16string kUsage =
@@ -70,6 +73,7 @@ int StandaloneMain(const std::vector<std::u16string>& arguments, CStandaloneEntr
   if (line.listFile) {
     // A copy started with a list file runs on its own.
     std::vector<std::u16string> entries;
+    if (!vl::text::HasUnpairedSurrogate(*line.listFile)) vl::os::SpareFromSweep(vl::text::Utf16ToUtf8(*line.listFile));
     if (!CListFile::Read(*line.listFile, entries)) {
       host.ReportProblem(u"Cannot read the list file \"" + *line.listFile + u"\".");
       return kExitFileProblem;

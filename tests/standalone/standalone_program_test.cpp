@@ -37,6 +37,7 @@
 #include "platform/gfx/test_support.h"
 #include "platform/net/local_http_server.h"
 #include "platform/os/event.h"
+#include "platform/os/temporary_files.h"
 #include "platform/os/testing/posix_acl.h"
 #include "platform/text/utf.h"
 #include "platform/ui/headless_backend.h"
@@ -422,6 +423,50 @@ TEST_F(StandaloneProgramTest, ARunKeepsThePhotosAccessAndTouchesNothingBesideIt)
     EXPECT_EQ(Attribute(photo, "user.comment"), "keep");
   }
   for (const char* name : besides) EXPECT_EQ(ReadBytes(folder_ / name), "precious") << name;
+}
+
+// A file the user names is theirs, however much it is one of the program's stale temporary files: named on the
+// command line (alone, or after a photo whose opening clears their folder of such files) or in a list file, it is
+// refused as a temporary file and stays as it was.
+TEST_F(StandaloneProgramTest, ANamedTemporaryFileOfTheProgramIsRefusedAndKept) {
+  struct Case {
+    const char* what;
+    bool afterAPhoto;
+    bool inAListFile;
+  };
+  const Case cases[] = {{"alone", false, false}, {"after a photo", true, false}, {"in a list file", true, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // A folder of its own: each folder is cleared once per process.
+    fs::create_directories(folder_ / c.what);
+    const fs::path photo = MakeJpeg(std::string(c.what) + "/a.jpg");
+    const fs::path temporary = folder_ / c.what / "a.jpg.tmp-velourette3-AbCdEf123456";
+    fs::copy_file(photo, temporary);
+    if (::setxattr(temporary.c_str(), vl::os::kTemporaryMark, "a.jpg", 5, 0) != 0)
+      GTEST_SKIP() << "the file system keeps no extended attributes";
+    // Left by a run killed an hour ago.
+    const timespec anHourAgo[2] = {{::time(nullptr) - 3600, 0}, {::time(nullptr) - 3600, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, temporary.c_str(), anHourAgo, 0), 0);
+    const std::string before = ReadBytes(temporary);
+    std::vector<fs::path> files{temporary};
+    if (c.afterAPhoto) files.insert(files.begin(), photo);
+    const size_t problems = host_.GetProblems().size();
+    int status = 0;
+    if (c.inAListFile) {
+      const fs::path list = folder_ / c.what / "list.txt";
+      WriteBytes(list, photo.string() + "\n" + temporary.string() + "\n");
+      status = Run({}, {u"-h", u"-l", vl::text::Utf8ToUtf16(list.string())});
+    } else {
+      status = Run(files);
+    }
+    EXPECT_EQ(status, kExitFileProblem);
+    EXPECT_TRUE(ReadBytes(temporary) == before) << "the named file is as it was";
+    const std::string said = ProblemsSince(problems);
+    const size_t named = said.find(temporary.filename().string() + "\"");
+    EXPECT_NE(named, std::string::npos) << said;
+    EXPECT_NE(said.find("it is a temporary file Velourette 3 made while saving a photo", named), std::string::npos)
+        << said;
+  }
 }
 
 // Values that cannot be saved for the next start (a full disk; here a file where the settings folder should be)
