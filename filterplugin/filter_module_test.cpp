@@ -336,11 +336,30 @@ TEST_F(FilterModuleTest, AHostErrorDuringTheTransferStopsTheRun) {
   }
 }
 
-TEST_F(FilterModuleTest, ASilentRunRefusesADocumentBelowTheSmallestSize) {
-  const Document original = Pattern(ColorMode::kRgb, 8, 255, 400, false);
-  Document& document = Add(original);
-  EXPECT_EQ(RunSilently(), kHostUnsupported);
-  EXPECT_EQ(LargestDifference(document.CurrentLayer(), original.CurrentLayer()), 0);
+// Without the window the refusal says the document's size and the smallest the filter takes, for the host's user.
+TEST_F(FilterModuleTest, ASilentRunRefusesADocumentBelowTheSmallestSizeSayingItsSize) {
+  struct Case {
+    int width;
+    int height;
+    const char* error;
+  };
+  const Case cases[] = {
+      {255, 400,
+       "Velourette 3...: the document is 255 x 400 pixels, too small to retouch: it needs at least 256 "
+       "pixels a side"},
+      {400, 255,
+       "Velourette 3...: the document is 400 x 255 pixels, too small to retouch: it needs at least 256 "
+       "pixels a side"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.error);
+    MakeHost({});
+    const Document original = Pattern(ColorMode::kRgb, 8, c.width, c.height, false);
+    Document& document = Add(original);
+    EXPECT_EQ(RunSilently(), kHostReportString);
+    EXPECT_EQ(host_->Error(), c.error);
+    EXPECT_EQ(LargestDifference(document.CurrentLayer(), original.CurrentLayer()), 0);
+  }
 }
 
 // With the window the refusal is the message that says why, before any window: an empty window whose OK ends in
@@ -634,6 +653,25 @@ TEST_F(FilterModuleTest, TheWindowDoesNotCloseOnANewLayerNobodyWillMake) {
 namespace velourette {
 namespace {
 
+// The portrait retouched by vl-host with the filter module's folder and `options` (a preset, a script, ...), saved
+// under `saved`; its status is checked.
+Document RetouchedByHostProgram(const std::vector<std::string>& options, const std::filesystem::path& saved) {
+  std::vector<std::string> arguments = {"--plugins", std::filesystem::path(VL_FILTER_MODULE).parent_path().string(),
+                                        "--silent",  testing::TestDataFile("portrait.png").string(),
+                                        "--save",    saved.string()};
+  arguments.insert(arguments.begin() + 2, options.begin(), options.end());
+  std::string error;
+  const auto line = vl::host::ParseHostCommandLine(arguments, error);
+  EXPECT_TRUE(line) << error;
+  std::ostringstream out;
+  std::ostringstream err;
+  EXPECT_EQ(line ? vl::host::RunHostProgram(*line, out, err) : -1, 0) << err.str();
+  std::string loadError;
+  auto document = vl::host::LoadDocument(saved, {}, loadError);
+  EXPECT_TRUE(document) << loadError;
+  return document ? std::move(*document) : Document("none", ColorMode::kRgb, 8, 1, 1);
+}
+
 // A preset file given to vl-host with --preset is read as the program writes presets (UTF-16LE) and as people
 // save them: with or without a byte-order mark, big-endian, or as 8-bit text with or without UTF-8's mark. Each
 // retouches the photo as the plain 8-bit file does.
@@ -658,28 +696,52 @@ TEST_F(FilterModuleTest, APresetFileIsReadInEachEncodingWithOrWithoutItsMark) {
       {"UTF-16LE with its mark", "\xFF\xFE" + wide(false)},
       {"UTF-16BE with its mark", "\xFE\xFF" + wide(true)},
   };
-  const std::filesystem::path photo = testing::TestDataFile("portrait.png");
   std::optional<Document> reference;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::filesystem::path preset = settings_.Root() / "preset.xml";
-    const std::filesystem::path saved = settings_.Root() / "saved.png";
     std::ofstream(preset, std::ios::binary | std::ios::trunc) << c.bytes;
-    std::string error;
-    const auto line = vl::host::ParseHostCommandLine(
-        {"--plugins", std::filesystem::path(VL_FILTER_MODULE).parent_path().string(), "--filter", "Velourette 3...",
-         "--preset", preset.string(), "--silent", photo.string(), "--save", saved.string()},
-        error);
-    ASSERT_TRUE(line) << error;
-    std::ostringstream out;
-    std::ostringstream err;
-    ASSERT_EQ(vl::host::RunHostProgram(*line, out, err), 0) << err.str();
-    Document result = Load(saved);
+    Document result = RetouchedByHostProgram({"--filter", "Velourette 3...", "--preset", preset.string()},
+                                             settings_.Root() / "saved.png");
     if (!reference) {
       reference = std::move(result);
     } else {
       EXPECT_EQ(LargestDifference(result.CurrentLayer(), reference->CurrentLayer()), 0);
     }
+  }
+}
+
+// The parameters a script gives in percent (unit floats in '#Prc') retouch as the same values in a preset do: 30 %
+// played is 30, not a hundredfold (which the range cuts to 100) nor a hundredth. Beside each, the mask's colour
+// chosen by hand (an automatic one sets its own fuzziness) and a brightness that the enhancements' Use Mask acts on.
+// Each run starts from fresh settings, so that no value last used carries over.
+TEST_F(FilterModuleTest, PercentValuesPlayedFromAScriptRetouchAsInAPreset) {
+  struct Case {
+    const char* code;
+    int32_t percent;
+  };
+  const Case cases[] = {{"vlSo", 30}, {"vlHw", 40}, {"stUM", 60}};
+  const std::filesystem::path folder = settings_.Root();
+  const auto withPreset = [&](const char* code, int32_t value) {
+    const vl::testing::ScopedSettingsRoot fresh;
+    const std::vector<uint8_t> bytes = testing::PresetDocument({{"vlMn", 2}, {"st4X", 10}, {code, value}});
+    std::ofstream(folder / "percent.xml", std::ios::binary | std::ios::trunc)
+        << std::string(bytes.begin(), bytes.end());
+    return RetouchedByHostProgram({"--filter", "Velourette 3...", "--preset", (folder / "percent.xml").string()},
+                                  folder / "preset.png");
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
+    const vl::testing::ScopedSettingsRoot fresh;
+    std::ofstream(folder / "percent.txt", std::ios::trunc)
+        << "vl-host script 1\nevent \"3C1B8E40-5A7D-4F12-8C63-0B9D2E4A7F15\" silent\n  'vlMn' integer 2\n"
+        << "  'st4X' integer 10\n  '" << c.code << "' unitfloat '#Prc' " << c.percent << "\nend\n";
+    const Document played =
+        RetouchedByHostProgram({"--replay", (folder / "percent.txt").string()}, folder / "played.png");
+    const Document preset = withPreset(c.code, c.percent);
+    EXPECT_EQ(LargestDifference(played.CurrentLayer(), preset.CurrentLayer()), 0);
+    EXPECT_GT(LargestDifference(preset.CurrentLayer(), withPreset(c.code, 100).CurrentLayer()), 0)
+        << "the value shows in the pixels";
   }
 }
 

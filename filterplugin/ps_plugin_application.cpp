@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "app/values/four_char_code.h"
@@ -226,8 +227,13 @@ VLAPIEX::CImage* CPSPluginApplication::GetSourceImage(bool destination, bool for
   const int32_t height = provider->GetHeight();
   if (width < kMinimumSide || height < kMinimumSide) {
     if (CApplicationFunction* function = GetFunction()) function->SetErrorMessage(kTooSmallMessage);
-    // Without the window nobody sees the message: the host is told that the document was not taken.
-    if (IsSilent()) SetHostFailure(kHostUnsupported);
+    // Without the window nobody sees the message: the host is told why the document was not taken, for its user.
+    if (IsSilent()) {
+      SetHostFailure(ReportToHost(GetFilterRecord(), "the document is " + std::to_string(width) + " x " +
+                                                         std::to_string(height) +
+                                                         " pixels, too small to retouch: it needs at least " +
+                                                         std::to_string(kMinimumSide) + " pixels a side"));
+    }
     return nullptr;
   }
   const int32_t bits = force8Bits ? 8 : provider->GetBitsPerChannel();

@@ -158,6 +158,15 @@ void Plane::Fill(std::uint32_t value) {
   }
 }
 
+bool Plane::AllAtLeast(std::uint32_t value) const {
+  for (int y = 0; y < height_; ++y) {
+    for (int x = 0; x < width_; ++x) {
+      if (At(x, y) < value) return false;
+    }
+  }
+  return true;
+}
+
 Document::Document(std::string name, ColorMode mode, int depth, int width, int height)
     : name_(std::move(name)), mode_(mode), depth_(depth), width_(width), height_(height) {}
 

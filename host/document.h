@@ -42,6 +42,8 @@ class Plane {
   std::uint32_t At(int x, int y) const;
   void Set(int x, int y, std::uint32_t value);
   void Fill(std::uint32_t value);
+  // Whether every sample is at least `value` (a transparency plane opaque everywhere: 255, or kMax16 in 16 bits).
+  bool AllAtLeast(std::uint32_t value) const;
 
   bool operator==(const Plane& other) const;
 

@@ -119,6 +119,43 @@ TEST(HostFilesTest, LayersSaveAndLoadBackInTheirModeAndDepthWithTransparency) {
   }
 }
 
+// A photo stored with an alpha channel that is opaque everywhere keeps it, as the program keeps it: it opens with
+// that transparency and is saved with it in PNG (where FreeImage's writer would drop it) and TIFF, 8 and 16 bits,
+// grey or colour; a format without an alpha channel takes the photo without it, since nothing is lost.
+TEST(HostFilesTest, AnAlphaChannelOpaqueEverywhereIsKeptWhereTheFormatHasOne) {
+  struct Case {
+    ColorMode mode;
+    int depth;
+    const char* file;
+    int storedSamples;  // 0: not a PNG or TIFF file
+    bool keepsAlpha;
+  };
+  const Case cases[] = {
+      {ColorMode::kRgb, 8, "opaque8.png", 4, true},         {ColorMode::kRgb, 16, "opaque16.png", 4, true},
+      {ColorMode::kGrey, 8, "grey-opaque8.png", 2, true},   {ColorMode::kRgb, 8, "opaque8.tif", 4, true},
+      {ColorMode::kGrey, 16, "grey-opaque16.tif", 2, true}, {ColorMode::kRgb, 8, "opaque8.jpg", 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    Document document = testing::PatternDocument(c.mode, c.depth, 48, 40, true);
+    document.CurrentLayer().transparency->Fill(document.MaxSample());
+    std::string error;
+    ASSERT_TRUE(SaveLayer(document, document.CurrentLayer(), FilesOutput(c.file), error)) << error;
+    EXPECT_EQ(StoredSamples(FilesOutput(c.file)), c.storedSamples);
+    auto loaded = LoadDocument(FilesOutput(c.file), {}, error);
+    ASSERT_TRUE(loaded) << error;
+    EXPECT_EQ(loaded->Mode(), c.mode);
+    ASSERT_EQ(loaded->CurrentLayer().transparency.has_value(), c.keepsAlpha);
+    if (!c.keepsAlpha) continue;
+    EXPECT_TRUE(loaded->CurrentLayer().channels == document.CurrentLayer().channels);
+    EXPECT_TRUE(loaded->CurrentLayer().transparency == document.CurrentLayer().transparency);
+    // Saved again, as vl-host saves a photo it opened.
+    ASSERT_TRUE(SaveLayer(*loaded, loaded->CurrentLayer(), FilesOutput(std::string("again-") + c.file), error))
+        << error;
+    EXPECT_EQ(StoredSamples(FilesOutput(std::string("again-") + c.file)), c.storedSamples);
+  }
+}
+
 TEST(HostFilesTest, APhotoSavedAsJpegKeepsItsDetail) {
   std::string error;
   auto portrait = LoadDocument(testing::TestDataFile("portrait.png"), {}, error);

@@ -222,7 +222,11 @@ std::optional<DecodedImage> DecodeWithFreeImage(CFreeImageSource& source, FREE_I
   const FREE_IMAGE_TYPE type = FreeImage_GetImageType(bitmap.get());
   const bool sixteenBit = type == FIT_UINT16 || type == FIT_RGB16 || type == FIT_RGBA16;
   DecodedImage image;
-  const bool withAlpha = type == FIT_RGBA16 || (type == FIT_BITMAP && FreeImage_IsTransparent(bitmap.get()));
+  // As the program does, a picture stored with an alpha channel keeps it, opaque or not (FreeImage calls a 32-bit
+  // picture whose alpha is all opaque not transparent); a palette's transparency becomes one.
+  const bool withAlpha =
+      type == FIT_RGBA16 ||
+      (type == FIT_BITMAP && (FreeImage_GetBPP(bitmap.get()) == 32 || FreeImage_IsTransparent(bitmap.get())));
   // FreeImage reads a grey PNG with alpha as colour with alpha; its header still says grey.
   image.grey = type == FIT_UINT16 || (type == FIT_BITMAP && FreeImage_GetColorType(bitmap.get()) == FIC_MINISBLACK) ||
                (format == FIF_PNG && withAlpha && ReadPngGrey(source.stream));

@@ -63,7 +63,7 @@ struct BitmapForm {
 
 BitmapForm FormFor(const Document& document, const Layer& layer, FREE_IMAGE_FORMAT format) {
   BitmapForm form;
-  form.alpha = layer.transparency.has_value();
+  form.alpha = layer.transparency.has_value() && FormatKeepsTransparency(format);
   const bool sixteen = document.Depth() == 16;
   // FreeImage's writers have no grey with alpha: the codecs' PNG and TIFF writers code it.
   const bool greyTakesAlpha = format == FIF_PNG || format == FIF_TIFF;
@@ -274,17 +274,18 @@ bool CodesSamples(const std::string& type) {
          type == "hIST";
 }
 
-// Grey with alpha as a PNG, which FreeImage's writer cannot give: the codecs' libpng writer codes the picture from a
-// bitmap of the grey in all three channels, and what the file says beside it (colour profile, resolution, texts,
-// XMP) is what FreeImage's writer puts into the file of a grey picture, taken from its file of a one-pixel bitmap
-// carrying the same and put between the picture's header and its data.
-bool WritePngGreyWithAlpha(const Document& document, const Layer& layer, const BitmapForm& form,
-                           const std::filesystem::path& file, std::string& error, Existing existing) {
+// A PNG with alpha, as the program writes one: FreeImage's writer has no grey with alpha, and writes colour whose
+// alpha is opaque everywhere as RGB, its alpha channel dropped. The codecs' libpng writer codes the picture from a
+// colour bitmap (a grey layer's grey in all three channels), and what the file says beside it (colour profile,
+// resolution, texts, XMP) is what FreeImage's writer puts into the file of a picture of the form, taken from its file
+// of a one-pixel bitmap carrying the same and put between the picture's header and its data.
+bool WritePngWithAlpha(const Document& document, const Layer& layer, const BitmapForm& form,
+                       const std::filesystem::path& file, std::string& error, Existing existing) {
   BitmapForm colour = form;
   colour.grey = false;
   CPixelBytes picture;
   if (const OwnedBitmap bitmap = FilledBitmap(document, layer, colour);
-      !bitmap || !EncodePngWithAlpha(bitmap.get(), true, picture)) {
+      !bitmap || !EncodePngWithAlpha(bitmap.get(), form.grey, picture)) {
     error = "cannot be made: out of memory";
     return false;
   }
@@ -471,13 +472,17 @@ bool WriteTiff(const Document& document, const Layer& layer, const BitmapForm& f
 
 }  // namespace
 
+bool FormatKeepsTransparency(FREE_IMAGE_FORMAT format) {
+  // (FreeImage also takes 32 bits for JPEG, as CMYK.)
+  return format == FIF_PNG || format == FIF_TIFF || format == FIF_TARGA || format == FIF_WEBP;
+}
+
 bool WriteLayerFile(const Document& document, const Layer& layer, FREE_IMAGE_FORMAT format,
                     const std::filesystem::path& file, std::string& error, Existing existing) {
   const BitmapForm form = FormFor(document, layer, format);
   if (format == FIF_JPEG) return WriteJpeg(document, layer, form, file, error, existing);
   if (format == FIF_TIFF) return WriteTiff(document, layer, form, file, error, existing);
-  if (format == FIF_PNG && form.grey && form.alpha)
-    return WritePngGreyWithAlpha(document, layer, form, file, error, existing);
+  if (format == FIF_PNG && form.alpha) return WritePngWithAlpha(document, layer, form, file, error, existing);
   return WriteThroughFreeImage(document, layer, form, format, file, error, existing);
 }
 

@@ -2,8 +2,8 @@
 // format holds them, a grey layer as a grey file where the format has one (with transparency, as grey with alpha in
 // PNG and TIFF, as RGBA elsewhere), with the document's colour profile and the metadata of the file it came from.
 // JPEG and TIFF files are coded as the standalone program codes them, straight through libjpeg (bands on all
-// processors) and libtiff (strips on all processors), into the bytes FreeImage's writers give; grey with alpha in a
-// PNG as the program codes it, through libpng; every other format through FreeImage.
+// processors) and libtiff (strips on all processors), into the bytes FreeImage's writers give; a PNG with alpha as the
+// program codes it, through libpng; every other format through FreeImage.
 #pragma once
 
 #include <FreeImage.h>
@@ -16,8 +16,12 @@
 
 namespace vl::host {
 
+// Whether files of `format` keep an alpha channel.
+bool FormatKeepsTransparency(FREE_IMAGE_FORMAT format);
+
 // Writes the layer into `file` (through a temporary file beside it, as WriteWholeFile does with `existing`) in
-// `format`, which takes the layer's transparency if it has one; false with `error` saying why.
+// `format`, with the layer's transparency where the format keeps it (where not, the caller has seen it opaque); false
+// with `error` saying why.
 bool WriteLayerFile(const Document& document, const Layer& layer, FREE_IMAGE_FORMAT format,
                     const std::filesystem::path& file, std::string& error, Existing existing);
 

@@ -207,9 +207,9 @@ std::string SavePathProblem(const std::filesystem::path& file) {
 
 std::string LayerSaveProblem(const Layer& layer, const std::filesystem::path& file) {
   const FREE_IMAGE_FORMAT format = FreeImage_GetFIFFromFilename(file.c_str());
-  // Formats whose files keep an alpha channel (FreeImage also takes 32 bits for JPEG, as CMYK).
-  const bool keepsAlpha = format == FIF_PNG || format == FIF_TIFF || format == FIF_TARGA || format == FIF_WEBP;
-  if (layer.transparency && !keepsAlpha) {
+  // An alpha channel opaque everywhere (a photo stored with one) is left out of a format without one: nothing is lost.
+  if (layer.transparency && !FormatKeepsTransparency(format) &&
+      !layer.transparency->AllAtLeast(layer.transparency->BytesPerSample() == 2 ? kMax16 : 255)) {
     return "names a format without transparency, and the layer has transparency (save it as PNG or TIFF)";
   }
   return {};

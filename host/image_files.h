@@ -25,14 +25,16 @@ std::optional<Document> LoadDocument(const std::filesystem::path& file, const Lo
 // A selection from a grey (or colour: its luminance) file of exactly the document's size.
 std::optional<Plane> LoadSelection(const std::filesystem::path& file, int width, int height, std::string& error);
 // Writes the layer; 16-bit samples when the format holds them, else 8-bit; a grey layer as a grey file where the
-// format has one (with transparency, as RGBA). A layer with transparency needs a format with an alpha channel.
+// format has one (with transparency, as RGBA). A layer with transparency needs a format with an alpha channel, unless
+// the transparency is opaque everywhere.
 // With Existing::kKeep it is saved only where no file has the name.
 bool SaveLayer(const Document& document, const Layer& layer, const std::filesystem::path& file, std::string& error,
                Existing existing = Existing::kReplace);
 // Why layers could not be saved under `file` whatever they hold (its extension names no format this host writes, its
 // folder does not exist); empty when they could. Asked before a run, so that a run is not lost to its file name.
 std::string SavePathProblem(const std::filesystem::path& file);
-// Why this layer could not be saved under `file` (it has transparency, and the format has none); empty when it could.
+// Why this layer could not be saved under `file` (it has transparency that is not opaque everywhere, and the format
+// has none); empty when it could.
 // Asked before a run for the photo's own layer.
 std::string LayerSaveProblem(const Layer& layer, const std::filesystem::path& file);
 // Why the layer saved under `file` is without the document's colour profile (its format holds none, or the profile
