@@ -13,6 +13,8 @@ uint32_t VirtualKeyFromSdlKeycode(int32_t keycode) {
   if (keycode >= SDLK_F1 && keycode <= SDLK_F12) return VK_F1 + static_cast<uint32_t>(keycode - SDLK_F1);
   if (keycode >= SDLK_F13 && keycode <= SDLK_F24) return VK_F1 + 12 + static_cast<uint32_t>(keycode - SDLK_F13);
   if (keycode >= SDLK_KP_1 && keycode <= SDLK_KP_9) return VK_NUMPAD0 + 1 + static_cast<uint32_t>(keycode - SDLK_KP_1);
+  // A keyboard with a key of its own for "+" gets the code of the key that types "+" with Shift elsewhere.
+  if (keycode == SDLK_PLUS) return VK_OEM_PLUS;
   struct Entry {
     int32_t keycode;
     uint32_t virtualKey;

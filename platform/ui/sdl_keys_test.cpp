@@ -22,6 +22,9 @@ TEST(SdlKeysTest, KeysMapToTheVirtualKeyNumbering) {
       {SDLK_UNKNOWN, 0},      {SDLK_VOLUMEUP, 0},
   };
   for (const Case& c : cases) EXPECT_EQ(VirtualKeyFromSdlKeycode(c.keycode), c.virtualKey) << c.keycode;
+  // The key that types "+": under Shift on a US keyboard, a key of its own on others.
+  EXPECT_EQ(VirtualKeyFromSdlKeycode(SDLK_EQUALS), VK_OEM_PLUS);
+  EXPECT_EQ(VirtualKeyFromSdlKeycode(SDLK_PLUS), VK_OEM_PLUS);
   EXPECT_EQ(KeyForCharacter(u'q'), 'Q');
   EXPECT_EQ(KeyForCharacter(u'Q'), 'Q');
   EXPECT_EQ(KeyForCharacter(u'%'), 0u);

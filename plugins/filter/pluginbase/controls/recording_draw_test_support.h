@@ -1,5 +1,5 @@
 // A drawing context for component tests: it draws nothing, measures every character 6 units wide, and records
-// the texts, lines and filled rectangles it was asked for, so that a test can read what a paint showed.
+// the texts, lines, filled rectangles and themed images it was asked for, so that a test can read what a paint showed.
 #pragma once
 
 #include <algorithm>
@@ -21,6 +21,11 @@ class RecordingDraw final : public ControlDraw {
   struct Fill {
     RECT rect;
     COLORREF color;
+  };
+  struct ThemedImage {
+    RECT rect;
+    int id;
+    int margin;
   };
 
   RecordingDraw() : ControlDraw(nullptr) {}
@@ -47,7 +52,9 @@ class RecordingDraw final : public ControlDraw {
   void FillRoundRect(const RECT&, COLORREF, int, bool) override {}
   void DrawEllipse(const RECT&, COLORREF) override {}
   void FillEllipse(const RECT& rect, COLORREF, bool, bool) override { ellipses.push_back(rect); }
-  void DrawThemedImage(const RECT&, int, int) override {}
+  void DrawThemedImage(const RECT& rect, int id, int margin) override {
+    themedImages.push_back(ThemedImage{rect, id, margin});
+  }
   void FillPolygon(const POINT* points, int count, COLORREF) override {
     polygons.emplace_back(points, points + count);
   }
@@ -74,6 +81,7 @@ class RecordingDraw final : public ControlDraw {
 
   std::vector<Text> texts;
   std::vector<Fill> fills;
+  std::vector<ThemedImage> themedImages;
   std::vector<RECT> lines;
   std::vector<RECT> ellipses;
   std::vector<std::vector<POINT>> polygons;

@@ -392,11 +392,13 @@ bool CGenericFilterMob::OnKeyDown(bool ctrl, bool shift, bool alt, uint32_t key)
                                              : kCommandSplitVertically;
     return OnCommand(nullptr, 0, command);
   }
-  if (ctrlOnly && (key == VK_OEM_PLUS || key == VK_ADD)) {
+  // The zoom keys take Shift too: "+" is Shift+= on many keyboards, and the menus call the key Ctrl+Plus.
+  const bool ctrlWithoutAlt = ctrl && !alt;
+  if (ctrlWithoutAlt && (key == VK_OEM_PLUS || key == VK_ADD)) {
     if (viewer_) viewer_->ZoomStepUp(0);
     return true;
   }
-  if (ctrlOnly && (key == VK_OEM_MINUS || key == VK_SUBTRACT)) {
+  if (ctrlWithoutAlt && (key == VK_OEM_MINUS || key == VK_SUBTRACT)) {
     if (viewer_) viewer_->ZoomStepDown(0);
     return true;
   }

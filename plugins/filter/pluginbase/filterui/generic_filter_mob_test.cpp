@@ -152,7 +152,7 @@ class FilterMobTest : public ::testing::Test {
     application_.GetPreferences()->FindByKey(FourCC(code))->SetValue(value);
   }
   static void Key(uint32_t key, bool down) { vl::ui::InjectKey(key, down); }
-  static void Chord(std::initializer_list<uint32_t> modifiers, uint32_t key) {
+  static void Chord(const std::vector<uint32_t>& modifiers, uint32_t key) {
     for (uint32_t modifier : modifiers) Key(modifier, true);
     HeadlessBackend::KeyPress(key);
     for (uint32_t modifier : modifiers) Key(modifier, false);
@@ -352,6 +352,12 @@ TEST_F(FilterMobTest, AcceleratorsMatchTheirModifiersAndUpperCaseKeyCodesOnly) {
       {"Ctrl+=", true, false, false, VK_OEM_PLUS, true, 0, 0, 0, 0, 200},
       {"Ctrl+numpad plus", true, false, false, VK_ADD, true, 0, 0, 0, 0, 200},
       {"Ctrl+numpad minus", true, false, false, VK_SUBTRACT, true, 0, 0, 0, 0, 50},
+      {"Ctrl+Shift+= types plus", true, true, false, VK_OEM_PLUS, true, 0, 0, 0, 0, 200},
+      {"Ctrl+Shift+numpad plus", true, true, false, VK_ADD, true, 0, 0, 0, 0, 200},
+      {"Ctrl+-", true, false, false, VK_OEM_MINUS, true, 0, 0, 0, 0, 50},
+      {"Ctrl+Shift+-", true, true, false, VK_OEM_MINUS, true, 0, 0, 0, 0, 50},
+      {"Ctrl+Alt+= is no zoom", true, false, true, VK_OEM_PLUS, false, 0, 0, 0, 0, 100},
+      {"Shift+= alone is no zoom", false, true, false, VK_OEM_PLUS, false, 0, 0, 0, 0, 100},
       {"Ctrl+0", true, false, false, '0', true, 0, 0, 0, 0, 37},
       {"Ctrl+Alt+numpad 0", true, false, true, VK_NUMPAD0, true, 0, 0, 0, 0, 100},
       {"Alt+[", false, false, true, VK_OEM_4, true, 0, 0, 0, 0, 100},
@@ -380,6 +386,33 @@ TEST_F(FilterMobTest, KeyPressesInTheModalLoopReachTheAccelerators) {
   window.DoModal(nullptr, u"Filter", true);
   EXPECT_EQ(window.undos, 0);
   EXPECT_EQ(window.saves, 1);
+}
+
+TEST_F(FilterMobTest, TheZoomKeysPressedInTheModalLoopZoomWithOrWithoutShift) {
+  using namespace vl::ui;
+  struct Case {
+    const char* name;
+    std::vector<uint32_t> modifiers;
+    uint32_t key;
+    int zoom;
+  };
+  const Case cases[] = {
+      {"Ctrl+Shift+= (Ctrl+Plus on a US keyboard)", {VK_CONTROL, VK_SHIFT}, VK_OEM_PLUS, 200},
+      {"Ctrl+=", {VK_CONTROL}, VK_OEM_PLUS, 200},
+      {"Ctrl+keypad plus", {VK_CONTROL}, VK_ADD, 200},
+      {"Ctrl+Shift+keypad plus", {VK_CONTROL, VK_SHIFT}, VK_ADD, 200},
+      {"Ctrl+Minus", {VK_CONTROL}, VK_OEM_MINUS, 50},
+      {"Ctrl+Shift+Minus", {VK_CONTROL, VK_SHIFT}, VK_OEM_MINUS, 50},
+      {"Ctrl+keypad minus", {VK_CONTROL}, VK_SUBTRACT, 50},
+      {"Ctrl+Alt+= stays", {VK_CONTROL, VK_MENU}, VK_OEM_PLUS, 100},
+  };
+  for (const Case& c : cases) {
+    TestFilterMob window(&application_);
+    Step(100, [&] { Chord(c.modifiers, c.key); });
+    Step(10, [&] { window.EndWithCancel(); });
+    window.DoModal(nullptr, u"Filter", true);
+    EXPECT_EQ(window.viewer.zoom, c.zoom) << c.name;
+  }
 }
 
 TEST_F(FilterMobTest, ZoomCommandsStopAtTheViewerLimits) {

@@ -41,6 +41,8 @@ void AddCheckRow(CFilterParamGroup& group, CPrefCheckButton* button, const char1
     button->SetFrameKind(4);
     button->SetImageId(kCheckImage);
     button->SetDisabledImageId(kCheckImageDisabled);
+    // The check image fills the face.
+    button->SetDrawMode(0);
     button->SetMargin(0);
     button->SetPadding(3);
     button->SetHAlign(kAlignNear);
@@ -132,6 +134,7 @@ void CVLPreferencesDialog::BuildContent() {
   if (!body) return;
   body->SetSpacing(1);
   body->SetFrameInset(1);
+  body->SetLeadOffset(1);
   BuildBody(*this, *body);
 
   if (COKButton* ok = AddOkButton()) {

@@ -11,6 +11,7 @@
 #include "app/testing/settings_root.h"
 #include "controls/component_test_support.h"
 #include "controls/dialog_test_support.h"
+#include "controls/recording_draw_test_support.h"
 #include "filterui/appdialogs/about_dialog.h"
 #include "platform/gfx/golden_image.h"
 #include "platform/ui/headless_backend.h"
@@ -123,6 +124,26 @@ TEST(VLPreferencesDialogTest, ChecksFlipTheirPreferenceAndTheDialogFollowsEachCh
     faces->OnClick(POINT{});  // any control's change reaches the dialog
     EXPECT_EQ(dialog.GetBrightnessSlider()->IsEnabled(), change.brightness) << change.theme;
     EXPECT_EQ(dialog.GetBackgroundColourLabel()->GetText(), change.name) << change.background;
+  }
+}
+
+// The check image fills the button's face inside its 3-pixel inset: no further margin shrinks it.
+TEST(VLPreferencesDialogTest, CheckButtonsDrawTheirImageWithoutMargin) {
+  ScopedApplication application;
+  CVLPreferencesDialog dialog(&application.Get(), nullptr, true);
+  dialog.BuildContent();
+  for (FourCharCode code : {FourCC("prSe"), FourCC("prCw"), FourCC("prFD"), FourCC("prMe")}) {
+    SCOPED_TRACE(code);
+    CSDKValue& preference = *application.Get().GetPreferences()->FindByKey(code);
+    CPrefCheckButton* button = FindBound<CPrefCheckButton>(&dialog, &preference);
+    ASSERT_NE(button, nullptr);
+    preference.SetValue(dynamic_cast<CPrefRevCheckButton*>(button) != nullptr ? 0 : 1);
+    ASSERT_TRUE(button->IsChecked());
+    controls_testing::RecordingDraw draw;
+    button->Paint(draw);
+    ASSERT_EQ(draw.themedImages.size(), 1u);
+    EXPECT_EQ(draw.themedImages[0].id, 10004);
+    EXPECT_EQ(draw.themedImages[0].margin, 0);
   }
 }
 
@@ -267,6 +288,22 @@ TEST_F(VLPreferencesDialogRunTest, CancelButtonAndCloseBoxRestoreOkButtonKeeps) 
     EXPECT_TRUE(Backend().ScriptDone());
     EXPECT_EQ(application.Preference("prBl").GetValue(), c.kept ? 33 : 80);
   }
+}
+
+// The body keeps one pixel above its tab bar.
+TEST_F(VLPreferencesDialogRunTest, TheTabBarSitsOnePixelBelowTheBodysTop) {
+  ScopedApplication application;
+  CVLPreferencesDialog dialog(&application.Get(), nullptr, true);
+  int gap = -1;
+  Step(10, [&] {
+    CTabBar* bar = dialog.GetTabBar();
+    ASSERT_NE(bar, nullptr);
+    ASSERT_NE(bar->GetParent(), nullptr);
+    gap = bar->GetRect().top - bar->GetParent()->GetRect().top;
+    dialog.EndWithCancel();
+  });
+  dialog.DoModal(static_cast<CGenericDialog*>(nullptr), u"Preferences", false);
+  EXPECT_EQ(gap, 1);
 }
 
 // Pictures of every tab of the preferences and of the About dialog in both themes, for a person to look at.

@@ -152,7 +152,8 @@ void CImageVLView::OnMouseMove(POINT point) {
     if (box != nullptr) box->ClearValues(true);
     return;
   }
-  if (box == nullptr || box->GetSourceView() == nullptr) return;
+  // A box that hides its picture has no mask to preview, even with a picture installed.
+  if (box == nullptr || !box->IsMaskShown()) return;
   const bool skin = owner_->IsSkinHue(colour);
   SetSampleSkin(skin);
   owner_->UpdateStatusTexts(&colour);

@@ -134,9 +134,11 @@ class ImageVLViewTest : public ::testing::Test {
   void SetPreference(const char (&code)[5], int32_t value) {
     app_.GetPreferences()->FindByKey(FourCC(code))->SetValue(value);
   }
-  // A mask preview box holding a small picture, as the panel builds it.
-  void AddMaskBox() {
+  // A mask preview box holding a small picture and showing it, as the panel builds it.
+  void AddMaskBox(bool withPicture = true, bool shown = true) {
     window_->box = std::make_unique<CImageMaskView>(nullptr, u"");
+    window_->box->SetMaskShown(shown);
+    if (!withPicture) return;
     const auto small = VLAPIEX::testing::MakeTiledImage<VLAPIEX::RRGGBB8Info>(64, 64, 64, 64);
     window_->box->SetSourceImage(small.get());
     ASSERT_NE(window_->box->GetSourceView(), nullptr);
@@ -331,6 +333,33 @@ TEST_F(ImageVLViewTest, HoverPreviewsTheMaskAndLeavingResetsIt) {
   view_->OnMouseLeave();
   EXPECT_EQ(window_->readout.back(), -1);
   EXPECT_TRUE(window_->box->GetValues().empty());
+}
+
+// Whether the box shows its picture decides, not whether it holds one.
+TEST_F(ImageVLViewTest, HoverPreviewsOnlyInABoxThatShowsItsPicture) {
+  struct Case {
+    const char* name;
+    bool withPicture, shown;
+    bool previewed;
+  };
+  const Case cases[] = {
+      {"picture shown", true, true, true},
+      {"picture held but hidden", true, false, false},
+      {"shown before its picture came", false, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    AddMaskBox(c.withPicture, c.shown);
+    window_->readout.clear();
+    window_->picks.clear();
+    view_->SetSampleSkin(false);
+    view_->SetPickerMode(1);
+    view_->OnMouseMove(At(50, 50));
+    EXPECT_EQ(view_->IsSampleSkin(), c.previewed);
+    EXPECT_EQ(window_->readout.size(), c.previewed ? 1u : 0u);
+    EXPECT_EQ(window_->picks.size(), c.previewed ? 1u : 0u);
+    EXPECT_EQ(window_->box->GetValues().empty(), !c.previewed);
+  }
 }
 
 TEST_F(ImageVLViewTest, HoverDoesNothingWhenColourModeIsOffOrSpaceIsDown) {

@@ -144,6 +144,8 @@ void CSaveParameterDialog::BuildContent() {
           button->SetWidth(32);
           button->SetHeight(32);
           button->SetFrameKind(4);
+          // The check image fills the face, as it does in the preferences.
+          button->SetDrawMode(0);
           button->SetMargin(0);
           button->SetPadding(3);
           button->SetHAlign(kAlignNear);
@@ -178,6 +180,11 @@ void CSaveParameterDialog::CreateWindows(bool visible) {
   SetClientSize(380, 420, true);
   FillLists();
   LayoutBody(kLayoutOverlay, 2, nullptr, false);
+  if (nameField_) nameField_->SetFocus();
+}
+
+void CSaveParameterDialog::OnCreated() {
+  // Showing and activating the window may hand the focus elsewhere: the user types the name first.
   if (nameField_) nameField_->SetFocus();
 }
 

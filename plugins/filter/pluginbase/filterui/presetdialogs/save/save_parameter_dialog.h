@@ -41,6 +41,8 @@ class CSaveParameterDialog : public CGenericDialog {
   // Once the window exists: size, the lists of existing names and groups, the focus, the layout.
   void CreateWindows(bool visible) override;
   void BuildContent() override;
+  // The name field takes the focus again once the window is shown.
+  void OnCreated() override;
   // Saves the preset; refused while the name is empty after trimming, or when the file cannot be written.
   bool CanAcceptOk() override;
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "controls/edit_drop_down.h"
+#include "controls/recording_draw_test_support.h"
 #include "controls/text_box.h"
 #include "filterui/presetdialogs/testing/preset_test_application.h"
 #include "platform/ui/window.h"
@@ -61,6 +62,30 @@ TEST_F(SaveParameterDialogTest, OffersTheGroupsAPresetHoldsAllChecked) {
   EXPECT_EQ(dialog->GetSubsets()[2].GetValue(), 0);
   EXPECT_EQ(button.GetImageId(), 0) << "unchecked, only the frame shows";
   EXPECT_EQ(button.GetDisabledImageId(), 0);
+}
+
+// The check image fills the button's face inside its 3-pixel inset: no further margin shrinks it.
+TEST_F(SaveParameterDialogTest, CheckButtonsDrawTheirImageWithoutMargin) {
+  auto dialog = Open();
+  for (CSaveParamCheckButton* button : dialog->GetSubsetButtons()) {
+    controls_testing::RecordingDraw draw;
+    button->Paint(draw);
+    ASSERT_EQ(draw.themedImages.size(), 1u);
+    EXPECT_EQ(draw.themedImages[0].id, 10004);
+    EXPECT_EQ(draw.themedImages[0].margin, 0);
+  }
+}
+
+// The window is active only once it is shown: the name field takes the focus then, ready for typing.
+TEST_F(SaveParameterDialogTest, TheNameFieldHasTheFocusWhenTheDialogIsShown) {
+  CSaveParameterDialog dialog(&application_, u"Glow");
+  bool nameFocused = false;
+  Backend().Step(10, [&] {
+    nameFocused = dialog.GetNameField()->GetEditBox()->HasFocus();
+    dialog.EndWithCancel();
+  });
+  EXPECT_FALSE(dialog.DoModal(nullptr, u"Save Settings", true));
+  EXPECT_TRUE(nameFocused);
 }
 
 TEST_F(SaveParameterDialogTest, TheDocumentHoldsTheValuesOfTheCheckedGroupsOnly) {
