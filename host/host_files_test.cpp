@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <sstream>
 #include <vector>
@@ -1279,14 +1280,12 @@ TEST(HostFilesTest, WhatCannotBeReadOrWrittenSaysWhy) {
   std::filesystem::remove(FilesOutput("link.png"));
   std::filesystem::create_symlink("mask.png", FilesOutput("link.png"));
   for (const char* existing : {"mask.png", "link.png"}) {
-    EXPECT_FALSE(SaveLayer(opaque, opaque.CurrentLayer(), FilesOutput(existing), error,
-                           Existing::kKeep));
+    EXPECT_FALSE(SaveLayer(opaque, opaque.CurrentLayer(), FilesOutput(existing), error, Existing::Keep()));
     EXPECT_EQ(error, "exists, and is not written over");
   }
   ASSERT_TRUE(LoadSelection(FilesOutput("mask.png"), 4, 4, error)) << "unchanged: " << error;
   std::filesystem::remove(FilesOutput("new.png"));
-  EXPECT_TRUE(SaveLayer(opaque, opaque.CurrentLayer(), FilesOutput("new.png"), error,
-                        Existing::kKeep)) << error;
+  EXPECT_TRUE(SaveLayer(opaque, opaque.CurrentLayer(), FilesOutput("new.png"), error, Existing::Keep())) << error;
   // A JPEG cut short, which libjpeg would hand over with its missing rows painted grey.
   const Document photo = testing::PatternDocument(ColorMode::kRgb, 8, 64, 64, false);
   ASSERT_TRUE(SaveLayer(photo, photo.CurrentLayer(), FilesOutput("whole.jpg"), error)) << error;
@@ -1319,6 +1318,73 @@ TEST(HostFilesTest, WhatCannotBeReadOrWrittenSaysWhy) {
   for (const char* print : {"print.jpg", "print.tif"}) {
     EXPECT_FALSE(LoadDocument(FilesOutput(print), {}, error)) << print;
     EXPECT_EQ(error, "is a CMYK picture, and the host opens RGB and grey photos as the program does") << print;
+  }
+}
+
+// A layer saved over the file its document was read from replaces that file only as it was read, under the name
+// saved to (the name read, or another link to the file); a file changed, replaced, removed or linked over since is
+// left as it is now, and no file is made in its place.
+TEST(HostFilesTest, ASaveOverTheFileReadReplacesOnlyThatFileAsItWasRead) {
+  const std::filesystem::path folder = FilesOutput("as-read");
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder);
+  const std::filesystem::path photo = folder / "photo.png";
+  const std::filesystem::path link = folder / "link.png";  // another link to the photo's file
+  const std::filesystem::path other = folder / "other.png";
+  const Document pattern = testing::PatternDocument(ColorMode::kRgb, 8, 6, 5, false);
+  Document black("black", ColorMode::kRgb, 8, 6, 5);
+  black.AddLayer(black.MakeLayer("Background", 0, false));
+  const auto read = [](const std::filesystem::path& file) {
+    std::ostringstream bytes;
+    bytes << std::ifstream(file, std::ios::binary).rdbuf();
+    return bytes.str();
+  };
+  struct Case {
+    const char* how;
+    std::function<void()> change;  // done between the read and the save
+    std::filesystem::path savedTo;
+    bool saved;
+  };
+  const Case cases[] = {
+      {"untouched", [] {}, photo, true},
+      {"saved under another link to it", [] {}, link, true},
+      {"rewritten in place", [&] { std::ofstream(photo, std::ios::app) << "a newer edit"; }, photo, false},
+      {"replaced by a new file",
+       [&] {
+         std::ofstream(other) << "a newer edit";
+         std::filesystem::rename(other, photo);
+       },
+       photo, false},
+      {"removed", [&] { std::filesystem::remove(photo); }, photo, false},
+      {"a link put in its place",
+       [&] {
+         std::filesystem::remove(photo);
+         std::filesystem::create_symlink("link.png", photo);
+       },
+       photo, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    std::filesystem::remove(link);
+    std::filesystem::remove(photo);
+    std::string error;
+    ASSERT_TRUE(SaveLayer(pattern, pattern.CurrentLayer(), photo, error)) << error;
+    std::filesystem::create_hard_link(photo, link);
+    vl::os::FileLocation readFrom;
+    ASSERT_TRUE(LoadDocument(photo, {}, error, &readFrom)) << error;
+    c.change();
+    const std::string before = read(c.savedTo);
+    const std::string photoBefore = read(photo);
+    EXPECT_EQ(SaveLayer(black, black.CurrentLayer(), c.savedTo, error, Existing::AsRead(readFrom)), c.saved);
+    if (c.saved) {
+      EXPECT_NE(read(c.savedTo), before);
+      // Only the name saved to is replaced: the file's other link keeps the picture that was read.
+      EXPECT_EQ(read(c.savedTo == photo ? link : photo), photoBefore);
+    } else {
+      EXPECT_EQ(error, kChangedSinceRead);
+      EXPECT_EQ(read(photo), photoBefore);
+      EXPECT_EQ(std::filesystem::exists(std::filesystem::symlink_status(photo)), c.how != std::string("removed"));
+    }
   }
 }
 

@@ -22,8 +22,9 @@
 #include "host/script_replay.h"
 #include "hostapi/action_suites.h"
 #include "platform/os/end_by_signal.h"
-#include "platform/os/file_identity.h"
+#include "platform/os/file_location.h"
 #include "platform/os/temporary_files.h"
+#include "platform/os/termination_request.h"
 #include "platform/os/thread.h"
 #include "platform/ui/backend.h"
 #include "platform/ui/window_script.h"
@@ -166,11 +167,22 @@ constexpr const char* kLayerNameTaken =
     ": exists; the other layers are saved beside --save OUTPUT only under names no file has (move it away, or save "
     "under another name)";
 
+// The names of saved files as a message lists them.
+std::string NameList(const std::vector<std::filesystem::path>& names) {
+  std::string list;
+  for (const std::filesystem::path& name : names) list += (list.empty() ? "\"" : ", \"") + name.string() + "\"";
+  return list;
+}
+
 // Saves every layer of every document: the first document's bottom layer to `save`, the others beside it, none over a
-// file (one that appeared during the run stops the save before anything is written). A layer saved without the
-// photo's colour profile is noted.
+// file (one that appeared during the run stops the save before anything is written). Saved over the file the photo
+// was read from (`inputRead`), its layer replaces that file only as it was read: one changed or replaced since is
+// left as it is, and nothing else is saved. A layer saved without the photo's colour profile is noted. A signal
+// `request` takes stops the save after the layer in hand, and the lines say what was saved. False when the save
+// did not go through to its end.
 template <typename Fail, typename Note>
-void SaveLayers(const std::vector<std::unique_ptr<Document>>& documents, const std::filesystem::path& save,
+bool SaveLayers(const std::vector<std::unique_ptr<Document>>& documents, const std::filesystem::path& save,
+                const std::optional<vl::os::FileLocation>& inputRead, const vl::os::TerminationRequest& request,
                 std::ostream& out, const Fail& fail, const Note& note) {
   struct Saved {
     const Document* document;
@@ -194,13 +206,20 @@ void SaveLayers(const std::vector<std::unique_ptr<Document>>& documents, const s
   }
   if (taken) {
     fail("nothing was saved");
-    return;
+    return false;
   }
   std::string error;
+  std::vector<std::filesystem::path> written;
   for (const Saved& saved : saves) {
-    const Existing existing = saved.path == save ? Existing::kReplace : Existing::kKeep;
+    if (request.Signal() != 0) break;
+    const bool overInput = saved.path == save && inputRead;
+    const Existing existing = saved.path != save ? Existing::Keep()
+                              : overInput        ? Existing::AsRead(*inputRead)
+                                                 : Existing::Replace();
     if (SaveLayer(*saved.document, *saved.layer, saved.path, error, existing)) {
-      out << "saved " << saved.path.string() << "\n";
+      written.push_back(saved.path);
+      // On its way at once: a run ended by a signal or a module's crash must not take the line with it.
+      out << "saved " << saved.path.string() << "\n" << std::flush;
       if (const std::string left = ProfileLeftOut(*saved.document, *saved.layer, saved.path); !left.empty()) {
         note(saved.path.string() + ": " + left);
       }
@@ -208,10 +227,21 @@ void SaveLayers(const std::vector<std::unique_ptr<Document>>& documents, const s
         fail(saved.path.string() + ": is saved without its retouch: the filter played on it failed (" +
              saved.layer->failedFilter + ")");
       }
+    } else if (overInput && error == kChangedSinceRead) {
+      // The run retouched the photo as it was: its other results are of that photo too.
+      fail(saved.path.string() + ": is the input file, which " + error);
+      fail("nothing was saved");
+      return false;
     } else {
       fail(saved.path.string() + ": " + error);
     }
   }
+  if (request.Signal() != 0) {
+    fail("interrupted after saving " + std::to_string(written.size()) + " of " + std::to_string(saves.size()) +
+         " layers" + (written.empty() ? "" : " (" + NameList(written) + ")") + "; the others were not saved");
+    return false;
+  }
+  return true;
 }
 
 // Whether two names lead to one file, existing (a hard link too) or to be made.
@@ -434,7 +464,7 @@ std::optional<HostCommandLine> ParseHostCommandLine(const std::vector<std::strin
   return line;
 }
 
-int RunHostProgram(const HostCommandLine& line, std::ostream& out, std::ostream& err) {
+int RunHostProgram(const HostCommandLine& line, std::ostream& out, std::ostream& err, int* endingSignal) {
   std::string error;
   // Every file named here is the user's, whatever it looks like: no sweep of stale temporary files removes it.
   for (const std::optional<std::filesystem::path>& named :
@@ -557,7 +587,7 @@ int RunHostProgram(const HostCommandLine& line, std::ostream& out, std::ostream&
   // newer edit saved by another program) is left as it is now.
   std::error_code failure;
   const bool overInput = line.save && std::filesystem::equivalent(*line.input, *line.save, failure);
-  const std::optional<vl::os::FileIdentity> inputRead = overInput ? vl::os::IdentityOfPath(*line.input) : std::nullopt;
+  vl::os::FileLocation readFrom;
   LoadOptions load{line.mode, line.depth};
   std::optional<Document> document;
   {
@@ -567,7 +597,7 @@ int RunHostProgram(const HostCommandLine& line, std::ostream& out, std::ostream&
         named != nullptr && named->kind == ModuleKind::kFilter) {
       loading.thread = vl::os::StartThread([&host, named] { host.LoadAhead(*named); });
     }
-    document = LoadDocument(*line.input, load, error);
+    document = LoadDocument(*line.input, load, error, overInput ? &readFrom : nullptr);
   }
   if (!document) {
     fail(line.input->string() + ": " + error);
@@ -678,23 +708,26 @@ int RunHostProgram(const HostCommandLine& line, std::ostream& out, std::ostream&
   for (const std::string& failure : host.FailedModuleEvents()) {
     fail(failure);
   }
-  if (ok && inputRead && vl::os::IdentityOfPath(*line.input) != inputRead) {
-    fail(line.save->string() +
-         ": is the input file, which was changed or replaced while it was being retouched: it is left as it is now");
-    ok = false;
-  }
-  // A run that failed or was cancelled records nothing either: the script of an earlier run under the name stays.
-  if (ok && line.record && !SaveScript(RecordedScript(host), *line.record, error)) {
-    fail(line.record->string() + ": " + error);
-  }
-  if (ok && line.save) {
-    SaveLayers(host.Documents(), *line.save, out, fail,
-               [&err](const std::string& what) { err << "vl-host: " << what << "\n"; });
-  } else if (!ok && (line.save || line.record)) {
-    err << "vl-host: nothing was saved\n";
-  } else if (ok && PlayedByTheUser(host)) {
-    // A run without an output is a check that it runs; its result goes, and the line says so.
-    err << "vl-host: the result was not saved (no --save OUTPUT names a file for it)\n";
+  {
+    // A script's log would otherwise end without a word on which files were written: a signal ends the run once
+    // the file in hand is written, and the lines say which were.
+    const vl::os::TerminationRequest request;
+    bool saved = ok;
+    if (ok && line.save) {
+      saved = SaveLayers(host.Documents(), *line.save, overInput ? std::optional(readFrom) : std::nullopt, request, out,
+                         fail, [&err](const std::string& what) { err << "vl-host: " << what << "\n"; });
+    } else if (!ok && (line.save || line.record)) {
+      err << "vl-host: nothing was saved\n";
+    } else if (ok && PlayedByTheUser(host)) {
+      // A run without an output is a check that it runs; its result goes, and the line says so.
+      err << "vl-host: the result was not saved (no --save OUTPUT names a file for it)\n";
+    }
+    // A run that failed or was cancelled records nothing either, nor one whose photo was changed meanwhile: the
+    // script of an earlier run under the name stays.
+    if (saved && line.record && request.Signal() == 0 && !SaveScript(RecordedScript(host), *line.record, error)) {
+      fail(line.record->string() + ": " + error);
+    }
+    if (endingSignal != nullptr) *endingSignal = request.Signal();
   }
   return status;
 }

@@ -47,6 +47,9 @@ std::string HostUsage();
 void EndAtTerminationSignals();
 
 // Runs the program: 0 when everything succeeded, 1 when a module, file or event failed (each named on `err`).
-int RunHostProgram(const HostCommandLine& commandLine, std::ostream& out, std::ostream& err);
+// SIGINT or SIGTERM during the save ends it once the file in hand is written; `endingSignal` is then set to the
+// signal, by which the program ends (0: none came).
+int RunHostProgram(const HostCommandLine& commandLine, std::ostream& out, std::ostream& err,
+                   int* endingSignal = nullptr);
 
 }  // namespace vl::host

@@ -402,37 +402,61 @@ TEST(HostProgramTest, AnOutputNamedAsAFileTheRunReadsIsRefused) {
 }
 
 // A photo saved over the file it came from replaces that file as it was read: a newer edit another program saved
-// into it during the run stays as it is, and the run says so; untouched, the file is replaced.
+// during the run (into the file, or as a new file renamed over its name) stays as it is, and the run says so and
+// saves nothing else; untouched, the file is replaced. The change comes after every look the host takes at the
+// file before its save: only the save's own tie to the file read keeps the edit.
 TEST(HostProgramTest, AnInputChangedDuringTheRunIsNotSavedOver) {
   const auto photo = ProgramOutput("edited.png");
-  const auto script = ProgramOutput("writing.script");
-  std::ofstream(script) << "vl-host script 1\n"
-                           "event \"5f0c7a52-1d3e-4b8a-9c61-7e2f40a9b3d1\" silent\n"
-                           "  'flt ' integer 7\n"
-                           "end\n";
+  const auto recorded = ProgramOutput("edited.script");
   const auto read = [](const std::filesystem::path& file) {
     std::ostringstream bytes;
     bytes << std::ifstream(file, std::ios::binary).rdbuf();
     return bytes.str();
   };
   const std::string portrait = read(Portrait());
-  for (const bool written : {true, false}) {
-    SCOPED_TRACE(written ? "written during the run" : "untouched");
+  struct Case {
+    const char* how;
+    int fault;          // the tiny filter's: 0 none, 7 writes into the file, 8 renames a new file over it
+    std::string after;  // the photo's file after the run; empty: the retouch
+  };
+  const Case cases[] = {
+      {"untouched", 0, ""},
+      {"written into during the run", 7, portrait + "a newer edit"},
+      {"replaced during the run", 8, "a newer edit"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    const auto script = ProgramOutput("writing.script");
+    std::ofstream(script) << "vl-host script 1\n"
+                             "event \"5f0c7a52-1d3e-4b8a-9c61-7e2f40a9b3d1\" silent\n"
+                             "  'flt ' integer "
+                          << c.fault
+                          << "\n"
+                             "  'outp' integer "
+                          << (c.fault == 0 ? 0 : 1)
+                          << "\n"
+                             "end\n";
     std::filesystem::copy_file(Portrait(), photo, std::filesystem::copy_options::overwrite_existing);
-    if (written) ::setenv("VL_TINY_WRITTEN", photo.c_str(), 1);
-    const ProgramRun run =
-        RunProgram({"--replay", script.string(), "--silent", photo.string(), "--save", photo.string()});
+    std::filesystem::remove(recorded);
+    ::setenv("VL_TINY_WRITTEN", photo.c_str(), 1);
+    const ProgramRun run = RunProgram({"--automation", "--replay", script.string(), "--silent", "--record",
+                                       recorded.string(), photo.string(), "--save", photo.string()});
     ::unsetenv("VL_TINY_WRITTEN");
-    if (written) {
-      EXPECT_EQ(run.status, 1);
-      EXPECT_EQ(run.err, "vl-host: " + photo.string() +
-                             ": is the input file, which was changed or replaced while it was being retouched: it is "
-                             "left as it is now\nvl-host: nothing was saved\n");
-      EXPECT_EQ(read(photo), portrait + "a newer edit");
-    } else {
+    if (c.after.empty()) {
       EXPECT_EQ(run.status, 0) << run.err;
       EXPECT_NE(read(photo), portrait);
+      EXPECT_TRUE(std::filesystem::exists(recorded));
+      continue;
     }
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "vl-host: " + photo.string() +
+                           ": is the input file, which was changed or replaced since it was read: it is left as it "
+                           "is now\nvl-host: nothing was saved\n");
+    EXPECT_EQ(read(photo), c.after);
+    // The new layer the run made of the old picture is not saved beside it, nor the run's script.
+    EXPECT_FALSE(std::filesystem::exists(ProgramOutput("edited-d1-l2.png")));
+    EXPECT_FALSE(std::filesystem::exists(recorded));
   }
 }
 
@@ -523,6 +547,83 @@ TEST(HostProgramTest, ATerminationSignalEndsTheHostAtOnceWithoutATemporaryFile) 
   ASSERT_TRUE(WIFSIGNALED(status)) << "ended with status " << WEXITSTATUS(status);
   EXPECT_EQ(WTERMSIG(status), SIGTERM);
   EXPECT_TRUE(std::filesystem::is_empty(folder));
+}
+
+// SIGTERM during a save of several layers ends the host once the layer in hand is saved: the lines on standard
+// output, a pipe here, say which files were saved (each line on its way at once, not left in a buffer the signal
+// would take with it), standard error how many of all, and the status is the signal's. The pipe is full when the
+// host starts, so that its first line waits until the signal has come.
+TEST(HostProgramTest, ASignalDuringTheSaveEndsItWithTheSavedFilesNamed) {
+  const std::filesystem::path folder = ProgramOutput("interrupted");
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder);
+  const auto script = folder / "layers.script";
+  std::ofstream(script) << "vl-host script 1\n"
+                           "event \"5f0c7a52-1d3e-4b8a-9c61-7e2f40a9b3d1\" silent\n  'outp' integer 1\nend\n"
+                           "event \"5f0c7a52-1d3e-4b8a-9c61-7e2f40a9b3d1\" silent\n  'outp' integer 1\nend\n";
+  const std::filesystem::path saved = folder / "o.png";
+  const std::filesystem::path err = folder / "err.txt";
+  int pipeEnds[2];
+  ASSERT_EQ(::pipe(pipeEnds), 0);
+  const int capacity = ::fcntl(pipeEnds[1], F_SETPIPE_SZ, 4096);
+  ASSERT_GT(capacity, 0);
+  ::fcntl(pipeEnds[1], F_SETFL, O_NONBLOCK);
+  const std::string filler(static_cast<std::size_t>(capacity), '.');
+  std::size_t filled = 0;
+  for (ssize_t written = 0; written >= 0; filled += static_cast<std::size_t>(written > 0 ? written : 0)) {
+    written = ::write(pipeEnds[1], filler.data(), filled < filler.size() ? filler.size() - filled : 1);
+  }
+  ::fcntl(pipeEnds[1], F_SETFL, 0);
+  const pid_t child = ::fork();
+  ASSERT_NE(child, -1);
+  if (child == 0) {
+    ::dup2(pipeEnds[1], STDOUT_FILENO);
+    ::close(pipeEnds[0]);
+    ::close(pipeEnds[1]);
+    if (std::freopen(err.c_str(), "w", stderr) == nullptr) ::_exit(126);
+    ::setenv("VL_UI_BACKEND", "headless", 1);
+    const std::string plugins = testing::TestModuleFolder().string();
+    const std::string portrait = Portrait();
+    const char* argv[] = {VL_HOST_PROGRAM, "--plugins",    plugins.c_str(), "--automation",
+                          "--replay",      script.c_str(), "--silent",      portrait.c_str(),
+                          "--save",        saved.c_str(),  nullptr};
+    ::execv(VL_HOST_PROGRAM, const_cast<char**>(argv));
+    ::_exit(127);
+  }
+  ::close(pipeEnds[1]);
+  // The first layer is in place: the host is in its save, its line waiting for room in the pipe.
+  for (int waited = 0; waited < 6000 && !std::filesystem::exists(saved); ++waited) ::usleep(10000);
+  ::kill(child, SIGTERM);
+  std::string out;
+  char buffer[4096];
+  for (ssize_t got; (got = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0;)
+    out.append(buffer, static_cast<std::size_t>(got));
+  ::close(pipeEnds[0]);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << "status " << status;
+  EXPECT_EQ(out.substr(filled), "saved " + saved.string() + "\n");
+  std::ostringstream said;
+  said << std::ifstream(err).rdbuf();
+  EXPECT_EQ(said.str(), "vl-host: interrupted after saving 1 of 3 layers (\"" + saved.string() +
+                            "\"); the others were not saved\n");
+  EXPECT_TRUE(std::filesystem::exists(saved));
+  EXPECT_FALSE(std::filesystem::exists(folder / "o-d1-l2.png"));
+}
+
+// A module that crashes as it is unloaded, after the save, ends the host by the crash; the lines of what was saved
+// have reached standard output (a file here, which the C library would otherwise fill in blocks).
+TEST(HostProgramTest, TheSavedLinesOutliveAModuleThatCrashesWhenUnloaded) {
+  const auto script = ProgramOutput("unloading.script");
+  std::ofstream(script) << "vl-host script 1\n"
+                           "event \"5f0c7a52-1d3e-4b8a-9c61-7e2f40a9b3d1\" silent\n  'flt ' integer 9\nend\n";
+  const auto saved = ProgramOutput("unloaded.png");
+  std::filesystem::remove(saved);
+  const ProgramRun run = RunHostProcess({"--plugins", testing::TestModuleFolder().string(), "--replay", script.string(),
+                                         "--silent", Portrait(), "--save", saved.string()});
+  EXPECT_EQ(run.status, 128 + SIGSEGV);
+  EXPECT_EQ(run.out, "saved " + saved.string() + "\n");
+  EXPECT_TRUE(std::filesystem::exists(saved));
 }
 
 // A file of the test's own with these bytes.

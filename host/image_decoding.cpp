@@ -276,13 +276,15 @@ struct Purpose {
   }
 };
 
-std::optional<DecodedImage> Decode(const std::filesystem::path& file, const Purpose& purpose, std::string& error) {
+std::optional<DecodedImage> Decode(const std::filesystem::path& file, const Purpose& purpose, std::string& error,
+                                   vl::os::FileLocation* readFrom) {
   std::error_code failure;
   if (!std::filesystem::is_regular_file(file, failure)) {
     error = std::filesystem::exists(file, failure) ? "is not a file" : "does not exist";
     return std::nullopt;
   }
-  const OpenFile stream(vl::os::OpenRegularFile(file, false));
+  const OpenFile stream(readFrom != nullptr ? vl::os::OpenLocatedFile(file, *readFrom)
+                                            : vl::os::OpenRegularFile(file, false));
   if (!stream) {
     error = "cannot be read";
     return std::nullopt;
@@ -326,13 +328,14 @@ std::optional<DecodedImage> Decode(const std::filesystem::path& file, const Purp
 }  // namespace
 
 std::optional<DecodedImage> DecodeImageFile(const std::filesystem::path& file, std::string& error,
-                                            const std::function<bool(bool grey)>& asPlanes) {
-  return Decode(file, Purpose{true, 0, 0, asPlanes}, error);
+                                            const std::function<bool(bool grey)>& asPlanes,
+                                            vl::os::FileLocation* readFrom) {
+  return Decode(file, Purpose{true, 0, 0, asPlanes}, error, readFrom);
 }
 
 std::optional<DecodedImage> DecodeSelectionFile(const std::filesystem::path& file, int width, int height,
                                                 std::string& error) {
-  return Decode(file, Purpose{false, width, height, {}}, error);
+  return Decode(file, Purpose{false, width, height, {}}, error, nullptr);
 }
 
 }  // namespace vl::host

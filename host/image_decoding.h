@@ -16,6 +16,7 @@
 #include "host/document.h"
 #include "host/file_metadata.h"
 #include "platform/codecs/shared_pixel_buffer.h"
+#include "platform/os/file_location.h"
 
 namespace vl::host {
 
@@ -40,9 +41,11 @@ struct DecodedImage {
 
 // Decodes the file for a document, judged by what a retouch of it needs. None, with `error` saying why ("is damaged
 // or cut short", ...), when it cannot be. A JPEG whose picture `asPlanes` wants as 8-bit planes (said of a grey or a
-// colour picture) comes in `planes`.
+// colour picture) comes in `planes`. With `readFrom`, the file is read at a place fixed once, its folder's links
+// resolved, and `readFrom` says where and what the file was when it was opened.
 std::optional<DecodedImage> DecodeImageFile(const std::filesystem::path& file, std::string& error,
-                                            const std::function<bool(bool grey)>& asPlanes = {});
+                                            const std::function<bool(bool grey)>& asPlanes = {},
+                                            vl::os::FileLocation* readFrom = nullptr);
 
 // The same for a selection of a document of this size: the picture must be of that size, and a header that
 // declares another (either way round: an orientation may turn it) is refused before any pixel is decoded.

@@ -205,7 +205,7 @@ std::vector<std::uint8_t> EncodedByFreeImage(FIBITMAP* bitmap, FREE_IMAGE_FORMAT
 }
 
 bool WriteBytes(const std::filesystem::path& file, std::span<const std::uint8_t> bytes, std::string& error,
-                Existing existing) {
+                const Existing& existing) {
   return WriteWholeFile(file, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), error,
                         existing);
 }
@@ -244,7 +244,7 @@ OwnedBitmap FilledBitmap(const Document& document, const Layer& layer, const Bit
 
 bool WriteThroughFreeImage(const Document& document, const Layer& layer, const BitmapForm& form,
                            FREE_IMAGE_FORMAT format, const std::filesystem::path& file, std::string& error,
-                           Existing existing) {
+                           const Existing& existing) {
   const OwnedBitmap bitmap = FilledBitmap(document, layer, form);
   if (!bitmap) {
     error = "cannot be made: out of memory";
@@ -280,7 +280,7 @@ bool CodesSamples(const std::string& type) {
 // resolution, texts, XMP) is what FreeImage's writer puts into the file of a picture of the form, taken from its file
 // of a one-pixel bitmap carrying the same and put between the picture's header and its data.
 bool WritePngWithAlpha(const Document& document, const Layer& layer, const BitmapForm& form,
-                       const std::filesystem::path& file, std::string& error, Existing existing) {
+                       const std::filesystem::path& file, std::string& error, const Existing& existing) {
   BitmapForm colour = form;
   colour.grey = false;
   CPixelBytes picture;
@@ -396,8 +396,8 @@ class JpegRowsOfLayer final : public CJpegRowSource {
 // one-pixel bitmap carrying the same: together, the bytes FreeImage's writer gives, sooner. The one difference: the
 // JFIF density of a JPEG the document came from goes back in its own unit, which FreeImage keeps only as dots per
 // metre and writes in dots per inch.
-bool WriteJpeg(const Document& document, const Layer& layer, const BitmapForm& form,
-               const std::filesystem::path& file, std::string& error, Existing existing) {
+bool WriteJpeg(const Document& document, const Layer& layer, const BitmapForm& form, const std::filesystem::path& file,
+               std::string& error, const Existing& existing) {
   CPixelBytes picture;
   bool encoded = false;
   if (form.grey) {
@@ -441,8 +441,8 @@ bool WriteJpeg(const Document& document, const Layer& layer, const BitmapForm& f
 // metadata in a TIFF (the resolution, in whole dots per inch as it rounds them, and the XMP packet), and the tags
 // the photo's file held merged in after it as the program merges them (the source TIFF's own resolution then
 // replaces the rounded one), marked upright.
-bool WriteTiff(const Document& document, const Layer& layer, const BitmapForm& form,
-               const std::filesystem::path& file, std::string& error, Existing existing) {
+bool WriteTiff(const Document& document, const Layer& layer, const BitmapForm& form, const std::filesystem::path& file,
+               std::string& error, const Existing& existing) {
   CSharedPixelBuffer colour, alpha;
   if (!FillBuffers(document, layer, form, colour, alpha)) {
     error = "cannot be made: out of memory";
@@ -478,7 +478,7 @@ bool FormatKeepsTransparency(FREE_IMAGE_FORMAT format) {
 }
 
 bool WriteLayerFile(const Document& document, const Layer& layer, FREE_IMAGE_FORMAT format,
-                    const std::filesystem::path& file, std::string& error, Existing existing) {
+                    const std::filesystem::path& file, std::string& error, const Existing& existing) {
   const BitmapForm form = FormFor(document, layer, format);
   if (format == FIF_JPEG) return WriteJpeg(document, layer, form, file, error, existing);
   if (format == FIF_TIFF) return WriteTiff(document, layer, form, file, error, existing);

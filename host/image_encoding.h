@@ -23,7 +23,7 @@ bool FormatKeepsTransparency(FREE_IMAGE_FORMAT format);
 // `format`, with the layer's transparency where the format keeps it (where not, the caller has seen it opaque); false
 // with `error` saying why.
 bool WriteLayerFile(const Document& document, const Layer& layer, FREE_IMAGE_FORMAT format,
-                    const std::filesystem::path& file, std::string& error, Existing existing);
+                    const std::filesystem::path& file, std::string& error, const Existing& existing);
 
 // Why a file of `format` written of the layer does not hold the document's colour profile: the format's writer writes
 // none, or the profile does not describe the file's pixels (an RGB profile, grey ones) and cannot be turned into one

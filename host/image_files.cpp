@@ -118,14 +118,14 @@ Layer LayerOf(const DecodedImage& image, const std::string& name, ColorMode mode
   return layer;
 }
 
-std::optional<Document> ReadDocument(const std::filesystem::path& file, const LoadOptions& options,
-                                     std::string& error) {
+std::optional<Document> ReadDocument(const std::filesystem::path& file, const LoadOptions& options, std::string& error,
+                                     vl::os::FileLocation* readFrom) {
   // A picture of 8-bit samples whose document takes them as they are (its own mode, 8 bits) may come as planes.
   const auto asPlanes = [&options](bool grey) {
     const ColorMode own = grey ? ColorMode::kGrey : ColorMode::kRgb;
     return options.depth.value_or(8) == 8 && options.mode.value_or(own) == own;
   };
-  auto image = DecodeImageFile(file, error, asPlanes);
+  auto image = DecodeImageFile(file, error, asPlanes, readFrom);
   if (!image) {
     return std::nullopt;
   }
@@ -183,9 +183,9 @@ auto WithinMemory(std::string& error, Load load) -> decltype(load()) {
 
 }  // namespace
 
-std::optional<Document> LoadDocument(const std::filesystem::path& file, const LoadOptions& options,
-                                     std::string& error) {
-  return WithinMemory(error, [&] { return ReadDocument(file, options, error); });
+std::optional<Document> LoadDocument(const std::filesystem::path& file, const LoadOptions& options, std::string& error,
+                                     vl::os::FileLocation* readFrom) {
+  return WithinMemory(error, [&] { return ReadDocument(file, options, error, readFrom); });
 }
 
 std::optional<Plane> LoadSelection(const std::filesystem::path& file, int width, int height, std::string& error) {
@@ -220,7 +220,7 @@ std::string ProfileLeftOut(const Document& document, const Layer& layer, const s
 }
 
 bool SaveLayer(const Document& document, const Layer& layer, const std::filesystem::path& file, std::string& error,
-               Existing existing) {
+               const Existing& existing) {
   if (std::string problem = SavePathProblem(file); !problem.empty()) {
     error = std::move(problem);
     return false;

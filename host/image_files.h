@@ -20,16 +20,17 @@ struct LoadOptions {
   std::optional<int> depth;       // default: 16 for a file of 16-bit samples, else 8
 };
 
-std::optional<Document> LoadDocument(const std::filesystem::path& file, const LoadOptions& options,
-                                     std::string& error);
+// With `readFrom`, the place the file was read from and the file as it was read there (for a save over it).
+std::optional<Document> LoadDocument(const std::filesystem::path& file, const LoadOptions& options, std::string& error,
+                                     vl::os::FileLocation* readFrom = nullptr);
 // A selection from a grey (or colour: its luminance) file of exactly the document's size.
 std::optional<Plane> LoadSelection(const std::filesystem::path& file, int width, int height, std::string& error);
 // Writes the layer; 16-bit samples when the format holds them, else 8-bit; a grey layer as a grey file where the
 // format has one (with transparency, as RGBA). A layer with transparency needs a format with an alpha channel, unless
 // the transparency is opaque everywhere.
-// With Existing::kKeep it is saved only where no file has the name.
+// `existing` says what it may take the place of.
 bool SaveLayer(const Document& document, const Layer& layer, const std::filesystem::path& file, std::string& error,
-               Existing existing = Existing::kReplace);
+               const Existing& existing = Existing::Replace());
 // Why layers could not be saved under `file` whatever they hold (its extension names no format this host writes, its
 // folder does not exist); empty when they could. Asked before a run, so that a run is not lost to its file name.
 std::string SavePathProblem(const std::filesystem::path& file);

@@ -4,6 +4,7 @@
 
 #include "host/host_program.h"
 #include "host/module_call_watch.h"
+#include "platform/os/end_by_signal.h"
 
 int main(int argc, char** argv) {
   std::string error;
@@ -19,7 +20,10 @@ int main(int argc, char** argv) {
   vl::host::EndAtTerminationSignals();
   vl::host::WatchForModulesEndingTheProcess();
   try {
-    return vl::host::RunHostProgram(*line, std::cout, std::cerr);
+    int endingSignal = 0;
+    const int status = vl::host::RunHostProgram(*line, std::cout, std::cerr, &endingSignal);
+    if (endingSignal != 0) vl::os::EndBySignal(endingSignal);
+    return status;
   } catch (const std::bad_alloc&) {
     // A document or layer larger than the memory left: said, not a crash.
     std::cerr << "vl-host: out of memory; nothing more was saved\n";

@@ -44,6 +44,16 @@ bool NameTaken(const std::filesystem::path& file) {
   return ::lstat(file.c_str(), &status) == 0;
 }
 
+// Where a write over the file read at `read` goes: that place when the name still leads there; else (the name is
+// another link to the file) the place the name leads to now, held to the identity of the file that was read.
+std::optional<vl::os::FileLocation> ReadPlace(const std::filesystem::path& file, const vl::os::FileLocation& read) {
+  std::optional<vl::os::FileLocation> now = vl::os::LocateForWriting(file);
+  if (!now) return std::nullopt;
+  if (now->Path() == read.Path()) return read;
+  now->file = read.file;
+  return now;
+}
+
 // The replacement of a file that may be written over, or the making of one where the name is free: a location
 // without a file's identity makes a new file, and only where no file has appeared since.
 vl::os::ReplacementFile MakeReplacement(const std::filesystem::path& file,
@@ -54,7 +64,7 @@ vl::os::ReplacementFile MakeReplacement(const std::filesystem::path& file,
 }  // namespace
 
 bool WriteWholeFile(const std::filesystem::path& file, std::string_view bytes, std::string& error,
-                    Existing existing) {
+                    const Existing& existing) {
   return WriteFileThrough(
       file,
       [bytes](std::FILE* stream) { return std::fwrite(bytes.data(), 1, bytes.size(), stream) == bytes.size(); }, error,
@@ -62,23 +72,35 @@ bool WriteWholeFile(const std::filesystem::path& file, std::string_view bytes, s
 }
 
 bool WriteFileThrough(const std::filesystem::path& file, const std::function<bool(std::FILE*)>& write,
-                      std::string& error, Existing existing) {
-  std::optional<vl::os::FileLocation> newFile;
-  if (existing == Existing::kKeep) {
-    newFile = vl::os::LocateForWriting(file);
-    if (NameTaken(file) || (newFile && newFile->file)) {
+                      std::string& error, const Existing& existing) {
+  std::optional<vl::os::FileLocation> located;
+  if (existing.keep) {
+    located = vl::os::LocateForWriting(file);
+    if (NameTaken(file) || (located && located->file)) {
       error = kTaken;
       return false;
     }
-    if (!newFile) {
+    if (!located) {
       error = "cannot be written: its folder cannot be found";
       return false;
     }
+  } else if (existing.read) {
+    located = ReadPlace(file, *existing.read);
+    if (!located) {
+      error = kChangedSinceRead;
+      return false;
+    }
   }
-  vl::os::ReplacementFile replacement = MakeReplacement(file, newFile);
+  vl::os::ReplacementFile replacement = MakeReplacement(file, located);
   if (!replacement.IsOpen() || !write(replacement.Stream()) || !replacement.Commit()) {
     const int systemError = errno;
-    error = existing == Existing::kKeep && NameTaken(file) ? kTaken : WriteFailure(file, replacement, systemError);
+    if (existing.keep && NameTaken(file)) {
+      error = kTaken;
+    } else if (existing.read && replacement.GetRefusal() == vl::os::ReplacementFile::Refusal::Changed) {
+      error = kChangedSinceRead;
+    } else {
+      error = WriteFailure(file, replacement, systemError);
+    }
     return false;
   }
   return true;

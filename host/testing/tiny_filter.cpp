@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "hostapi/action_suites.h"
 #include "hostapi/filter_record.h"
@@ -51,8 +52,9 @@ constexpr auto kPropertyList = hostapi::BuildResource<WritePropertyList>();
 HOST_RESOURCE(HOST_TERMINOLOGY_SECTION(16100))
 constexpr auto kTerminology = hostapi::BuildResource<WriteTerminology>();
 
-// Faults on purpose; kWriteTheFile stands for another program that saves over the file VL_TINY_WRITTEN names while
-// the filter runs.
+// Faults on purpose; kWriteTheFile stands for another program that saves into the file VL_TINY_WRITTEN names while
+// the filter runs, kReplaceTheFile for one that saves a new file and renames it over that name; kCrashWhenUnloaded
+// crashes in the module's static destructors.
 enum Fault {
   kNone,
   kKeepSuite,
@@ -61,7 +63,9 @@ enum Fault {
   kPlaneOutOfRange,
   kEndTheProcess,
   kCrash,
-  kWriteTheFile
+  kWriteTheFile,
+  kReplaceTheFile,
+  kCrashWhenUnloaded
 };
 
 struct Settings {
@@ -79,6 +83,7 @@ Settings gSettings;
 int32_t gNextTile = 0;
 int32_t gNextPlane = 0;
 int32_t gTiles = 0;
+bool gCrashWhenUnloaded = false;
 
 HostCode Code(const char (&text)[5]) {
   return HOST_CODE(text[0], text[1], text[2], text[3]);
@@ -204,11 +209,16 @@ int16_t Start(FilterRecord& record) {
   if (gSettings.fault == kCrash) {
     std::raise(SIGSEGV);
   }
-  if (const char* written = std::getenv("VL_TINY_WRITTEN"); gSettings.fault == kWriteTheFile && written != nullptr) {
-    if (std::FILE* file = std::fopen(written, "a")) {
+  if (gSettings.fault == kCrashWhenUnloaded) gCrashWhenUnloaded = true;
+  if (const char* written = std::getenv("VL_TINY_WRITTEN");
+      (gSettings.fault == kWriteTheFile || gSettings.fault == kReplaceTheFile) && written != nullptr) {
+    const std::string replacement = std::string(written) + ".new";
+    const bool replacing = gSettings.fault == kReplaceTheFile;
+    if (std::FILE* file = std::fopen(replacing ? replacement.c_str() : written, "a")) {
       std::fputs("a newer edit", file);
       std::fclose(file);
     }
+    if (replacing) std::rename(replacement.c_str(), written);
   }
   // A run whose result an automation module makes into a new layer asks the host first whether it will be made.
   if (gSettings.output != 0) {
@@ -254,6 +264,10 @@ int16_t Continue(FilterRecord& record) {
   Invert(record);
   Advance(record);
   return 0;
+}
+
+__attribute__((destructor)) void CrashIfAsked() {
+  if (gCrashWhenUnloaded) std::raise(SIGSEGV);
 }
 
 }  // namespace
