@@ -260,6 +260,13 @@ void CGenericFilterMob::OnValuesChanged(int notifyCode, bool immediate, bool upd
   valueSnapshot_ = current;
 }
 
+void CGenericFilterMob::FollowInSnapshot(FourCharCode code) {
+  CSDKValueList* parameters = SessionParameters();
+  const CSDKValue* parameter = parameters ? parameters->FindByKey(code) : nullptr;
+  CSDKValueData* copy = valueSnapshot_.FindByKey(code);
+  if (parameter && copy) copy->CSDKValueData::Assign(*parameter);
+}
+
 void CGenericFilterMob::SendUsageEventInGroups(const char16_t* name, const char16_t* button) {
   CApplication* application = GetApplication();
   if (!application) return;

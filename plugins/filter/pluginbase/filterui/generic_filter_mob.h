@@ -142,6 +142,10 @@ class CGenericFilterMob : public CGenericDialog {
   CSDKValueList* SessionParameters();
   // Sends the usage event with its "btn" parameter, only in the usage groups 3 to 5.
   void SendUsageEventInGroups(const char16_t* name, const char16_t* button);
+  // For a value that follows the others rather than the user (the preset selection): the window's copy takes its
+  // current value, so that the next undo step is named by the change that moved it, or by nothing when it moved
+  // alone. Nothing before the first value notice.
+  void FollowInSnapshot(FourCharCode code);
 
  private:
   void ApplySplitModeCommand(int mode);

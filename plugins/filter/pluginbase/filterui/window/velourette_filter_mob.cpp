@@ -618,7 +618,11 @@ void CVelouretteFilterMob::SaveSettings() {
     CSaveParameterDialog dialog(application, name, group, notes);
     accepted = dialog.DoModal(this, T7[Text7::kSaveSettings], true);
   }
-  if (accepted) presetDropDown_->Fill();
+  if (accepted) {
+    // The saved preset became the selection without a change of values: the next step is not named after it.
+    FollowInSnapshot(ParameterCode::kFilterSettings);
+    presetDropDown_->Fill();
+  }
   const int usageGroup = application->GetUsageGroup();
   if (usageGroup >= 2 && usageGroup <= 5) {
     application->SendUsageEvent(u"vl_pr_sv", UsageEventParams{{u"dlg", accepted ? u"ok" : u"cncl"}});
@@ -758,6 +762,8 @@ void CVelouretteFilterMob::SyncPresetSelection() {
                            : enhancementPresetCode_ != 0 ? enhancementPresetCode_
                                                          : static_cast<int32_t>(PresetCode::kCustom);
   SetCommonValue(ParameterCode::kFilterSettings, selected);
+  // Renaming the selection applies no preset: the undo step is named by the values whose change led here.
+  FollowInSnapshot(ParameterCode::kFilterSettings);
 }
 
 void CVelouretteFilterMob::OnPresetApplied() {

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/history.h"
 #include "app/preset.h"
 #include "app/preset_codes.h"
 #include "controls/filter_checkbox.h"
@@ -546,6 +547,36 @@ TEST_F(PanelControlsTest, ThePresetDropDownAppliesTheChosenRow) {
     EXPECT_EQ(ShownPreset(window), application_.FindPresetById(chosen)->GetName());
     // Its smoothing preset button shows checked.
     EXPECT_EQ(window.GetSmoothingPresetCode(), static_cast<int32_t>(chosen));
+  });
+  RunWith(window);
+}
+
+// Ctrl+S saves the settings as a preset that becomes the selection; a change made after it is the next undo step,
+// named by that change and not by the preset saved.
+TEST_F(PanelControlsTest, AChangeAfterSaveSettingsIsNamedByItself) {
+  PanelWindow window(&application_);
+  Step(200, [&] {
+    vl::ui::InjectKey(vl::ui::VK_CONTROL, true);
+    HeadlessBackend::KeyPress('S');
+    vl::ui::InjectKey(vl::ui::VK_CONTROL, false);
+  });
+  Step(100, [&] {
+    ASSERT_NE(vl::ui::GetActiveWindow(), window.GetDialogHwnd()) << "no save dialog in front";
+    auto* save = reinterpret_cast<CGenericDialog*>(vl::ui::GetWindowUserData(vl::ui::GetActiveWindow()));
+    ASSERT_NE(save, nullptr);
+    vl::ui::SetWindowText(vl::ui::GetFocus(), u"Mine");
+    save->EndWithOk();
+  });
+  Step(100, [&] {
+    const CPreset* saved = application_.FindPresetById(Value(FourCC("stvS")));
+    ASSERT_NE(saved, nullptr);
+    EXPECT_EQ(saved->GetName(), u"Mine");
+    SetValue(FourCC("vlSo"), Value(FourCC("vlSo")) - 10);
+    window.NotifyValuesChanged();
+    const std::vector<CHistoryEntry>& states = application_.GetSession()->GetHistory()->Items();
+    ASSERT_FALSE(states.empty());
+    ASSERT_EQ(states.back().changedValues.size(), 1u);
+    EXPECT_EQ(states.back().changedValues[0].GetCode(), FourCC("vlSo"));
   });
   RunWith(window);
 }

@@ -239,6 +239,41 @@ TEST_F(VelouretteFilterMobTest, PresetSelectionFollowsTheValues) {
   RunWith(window);
 }
 
+// A custom preset saved with the Glamour enhancements is the selection when the window opens, as the last-used
+// settings bring it back. A mask-colour pick moves the values off that preset, and the selection follows them to
+// the built-in preset they still match; the undo step is the pick's, named by the four values it changed, and
+// never a preset's.
+TEST_F(VelouretteFilterMobTest, AStepNamesTheValuesChangedNotTheSelectionThatFollowedThem) {
+  const FourCharCode setG = FourCC("setG");
+  ASSERT_TRUE(application_.GetSession()->ApplyPreset(setG));
+  SetValue(kMaskOn, 1);
+  CSDKValueDataList saved;
+  for (const CSDKValue& parameter : *application_.GetSession()->GetParameters()) {
+    if (parameter.GetLevel() == kValueLevelParameter) saved.Append(static_cast<const CSDKValueData&>(parameter));
+  }
+  const CPreset* custom = application_.SavePreset(u"Default", u"", u"", saved);
+  ASSERT_NE(custom, nullptr);
+  const auto customId = static_cast<int32_t>(custom->GetId());
+  SetValue(kPreset, customId);
+  auto lastStepCodes = [&] {
+    std::vector<FourCharCode> codes;
+    for (const CHistoryValueData& value : application_.GetSession()->GetHistory()->Items().back().changedValues) {
+      codes.push_back(value.GetCode());
+    }
+    return codes;
+  };
+  BareWindow window(&application_);
+  Step(100, [&] {
+    EXPECT_EQ(Value(kPreset), customId) << "the values loaded match the selected preset";
+    window.PickMaskColour(0x2000FF, 1, nullptr);
+    window.NotifyValuesChanged();
+    EXPECT_EQ(Value(kPreset), setG);
+    ASSERT_EQ(application_.GetSession()->GetHistory()->Items().size(), 1u);
+    EXPECT_EQ(lastStepCodes(), (std::vector<FourCharCode>{kHue, kSaturation, kLuminance, kLatitude}));
+  });
+  RunWith(window);
+}
+
 TEST_F(VelouretteFilterMobTest, SkinColourAwayFromTheEstimateMakesTheMaskCustom) {
   BareWindow window(&application_);
   Step(100, [&] {
