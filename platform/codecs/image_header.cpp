@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "platform/codecs/image_memory.h"
+#include "platform/codecs/jpeg_frame_bound.h"
 #include "platform/codecs/png_chunk_walk.h"
 #include "platform/codecs/tiff_codec.h"
 
@@ -98,6 +99,8 @@ ImageHeaderVerdict ReadImageHeader(CFreeImageSource& source, uint64_t maxPixels,
       if (!header.memoryRefusal.empty()) return ImageHeaderVerdict::kTooLittleMemory;
     }
   }
+  // A progressive decoder sets aside the coefficients of the whole picture before it finds the data cut short.
+  if (header.format == FIF_JPEG && !JpegDataCanFillFrame(source.stream)) return ImageHeaderVerdict::kDamaged;
   if (header.format == FIF_GIF && !GifBlocksFit(source.stream)) return ImageHeaderVerdict::kUnreadable;
   return ImageHeaderVerdict::kDecode;
 }
