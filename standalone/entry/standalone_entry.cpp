@@ -23,7 +23,9 @@ int RunStandaloneApplication(std::vector<CFileStandaloneImage*>& openImages, int
 int OpenImagesAndRun(const std::vector<std::u16string>& paths, int32_t presetSelector, bool noDialog,
                      CInstanceHandover* handover, CStandaloneEntryHost& host) {
   // A photo named twice, under any spelling, is opened once: retouched twice, it would be smoothed twice over.
-  const std::vector<std::u16string> distinct = DistinctImagePaths(paths);
+  std::vector<OtherImageName> otherNames;
+  const std::vector<std::u16string> distinct = DistinctImagePaths(paths, {}, &otherNames);
+  for (const OtherImageName& other : otherNames) host.NoteOtherName(other.photo, other.otherName);
   std::vector<CFileStandaloneImage*> openImages;
   bool created = true;
   for (const std::u16string& path : distinct) {

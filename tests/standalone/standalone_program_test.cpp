@@ -469,6 +469,46 @@ TEST_F(StandaloneProgramTest, ANamedTemporaryFileOfTheProgramIsRefusedAndKept) {
   }
 }
 
+// Two names of one file (hard links) in one batch: the photo is retouched once and saved under the first name, and
+// the other name, left with the old picture, is named on standard error and, after the window, in the end-of-batch
+// message. A symbolic link to the photo leads to the retouched picture and is not named.
+TEST_F(StandaloneProgramTest, AnotherNameOfASavedPhotoIsNamedAsLeftWithTheOldPicture) {
+  for (const bool withWindow : {false, true}) {
+    SCOPED_TRACE(withWindow ? "with the window" : "with -h");
+    const std::string subfolder = withWindow ? "window" : "terminal";
+    fs::create_directories(folder_ / subfolder);
+    const fs::path photo = MakeJpeg(subfolder + "/a.jpg");
+    const fs::path other = folder_ / subfolder / "b.jpg";
+    const fs::path link = folder_ / subfolder / "c.jpg";
+    fs::create_hard_link(photo, other);
+    fs::create_symlink("a.jpg", link);
+    const std::string before = ReadBytes(photo);
+    const size_t problems = host_.GetProblems().size();
+
+    const std::vector<fs::path> files{photo, other, link};
+    EXPECT_EQ(withWindow ? RunWithWindow(files, PressOk) : Run(files), 0) << Problems();
+
+    EXPECT_TRUE(ReadBytes(photo) != before);
+    EXPECT_TRUE(ReadBytes(other) == before);
+    const std::string said = ProblemsSince(problems);
+    EXPECT_NE(said.find("\"" + other.string() + "\" names the same file as \"" + photo.string() +
+                        "\" (a hard link): the retouched photo was saved under \"" + photo.string() +
+                        "\" only, and \"" + other.string() + "\" was left with the old picture."),
+              std::string::npos)
+        << said;
+    EXPECT_EQ(said.find(link.string()), std::string::npos) << said;
+    ASSERT_EQ(messageBoxes_.size(), withWindow ? 1u : 0u) << MessageTexts();
+    if (withWindow) {
+      const std::string message = vl::text::Utf16ToUtf8(messageBoxes_[0].text);
+      EXPECT_TRUE(message.starts_with("Saved 1 of 1 photos.")) << message;
+      EXPECT_NE(message.find("Left with the old picture (hard links: other names of a file saved under the first):\n" +
+                             other.string() + ": another name of \"" + photo.string() + "\"."),
+                std::string::npos)
+          << message;
+    }
+  }
+}
+
 // Values that cannot be saved for the next start (a full disk; here a file where the settings folder should be)
 // are named: the photo is retouched and the status says so; what was there stays.
 TEST_F(StandaloneProgramTest, SettingsThatCannotBeSavedAreNamed) {
