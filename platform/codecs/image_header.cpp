@@ -77,6 +77,9 @@ ImageHeaderVerdict ReadImageHeader(CFreeImageSource& source, uint64_t maxPixels,
   if (!IsPhotoFormat(header.format) || !FreeImage_FIFSupportsReading(header.format))
     return ImageHeaderVerdict::kNotAPhoto;
   if (header.format == FIF_PNG && !PngChunksFit(source.stream)) return ImageHeaderVerdict::kDamaged;
+  // A progressive decoder sets aside the coefficients of the whole picture and reads all its data before it finds
+  // the data cut short, FreeImage's reading of the header among them.
+  if (header.format == FIF_JPEG && !JpegDataCanFillFrame(source.stream)) return ImageHeaderVerdict::kDamaged;
   if (FreeImage_FIFSupportsNoPixels(header.format)) {
     if (std::fseek(source.stream, 0, SEEK_SET) != 0) return ImageHeaderVerdict::kUnreadable;
     header.bitmap.reset(FreeImage_LoadFromHandle(header.format, &io, &source, FIF_LOAD_NOPIXELS));
@@ -99,8 +102,6 @@ ImageHeaderVerdict ReadImageHeader(CFreeImageSource& source, uint64_t maxPixels,
       if (!header.memoryRefusal.empty()) return ImageHeaderVerdict::kTooLittleMemory;
     }
   }
-  // A progressive decoder sets aside the coefficients of the whole picture before it finds the data cut short.
-  if (header.format == FIF_JPEG && !JpegDataCanFillFrame(source.stream)) return ImageHeaderVerdict::kDamaged;
   if (header.format == FIF_GIF && !GifBlocksFit(source.stream)) return ImageHeaderVerdict::kUnreadable;
   return ImageHeaderVerdict::kDecode;
 }

@@ -107,8 +107,8 @@ TEST(JpegFrameBound, AFileSmallerThanItsPictureNeedsIsDamaged) {
   };
   for (const Case& c : cases) EXPECT_EQ(CanFill(c.file), c.canFill) << c.what;
 
-  // Judged with the rest of the header, once the size is known to be taken and its memory there: a real file of
-  // 64 x 64 pixels whose frame header says 4000 x 4000 (46875 bytes at the least).
+  // Judged before FreeImage reads the header, which decodes a progressive picture whole: a real file of 64 x 64 pixels
+  // whose frame header says 4000 x 4000 (46875 bytes at the least).
   FreeImage_Initialise(FALSE);
   std::vector<uint8_t> refused = FlatProgressiveJpeg(64, 24);
   const uint8_t progressiveFrame[] = {0xFF, 0xC2};
