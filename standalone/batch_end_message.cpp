@@ -36,3 +36,10 @@ std::u16string BatchEndMessage(const std::vector<BatchVerdict>& verdicts, bool c
   if (!notSaved.empty()) message += u"\n\nNot saved (their files were not touched):" + List(notSaved, true);
   return message;
 }
+
+std::u16string NoPhotoOpenedMessage(const std::vector<BatchVerdict>& unopened) {
+  std::vector<const BatchVerdict*> listed;
+  for (const BatchVerdict& verdict : unopened) listed.push_back(&verdict);
+  return (unopened.size() == 1 ? u"The photo could not be opened:" : u"None of the photos could be opened:") +
+         List(listed, true);
+}

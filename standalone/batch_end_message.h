@@ -14,3 +14,6 @@ struct BatchVerdict {
 
 // Photos in the order they were named; empty when every photo was saved and the batch ran to its end.
 std::u16string BatchEndMessage(const std::vector<BatchVerdict>& verdicts, bool cancelled);
+
+// The message of a start with the window at which no photo could be opened: each one with its reason.
+std::u16string NoPhotoOpenedMessage(const std::vector<BatchVerdict>& unopened);

@@ -135,7 +135,15 @@ void CStandalonePluginApplication::AddDataProviders() {
 void CStandalonePluginApplication::CreateDataProviders() {
   if (openImages_.empty()) return;
   AddDataProviders();
-  UseDataProvider(records_.front()->fullImageProvider.get());
+  // The window opens on the first photo that could be loaded; those before it stay in the strip, struck out.
+  currentIndex_ = 0;
+  for (int32_t index = 0; index < recordCount_; ++index) {
+    if (ImageAt(index) && ImageAt(index)->IsLoaded()) {
+      currentIndex_ = index;
+      break;
+    }
+  }
+  UseDataProvider(records_[static_cast<size_t>(currentIndex_)]->fullImageProvider.get());
 }
 
 void CStandalonePluginApplication::ReleaseImages() {

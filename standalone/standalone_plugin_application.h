@@ -90,6 +90,7 @@ class CStandalonePluginApplication : public CApplication,
 
   // The framework's operations as this host answers them.
   void LoadLastUsed() override;
+  // The current image is the first one loaded (the entry loads the first that can be).
   void CreateDataProviders() override;
   void ReleaseImages() override;
   VLAPIEX::CImage* GetSourceImage(bool destination, bool force8Bits, VLAPIEX::CImage* auxiliary,

@@ -1,6 +1,7 @@
 #include "standalone/standalone_program_host.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <memory>
 #include <utility>
 
@@ -8,6 +9,7 @@
 #include "platform/os/terminal.h"
 #include "platform/text/decimal.h"
 #include "platform/text/utf.h"
+#include "platform/ui/backend.h"
 #include "platform/ui/message_box.h"
 #include "retouch/engine/vl_function.h"
 #include "retouch/face_detector_cv.h"
@@ -26,11 +28,25 @@ bool CStandaloneProgramHost::Load(CFileStandaloneImage* image, std::u16string* f
       // No thread to be had: the face search reads the cascade itself.
     }
   }
-  std::u16string reason;
-  if (image->Load(&reason)) return true;
-  unopened_.push_back({image->GetPath(), reason.empty() ? u"it cannot be read" : reason});
-  if (failure) *failure = reason;
-  return false;
+  return image->Load(failure);
+}
+
+void CStandaloneProgramHost::ImageLeftOut(const std::u16string& path, const std::u16string& reason) {
+  unopened_.push_back({path, reason.empty() ? u"it cannot be read" : reason});
+}
+
+void CStandaloneProgramHost::TellNoImageOpened() {
+  vl::ui::MessageBox(vl::ui::WindowHandle::None, NoPhotoOpenedMessage(unopened_), T7[Text7::kProductName],
+                     vl::ui::MB_OK | vl::ui::MB_ICONWARNING);
+  unopened_.clear();
+}
+
+bool CStandaloneProgramHost::HasDisplay() { return vl::ui::CanShowWindows(); }
+
+void CStandaloneProgramHost::Print(const std::u16string& text) {
+  const std::string bytes = vl::text::Utf16ToUtf8(text);
+  std::fwrite(bytes.data(), 1, bytes.size(), stdout);
+  std::fflush(stdout);
 }
 
 std::unique_ptr<VLAPIEX::CVLFunction> CStandaloneProgramHost::MakeFunction(CApplication& application) {

@@ -35,7 +35,6 @@ class CStandaloneProgramHost : public CStandaloneEntryHost {
   std::u16string GetPath(const CFileStandaloneImage* image) override { return image->GetPath(); }
   // The first load also starts reading the face cascade on a thread of its own, beside the decode: the start's
   // face search then finds it read.
-  // A photo that cannot be loaded here is left out of the run and, with the window, named again at its end.
   bool Load(CFileStandaloneImage* image, std::u16string* failure) override;
   void DeleteImage(CFileStandaloneImage* image) override { delete image; }
 
@@ -43,6 +42,11 @@ class CStandaloneProgramHost : public CStandaloneEntryHost {
                      CInstanceHandover* handover) override;
   // On standard error, one line each; also kept for the caller.
   void ReportProblem(const std::u16string& message) override;
+  void Print(const std::u16string& text) override;
+  // A window system installed in code or chosen by VL_UI_BACKEND counts as a display.
+  bool HasDisplay() override;
+  void ImageLeftOut(const std::u16string& path, const std::u16string& reason) override;
+  void TellNoImageOpened() override;
 
   const std::vector<std::u16string>& GetProblems() const { return problems_; }
   // The signal that interrupted the last run's batch without a window, once it has said which photos it saved: the

@@ -32,13 +32,21 @@ bool HasDisplay() {
   return false;
 }
 
+const char* ForcedBackendName() {
+  const char* forced = std::getenv("VL_UI_BACKEND");
+  if (forced && (std::strcmp(forced, "headless") == 0 || std::strcmp(forced, "sdl") == 0)) return forced;
+  return nullptr;
+}
+
 }  // namespace
 
 std::string DefaultBackendName() {
-  if (const char* forced = std::getenv("VL_UI_BACKEND")) {
-    if (std::strcmp(forced, "headless") == 0 || std::strcmp(forced, "sdl") == 0) return forced;
-  }
+  if (const char* forced = ForcedBackendName()) return forced;
   return HasDisplay() ? "sdl" : "headless";
+}
+
+bool CanShowWindows() {
+  return installed.load(std::memory_order_acquire) != nullptr || ForcedBackendName() != nullptr || HasDisplay();
 }
 
 Backend& CurrentBackend() {

@@ -76,15 +76,19 @@ TEST(HeadlessBackendTest, DesktopServicesAreRecorded) {
   EXPECT_EQ(PrimaryMonitor(), static_cast<MonitorHandle>(1));
 }
 
+// Windows can be seen where a display is present or a backend was chosen on purpose; headless for want of a
+// display, a window would wait unseen.
 TEST(BackendChoiceTest, ForcedByTheEnvironmentElseByTheDisplay) {
   struct Case {
     const char* forced;
     const char* display;
     const char* expected;
+    bool canShowWindows;
   };
   const Case cases[] = {
-      {"headless", ":0", "headless"}, {"sdl", nullptr, "sdl"},       {nullptr, nullptr, "headless"},
-      {nullptr, ":7", "sdl"},         {"other", nullptr, "headless"},
+      {"headless", ":0", "headless", true},  {"sdl", nullptr, "sdl", true},
+      {nullptr, nullptr, "headless", false}, {nullptr, ":7", "sdl", true},
+      {"other", nullptr, "headless", false}, {"headless", nullptr, "headless", true},
   };
   const char* savedForced = std::getenv("VL_UI_BACKEND");
   const char* savedDisplay = std::getenv("DISPLAY");
@@ -97,6 +101,8 @@ TEST(BackendChoiceTest, ForcedByTheEnvironmentElseByTheDisplay) {
     c.forced ? setenv("VL_UI_BACKEND", c.forced, 1) : unsetenv("VL_UI_BACKEND");
     c.display ? setenv("DISPLAY", c.display, 1) : unsetenv("DISPLAY");
     EXPECT_EQ(DefaultBackendName(), c.expected) << (c.forced ? c.forced : "-") << " " << (c.display ? c.display : "-");
+    EXPECT_EQ(CanShowWindows(), c.canShowWindows)
+        << (c.forced ? c.forced : "-") << " " << (c.display ? c.display : "-");
   }
   savedForced ? setenv("VL_UI_BACKEND", forcedCopy.c_str(), 1) : unsetenv("VL_UI_BACKEND");
   savedDisplay ? setenv("DISPLAY", displayCopy.c_str(), 1) : unsetenv("DISPLAY");

@@ -7,12 +7,12 @@
 
 namespace {
 
-// An option is "-" with one letter, or one of the program's own letters followed by anything ("-hx" is "-h"). Any
-// other argument that begins with "-" and goes on, such as "-x.jpg", is a file name.
+// An option is "-" with one letter, one of the program's own letters followed by anything ("-hx" is "-h"), or "--"
+// with or without a word. Any other argument that begins with "-" and goes on, such as "-x.jpg", is a file name.
 bool IsOption(const std::u16string& argument) {
   if (argument.empty() || argument[0] != u'-') return false;
-  if (argument.size() <= 2 || argument == u"--") return true;
-  return argument[1] == u'l' || argument[1] == u'p' || argument[1] == u'h';
+  if (argument.size() <= 2) return true;
+  return argument[1] == u'-' || argument[1] == u'l' || argument[1] == u'p' || argument[1] == u'h';
 }
 
 }  // namespace
@@ -25,6 +25,16 @@ CCommandLine CCommandLine::Parse(const std::vector<std::u16string>& arguments) {
     if (option == u"--") {
       ++index;
       break;
+    }
+    if (option == u"--help") {
+      line.help = true;
+      return line;
+    }
+    if (option.starts_with(u"--")) {
+      // Taken for a photo's name it would be refused as a missing file, and a misspelt option would go unseen.
+      line.problem = Problem::UnknownOption;
+      line.problemArgument = option;
+      return line;
     }
     const char16_t letter = option.size() > 1 ? option[1] : u'\0';
     if (letter == u'l' || letter == u'p') {

@@ -1,7 +1,8 @@
 // The standalone program's command line: options first ("-l" list file, "-p" preset id, "-h" run without the
 // window), then the image paths. An option is chosen by the character after its "-"; "--" ends the options, and so
 // does the first argument that is no option: it and all after it are paths. An argument such as "-x.jpg" (a "-",
-// a letter the program does not know and more) is a path, not an option.
+// a letter the program does not know and more) is a path, not an option. Among the options, "--help" asks for the
+// usage, and any other word after "--" is a wrong command line.
 #pragma once
 
 #include <cstdint>
@@ -13,8 +14,9 @@ class CCommandLine {
  public:
   enum class Problem {
     None,
-    MissingValue,  // "-l" or "-p" as the last argument
-    NotANumber,    // the value of "-p" is not a decimal integer
+    MissingValue,   // "-l" or "-p" as the last argument
+    NotANumber,     // the value of "-p" is not a decimal integer
+    UnknownOption,  // "--" and a word other than "help"
   };
 
   // `arguments` as the process received them, the program name first.
@@ -25,6 +27,8 @@ class CCommandLine {
   // -1 when no "-p" was given.
   int32_t presetSelector = -1;
   bool noDialog = false;
+  // "--help" was given: nothing after it counts.
+  bool help = false;
   std::vector<std::u16string> paths;
   // Options of letters the program does not know, in order; they are skipped.
   std::vector<std::u16string> ignoredOptions;

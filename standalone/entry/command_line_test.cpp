@@ -61,6 +61,35 @@ TEST(CommandLine, ReadsOptionsThenPaths) {
   }
 }
 
+// "--help" asks for the usage and any other word after "--" is refused, among the options only: after "--", after
+// the first path or as an option's value such an argument is what it is there.
+TEST(CommandLine, TakesHelpAndRefusesOtherWordsAfterTwoDashes) {
+  const struct {
+    Args arguments;
+    bool help;
+    CCommandLine::Problem problem;
+    std::u16string problemArgument;
+    Args paths;
+  } cases[] = {
+      {{u"prog", u"--help"}, true, CCommandLine::Problem::None, u"", {}},
+      {{u"prog", u"-h", u"--help", u"--bogus", u"a.jpg"}, true, CCommandLine::Problem::None, u"", {}},
+      {{u"prog", u"--bogus", u"a.jpg"}, false, CCommandLine::Problem::UnknownOption, u"--bogus", {}},
+      {{u"prog", u"-p", u"3", u"--Help"}, false, CCommandLine::Problem::UnknownOption, u"--Help", {}},
+      {{u"prog", u"---"}, false, CCommandLine::Problem::UnknownOption, u"---", {}},
+      {{u"prog", u"--", u"--help", u"--bogus"}, false, CCommandLine::Problem::None, u"", {u"--help", u"--bogus"}},
+      {{u"prog", u"a.jpg", u"--help"}, false, CCommandLine::Problem::None, u"", {u"a.jpg", u"--help"}},
+      {{u"prog", u"-l", u"--help", u"a.jpg"}, false, CCommandLine::Problem::None, u"", {u"a.jpg"}},
+  };
+  for (const auto& c : cases) {
+    const CCommandLine line = CCommandLine::Parse(c.arguments);
+    const std::string shown = vl::text::Utf16ToUtf8(c.arguments[1]);
+    EXPECT_EQ(line.help, c.help) << shown;
+    EXPECT_EQ(line.problem, c.problem) << shown;
+    EXPECT_EQ(line.problemArgument, c.problemArgument) << shown;
+    EXPECT_EQ(line.paths, c.paths) << shown;
+  }
+}
+
 TEST(CommandLine, NamesTheArgumentAProblemIsAbout) {
   EXPECT_EQ(CCommandLine::Parse({u"prog", u"-h", u"-p"}).problemArgument, u"-p");
   EXPECT_EQ(CCommandLine::Parse({u"prog", u"-p", u"abc", u"x"}).problemArgument, u"-p abc");

@@ -6,7 +6,9 @@
 namespace {
 
 const std::u16string kUsage =
-    u"No image given. Usage: Velourette3 [-h] [-p PRESET] [--] FILE...  or  Velourette3 [-h] [-p PRESET] -l LISTFILE";
+    u"usage: Velourette3 [-h] [-p PRESET] [--] FILE...\n"
+    u"       Velourette3 [-h] [-p PRESET] -l LISTFILE\n"
+    u"       Velourette3 --help";
 
 }  // namespace
 
@@ -30,21 +32,31 @@ int OpenImagesAndRun(const std::vector<std::u16string>& paths, int32_t presetSel
     host.SetPath(image, path);
     openImages.push_back(image);
   }
-  // Every file is tried: one that cannot be opened is named and left out, and the first that opens leads.
-  bool anyFailed = !created;
-  std::u16string failure;
-  while (created && !openImages.empty() && !host.Load(openImages.front(), &failure)) {
-    host.ReportProblem(u"Cannot open the image \"" + host.GetPath(openImages.front()) + u"\"" +
-                       (failure.empty() ? u"" : u": " + failure) + u".");
-    failure.clear();
-    host.DeleteImage(openImages.front());
-    openImages.erase(openImages.begin());
-    anyFailed = true;
+  // Every file is tried until one opens, which leads. With the window those before it stay in the strip, struck
+  // out, and are named with the batch's end like any photo of it that fails; without it they are named now and left
+  // out, and so are all of them when none opens.
+  size_t first = 0;
+  std::vector<std::u16string> failures;
+  for (; created && first < openImages.size(); ++first) {
+    std::u16string failure;
+    if (host.Load(openImages[first], &failure)) break;
+    failures.push_back(failure);
   }
+  const bool noneOpened = first == openImages.size();
+  const size_t leftOut = noneOpened || noDialog ? first : 0;
+  for (size_t index = 0; index < leftOut; ++index) {
+    const std::u16string path = host.GetPath(openImages[index]);
+    host.ReportProblem(u"Cannot open the image \"" + path + u"\"" +
+                       (failures[index].empty() ? u"" : u": " + failures[index]) + u".");
+    host.ImageLeftOut(path, failures[index]);
+    host.DeleteImage(openImages[index]);
+  }
+  openImages.erase(openImages.begin(), openImages.begin() + static_cast<std::ptrdiff_t>(leftOut));
+  if (noneOpened && leftOut > 0 && !noDialog) host.TellNoImageOpened();
   int status = kExitFileProblem;
   if (created && !openImages.empty()) {
     status = RunStandaloneApplication(openImages, presetSelector, noDialog, handover, host);
-    if (anyFailed && status == 0) status = kExitFileProblem;
+    if (leftOut > 0 && status == 0) status = kExitFileProblem;
   }
   // Images received from other copies are in the list too; the application that used them has gone.
   DeleteOpenImageFiles(openImages, host);
@@ -54,10 +66,17 @@ int OpenImagesAndRun(const std::vector<std::u16string>& paths, int32_t presetSel
 int StandaloneMain(const std::vector<std::u16string>& arguments, CStandaloneEntryHost& host,
                    const CInstanceHandover::Settings& handoverSettings) {
   const CCommandLine line = CCommandLine::Parse(arguments);
+  if (line.help) {
+    host.Print(kUsage + u"\n");
+    return 0;
+  }
   for (const std::u16string& option : line.ignoredOptions) {
     host.ReportProblem(u"Unknown option \"" + option + u"\" ignored.");
   }
   switch (line.problem) {
+    case CCommandLine::Problem::UnknownOption:
+      host.ReportProblem(u"Unknown option \"" + line.problemArgument + u"\".\n" + kUsage);
+      return kExitWrongCommandLine;
     case CCommandLine::Problem::MissingValue:
       host.ReportProblem(u"The option \"" + line.problemArgument + u"\" needs a value.");
       return kExitWrongCommandLine;
@@ -66,6 +85,11 @@ int StandaloneMain(const std::vector<std::u16string>& arguments, CStandaloneEntr
       return kExitWrongCommandLine;
     case CCommandLine::Problem::None:
       break;
+  }
+  if (!line.noDialog && (line.listFile || !line.paths.empty()) && !host.HasDisplay()) {
+    // The window would wait unseen for someone to press OK.
+    host.ReportProblem(u"There is no display to show the window on; -h retouches the photos without one.");
+    return kExitWrongCommandLine;
   }
   if (line.listFile) {
     // A copy started with a list file runs on its own.
@@ -81,7 +105,7 @@ int StandaloneMain(const std::vector<std::u16string>& arguments, CStandaloneEntr
     return OpenImagesAndRun(entries, line.presetSelector, line.noDialog, nullptr, host);
   }
   if (line.paths.empty()) {
-    host.ReportProblem(kUsage);
+    host.ReportProblem(u"No image given.\n" + kUsage);
     return kExitWrongCommandLine;
   }
   std::vector<std::u16string> paths;

@@ -88,11 +88,25 @@ TEST_F(StandaloneEntryTest, TheFirstCopyOwnsTheMutexDuringItsRun) {
 }
 
 TEST_F(StandaloneEntryTest, AWrongCommandLineEndsWithAMessageAndTouchesNothing) {
+  const std::u16string usage =
+      u"usage: Velourette3 [-h] [-p PRESET] [--] FILE...\n"
+      u"       Velourette3 [-h] [-p PRESET] -l LISTFILE\n"
+      u"       Velourette3 --help";
+  const std::u16string noDisplay = u"There is no display to show the window on; -h retouches the photos without one.";
+  const std::u16string list = WriteList("/p/a.jpg\n");
   const struct {
     Paths arguments;
     int status;
     std::u16string problem;
+    bool display = true;
   } cases[] = {
+      {{u"--bogus", u"/p/a.jpg"}, kExitWrongCommandLine, u"Unknown option \"--bogus\".\n" + usage},
+      {{u"-h", u"--verbose", u"/p/a.jpg"}, kExitWrongCommandLine, u"Unknown option \"--verbose\".\n" + usage},
+      {{u"-p", u"3"}, kExitWrongCommandLine, u"No image given.\n" + usage},
+      // The window would wait for someone to press OK on a screen that is not there.
+      {{u"/p/a.jpg"}, kExitWrongCommandLine, noDisplay, false},
+      {{u"-p", u"3", u"-l", list}, kExitWrongCommandLine, noDisplay, false},
+      {{u"-l", u"/nowhere/list.txt"}, kExitWrongCommandLine, noDisplay, false},
       {{}, kExitWrongCommandLine, u""},
       {{u"-h"}, kExitWrongCommandLine, u""},
       {{u"-p"}, kExitWrongCommandLine, u"The option \"-p\" needs a value."},
@@ -103,7 +117,9 @@ TEST_F(StandaloneEntryTest, AWrongCommandLineEndsWithAMessageAndTouchesNothing) 
   };
   for (const auto& c : cases) {
     CFakeImageFiles host;
+    host.display = c.display;
     EXPECT_EQ(Main(c.arguments, host), c.status);
+    EXPECT_EQ(host.printed, u"");
     if (c.status == 0) continue;
     EXPECT_TRUE(host.runs.empty());
     EXPECT_EQ(host.created, 0);
@@ -112,6 +128,30 @@ TEST_F(StandaloneEntryTest, AWrongCommandLineEndsWithAMessageAndTouchesNothing) 
       EXPECT_EQ(host.problems[0], c.problem);
     }
   }
+}
+
+// "--help" prints the usage on standard output, whatever follows it, and nothing runs; without a display too, and
+// so does "-h", which needs none.
+TEST_F(StandaloneEntryTest, HelpPrintsTheUsageAndRunsNothing) {
+  const struct {
+    Paths arguments;
+    bool display;
+  } cases[] = {{{u"--help"}, true}, {{u"-h", u"--help", u"--bogus", u"/p/a.jpg"}, false}};
+  for (const auto& c : cases) {
+    CFakeImageFiles host;
+    host.display = c.display;
+    EXPECT_EQ(Main(c.arguments, host), 0);
+    EXPECT_EQ(host.printed,
+              u"usage: Velourette3 [-h] [-p PRESET] [--] FILE...\n"
+              u"       Velourette3 [-h] [-p PRESET] -l LISTFILE\n"
+              u"       Velourette3 --help\n");
+    EXPECT_TRUE(host.problems.empty());
+    EXPECT_EQ(host.created, 0);
+  }
+  CFakeImageFiles withoutDisplay;
+  withoutDisplay.display = false;
+  EXPECT_EQ(Main({u"-h", u"/p/a.jpg"}, withoutDisplay), 0);
+  EXPECT_EQ(withoutDisplay.runs.size(), 1u);
 }
 
 TEST_F(StandaloneEntryTest, AListFileOpensOnlyItsEntries) {
@@ -133,30 +173,57 @@ TEST_F(StandaloneEntryTest, AListFileOpensOnlyItsEntries) {
   EXPECT_TRUE(empty.runs.empty());
 }
 
+// Every photo is tried until one opens. With the window the photos before it stay in the run, in their order, for
+// the strip to show them struck out; without it they are named and left out. When none opens, each is named, and the
+// window's user, who may read no terminal, is told in a message too.
 TEST_F(StandaloneEntryTest, EveryImageIsTriedAndEachOneThatCannotBeOpenedIsNamed) {
+  const std::u16string damaged = u"Cannot open the image \"/p/bad.jpg\": it is damaged or cut short.";
   const struct {
     const char* name;
     Paths arguments;
+    int status;
     Paths problems;
+    Paths leftOut;
     Paths run;  // the images the application runs with; none when nothing could be opened
+    int toldNoneOpened;
   } cases[] = {
-      {"the first of a list is empty", {u"-l", WriteList("\n/p/b.jpg\n")}, {u"Cannot open the image \"\"."},
-       {u"/p/b.jpg"}},
-      {"the first cannot be read",
+      {"the first of a list is empty", {u"-l", WriteList("\n/p/b.jpg\n")}, 0, {}, {}, {u"", u"/p/b.jpg"}, 0},
+      {"the first cannot be read, with the window",
+       {u"/p/bad.jpg", u"/p/b.jpg", u"/p/bad2.jpg"},
+       0,
+       {},
+       {},
+       {u"/p/bad.jpg", u"/p/b.jpg", u"/p/bad2.jpg"},
+       0},
+      {"the first cannot be read, with -h",
        {u"-h", u"/p/bad.jpg", u"/p/b.jpg", u"/p/bad2.jpg"},
-       {u"Cannot open the image \"/p/bad.jpg\": it is damaged or cut short."},
-       {u"/p/b.jpg", u"/p/bad2.jpg"}},
-      {"none can be read",
+       kExitFileProblem,
+       {damaged},
+       {u"/p/bad.jpg: it is damaged or cut short"},
+       {u"/p/b.jpg", u"/p/bad2.jpg"},
+       0},
+      {"none can be read, with -h",
        {u"-h", u"/p/bad.jpg", u"/p/bad2.jpg"},
-       {u"Cannot open the image \"/p/bad.jpg\": it is damaged or cut short.",
-        u"Cannot open the image \"/p/bad2.jpg\"."},
-       {}},
+       kExitFileProblem,
+       {damaged, u"Cannot open the image \"/p/bad2.jpg\"."},
+       {u"/p/bad.jpg: it is damaged or cut short", u"/p/bad2.jpg: "},
+       {},
+       0},
+      {"none can be read, with the window",
+       {u"/p/bad.jpg", u"/p/bad2.jpg"},
+       kExitFileProblem,
+       {damaged, u"Cannot open the image \"/p/bad2.jpg\"."},
+       {u"/p/bad.jpg: it is damaged or cut short", u"/p/bad2.jpg: "},
+       {},
+       1},
   };
   for (const auto& c : cases) {
     CFakeImageFiles host;
     host.unreadable = {u"/p/bad.jpg", u"/p/bad2.jpg"};
-    EXPECT_EQ(Main(c.arguments, host), kExitFileProblem) << c.name;
+    EXPECT_EQ(Main(c.arguments, host), c.status) << c.name;
     EXPECT_EQ(host.problems, c.problems) << c.name;
+    EXPECT_EQ(host.leftOut, c.leftOut) << c.name;
+    EXPECT_EQ(host.toldNoneOpened, c.toldNoneOpened) << c.name;
     if (c.run.empty()) {
       EXPECT_TRUE(host.runs.empty()) << c.name;
     } else {

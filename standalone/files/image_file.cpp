@@ -426,7 +426,8 @@ std::u16string RefusalText(vl::os::ReplacementFile::Refusal refusal, const std::
 }  // namespace
 
 bool LoadImageFile(const std::u16string& path, CImageFileMetadata& metadata, CSharedPixelBuffer& buffer,
-                   bool previewMode, int bound, std::u16string* failure, const std::atomic<bool>* abandon) {
+                   bool previewMode, int bound, std::u16string* failure, const std::atomic<bool>* abandon,
+                   const vl::os::FileIdentity* firstRead) {
   // The path is resolved here, once: the result goes back to the file read now, wherever the path leads later.
   const std::optional<std::filesystem::path> name = FileSystemPath(path);
   if (!name) {
@@ -447,6 +448,12 @@ bool LoadImageFile(const std::u16string& path, CImageFileMetadata& metadata, CSh
     SetFailure(failure, missing                                         ? u"there is no such file"
                         : std::filesystem::is_directory(*name, unknown) ? u"it is a folder, not a photo"
                                                                         : u"it cannot be read");
+    return false;
+  }
+  // The user chose the photo as it was first read (its thumbnail): another picture in its place is not theirs.
+  if (firstRead && !(*location.file == *firstRead)) {
+    std::fclose(stream);
+    SetFailure(failure, RefusalText(vl::os::ReplacementFile::Refusal::Changed));
     return false;
   }
   vl::os::RemoveStaleReplacements(location);

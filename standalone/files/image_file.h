@@ -12,8 +12,9 @@
 #include <string>
 
 #include "platform/codecs/image_memory.h"
-#include "standalone/files/image_file_metadata.h"
 #include "platform/codecs/shared_pixel_buffer.h"
+#include "platform/os/file_identity.h"
+#include "standalone/files/image_file_metadata.h"
 
 // The longer side of a preview.
 constexpr int kPreviewSizeBound = 480;
@@ -22,10 +23,11 @@ constexpr int kPreviewSizeBound = 480;
 // a side when a bound is given) and refills the metadata from it. False, with buffer and metadata reset or
 // untouched, when the file cannot be read, decoded or converted; `failure` (when given) then says why where that
 // is known. Once `abandon` (when given) is set, from any thread, the decode gives up soon and the load fails
-// without a failure text (a close or a cancel that does not wait for a picture no one will see).
+// without a failure text (a close or a cancel that does not wait for a picture no one will see). With `firstRead`,
+// a file that is no longer that file as it was then (replaced, rewritten, moved) is refused before it is decoded.
 bool LoadImageFile(const std::u16string& path, CImageFileMetadata& metadata, CSharedPixelBuffer& buffer,
                    bool previewMode, int bound, std::u16string* failure = nullptr,
-                   const std::atomic<bool>* abandon = nullptr);
+                   const std::atomic<bool>* abandon = nullptr, const vl::os::FileIdentity* firstRead = nullptr);
 
 // Why the buffer could not be written back with the metadata kept at load (its format cannot hold it, the file
 // held several pages), asked before the render; none when it can.

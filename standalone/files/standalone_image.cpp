@@ -51,8 +51,24 @@ void CStandaloneImage::SetOpenProblem(std::u16string problem) {
   openProblem_ = std::move(problem);
 }
 
+std::optional<vl::os::FileIdentity> CStandaloneImage::FirstRead() const {
+  const std::lock_guard<std::mutex> lock(problemMutex_);
+  return firstRead_;
+}
+
+void CStandaloneImage::KeepFirstRead(const CImageFileMetadata& metadata) {
+  const std::lock_guard<std::mutex> lock(problemMutex_);
+  if (!firstRead_) firstRead_ = metadata.GetLocation().file;
+}
+
+void CStandaloneImage::ForgetFirstRead() {
+  const std::lock_guard<std::mutex> lock(problemMutex_);
+  firstRead_.reset();
+}
+
 void CFileStandaloneImage::SetPath(const std::u16string& path) {
   if (path.empty()) return;
+  if (path != path_) ForgetFirstRead();
   path_ = path;
   const size_t slash = path.find_last_of(u'/');
   displayName_ = slash == std::u16string::npos ? path : path.substr(slash + 1);
@@ -63,7 +79,10 @@ void CFileStandaloneImage::LoadPreview(const std::atomic<bool>* abandon) {
   CImageFileMetadata metadata;
   CSharedPixelBuffer preview;
   std::u16string failure;
-  if (LoadImageFile(path_, metadata, preview, true, kPreviewSizeBound, &failure, abandon)) {
+  const std::optional<vl::os::FileIdentity> firstRead = FirstRead();
+  if (LoadImageFile(path_, metadata, preview, true, kPreviewSizeBound, &failure, abandon,
+                    firstRead ? &*firstRead : nullptr)) {
+    KeepFirstRead(metadata);
     PublishMetadata(std::move(metadata), false);
   } else if (abandon != nullptr && abandon->load()) {
     return;
@@ -82,12 +101,14 @@ bool CFileStandaloneImage::Load(std::u16string* failure, const std::atomic<bool>
   CImageFileMetadata metadata;
   CSharedPixelBuffer full;
   std::u16string reason;
-  if (!LoadImageFile(path_, metadata, full, false, 0, &reason, abandon)) {
+  const std::optional<vl::os::FileIdentity> firstRead = FirstRead();
+  if (!LoadImageFile(path_, metadata, full, false, 0, &reason, abandon, firstRead ? &*firstRead : nullptr)) {
     if (abandon == nullptr || !abandon->load()) SetOpenProblem(reason.empty() ? u"it cannot be read" : reason);
     if (failure) *failure = reason;
     return false;
   }
   SetOpenProblem({});
+  KeepFirstRead(metadata);
   fullImage_ = std::move(full);
   output_ = fullImage_;
   {
@@ -105,7 +126,10 @@ bool CFileStandaloneImage::Save(std::u16string* failure, int codingThreads) {
   }
   const std::lock_guard<std::mutex> lock(metadataMutex_);
   saveNote_.clear();
-  return SaveImageFile(path_, metadata_, output_, failure, codingThreads, &saveNote_);
+  if (!SaveImageFile(path_, metadata_, output_, failure, codingThreads, &saveNote_)) return false;
+  // The file is now the program's own result: a later load reads that as its first.
+  ForgetFirstRead();
+  return true;
 }
 
 std::optional<std::u16string> CFileStandaloneImage::SaveProblem() const {

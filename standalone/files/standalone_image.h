@@ -57,6 +57,12 @@ class CStandaloneImage {
   void PublishMetadata(CImageFileMetadata metadata, bool fromFullImage);
   // Empty: the photo opened. Loads run on the loader and batch threads while the window asks.
   void SetOpenProblem(std::u16string problem);
+  // The file as the first load that read it found it (a thumbnail's, as a rule); none before. Every later load,
+  // and so the save, is tied to it: the user chose the photo as the window showed it.
+  std::optional<vl::os::FileIdentity> FirstRead() const;
+  // Kept from the metadata of a successful load, unless one was kept before.
+  void KeepFirstRead(const CImageFileMetadata& metadata);
+  void ForgetFirstRead();
 
   std::atomic<bool> previewLoaded_{false};
   // Set and cleared on a batch's file threads while the window and the render ask.
@@ -67,8 +73,10 @@ class CStandaloneImage {
   CSharedPixelBuffer output_;
   mutable std::mutex metadataMutex_;
   CImageFileMetadata metadata_;
+  // Guards the open problem and the first read, both set by loads on any thread.
   mutable std::mutex problemMutex_;
   std::u16string openProblem_;
+  std::optional<vl::os::FileIdentity> firstRead_;
 };
 
 class CFileStandaloneImage : public CStandaloneImage {

@@ -3,10 +3,18 @@
 #include <FreeImage.h>
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <filesystem>
-#include <utility>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <thread>
+#include <utility>
 
 #include "platform/gfx/test_support.h"
 #include "platform/text/utf.h"
@@ -147,6 +155,81 @@ TEST(StandaloneImage, AnAbandonedLoadGivesUpWithoutAReasonAndLeavesTheImageUnloa
   }
   FreeImage_Unload(bitmap);
   FreeImage_DeInitialise();
+}
+
+// The user chose each photo as the window first showed it (its thumbnail, or the photo itself before switching to
+// another): a load after that reads only that file as it was. One replaced, rewritten in place, or rewritten with its
+// size and modification time put back is refused with the reason, and its file is left as it is now.
+TEST(StandaloneImage, ALoadAfterTheFirstReadsOnlyTheFileAsItWasThen) {
+  const std::filesystem::path path =
+      std::filesystem::temp_directory_path() / ("vl_first_read_" + std::to_string(::getpid()) + ".bmp");
+  FreeImage_Initialise(FALSE);
+  FIBITMAP* bitmap = FreeImage_Allocate(300, 260, 24);
+  for (int line = 0; line < 260; ++line)
+    for (int x = 0; x < 300; ++x) FreeImage_GetScanLine(bitmap, line)[3 * x] = static_cast<BYTE>(x + line);
+  ASSERT_TRUE(FreeImage_Save(FIF_BMP, bitmap, path.c_str(), 0));
+  FreeImage_Unload(bitmap);
+  FreeImage_DeInitialise();
+  std::stringstream read;
+  read << std::ifstream(path, std::ios::binary).rdbuf();
+  const std::string original = read.str();
+  // Another picture of the same size in bytes: an uncompressed one with a pixel changed.
+  std::string other = original;
+  other[other.size() - 2] = static_cast<char>(other[other.size() - 2] ^ 0x5A);
+  const auto write = [](const std::filesystem::path& to, const std::string& bytes) {
+    std::ofstream(to, std::ios::binary | std::ios::trunc) << bytes;
+  };
+  const struct {
+    const char* name;
+    std::function<void()> change;
+  } ways[] = {
+      {"unchanged", [] {}},
+      {"replaced",
+       [&] {
+         write(path.string() + ".new", other);
+         std::filesystem::rename(path.string() + ".new", path);
+       }},
+      {"rewritten in place", [&] { write(path, other); }},
+      {"rewritten, its size and modification time put back",
+       [&] {
+         struct stat before {};
+         ASSERT_EQ(::stat(path.c_str(), &before), 0);
+         write(path, other);
+         const struct timespec times[2] = {before.st_atim, before.st_mtim};
+         ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+       }},
+  };
+  for (const bool byThumbnail : {true, false}) {
+    for (const auto& way : ways) {
+      SCOPED_TRACE(std::string(way.name) + (byThumbnail ? ", first read for the thumbnail" : ", first shown"));
+      write(path, original);
+      CFileStandaloneImage image;
+      image.SetPath(vl::text::Utf8ToUtf16(path.string()));
+      if (byThumbnail) {
+        image.LoadPreview();
+        ASSERT_EQ(image.GetOpenProblem(), u"");
+      } else {
+        ASSERT_TRUE(image.Load());
+        image.FreeFullImage();
+      }
+      // File times move in steps of the kernel's clock tick: a change made within the same tick would look as old.
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      way.change();
+      std::u16string failure;
+      const bool unchanged = std::string(way.name) == "unchanged";
+      EXPECT_EQ(image.Load(&failure), unchanged);
+      EXPECT_EQ(failure, unchanged ? u"" : u"the file was changed, replaced or moved after it was opened");
+      EXPECT_EQ(image.GetOpenProblem(), failure);
+      if (unchanged) {
+        EXPECT_TRUE(image.Save());
+      } else {
+        std::stringstream now;
+        now << std::ifstream(path, std::ios::binary).rdbuf();
+        EXPECT_TRUE(now.str() == other);
+      }
+    }
+  }
+  std::filesystem::remove(path);
 }
 
 }  // namespace

@@ -829,18 +829,97 @@ TEST_F(StandaloneProgramTest, EachWayAPhotoFailsIsToldAndLeavesItsFileAsItIs) {
   }
 }
 
-// A photo named first that cannot be opened is left out before the window, which opens on the next; the message
-// at the end of the batch names it too, since nobody read the terminal when it was left out.
-TEST_F(StandaloneProgramTest, APhotoLeftOutBeforeTheWindowIsNamedAtTheEndToo) {
+// A photo named first that cannot be opened is in the strip in its place, struck out, and the window opens on the
+// next; the message at the end of the batch names it with the reason. When none can be opened, a message says so
+// for each, with its reason, and nothing else is shown.
+TEST_F(StandaloneProgramTest, PhotosThatCannotBeOpenedStayInTheStripOrAreNamedInAMessage) {
   const fs::path broken = folder_ / "broken.jpg";
   WriteBytes(broken, "not a picture");
+  const fs::path missing = folder_ / "missing.jpg";
   const fs::path good = MakeJpeg("good.jpg");
-  EXPECT_EQ(RunWithWindow({broken, good}, PressOk), kExitFileProblem);
+  int32_t count = -1, current = -1;
+  std::u16string problem;
+  EXPECT_EQ(RunWithWindow({broken, good},
+                          [&] {
+                            CStandalonePluginApplication* application = RunningApplication();
+                            if (FilterWindow() == nullptr || application == nullptr) return false;
+                            count = application->GetImageCount();
+                            current = application->GetCurrentImageIndex();
+                            problem = application->GetImageProblem(0);
+                            return PressOk();
+                          }),
+            kExitFileProblem);
+  EXPECT_EQ(count, 2);
+  EXPECT_EQ(current, 1);
+  EXPECT_EQ(problem, u"it is not a photo in a format the program reads");
   ASSERT_EQ(messageBoxes_.size(), 1u) << MessageTexts();
   EXPECT_EQ(vl::text::Utf16ToUtf8(messageBoxes_[0].text),
             "Saved 1 of 2 photos.\n\nNot saved (their files were not touched):\n" + broken.string() +
                 ": it is not a photo in a format the program reads.");
   EXPECT_EQ(ReadBytes(broken), "not a picture");
+
+  const size_t first = host_.GetProblems().size();
+  EXPECT_EQ(RunWithWindow({broken, missing}, [] { return FilterWindow() == nullptr; }), kExitFileProblem);
+  ASSERT_EQ(messageBoxes_.size(), 1u) << MessageTexts();
+  EXPECT_EQ(messageBoxes_[0].title, u"Velourette 3");
+  EXPECT_EQ(vl::text::Utf16ToUtf8(messageBoxes_[0].text), "None of the photos could be opened:\n" + broken.string() +
+                                                              ": it is not a photo in a format the program reads.\n" +
+                                                              missing.string() + ": there is no such file.");
+  EXPECT_EQ(ProblemsSince(first), "Cannot open the image \"" + broken.string() +
+                                      "\": it is not a photo in a format the program reads.\nCannot open the image \"" +
+                                      missing.string() + "\": there is no such file.\n");
+  EXPECT_EQ(RunWithWindow({broken}, [] { return FilterWindow() == nullptr; }), kExitFileProblem);
+  ASSERT_EQ(messageBoxes_.size(), 1u) << MessageTexts();
+  EXPECT_EQ(vl::text::Utf16ToUtf8(messageBoxes_[0].text), "The photo could not be opened:\n" + broken.string() +
+                                                              ": it is not a photo in a format the program reads.");
+  // Without the window nobody needs a message box: standard error names them.
+  EXPECT_EQ(Run({broken, missing}), kExitFileProblem);
+  EXPECT_TRUE(messageBoxes_.empty()) << MessageTexts();
+}
+
+// The user chose the photos of the strip as its thumbnails showed them: one whose file was replaced, rewritten in
+// place, or rewritten with its modification time put back while the window was open is left as it is now and named
+// at the end with the reason, as the photo shown would be; the others are retouched.
+TEST_F(StandaloneProgramTest, AStripPhotoChangedWhileTheWindowIsOpenIsLeftAsItIsAndNamed) {
+  const std::vector<fs::path> files{MakeJpeg("w9.jpg"), MakeJpeg("w10.jpg"), MakeJpeg("w11.jpg"), MakeJpeg("w12.jpg"),
+                                    MakeJpeg("w13.jpg")};
+  const std::string before = ReadBytes(files[0]);
+  const std::string other = ReadBytes(MakeOtherPhoto("other.jpg", 30, -20, 400));
+  const auto changeAll = [&] {
+    WriteBytes(folder_ / "w10.jpg.new", other);
+    fs::rename(folder_ / "w10.jpg.new", files[1]);
+    WriteBytes(files[2], other);
+    const fs::file_time_type modified = fs::last_write_time(files[3]);
+    WriteBytes(files[3], other);
+    fs::last_write_time(files[3], modified);
+  };
+  bool changed = false;
+  const int status = RunWithWindow(files, [&] {
+    CVelouretteFilterMob* window = FilterWindow();
+    auto* strip = window ? FindControl<CImgBtnContainer>(window) : nullptr;
+    CStandalonePluginApplication* application = RunningApplication();
+    if (strip == nullptr || application == nullptr) return false;
+    for (int32_t index = 1; index < 5; ++index) {
+      if (application->IsImageLoaded(index)) continue;
+      strip->RequestLoad(index);
+      return false;
+    }
+    if (!changed) {
+      // File times move in steps of the kernel's clock tick: a change within the tick of the read would look as old.
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      changeAll();
+      changed = true;
+    }
+    return PressOk();
+  });
+  EXPECT_EQ(status, kExitFileProblem);
+  ASSERT_EQ(messageBoxes_.size(), 1u) << MessageTexts();
+  const std::string reason = ": the file was changed, replaced or moved after it was opened.";
+  EXPECT_EQ(vl::text::Utf16ToUtf8(messageBoxes_[0].text),
+            "Saved 2 of 5 photos.\n\nNot saved (their files were not touched):\n" + files[1].string() + reason + "\n" +
+                files[2].string() + reason + "\n" + files[3].string() + reason);
+  for (const size_t index : {1, 2, 3}) EXPECT_TRUE(ReadBytes(files[index]) == other) << index;
+  for (const size_t index : {0, 4}) EXPECT_TRUE(ReadBytes(files[index]) != before) << index;
 }
 
 // Cancelled from the progress window while the second of three photos renders: the first stays retouched, the

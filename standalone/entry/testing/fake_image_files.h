@@ -61,6 +61,12 @@ class CFakeImageFiles : public CStandaloneEntryHost {
     return onRun ? onRun(handover, openImages) : 0;
   }
   void ReportProblem(const std::u16string& message) override { problems.push_back(message); }
+  void Print(const std::u16string& text) override { printed += text; }
+  bool HasDisplay() override { return display; }
+  void ImageLeftOut(const std::u16string& path, const std::u16string& reason) override {
+    leftOut.push_back(path + u": " + reason);
+  }
+  void TellNoImageOpened() override { ++toldNoneOpened; }
 
   std::set<std::u16string> unreadable;
   std::function<int(CInstanceHandover*, std::vector<CFileStandaloneImage*>&)> onRun;
@@ -69,4 +75,9 @@ class CFakeImageFiles : public CStandaloneEntryHost {
   std::vector<std::u16string> loaded;
   std::vector<Run> runs;
   std::vector<std::u16string> problems;
+  std::u16string printed;
+  bool display = true;
+  // "path: reason" of each image left out.
+  std::vector<std::u16string> leftOut;
+  int toldNoneOpened = 0;
 };
