@@ -11,26 +11,36 @@
 
 namespace vl::os {
 
-bool ReadRegularFile(const std::filesystem::path& path, int64_t maxBytes, std::string& bytes) {
+bool ReadRegularFile(const std::filesystem::path& path, int64_t maxBytes, std::string& bytes, ReadRefusal* refusal) {
+  const auto refuse = [refusal](ReadRefusal why) {
+    if (refusal) *refusal = why;
+    return false;
+  };
   // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer before the type can be checked.
   const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-  if (file.Get() < 0) return false;
+  if (file.Get() < 0) {
+    if (errno == ENOENT || errno == ENOTDIR) return refuse(ReadRefusal::Missing);
+    return refuse(errno == EACCES || errno == EPERM ? ReadRefusal::NotAllowed : ReadRefusal::Failed);
+  }
   struct stat status {};
-  if (::fstat(file.Get(), &status) != 0 || !S_ISREG(status.st_mode)) return false;
-  if (status.st_size < 0 || status.st_size > maxBytes) return false;
+  if (::fstat(file.Get(), &status) != 0) return refuse(ReadRefusal::Failed);
+  if (S_ISDIR(status.st_mode)) return refuse(ReadRefusal::Folder);
+  if (!S_ISREG(status.st_mode)) return refuse(ReadRefusal::NotAFile);
+  if (status.st_size < 0 || status.st_size > maxBytes) return refuse(ReadRefusal::TooLarge);
   std::string read(static_cast<size_t>(status.st_size), '\0');
   size_t done = 0;
   while (done < read.size()) {
     const ssize_t count = ::read(file.Get(), read.data() + done, read.size() - done);
     if (count < 0) {
       if (errno == EINTR) continue;
-      return false;
+      return refuse(ReadRefusal::Failed);
     }
     // A file that shrank while being read is not read completely.
-    if (count == 0) return false;
+    if (count == 0) return refuse(ReadRefusal::Failed);
     done += static_cast<size_t>(count);
   }
   bytes = std::move(read);
+  if (refusal) *refusal = ReadRefusal::None;
   return true;
 }
 

@@ -10,9 +10,21 @@
 
 namespace vl::os {
 
+// Why a file was not read.
+enum class ReadRefusal {
+  None,
+  Missing,     // no file of that name, or a folder on the way is missing
+  NotAllowed,  // the user may not read it
+  Folder,
+  NotAFile,  // a FIFO, a device or a socket
+  TooLarge,  // more than the bytes allowed
+  Failed,    // the read broke off, or the file shrank meanwhile
+};
+
 // The whole file into bytes. False, with bytes unchanged, when it cannot be opened, is not a regular file (after
-// following links), holds more than maxBytes or cannot be read completely.
-bool ReadRegularFile(const std::filesystem::path& path, int64_t maxBytes, std::string& bytes);
+// following links), holds more than maxBytes or cannot be read completely; `refusal` (when given) then says which.
+bool ReadRegularFile(const std::filesystem::path& path, int64_t maxBytes, std::string& bytes,
+                     ReadRefusal* refusal = nullptr);
 
 // The file as a stdio stream ("rb" or "r+b"), or null when it cannot be opened or is not a regular file. Opening
 // never waits for a writer of a FIFO.

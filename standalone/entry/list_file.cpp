@@ -1,8 +1,10 @@
 #include "standalone/entry/list_file.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/os/regular_file.h"
+#include "platform/text/decimal.h"
 #include "platform/text/utf.h"
 
 namespace {
@@ -36,10 +38,29 @@ std::vector<std::u16string> CListFile::Parse(std::string_view bytes) {
   return entries;
 }
 
-bool CListFile::Read(const std::u16string& path, std::vector<std::u16string>& entries) {
+bool CListFile::Read(const std::u16string& path, std::vector<std::u16string>& entries, std::u16string* failure) {
+  const auto fail = [failure](std::u16string why) {
+    if (failure) *failure = std::move(why);
+    return false;
+  };
+  if (vl::text::HasUnpairedSurrogate(path))
+    return fail(u"its name is not UTF-8 text, and such a name cannot be opened");
   std::string bytes;
-  if (vl::text::HasUnpairedSurrogate(path)) return false;
-  if (!vl::os::ReadRegularFile(vl::text::Utf16ToUtf8(path), kMaxBytes, bytes)) return false;
+  vl::os::ReadRefusal refusal = vl::os::ReadRefusal::None;
+  if (!vl::os::ReadRegularFile(vl::text::Utf16ToUtf8(path), kMaxBytes, bytes, &refusal)) {
+    switch (refusal) {
+      case vl::os::ReadRefusal::Missing: return fail(u"there is no such file");
+      case vl::os::ReadRefusal::NotAllowed: return fail(u"you may not read it");
+      case vl::os::ReadRefusal::Folder: return fail(u"it is a folder, not a file");
+      case vl::os::ReadRefusal::NotAFile: return fail(u"it is a FIFO, a device or a socket, not a file");
+      case vl::os::ReadRefusal::TooLarge:
+        return fail(u"it is larger than " + vl::text::FormatInteger(kMaxBytes >> 20) +
+                    u" MB, far more than a list of photos takes");
+      case vl::os::ReadRefusal::Failed:
+      case vl::os::ReadRefusal::None: break;
+    }
+    return fail(u"it could not be read to its end");
+  }
   entries = Parse(bytes);
   return true;
 }

@@ -9,7 +9,8 @@
 
 class CListFile {
  public:
-  // Larger files are not read: a list of paths is far smaller.
+  // Larger files are not read: a list of paths is far smaller (a million photos of 60-byte paths), and the program
+  // would otherwise take as much memory as a wrong file (a 3 GB photo, say) holds.
   static constexpr int64_t kMaxBytes = int64_t{64} << 20;
 
   // The entries of the file's bytes, one per line: the text after the first TAB, or the whole line without a TAB,
@@ -18,6 +19,7 @@ class CListFile {
   // too. A UTF-8 byte order mark at the start is skipped.
   static std::vector<std::u16string> Parse(std::string_view bytes);
 
-  // False when the file cannot be read: missing, not a regular file, or larger than kMaxBytes.
-  static bool Read(const std::u16string& path, std::vector<std::u16string>& entries);
+  // False when the file cannot be read: missing, not a regular file, or larger than kMaxBytes; `failure` (when
+  // given) then says why, in words for the user.
+  static bool Read(const std::u16string& path, std::vector<std::u16string>& entries, std::u16string* failure = nullptr);
 };

@@ -54,22 +54,51 @@ TEST(ListFile, TakesOneEntryPerLine) {
   }
 }
 
-TEST(ListFile, ReadsARegularFileOnly) {
+// A list is a regular file of a bounded size: anything else is neither waited for (a FIFO), read without end
+// (a device) or read whole (a photo given by mistake), and the reason is said.
+TEST(ListFile, ReadsARegularFileOnlyAndSaysWhyNot) {
   const std::filesystem::path folder =
       std::filesystem::temp_directory_path() / ("vl_list_file_" + std::to_string(::getpid()));
   std::filesystem::create_directories(folder);
   const std::filesystem::path list = folder / "l\xC3\xAFst.txt";
   std::ofstream(list, std::ios::binary) << "3\t/a.jpg\r\n/b.jpg";
   Entries entries;
-  ASSERT_TRUE(CListFile::Read(vl::text::Utf8ToUtf16(list.native()), entries));
+  std::u16string failure = u"before";
+  ASSERT_TRUE(CListFile::Read(vl::text::Utf8ToUtf16(list.native()), entries, &failure));
   EXPECT_EQ(entries, (Entries{u"/a.jpg", u"/b.jpg"}));
-  entries = {u"kept"};
-  EXPECT_FALSE(CListFile::Read(vl::text::Utf8ToUtf16((folder / "missing").native()), entries));
-  EXPECT_EQ(entries, Entries{u"kept"});
-  // A FIFO named as the list neither blocks nor is read.
+  EXPECT_EQ(failure, u"before");
+
   ASSERT_EQ(::mkfifo((folder / "fifo").c_str(), 0600), 0);
-  EXPECT_FALSE(CListFile::Read(vl::text::Utf8ToUtf16((folder / "fifo").native()), entries));
-  EXPECT_FALSE(CListFile::Read(vl::text::Utf8ToUtf16(folder.native()), entries));
+  std::ofstream(folder / "big.txt").close();
+  std::filesystem::resize_file(folder / "big.txt", uint64_t{3} << 30);
+  std::ofstream(folder / "over.txt").close();
+  std::filesystem::resize_file(folder / "over.txt", CListFile::kMaxBytes + 1);
+  std::ofstream(folder / "locked.txt") << "/a.jpg\n";
+  std::filesystem::permissions(folder / "locked.txt", std::filesystem::perms::none);
+  const std::u16string wide = vl::text::Utf8ToUtf16(folder.native());
+  const struct {
+    std::u16string path;
+    std::u16string reason;
+  } cases[] = {
+      {wide + u"/missing", u"there is no such file"},
+      {wide + u"/l\xC3\xAFst.txt/below", u"there is no such file"},
+      {wide, u"it is a folder, not a file"},
+      {wide + u"/fifo", u"it is a FIFO, a device or a socket, not a file"},
+      {u"/dev/zero", u"it is a FIFO, a device or a socket, not a file"},
+      {wide + u"/big.txt", u"it is larger than 64 MB, far more than a list of photos takes"},
+      {wide + u"/over.txt", u"it is larger than 64 MB, far more than a list of photos takes"},
+      {wide + u"/\xDCFF.txt", u"its name is not UTF-8 text, and such a name cannot be opened"},
+      // root reads it all the same.
+      {wide + u"/locked.txt", ::geteuid() == 0 ? u"" : u"you may not read it"},
+  };
+  for (const auto& c : cases) {
+    if (c.reason.empty()) continue;
+    entries = {u"kept"};
+    failure.clear();
+    EXPECT_FALSE(CListFile::Read(c.path, entries, &failure)) << vl::text::Utf16ToUtf8(c.path);
+    EXPECT_EQ(failure, c.reason) << vl::text::Utf16ToUtf8(c.path);
+    EXPECT_EQ(entries, Entries{u"kept"});
+  }
   std::filesystem::remove_all(folder);
 }
 

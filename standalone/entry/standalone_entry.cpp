@@ -94,8 +94,9 @@ int StandaloneMain(const std::vector<std::u16string>& arguments, CStandaloneEntr
   if (line.listFile) {
     // A copy started with a list file runs on its own.
     std::vector<std::u16string> entries;
-    if (!CListFile::Read(*line.listFile, entries)) {
-      host.ReportProblem(u"Cannot read the list file \"" + *line.listFile + u"\".");
+    std::u16string failure;
+    if (!CListFile::Read(*line.listFile, entries, &failure)) {
+      host.ReportProblem(u"Cannot read the list file \"" + *line.listFile + u"\": " + failure + u".");
       return kExitFileProblem;
     }
     if (entries.empty()) {

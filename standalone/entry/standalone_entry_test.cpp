@@ -113,7 +113,9 @@ TEST_F(StandaloneEntryTest, AWrongCommandLineEndsWithAMessageAndTouchesNothing) 
       {{u"/p/a.jpg", u"-l"}, 0, u""},
       {{u"-l"}, kExitWrongCommandLine, u"The option \"-l\" needs a value."},
       {{u"-p", u"x", u"/p/a.jpg"}, kExitWrongCommandLine, u"The preset id in \"-p x\" is not a whole number."},
-      {{u"-l", u"/nowhere/list.txt"}, kExitFileProblem, u"Cannot read the list file \"/nowhere/list.txt\"."},
+      {{u"-l", u"/nowhere/list.txt"},
+       kExitFileProblem,
+       u"Cannot read the list file \"/nowhere/list.txt\": there is no such file."},
   };
   for (const auto& c : cases) {
     CFakeImageFiles host;
