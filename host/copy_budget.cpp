@@ -26,11 +26,16 @@ std::uint64_t DocumentBytes(const Document& document) {
   return bytes;
 }
 
-std::uint64_t CopiesThatFit(std::uint64_t bytesPerCopy, const Document& document, std::uint64_t available) {
+std::uint64_t RoomForCopies(const Document& document, std::uint64_t available) {
   const std::uint64_t working = kWorkingBytesPerPixel * static_cast<std::uint64_t>(document.Width()) *
                                 static_cast<std::uint64_t>(document.Height());
-  if (available <= working) return 0;
-  return bytesPerCopy == 0 ? UINT64_MAX : (available - working) / bytesPerCopy;
+  return available <= working ? 0 : available - working;
+}
+
+std::uint64_t CopiesThatFit(std::uint64_t bytesPerCopy, const Document& document, std::uint64_t available) {
+  const std::uint64_t room = RoomForCopies(document, available);
+  if (room == 0) return 0;
+  return bytesPerCopy == 0 ? UINT64_MAX : room / bytesPerCopy;
 }
 
 std::string MegabytesText(std::uint64_t bytes) {

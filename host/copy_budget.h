@@ -13,6 +13,8 @@ namespace vl::host {
 std::uint64_t LayerBytes(const Layer& layer);
 // Every layer and the selection.
 std::uint64_t DocumentBytes(const Document& document);
+// The bytes of `available` that copies may take beside the room kept for working on `document`.
+std::uint64_t RoomForCopies(const Document& document, std::uint64_t available);
 // How many copies of `bytesPerCopy` fit into `available` bytes beside the room kept for working on `document`.
 std::uint64_t CopiesThatFit(std::uint64_t bytesPerCopy, const Document& document, std::uint64_t available);
 // Bytes as messages give them: megabytes, rounded up.

@@ -158,6 +158,16 @@ class Host {
   std::int16_t SetProperty(HostCode signature, HostCode key, std::int32_t index, std::intptr_t value);
   std::int16_t GetProperty(HostCode signature, HostCode key, std::int32_t index, std::intptr_t* value);
 
+  // New layers (kNewOutputLayers) or new documents of the current document asked for at once.
+  struct NewOutputs {
+    std::int32_t kind = kNewOutputLayers;
+    std::uint64_t count = 1;
+  };
+  // Why the new layers and documents asked for, in this order, would not fit into the memory available beside the
+  // work on them (saying how many of them would); empty when they would. New layers go into the current document,
+  // which the new documents after them copy. A script's are asked for before any of them is made.
+  std::string NewOutputsProblem(const std::vector<NewOutputs>& outputs);
+
   // The host active on this thread (null outside calls into modules).
   static Host* Active();
   // Runs `body` as a call into `module` would run: the C interface then serves it as that module (tests call the

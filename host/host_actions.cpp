@@ -221,6 +221,36 @@ std::int16_t Host::CheckNewOutputs(const ModuleState& filter, std::int32_t kind,
   return kHostNoError;
 }
 
+std::string Host::NewOutputsProblem(const std::vector<NewOutputs>& outputs) {
+  const Document* document = CurrentDocument();
+  if (document == nullptr) return {};
+  const std::uint64_t layerBytes = LayerBytes(document->CurrentLayer());
+  std::uint64_t documentBytes = DocumentBytes(*document);
+  const std::uint64_t room = RoomForCopies(*document, AvailableMemory());
+  std::uint64_t needed = 0;
+  std::uint64_t fit = 0;
+  std::uint64_t layers = 0;
+  std::uint64_t documents = 0;
+  for (const NewOutputs& asked : outputs) {
+    const bool layer = asked.kind == kNewOutputLayers;
+    (layer ? layers : documents) += asked.count;
+    for (std::uint64_t made = 0; made < asked.count; ++made) {
+      needed += layer ? layerBytes : documentBytes;
+      if (layer) documentBytes += layerBytes;
+      if (needed <= room) ++fit;
+    }
+  }
+  if (needed <= room) return {};
+  const auto counted = [](std::uint64_t count, const char* what) {
+    return std::to_string(count) + " new " + what + (count == 1 ? "" : "s");
+  };
+  const std::string what = layers == 0      ? counted(documents, "document")
+                           : documents == 0 ? counted(layers, "layer")
+                                            : counted(layers, "layer") + " and " + counted(documents, "document");
+  return "make " + what + " of " + MegabytesText(needed) + " in all, and the memory available holds " +
+         std::to_string(fit) + " of them beside the work on them";
+}
+
 std::int32_t Host::Select(const Descriptor& descriptor) {
   const ReferencePart& part = FindValue<Reference>(descriptor, kKeyTarget)->parts.front();
   Document& document = *CurrentDocument();

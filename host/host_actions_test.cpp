@@ -336,6 +336,54 @@ TEST(HostActionsTest, NewLayersAreMadeOnlyWithAModuleListeningAndTheMemoryForThe
   EXPECT_EQ(host->CurrentDocument()->Layers().size(), 1u);
 }
 
+// The new layers and documents a script's events will make (one per preset document a filter run recorded with an
+// output carries, one per duplicate of the host's) are counted, with what they cost as the current document grows,
+// before its first event: a script whose outputs the memory left does not hold is refused before any is made, saying
+// how many would fit.
+TEST(HostActionsTest, AScriptWhoseOutputsTheMemoryDoesNotHoldIsRefusedBeforeItsFirstEvent) {
+  const auto filterRun = [](std::int32_t output, const std::string& presets) {
+    ScriptEvent event{kTinyFilterEvent, TinySettings(8), kPlayOptionSilent};
+    event.descriptor.Put(HOST_CODE('p', 'd', 'O', 'u'), output);
+    event.descriptor.Put(HOST_CODE('p', 'd', 'R', 'w'),
+                         RawData{std::vector<std::uint8_t>(presets.begin(), presets.end())});
+    return event;
+  };
+  ScriptEvent duplicateDocument{kEventDuplicate, {}, kPlayOptionSilent};
+  duplicateDocument.descriptor.Put(kKeyTarget, Target(kClassDocument));
+  struct Case {
+    const char* what;
+    std::vector<ScriptEvent> events;
+    std::string error;  // empty: played
+  };
+  // A document of 16 x 16 RGB pixels: 768 bytes, and as much for each of its layers.
+  std::vector<ScriptEvent> manyDocuments(400, filterRun(2, "<preset/>"));
+  std::vector<ScriptEvent> layersThenDocuments{
+      filterRun(1, std::string("<a/>") + '\0' + "<b/>" + '\0' + '\0' + "<c/>")};
+  layersThenDocuments.insert(layersThenDocuments.end(), 3, duplicateDocument);
+  const Case cases[] = {
+      {"400 documents", manyDocuments,
+       "its events make 400 new documents of 1 MB in all, and the memory available holds 10 of them beside the work "
+       "on them; none was made"},
+      // 3 layers of 768 bytes, then documents of 3072 bytes: the fourth output is the last that fits.
+      {"3 layers, then 3 documents of 4 layers", layersThenDocuments,
+       "its events make 3 new layers and 3 new documents of 1 MB in all, and the memory available holds 4 of them "
+       "beside the work on them; none was made"},
+      {"as many documents as fit", std::vector<ScriptEvent>(10, filterRun(2, "<preset/>")), ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    HostOptions options;
+    // The room kept for working on a 16 x 16 document, and ten copies of it.
+    options.availableMemory = 32 * 16 * 16 + 10 * 768;
+    auto host = MakeHost(options);
+    host->AddDocument(PatternDocument(ColorMode::kRgb, 8, 16, 16, false));
+    std::string error;
+    EXPECT_EQ(ReplayScript(*host, c.events, std::nullopt, error), c.error.empty()) << error;
+    EXPECT_EQ(error, c.error);
+    EXPECT_EQ(host->PlayedEvents().size(), c.error.empty() ? c.events.size() : 0u);
+  }
+}
+
 TEST(HostActionsTest, AReplayedScriptEqualsTheDirectRun) {
   const Document original = PatternDocument(ColorMode::kLab, 16, 20, 12, true);
   auto recording = MakeHost();

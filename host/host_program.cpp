@@ -173,6 +173,20 @@ std::string NameList(const std::vector<std::filesystem::path>& names) {
   return list;
 }
 
+constexpr const char* kLayerNameTooLong =
+    ": another layer of the run may be saved under this name beside --save OUTPUT (give OUTPUT a shorter name)";
+
+// Why another layer of the run cannot be saved under `path` beside OUTPUT (the text that follows the name); empty
+// when it can.
+std::string LayerNameProblem(const std::filesystem::path& path) {
+  if (const std::string problem = NameLengthProblem(path); !problem.empty()) return ": " + problem + kLayerNameTooLong;
+  std::error_code failure;
+  if (std::filesystem::symlink_status(path, failure).type() != std::filesystem::file_type::not_found) {
+    return kLayerNameTaken;
+  }
+  return {};
+}
+
 // Saves every layer of every document: the first document's bottom layer to `save`, the others beside it, none over a
 // file (one that appeared during the run stops the save before anything is written). Saved over the file the photo
 // was read from (`inputRead`), its layer replaces that file only as it was read: one changed or replaced since is
@@ -189,21 +203,20 @@ bool SaveLayers(const std::vector<std::unique_ptr<Document>>& documents, const s
     std::filesystem::path path;
   };
   std::vector<Saved> saves;
-  bool taken = false;
+  bool refused = false;
   for (std::size_t index = 0; index < documents.size(); ++index) {
     const Document& document = *documents[index];
     for (std::size_t layer = 0; layer < document.Layers().size(); ++layer) {
       Saved saved{&document, &document.Layers()[layer], LayerPath(save, index, document.ItemIndex(), layer)};
-      std::error_code failure;
-      if (saved.path != save && std::filesystem::symlink_status(saved.path, failure).type() !=
-                                    std::filesystem::file_type::not_found) {
-        fail(saved.path.string() + kLayerNameTaken);
-        taken = true;
+      if (const std::string problem = saved.path == save ? std::string() : LayerNameProblem(saved.path);
+          !problem.empty()) {
+        fail(saved.path.string() + problem);
+        refused = true;
       }
       saves.push_back(std::move(saved));
     }
   }
-  if (taken) {
+  if (refused) {
     fail("nothing was saved");
     return false;
   }
@@ -571,6 +584,14 @@ int RunHostProgram(const HostCommandLine& line, std::ostream& out, std::ostream&
     // Only OUTPUT itself is named on the command line: no file beside it is written over.
     for (const std::filesystem::path& taken : TakenLayerNames(*line.save)) {
       fail(taken.string() + kLayerNameTaken);
+    }
+    // New layers and documents come from automation modules and scripts: the longest name one of them may be saved
+    // under must fit in the folder, or the run's result would be refused at its end.
+    if (line.automation || line.replay || !line.play.empty()) {
+      const std::filesystem::path longest = LayerPath(*line.save, 1, 1, 1);
+      if (const std::string problem = NameLengthProblem(longest); !problem.empty()) {
+        fail(longest.string() + ": " + problem + kLayerNameTooLong);
+      }
     }
     if (status != 0) {
       return status;

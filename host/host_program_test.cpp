@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
@@ -438,6 +439,7 @@ TEST(HostProgramTest, AnInputChangedDuringTheRunIsNotSavedOver) {
                              "end\n";
     std::filesystem::copy_file(Portrait(), photo, std::filesystem::copy_options::overwrite_existing);
     std::filesystem::remove(recorded);
+    std::filesystem::remove(ProgramOutput("edited-d1-l2.png"));
     ::setenv("VL_TINY_WRITTEN", photo.c_str(), 1);
     const ProgramRun run = RunProgram({"--automation", "--replay", script.string(), "--silent", "--record",
                                        recorded.string(), photo.string(), "--save", photo.string()});
@@ -600,6 +602,56 @@ TEST(HostProgramTest, TheSavedLinesOutliveAModuleThatCrashesWhenUnloaded) {
   EXPECT_EQ(run.status, 128 + SIGSEGV);
   EXPECT_EQ(run.out, "saved " + saved.string() + "\n");
   EXPECT_TRUE(std::filesystem::exists(saved));
+}
+
+// A name longer than the output's folder takes, for OUTPUT, the recorded script or a name another layer of the run
+// may be saved under beside OUTPUT, is refused before the run with that reason; a long OUTPUT of a run that makes no
+// other layer is saved.
+TEST(HostProgramTest, AnOutputNameTooLongForItsFolderIsRefusedBeforeTheRun) {
+  const std::filesystem::path folder = ProgramOutput("long-names");
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder);
+  const long longest = ::pathconf(folder.c_str(), _PC_NAME_MAX);
+  ASSERT_GT(longest, 10);
+  const auto named = [&](long bytes, const char* extension) {
+    return folder / (std::string(static_cast<std::size_t>(bytes) - std::strlen(extension), 'n') + extension);
+  };
+  const std::string tooLong = ", and its folder's file system takes names of at most " + std::to_string(longest);
+  const std::filesystem::path fits = named(longest, ".png");
+  // "-d1-l2" makes the first name of another layer 6 bytes longer.
+  const std::filesystem::path fitsAlone = named(longest - 5, ".png");
+  const std::filesystem::path derived = named(longest + 1, "-d1-l2.png");
+  const auto script = folder / "layers.script";
+  std::ofstream(script) << "vl-host script 1\n"
+                           "event \"5f0c7a52-1d3e-4b8a-9c61-7e2f40a9b3d1\" silent\n  'outp' integer 1\nend\n";
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string expected;  // empty: saved
+  };
+  const Case cases[] = {
+      {{"--filter", "Tiny Invert", "--silent", Portrait(), "--save", named(longest + 1, ".png").string()},
+       named(longest + 1, ".png").string() + ": has a name of " + std::to_string(longest + 1) + " bytes" + tooLong},
+      {{"--filter", "Tiny Invert", "--silent", "--record", named(longest + 1, ".txt").string(), Portrait()},
+       named(longest + 1, ".txt").string() + ": has a name of " + std::to_string(longest + 1) + " bytes" + tooLong},
+      {{"--automation", "--replay", script.string(), "--silent", Portrait(), "--save", fitsAlone.string()},
+       derived.string() + ": has a name of " + std::to_string(longest + 1) + " bytes" + tooLong +
+           ": another layer of the run may be saved under this name beside --save OUTPUT (give OUTPUT a shorter "
+           "name)"},
+      {{"--filter", "Tiny Invert", "--silent", Portrait(), "--save", fits.string()}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.expected);
+    const ProgramRun run = RunProgram(c.arguments);
+    if (c.expected.empty()) {
+      EXPECT_EQ(run.status, 0) << run.err;
+      EXPECT_EQ(run.out, "saved " + fits.string() + "\n");
+      continue;
+    }
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "vl-host: " + c.expected + "\n");
+  }
+  EXPECT_FALSE(std::filesystem::exists(fitsAlone));
 }
 
 // A file of the test's own with these bytes.

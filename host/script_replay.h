@@ -16,7 +16,8 @@ class Host;
 std::vector<ScriptEvent> RecordedScript(Host& host);
 
 // Plays the events in order (with `options` instead of their own when given); stops at the first that fails,
-// with `error` naming it.
+// with `error` naming it. A script whose new layers and documents the memory available would not hold beside the
+// work on them is refused before its first event (Host::NewOutputsProblem).
 bool ReplayScript(Host& host, const std::vector<ScriptEvent>& events, std::optional<std::int32_t> options,
                   std::string& error);
 

@@ -15,6 +15,7 @@
 #include "processing/worker_pool.h"
 #include "retouch/engine/make_view_image.h"
 #include "retouch/engine/vl_function.h"
+#include "standalone/files/image_file.h"
 #include "standalone/filter_progress_dialog.h"
 #include "standalone/image_batch.h"
 #include "standalone/pixel_buffer_image.h"
@@ -314,7 +315,13 @@ VLAPIEX::CImage* CStandalonePluginApplication::MakeSourceImage(CImageStandaloneD
 VLAPIEX::CImage* CStandalonePluginApplication::GetPreviewImage(int imageIndex) {
   CStandaloneImageRecord* record = GetRecord(imageIndex);
   if (!record || !record->previewProvider || !record->previewProvider->GetImage()) return nullptr;
-  const CImageStandaloneDataProvider& provider = *record->previewProvider;
+  // A photo loaded at full size within the preview's bound is its own preview, read already: the window shows it
+  // before its thumbnail's turn has come.
+  const CFileStandaloneImage* image = ImageAt(imageIndex);
+  const bool fullIsPreview = image && !image->IsPreviewLoaded() && image->IsLoaded() && record->fullImageProvider &&
+                             record->fullImageProvider->GetWidth() <= kPreviewSizeBound &&
+                             record->fullImageProvider->GetHeight() <= kPreviewSizeBound;
+  const CImageStandaloneDataProvider& provider = fullIsPreview ? *record->fullImageProvider : *record->previewProvider;
   const int width = provider.GetWidth(), height = provider.GetHeight();
   if (width < kMinPreviewSide || height < kMinPreviewSide) return nullptr;
   const int32_t typeCode = TypeCodeForBitsPerPixel(provider.GetBitsPerPixel());

@@ -1,6 +1,7 @@
 #include "host/formats/written_file.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -71,8 +72,19 @@ bool WriteWholeFile(const std::filesystem::path& file, std::string_view bytes, s
       existing);
 }
 
+std::string NameLengthProblem(const std::filesystem::path& file) {
+  const std::filesystem::path folder = file.has_parent_path() ? file.parent_path() : std::filesystem::path(".");
+  const long longest = ::pathconf(folder.c_str(), _PC_NAME_MAX);
+  const std::size_t length = file.filename().native().size();
+  if (longest <= 0 || length <= static_cast<std::size_t>(longest)) return {};
+  return "has a name of " + std::to_string(length) + " bytes, and its folder's file system takes names of at most " +
+         std::to_string(longest);
+}
+
 bool WriteFileThrough(const std::filesystem::path& file, const std::function<bool(std::FILE*)>& write,
                       std::string& error, const Existing& existing) {
+  // Said as it is: the system's lookups of such a name fail in ways that read like a missing folder or a taken name.
+  if (error = NameLengthProblem(file); !error.empty()) return false;
   std::optional<vl::os::FileLocation> located;
   if (existing.keep) {
     located = vl::os::LocateForWriting(file);
@@ -107,6 +119,7 @@ bool WriteFileThrough(const std::filesystem::path& file, const std::function<boo
 }
 
 std::string WriteProblem(const std::filesystem::path& file) {
+  if (std::string problem = NameLengthProblem(file); !problem.empty()) return problem;
   // The replacement the write will make, made now and given up: its temporary file goes with it.
   const vl::os::ReplacementFile replacement(file);
   const int systemError = errno;

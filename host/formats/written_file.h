@@ -42,6 +42,10 @@ bool WriteWholeFile(const std::filesystem::path& file, std::string_view bytes, s
 bool WriteFileThrough(const std::filesystem::path& file, const std::function<bool(std::FILE*)>& write,
                       std::string& error, const Existing& existing = Existing::Replace());
 
+// Why no file can have the name `file` in its folder: a name longer than the folder's file system takes; empty when
+// it is not (or the folder's bound cannot be asked).
+std::string NameLengthProblem(const std::filesystem::path& file);
+
 // Why `file` could not be written over, or made, now as these functions would do it; empty when it could. Asked
 // before a run, so that what the run makes is not lost to a name that cannot take it (a folder, a link, a read-only
 // file, a folder this user may not write in).

@@ -1047,7 +1047,7 @@ TEST_F(StandaloneProgramTest, AClickOnAPhotoThatCannotBeOpenedLeavesTheEditedOne
 }
 
 // A photo too small to be retouched is said so when it is shown, not only after OK: before the window when it
-// comes first, as the user switches to it otherwise.
+// comes first, as the user switches to it otherwise. The preview shows it as it is, and renders nothing.
 TEST_F(StandaloneProgramTest, APhotoTooSmallToBeRetouchedIsSaidSoWhenItIsShown) {
   const fs::path tiny = folder_ / "tiny.jpg";
   FIBITMAP* small = FreeImage_Rescale(portrait_, 200, 150, FILTER_BILINEAR);
@@ -1077,10 +1077,13 @@ TEST_F(StandaloneProgramTest, APhotoTooSmallToBeRetouchedIsSaidSoWhenItIsShown) 
         if (strip) strip->GetButton(1)->OnClick(POINT{});
         if (strip) highlighted = strip->GetSelectedIndex();
         EXPECT_EQ(RunningApplication()->GetCurrentImageIndex(), 1);
-        // The photo before it is freed: nothing of it may stay in the preview.
-        auto* viewer = FindControl<CImageViewer>(window);
-        EXPECT_TRUE(viewer != nullptr && viewer->GetBeforeView() == nullptr);
       }
+      // The small photo's own picture, nothing of the photo before it (which is freed).
+      auto* viewer = FindControl<CImageViewer>(window);
+      VLAPIEX::CImage* shown = viewer && viewer->GetBeforePyramid() ? viewer->GetBeforePyramid()->GetLevel(0) : nullptr;
+      EXPECT_TRUE(shown != nullptr && shown->GetWidth() == 200 && shown->GetHeight() == 150);
+      EXPECT_TRUE(shown != nullptr && shown->GetTileCount() > 0 && shown->GetTile(0)->IsValid());
+      EXPECT_TRUE(viewer != nullptr && viewer->GetAfterPyramid() == nullptr && viewer->GetCurrentEngine() == nullptr);
       window->EndWithCancel();
       return true;
     });

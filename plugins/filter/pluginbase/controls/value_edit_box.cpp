@@ -106,7 +106,9 @@ void CValueEditBox::GetText(char16_t* out, int capacity) {
 void CValueEditBox::Paint(ControlDraw& draw) {
   if (!owner_) return;
   const RECT rect = GetOwnerRect();
-  const RECT inner{rect.left + 2, rect.top + 2, rect.right - 2, rect.bottom - 2};
+  // The edit field's frame takes two pixels at the right: the text keeps two more clear of it, in both modes so
+  // that the digits stay where they are when the box takes the focus (two pixels in, they touched the frame).
+  const RECT inner{rect.left + 4, rect.top + 2, rect.right - 4, rect.bottom - 2};
   const int fontKind = GetFontKind();
   if (IsEditing()) {
     const std::u16string text = ValueText();

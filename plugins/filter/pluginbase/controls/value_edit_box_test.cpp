@@ -2,11 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
+#include "app/values/sdk_value.h"
+#include "controls/component_test_support.h"
+#include "controls/filter_track_bar.h"
 #include "controls/recording_draw_test_support.h"
+#include "controls/testing/golden_themes.h"
 #include "controls/value_holder.h"
 #include "platform/ui/virtual_keys.h"
+#include "platform/ui/window_focus.h"
 
 namespace {
 
@@ -165,8 +171,63 @@ TEST(ValueEditBoxTest, AutoShowsOnlyWhileTheBoxIsNotEdited) {
     box.Paint(draw);
     ASSERT_FALSE(draw.texts.empty());
     EXPECT_EQ(draw.texts[0].text, c.shown);
-    EXPECT_EQ(draw.texts[0].rect, (RECT{12, 2, 48, 24})) << "inset by 2, right-aligned";
+    EXPECT_EQ(draw.texts[0].rect, (RECT{14, 2, 46, 24})) << "inset by 4 across and 2 down, right-aligned";
     EXPECT_EQ(draw.texts[0].alignment, 2);
+  }
+}
+
+// The widest values of a slider, painted in a box being edited (a framed white field) and in a hot box (a thin
+// frame), at 100 % and 150 %: the digits show, and keep clear of the frame, which takes two pixels at the right.
+TEST(ValueEditBoxTest, TheWidestValuesKeepClearOfTheBoxFrameAtBothScales) {
+  struct Case {
+    int32_t min, max, value;
+    int style;
+  };
+  const Case cases[] = {{-100, 100, -100, kStyleSigned},
+                        {-100, 100, 100, kStyleSigned},
+                        {0, 100, 100, kStylePercent},
+                        {-20, 20, -20, kStyleSigned}};
+  constexpr RECT kEdited{6, 6, 306, 32}, kHot{6, 40, 306, 66};
+  for (const int dpi : {96, 144}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << dpi << " dpi, value " << c.value);
+      CSDKValue definition(0, u"Warmth", u"Warmth", u"", c.min, c.max, 0, 1, 100, 0, 2, -1, -1, u"", false);
+      definition.SetValue(c.value);
+      CFilterSlider* edited = nullptr;
+      CFilterSlider* hot = nullptr;
+      auto build = [&](CGenericDialog& d) {
+        edited = controls_testing::Place(d, new CFilterSlider(&d, u"Warmth", &definition, c.style), kEdited);
+        hot = controls_testing::Place(d, new CFilterSlider(&d, u"Warmth", &definition, c.style), kHot);
+      };
+      auto prepare = [&](CGenericDialog& d) {
+        vl::ui::SetActiveWindow(d.GetDialogHwnd());
+        vl::ui::SetFocus(edited->GetHwnd());
+        hot->SetHot(true);
+      };
+      const vl::gfx::Surface shot = controls_testing::PaintDialog(0, dpi, 312, 72, build, prepare);
+      ASSERT_TRUE(shot.IsValid());
+      for (const RECT& slider : {kEdited, kHot}) {
+        // The value box lies from W - 59 to W - 19 of the slider.
+        const RECT box{slider.right - 59, slider.top, slider.right - 19, slider.bottom};
+        const double scale = dpi / 96.0;
+        const int top = static_cast<int>(std::ceil((box.top + 3) * scale));
+        const int bottom = static_cast<int>(std::floor((box.bottom - 3) * scale));
+        // Two pixels left of the frame's two, whole device columns only (the frame's edge may be anti-aliased).
+        const int clearFrom = static_cast<int>(std::ceil((box.right - 4) * scale));
+        const int clearTo = static_cast<int>(std::floor((box.right - 2) * scale));
+        const int field = static_cast<int>(std::ceil((box.left + 2) * scale)) + 1;
+        int ink = 0, nextToFrame = 0;
+        for (int y = top; y < bottom; ++y) {
+          const vl::gfx::Color fieldColour = shot.ColorAt(field, y);
+          for (int x = field; x < clearTo; ++x) {
+            if (shot.ColorAt(x, y) != fieldColour) ++(x < clearFrom ? ink : nextToFrame);
+          }
+        }
+        const char* which = slider.top == kEdited.top ? "edited" : "hot";
+        EXPECT_GT(ink, 0) << "the value shows in the " << which << " box";
+        EXPECT_EQ(nextToFrame, 0) << "text pixels next to the frame of the " << which << " box";
+      }
+    }
   }
 }
 
@@ -177,7 +238,7 @@ TEST(ValueEditBoxTest, TheMouseSetsTheCaretAndDragsASelectionByTheLastPaintsBoun
   CValueHolder holder(&value, 0);
   holder.SetRawMax(100000);
   CValueEditBox box(&owner, &holder);
-  box.SetRect(RECT{10, 0, 50, 26});
+  box.SetRect(RECT{12, 0, 52, 26});
   controls_testing::RecordingDraw draw;
   box.Paint(draw);
   // Characters are 6 wide, right-aligned at 48: boundaries 24, 30, 36, 42, 48.

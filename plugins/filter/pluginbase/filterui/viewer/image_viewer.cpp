@@ -461,7 +461,7 @@ void CImageViewer::PaintSecondPane(ControlDraw& draw) {
   // At 100 % and above the level's own tiles are drawn. While a newer render is under way, each tile shows the
   // bitmap it was last shown with (the last finished frame: bitmaps are dropped when a render finishes), and a
   // tile not shown since then shows the unretouched picture, never the half-written pixels of the render.
-  const bool keepLastFrame = !drawBefore && !complete && zoom_ >= 1024;
+  const bool keepLastFrame = !drawBefore && !complete && zoom_ >= 1024 && afterPyramid_ != nullptr;
   if (!drawBefore && !complete && !keepLastFrame) {
     CImage* level = afterPyramid_ != nullptr ? afterPyramid_->GetLevel(LevelForZoom()) : nullptr;
     if (level == nullptr || (!AllTilesHaveBitmaps(level) && !AllTilesHaveBitmaps(afterView_.get()))) drawBefore = true;

@@ -119,6 +119,8 @@ class CImageViewer : public CGenericButton, public CThreadHandler {
     function_ = function;
   }
   CApplication* Application() const { return application_; }
+  // The images are the caller's. Without a destination the source is shown as it is, before and after alike,
+  // and no preview is rendered (a photo the filter cannot take); without a source nothing is shown.
   virtual void SetImages(VLAPIEX::CImage* source, VLAPIEX::CImage* destination);
   // Makes the display pyramid of the function's source ahead of the viewer, on the calling thread (while the
   // program's start goes on beside it), and leaves it with the function: the next SetImages of a viewer of that

@@ -76,22 +76,24 @@ void CImageViewer::SetImages(CImage* source, CImage* destination) {
   workerCount_ = function != nullptr ? function->GetThreadCount() - 1 : workerCount_;
   source_ = source;
   destination_ = destination;
-  if (source == nullptr || destination == nullptr) return;
+  if (source == nullptr) return;
   beforeView_ = MakeViewImageLike(*source);
-  afterView_ = MakeViewImageLike(*source);
-  maskView_ = MakeViewImageLike(*source);
-  if (function_ != nullptr) beforePyramid_ = function_->TakeViewPyramid(source);
+  if (function_ != nullptr && destination != nullptr) beforePyramid_ = function_->TakeViewPyramid(source);
   if (beforePyramid_ == nullptr) beforePyramid_ = VLAPIEX::CreateViewImagePyramid(source, kBeforePyramidLevels);
-  afterPyramid_ = VLAPIEX::CreateViewImagePyramid(destination, kAfterPyramidLevels);
   scaleProcessor_ = VLAPIEX::CreateViewScaleDownBilinearProcessor(source->GetChannelCount());
-  MarkStale(maskView_.get());
-  MarkAfterStale();
   controller_.AddObserver(this);
   displayPending_ = false;
   workFinished_ = false;
   pan_ = POINT{0, 0};
   zoom_ = 100;
   rememberedValues_.Clear();
+  // A photo the filter cannot take is shown as it is: its picture alone, in both panes, with no preview render.
+  if (destination == nullptr) return;
+  afterView_ = MakeViewImageLike(*source);
+  maskView_ = MakeViewImageLike(*source);
+  afterPyramid_ = VLAPIEX::CreateViewImagePyramid(destination, kAfterPyramidLevels);
+  MarkStale(maskView_.get());
+  MarkAfterStale();
   if (beforePyramid_ == nullptr || afterPyramid_ == nullptr || scaleProcessor_ == nullptr || application_ == nullptr) {
     return;
   }

@@ -528,11 +528,19 @@ void CVelouretteFilterMob::ReloadImages(bool resetView) {
   auto* viewer = previewPane_.viewer;
   if (!function || !function->GetSourceImage() || !function->GetDestinationImage()) {
     // A photo the function could not take (one too small to retouch) leaves it without images, and it has freed
-    // those of the photo before: the viewer must not go on drawing from them.
-    if (viewer) viewer->SetImages(nullptr, nullptr);
+    // those of the photo before: the viewer must not go on drawing from them. It shows the photo as it is, from
+    // the host's picture of it, whose smaller minimum such a photo meets; only the retouch is refused.
+    std::unique_ptr<VLAPIEX::CImage> asItIs(
+        host_ != nullptr ? GetApplication()->GetPreviewImage(host_->GetCurrentImageIndex()) : nullptr);
+    // The copy holds the photo's pixels.
+    if (asItIs) asItIs->SetTilesValid(true);
+    if (viewer) viewer->SetImages(asItIs.get(), nullptr);
+    photoAsItIs_ = std::move(asItIs);
+    if (resetView && photoAsItIs_) FitAndRefreshView();
     return;
   }
   if (viewer) viewer->SetImages(function->GetSourceImage(), function->GetDestinationImage());
+  photoAsItIs_.reset();
   BuildMaskViewImage(-1);
   if (resetView) {
     if (viewer) viewer->suppressNotices = false;

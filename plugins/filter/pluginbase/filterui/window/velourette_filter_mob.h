@@ -33,6 +33,7 @@ class CUndoRedoDropDown;
 class CVelouretteFilterMob;
 
 namespace VLAPIEX {
+class CImage;
 class CVLFunction;
 }  // namespace VLAPIEX
 
@@ -255,6 +256,8 @@ class CVelouretteFilterMob : public CGenericFilterMob, public CImageVLViewOwner 
 
  private:
   std::unique_ptr<CVelouretteFilterMobPostUpdateTimer> postUpdateTimer_;
+  // The picture the preview shows of a photo the function could not take; null otherwise.
+  std::unique_ptr<VLAPIEX::CImage> photoAsItIs_;
   VLAPIEX::CVLFunction* function_ = nullptr;
   CFilterWindowHost* host_ = nullptr;
   std::array<std::u16string, 6> readoutTexts_;

@@ -53,10 +53,11 @@ void AttachMenu(CGenericControl* control, SliderMenu menu) {
   }
 }
 
-// A group's look in one call: plain or framed, caption style, direction, alignments, margin and frame inset.
+// A group's look in one call: plain or framed, caption style, direction, alignments, margin and frame inset. A
+// group given no caption style keeps the plain look 0: look 4 would paint it as a grey band with etched edges.
 struct GroupLook {
   bool framed = false;
-  int captionStyle = 4;
+  int captionStyle = 0;
   int direction = kLayoutDown;
   int hAlign = kAlignFill;
   int vAlign = kAlignFill;
@@ -156,8 +157,11 @@ void CVelouretteFilterMob::BuildContent() {
   matteBlack_ = matte == 2 ? 1 : 0;
 
   // 2. The panel: three columns laid over each other, each aligned to its side.
-  const GroupLook panelLook{
-      .framed = true, .direction = kLayoutOverlay, .hAlign = kAlignFillOffsets, .vAlign = kAlignFillOffsets};
+  const GroupLook panelLook{.framed = true,
+                            .captionStyle = 4,
+                            .direction = kLayoutOverlay,
+                            .hAlign = kAlignFillOffsets,
+                            .vAlign = kAlignFillOffsets};
   CFilterParamGroup* panel = AddStyledGroup(root, u"", panelLook);
   if (!panel) return;
   panel->SetStyleValue(1);
@@ -172,14 +176,14 @@ void CVelouretteFilterMob::BuildContent() {
 void CVelouretteFilterMob::BuildSettingsColumn(CFilterParamGroup* panel) {
   CSDKValueList* values = SessionParameters();
   // 3. Settings.
-  const GroupLook settingsLook{.hAlign = kAlignNear, .vAlign = kAlignFillOffsets};
+  const GroupLook settingsLook{.captionStyle = 4, .hAlign = kAlignNear, .vAlign = kAlignFillOffsets};
   settingsGroup_ = AddStyledGroup(panel, T7[Text7::kSettings], settingsLook);
   if (!settingsGroup_) return;
   settingsGroup_->SetWidth(290);
   settingsGroup_->SetLeft(10);
 
   // 4. The preset row.
-  const GroupLook rowLook{.framed = true, .direction = kLayoutRight, .separator = false};
+  const GroupLook rowLook{.framed = true, .captionStyle = 4, .direction = kLayoutRight, .separator = false};
   CFilterParamGroup* presetRow = AddStyledGroup(settingsGroup_, u"", rowLook);
   if (presetRow) {
     presetRow->SetHeight(46);
@@ -416,7 +420,7 @@ void CVelouretteFilterMob::BuildMaskViewRow(CFilterParamGroup* mask) {
 }
 
 void CVelouretteFilterMob::BuildColourSample(CFilterParamGroup* mask) {
-  const GroupLook sectionLook{.framed = true};
+  const GroupLook sectionLook{.framed = true, .captionStyle = 4};
   CFilterParamGroup* section = AddStyledGroup(mask, u"", sectionLook);
   const GroupLook sampleLook{.framed = true, .captionStyle = 5};
   colourSampleGroup_ = AddStyledGroup(section, u"", sampleLook);
@@ -613,6 +617,7 @@ void CVelouretteFilterMob::BuildPreviewArea(CFilterParamGroup* panel) {
 void CVelouretteFilterMob::BuildPreviewPane(PreviewPaneControls& pane, CFilterParamGroup* buttonGroup,
                                             CFilterParamGroup* parent, bool withZoomBar) {
   const GroupLook innerLook{.framed = true,
+                            .captionStyle = 4,
                             .direction = kLayoutOverlay,
                             .hAlign = kAlignFillOffsets,
                             .vAlign = kAlignFillOffsets,
@@ -631,6 +636,7 @@ void CVelouretteFilterMob::BuildPreviewPane(PreviewPaneControls& pane, CFilterPa
     pane.viewer->SetZoomBar(nullptr);
   }
   const GroupLook barLook{.framed = true,
+                          .captionStyle = 4,
                           .direction = kLayoutOverlay,
                           .hAlign = kAlignFillOffsets,
                           .vAlign = kAlignFar,
@@ -651,8 +657,11 @@ void CVelouretteFilterMob::BuildPreviewPane(PreviewPaneControls& pane, CFilterPa
     }
   }
   if (!buttonGroup) {
-    const GroupLook groupLook{
-        .direction = kLayoutLeft, .hAlign = kAlignFar, .vAlign = kAlignFillOffsets, .separator = false};
+    const GroupLook groupLook{.captionStyle = 4,
+                              .direction = kLayoutLeft,
+                              .hAlign = kAlignFar,
+                              .vAlign = kAlignFillOffsets,
+                              .separator = false};
     buttonGroup = AddStyledGroup(bar, u"", groupLook);
     if (buttonGroup) buttonGroup->SetWidth(150);
   }
@@ -737,6 +746,7 @@ void CVelouretteFilterMob::BuildOutputRow(CFilterParamGroup* previewGroup) {
 void CVelouretteFilterMob::BuildImageColumn(CFilterParamGroup* panel) {
   // 10. Previous, the strip of open images, Next.
   const GroupLook columnLook{.framed = true,
+                             .captionStyle = 4,
                              .direction = kLayoutOverlay,
                              .hAlign = kAlignFar,
                              .vAlign = kAlignFillOffsets,
@@ -745,8 +755,12 @@ void CVelouretteFilterMob::BuildImageColumn(CFilterParamGroup* panel) {
   if (!column) return;
   column->SetWidth(116);
   auto part = [&](int vAlign) {
-    const GroupLook look{
-        .framed = true, .direction = kLayoutOverlay, .hAlign = kAlignFillOffsets, .vAlign = vAlign, .margin = 2};
+    const GroupLook look{.framed = true,
+                         .captionStyle = 4,
+                         .direction = kLayoutOverlay,
+                         .hAlign = kAlignFillOffsets,
+                         .vAlign = vAlign,
+                         .margin = 2};
     return AddStyledGroup(column, u"", look);
   };
   auto pageButton = [&](CFilterParamGroup* group, int command, int image, int disabledImage,

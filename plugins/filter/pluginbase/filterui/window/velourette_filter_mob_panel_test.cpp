@@ -4,10 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <chrono>
 #include <functional>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -16,6 +19,7 @@
 #include "controls/filter_label.h"
 #include "controls/filter_param_group.h"
 #include "controls/generic_button.h"
+#include "controls/win_control_dc.h"
 #include "filterui/controls/skin_color_sample_box.h"
 #include "filterui/presets/filter_preset_drop_down.h"
 #include "filterui/presets/undo_redo_drop_down.h"
@@ -25,6 +29,7 @@
 #include "filterui/window/manage_presets_button.h"
 #include "filterui/window/testing/panel_window_fixture.h"
 #include "platform/gfx/golden_image.h"
+#include "platform/text/utf.h"
 #include "platform/ui/virtual_keys.h"
 #include "platform/ui/window_paint.h"
 #include "retouch/maskview/image_mask_view.h"
@@ -282,6 +287,86 @@ TEST_F(VelouretteFilterMobPanelTest, TheWholeWindowLooksAsReviewedInBothThemesAt
     EXPECT_GE(shot.Width(), 1050 * c.dpi / 96 - 2) << c.name;
     const vl::gfx::testing::GoldenResult golden = vl::gfx::testing::CompareWithGolden(shot, c.name, kWindowTolerance);
     EXPECT_TRUE(golden.matches) << golden.message;
+  }
+}
+
+// The colour-values rows before any pick and with every readout they can show, at 100 % and 150 %. Before a pick
+// the area shows its captions on the plain background and nothing else. Measured in its label's font, the widest
+// readout fits its field, and so does each row's caption, so that no text runs into the next one or is cut by
+// it. The pixels swept are every hue of the colour circle at full saturation (hue values, degrees, "Not a skin
+// color", 255s) and every grey (the lightest luminance).
+TEST_F(VelouretteFilterMobPanelTest, TheColourValuesShowPlainlyAndTheWidestReadoutsFitAtBothScales) {
+  std::vector<int32_t> pixels;
+  const auto rgb = [](int red, int green, int blue) { return static_cast<int32_t>(red | green << 8 | blue << 16); };
+  for (int step = 0; step < 256; ++step) {
+    const int down = 255 - step;
+    for (const int32_t pixel : {rgb(255, step, 0), rgb(down, 255, 0), rgb(0, 255, step), rgb(0, down, 255),
+                                rgb(step, 0, 255), rgb(255, 0, down), rgb(step, step, step)}) {
+      pixels.push_back(pixel);
+    }
+  }
+  const auto widthOf = [](CGenericControl* label, const std::u16string& text) {
+    int width = 0, height = 0;
+    DrawTextInFont(label, text, label->GetFontKind(), width, height, false);
+    return width;
+  };
+  // A control's rectangle in the window's client pixels.
+  const auto clientRect = [](CGenericControl* control) {
+    const RECT screen = control->GetScreenRect();
+    const vl::ui::Point topLeft = vl::ui::ScreenToClient(control->GetDialogHwnd(), {screen.left, screen.top});
+    return RECT{topLeft.x, topLeft.y, topLeft.x + screen.Width(), topLeft.y + screen.Height()};
+  };
+  for (const int dpi : {96, 144}) {
+    SCOPED_TRACE(testing::Message() << dpi << " dpi");
+    vl::gfx::SetLogicalDpiOverride(dpi);
+    SetPreference("prMe", 0);
+    PanelWindow window(&application_);
+    Step(200, [&] {
+      if (auto* section = dynamic_cast<CFilterParamGroup*>(window.maskSliders_[0]->GetParent())) {
+        section->SetExpanded(true);
+      }
+      window.OnCommand(nullptr, 0, CVelouretteFilterMob::kCommandPickMenu);
+    });
+    Step(300, [&] {
+      ASSERT_TRUE(window.colourValuesGroup_->IsExpanded());
+      const vl::gfx::Surface shot = vl::ui::CaptureWindow(window.GetDialogHwnd());
+      const RECT area = clientRect(window.colourValuesGroup_);
+      std::vector<RECT> drawn;
+      for (CFilterLabel* label : window.valueLabels_) drawn.push_back(clientRect(label->GetParent()->GetFirstChild()));
+      if (window.sampleBox_->IsVisible()) drawn.push_back(clientRect(window.sampleBox_));
+      const vl::gfx::Color background = shot.ColorAt(area.left, area.top);
+      int stray = 0;
+      for (int y = area.top; y < area.bottom; ++y) {
+        for (int x = area.left; x < area.right; ++x) {
+          const bool inDrawn = std::any_of(drawn.begin(), drawn.end(), [&](const RECT& r) {
+            return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
+          });
+          if (!inDrawn && shot.ColorAt(x, y) != background) ++stray;
+        }
+      }
+      EXPECT_EQ(stray, 0) << "pixels of bands, lines or dots around the captions";
+
+      for (CFilterLabel* label : window.valueLabels_) {
+        CGenericControl* caption = label->GetParent()->GetFirstChild();
+        EXPECT_LE(widthOf(caption, caption->GetText()), caption->GetRect().Width())
+            << vl::text::Utf16ToUtf8(caption->GetText());
+      }
+      std::array<std::u16string, 6> widest;
+      std::array<int, 6> widestWidth{};
+      for (const int32_t pixel : pixels) {
+        window.UpdateStatusTexts(&pixel);
+        for (size_t index = 0; index < widest.size(); ++index) {
+          const std::u16string& text = window.valueLabels_[index]->GetText();
+          const int width = widthOf(window.valueLabels_[index], text);
+          if (width > widestWidth[index]) std::tie(widest[index], widestWidth[index]) = std::tie(text, width);
+        }
+      }
+      for (size_t index = 0; index < widest.size(); ++index) {
+        EXPECT_LE(widestWidth[index], window.valueLabels_[index]->GetRect().Width())
+            << vl::text::Utf16ToUtf8(widest[index]);
+      }
+    });
+    RunWith(window);
   }
 }
 
