@@ -129,6 +129,19 @@ std::filesystem::path LayerPath(const std::filesystem::path& save, std::size_t d
   return path;
 }
 
+// The longest name LayerPath gives another layer of a run that makes `outputs` (new layers go into the first
+// document, and new documents after them copy them); without outputs known, the first name beside OUTPUT.
+std::filesystem::path LongestLayerName(const std::filesystem::path& save,
+                                       const std::vector<Host::NewOutputs>& outputs) {
+  std::uint64_t layers = 0;
+  std::uint64_t documents = 0;
+  for (const Host::NewOutputs& made : outputs) (made.kind == kNewOutputLayers ? layers : documents) += made.count;
+  const std::filesystem::path lastLayer = LayerPath(save, 1, 1, std::max<std::uint64_t>(layers, 1));
+  if (documents == 0) return lastLayer;
+  const std::filesystem::path lastDocument = LayerPath(save, 1, static_cast<int>(1 + documents), layers);
+  return lastDocument.native().size() > lastLayer.native().size() ? lastDocument : lastLayer;
+}
+
 // Whether `text` is a number LayerPath writes: decimal digits without a leading zero.
 bool IsWrittenNumber(std::string_view text) {
   return !text.empty() && text.front() != '0' &&
@@ -563,6 +576,12 @@ int RunHostProgram(const HostCommandLine& line, std::ostream& out, std::ostream&
     return status;
   }
 
+  // A script is read first: what its events make decides the names the run may save under.
+  std::optional<std::vector<ScriptEvent>> script;
+  if (line.replay && !(script = LoadScript(*line.replay, error))) {
+    fail(line.replay->string() + ": " + error);
+    return status;
+  }
   // What the run makes is written at its end: a name that cannot take it is refused before the run.
   if (const std::string clash = OutputClash(line); !clash.empty()) {
     fail(clash);
@@ -588,7 +607,8 @@ int RunHostProgram(const HostCommandLine& line, std::ostream& out, std::ostream&
     // New layers and documents come from automation modules and scripts: the longest name one of them may be saved
     // under must fit in the folder, or the run's result would be refused at its end.
     if (line.automation || line.replay || !line.play.empty()) {
-      const std::filesystem::path longest = LayerPath(*line.save, 1, 1, 1);
+      const std::filesystem::path longest =
+          LongestLayerName(*line.save, script ? ScriptOutputs(*script) : std::vector<Host::NewOutputs>());
       if (const std::string problem = NameLengthProblem(longest); !problem.empty()) {
         fail(longest.string() + ": " + problem + kLayerNameTooLong);
       }
@@ -674,16 +694,11 @@ int RunHostProgram(const HostCommandLine& line, std::ostream& out, std::ostream&
   const std::int32_t option = line.silent ? kPlayOptionSilent : kPlayOptionDisplay;
   bool ok = status == 0;
   const std::size_t playedBefore = host.PlayedEvents().size();
-  if (ok && line.replay) {
-    auto script = LoadScript(*line.replay, error);
-    if (!script) {
-      fail(line.replay->string() + ": " + error);
-      ok = false;
-    } else if (!ReplayScript(host, *script, line.silent ? std::optional<std::int32_t>(kPlayOptionSilent) : std::nullopt,
-                             error)) {
-      fail(line.replay->string() + ": " + error);
-      ok = false;
-    }
+  if (ok && script &&
+      !ReplayScript(host, *script, line.silent ? std::optional<std::int32_t>(kPlayOptionSilent) : std::nullopt,
+                    error)) {
+    fail(line.replay->string() + ": " + error);
+    ok = false;
   }
   if (ok && filter != nullptr) {
     const Descriptor* given = preset ? &*preset : nullptr;

@@ -589,8 +589,8 @@ TEST(HostProgramTest, ASignalDuringTheSaveEndsItWithTheSavedFilesNamed) {
   EXPECT_FALSE(std::filesystem::exists(folder / "o-d1-l2.png"));
 }
 
-// A module that crashes as it is unloaded, after the save, ends the host by the crash; the lines of what was saved
-// have reached standard output (a file here, which the C library would otherwise fill in blocks).
+// A module that crashes as it is unloaded, after the save, ends the host by the crash and is named; the lines of what
+// was saved have reached standard output (a file here, which the C library would otherwise fill in blocks).
 TEST(HostProgramTest, TheSavedLinesOutliveAModuleThatCrashesWhenUnloaded) {
   const auto script = ProgramOutput("unloading.script");
   std::ofstream(script) << "vl-host script 1\n"
@@ -601,6 +601,8 @@ TEST(HostProgramTest, TheSavedLinesOutliveAModuleThatCrashesWhenUnloaded) {
                                          "--silent", Portrait(), "--save", saved.string()});
   EXPECT_EQ(run.status, 128 + SIGSEGV);
   EXPECT_EQ(run.out, "saved " + saved.string() + "\n");
+  EXPECT_EQ(run.err, "vl-host: Tiny Invert (" + (testing::TestModuleFolder() / "TinyInvert.8bf").string() +
+                         ") crashed (SIGSEGV) during its unloading\n");
   EXPECT_TRUE(std::filesystem::exists(saved));
 }
 
@@ -624,6 +626,12 @@ TEST(HostProgramTest, AnOutputNameTooLongForItsFolderIsRefusedBeforeTheRun) {
   const auto script = folder / "layers.script";
   std::ofstream(script) << "vl-host script 1\n"
                            "event \"5f0c7a52-1d3e-4b8a-9c61-7e2f40a9b3d1\" silent\n  'outp' integer 1\nend\n";
+  // A run recorded with New Document and ten presets: ten new documents, the last one's first layer "-d11-l1".
+  const auto documents = folder / "documents.script";
+  std::ofstream(documents) << "vl-host script 1\n"
+                              "event \"5f0c7a52-1d3e-4b8a-9c61-7e2f40a9b3d1\" silent\n  'pdOu' integer 2\n"
+                              "  'pdRw' data \"1\\x002\\x003\\x004\\x005\\x006\\x007\\x008\\x009\\x0010\"\nend\n";
+  const std::filesystem::path fitsOneDocument = named(longest - 6, ".png");
   struct Case {
     std::vector<std::string> arguments;
     std::string expected;  // empty: saved
@@ -635,6 +643,11 @@ TEST(HostProgramTest, AnOutputNameTooLongForItsFolderIsRefusedBeforeTheRun) {
        named(longest + 1, ".txt").string() + ": has a name of " + std::to_string(longest + 1) + " bytes" + tooLong},
       {{"--automation", "--replay", script.string(), "--silent", Portrait(), "--save", fitsAlone.string()},
        derived.string() + ": has a name of " + std::to_string(longest + 1) + " bytes" + tooLong +
+           ": another layer of the run may be saved under this name beside --save OUTPUT (give OUTPUT a shorter "
+           "name)"},
+      {{"--automation", "--replay", documents.string(), "--silent", Portrait(), "--save", fitsOneDocument.string()},
+       named(longest + 1, "-d11-l1.png").string() + ": has a name of " + std::to_string(longest + 1) + " bytes" +
+           tooLong +
            ": another layer of the run may be saved under this name beside --save OUTPUT (give OUTPUT a shorter "
            "name)"},
       {{"--filter", "Tiny Invert", "--silent", Portrait(), "--save", fits.string()}, ""},
@@ -652,6 +665,7 @@ TEST(HostProgramTest, AnOutputNameTooLongForItsFolderIsRefusedBeforeTheRun) {
     EXPECT_EQ(run.err, "vl-host: " + c.expected + "\n");
   }
   EXPECT_FALSE(std::filesystem::exists(fitsAlone));
+  EXPECT_FALSE(std::filesystem::exists(fitsOneDocument));
 }
 
 // A file of the test's own with these bytes.

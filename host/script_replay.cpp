@@ -14,8 +14,7 @@ namespace {
 constexpr HostCode kKeyOutput = HOST_CODE('p', 'd', 'O', 'u');
 constexpr HostCode kKeyPresetDocuments = HOST_CODE('p', 'd', 'R', 'w');
 
-// The new layers or documents an event of a script will make: a filter run recorded with an output one per preset
-// document it carries (at least one), the host's duplicate of the current layer or document one.
+// The new layers or documents an event of a script will make.
 std::optional<Host::NewOutputs> OutputsOf(const ScriptEvent& event) {
   if (const auto* id = std::get_if<HostCode>(&event.event); id != nullptr && *id == kEventDuplicate) {
     const Reference* target = FindValue<Reference>(event.descriptor, kKeyTarget);
@@ -38,6 +37,14 @@ std::optional<Host::NewOutputs> OutputsOf(const ScriptEvent& event) {
 }
 
 }  // namespace
+
+std::vector<Host::NewOutputs> ScriptOutputs(const std::vector<ScriptEvent>& events) {
+  std::vector<Host::NewOutputs> outputs;
+  for (const ScriptEvent& event : events) {
+    if (const std::optional<Host::NewOutputs> made = OutputsOf(event)) outputs.push_back(*made);
+  }
+  return outputs;
+}
 
 std::vector<ScriptEvent> RecordedScript(Host& host) {
   std::vector<ScriptEvent> events;
@@ -62,11 +69,7 @@ bool ReplayScript(Host& host, const std::vector<ScriptEvent>& events, std::optio
                   std::string& error) {
   // Each run asks for its own outputs as it comes; a script of many would make them one by one until the memory ran
   // out, and its end would save nothing: the whole script's are asked for first.
-  std::vector<Host::NewOutputs> outputs;
-  for (const ScriptEvent& event : events) {
-    if (const std::optional<Host::NewOutputs> made = OutputsOf(event)) outputs.push_back(*made);
-  }
-  if (const std::string problem = host.NewOutputsProblem(outputs); !problem.empty()) {
+  if (const std::string problem = host.NewOutputsProblem(ScriptOutputs(events)); !problem.empty()) {
     error = "its events " + problem + "; none was made";
     return false;
   }

@@ -7,13 +7,16 @@
 #include <vector>
 
 #include "host/formats/action_script.h"
+#include "host/host.h"
 
 namespace vl::host {
 
-class Host;
-
 // The events of the host's user played so far, in order.
 std::vector<ScriptEvent> RecordedScript(Host& host);
+
+// The new layers and documents the events will make, in order: a filter run recorded with an output one per preset
+// document it carries (at least one), the host's duplicate of the current layer or document one.
+std::vector<Host::NewOutputs> ScriptOutputs(const std::vector<ScriptEvent>& events);
 
 // Plays the events in order (with `options` instead of their own when given); stops at the first that fails,
 // with `error` naming it. A script whose new layers and documents the memory available would not hold beside the
