@@ -1169,6 +1169,8 @@ TEST(HostFilesTest, PicturesThatHeadersDeclareTooLargeAreRefusedBeforeTheyAreDec
   const std::size_t frame = jpeg.find("\xFF\xC0");
   ASSERT_NE(frame, std::string::npos);
   jpeg.replace(frame + 5, 4, "\x3E\x80\x3E\x80");
+  // Data behind its end make it as large as the least coding of such a picture: a smaller file is refused as damaged.
+  jpeg.resize(1500000, '\0');
   std::ofstream(FilesOutput("large.jpg"), std::ios::binary) << jpeg;
   // 16-bit RGB in one strip that the file, cut after its header, does not hold.
   const auto tiff = [](const std::string& name, std::uint32_t width, std::uint32_t height) {

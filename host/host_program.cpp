@@ -23,6 +23,7 @@
 #include "hostapi/action_suites.h"
 #include "platform/os/end_by_signal.h"
 #include "platform/os/file_location.h"
+#include "platform/os/temporary_files.h"
 #include "platform/os/termination_request.h"
 #include "platform/os/thread.h"
 #include "platform/ui/backend.h"
@@ -491,6 +492,12 @@ std::optional<HostCommandLine> ParseHostCommandLine(const std::vector<std::strin
 
 int RunHostProgram(const HostCommandLine& line, std::ostream& out, std::ostream& err, int* endingSignal) {
   std::string error;
+  // Every file named here is the user's, whatever it looks like: no sweep of stale temporary files removes it.
+  for (const std::optional<std::filesystem::path>& named :
+       {line.input, line.save, line.selection, line.preset, line.record, line.replay, line.windowScript}) {
+    if (named) vl::os::SpareFromSweep(*named);
+  }
+  for (const auto& [name, file] : line.moduleWindowScripts) vl::os::SpareFromSweep(file);
   HostOptions options;
   options.cancelAfterRequests = line.cancelAfter;
   if (line.windowScript) {

@@ -462,6 +462,30 @@ TEST(HostProgramTest, AnInputChangedDuringTheRunIsNotSavedOver) {
   }
 }
 
+// A file named to the host is the user's, however much it is one of the program's stale temporary files: as the input
+// it is refused as such, and the save beside it leaves it where it is.
+TEST(HostProgramTest, ANamedTemporaryFileOfTheProgramIsRefusedAsInputAndKept) {
+  const std::filesystem::path folder = ProgramOutput("named-temporary");
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder);
+  std::filesystem::copy_file(Portrait(), folder / "photo.png");
+  const std::filesystem::path temporary = folder / "photo.png.tmp-velourette3-AbCdEf123456";
+  std::filesystem::copy_file(Portrait(), temporary);
+  if (::setxattr(temporary.c_str(), "user.velourette3.temporary-for", "photo.png", 9, 0) != 0)
+    GTEST_SKIP() << "the file system keeps no extended attributes";
+  // Left by a run killed an hour ago.
+  const timespec anHourAgo[2] = {{::time(nullptr) - 3600, 0}, {::time(nullptr) - 3600, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, temporary.c_str(), anHourAgo, 0), 0);
+
+  const ProgramRun run = RunProgram(
+      {"--filter", "Tiny Invert", "--silent", temporary.string(), "--save", (folder / "result.png").string()});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "vl-host: " + temporary.string() +
+                         ": is a temporary file Velourette 3 made while saving a photo, not a picture\n");
+  EXPECT_TRUE(std::filesystem::exists(temporary));
+  EXPECT_FALSE(std::filesystem::exists(folder / "result.png"));
+}
+
 // A save over an existing file keeps its permissions and extended attributes, and leaves the files beside it alone
 // however much their names look like the host's temporary files.
 TEST(HostProgramTest, ASaveOverAFileKeepsItsAccessAndTouchesNothingBesideIt) {

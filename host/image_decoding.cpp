@@ -21,6 +21,7 @@
 #include "platform/codecs/png_profile.h"
 #include "platform/codecs/tiff_codec.h"
 #include "platform/os/regular_file.h"
+#include "platform/os/temporary_files.h"
 #include "platform/text/utf.h"
 
 namespace vl::host {
@@ -286,6 +287,11 @@ std::optional<DecodedImage> Decode(const std::filesystem::path& file, const Purp
                                             : vl::os::OpenRegularFile(file, false));
   if (!stream) {
     error = "cannot be read";
+    return std::nullopt;
+  }
+  // A temporary file that a copy is writing, or that a killed run left, holds no picture of the user's.
+  if (vl::os::IsMarkedTemporaryFile(::fileno(stream.get()), file.filename().string())) {
+    error = "is a temporary file Velourette 3 made while saving a photo, not a picture";
     return std::nullopt;
   }
   CFreeImageSource source{stream.get(), nullptr};

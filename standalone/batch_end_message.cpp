@@ -24,16 +24,21 @@ std::u16string List(const std::vector<const BatchVerdict*>& verdicts, bool withR
 
 }  // namespace
 
-std::u16string BatchEndMessage(const std::vector<BatchVerdict>& verdicts, bool cancelled) {
-  std::vector<const BatchVerdict*> saved, notSaved;
+std::u16string BatchEndMessage(const std::vector<BatchVerdict>& verdicts, bool cancelled,
+                               const std::vector<BatchVerdict>& leftWithOldPicture) {
+  std::vector<const BatchVerdict*> saved, notSaved, otherNames;
   for (const BatchVerdict& verdict : verdicts) (verdict.reason.empty() ? saved : notSaved).push_back(&verdict);
-  if (notSaved.empty() && !cancelled) return {};
+  for (const BatchVerdict& other : leftWithOldPicture) otherNames.push_back(&other);
+  if (notSaved.empty() && !cancelled && otherNames.empty()) return {};
   const std::u16string counts = vl::text::FormatInteger(static_cast<int64_t>(saved.size())) + u" of " +
                                 vl::text::FormatInteger(static_cast<int64_t>(verdicts.size())) + u" photos.";
   std::u16string message = (cancelled ? u"Cancelled after saving " : u"Saved ") + counts;
   // After a cancel the user cannot tell from the files alone how far the batch came.
   if (cancelled && !saved.empty()) message += u"\n\nSaved:" + List(saved, false);
   if (!notSaved.empty()) message += u"\n\nNot saved (their files were not touched):" + List(notSaved, true);
+  if (!otherNames.empty())
+    message += u"\n\nLeft with the old picture (hard links: other names of a file saved under the first):" +
+               List(otherNames, true);
   return message;
 }
 

@@ -12,8 +12,11 @@ struct BatchVerdict {
   std::u16string reason;
 };
 
-// Photos in the order they were named; empty when every photo was saved and the batch ran to its end.
-std::u16string BatchEndMessage(const std::vector<BatchVerdict>& verdicts, bool cancelled);
+// Photos in the order they were named, then the names left with the old picture (`leftWithOldPicture`: other names,
+// hard links, of a photo saved under the first; the reason names it); empty when every photo was saved under every
+// name and the batch ran to its end.
+std::u16string BatchEndMessage(const std::vector<BatchVerdict>& verdicts, bool cancelled,
+                               const std::vector<BatchVerdict>& leftWithOldPicture = {});
 
 // The message of a start with the window at which no photo could be opened: each one with its reason.
 std::u16string NoPhotoOpenedMessage(const std::vector<BatchVerdict>& unopened);

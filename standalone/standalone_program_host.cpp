@@ -87,6 +87,7 @@ int CStandaloneProgramHost::RunApplication(std::vector<CFileStandaloneImage*>& o
   std::vector<CStandalonePluginApplication::BatchFailure> failures;
   std::vector<std::u16string> saved;
   std::vector<std::pair<std::u16string, std::u16string>> saveNotes;
+  std::vector<OtherImageName> leftWithOldPicture;
   std::u16string endMessage;
   size_t photoCount = 0;
   {
@@ -102,14 +103,24 @@ int CStandaloneProgramHost::RunApplication(std::vector<CFileStandaloneImage*>& o
       const bool wasSaved = std::find(saved.begin(), saved.end(), image->GetPath()) != saved.end();
       if (wasSaved && !image->GetSaveNote().empty()) saveNotes.emplace_back(image->GetPath(), image->GetSaveNote());
     }
+    // The other names of a saved photo still lead to the file it replaced, and show the old picture.
+    for (const OtherImageName& other : otherNames_) {
+      if (std::find(saved.begin(), saved.end(), other.photo) != saved.end()) leftWithOldPicture.push_back(other);
+    }
     settingsNotSaved = application->LastUsedNotSaved();
     const std::vector<BatchVerdict> verdicts = Verdicts(openImages, *application);
     photoCount = verdicts.size();
-    if (!noDialog && application->BatchStarted()) endMessage = BatchEndMessage(verdicts, cancelledBatch);
+    if (!noDialog && application->BatchStarted()) {
+      std::vector<BatchVerdict> otherNames;
+      for (const OtherImageName& other : leftWithOldPicture)
+        otherNames.push_back({other.otherName, u"another name of \"" + other.photo + u"\""});
+      endMessage = BatchEndMessage(verdicts, cancelledBatch, otherNames);
+    }
     application.reset();
   }
   // Told now: the next run has photos of its own.
   unopened_.clear();
+  otherNames_.clear();
 
   if (presetMissing) {
     ReportProblem(u"No preset has the id " + vl::text::FormatInteger(presetSelector) +
@@ -120,6 +131,11 @@ int CStandaloneProgramHost::RunApplication(std::vector<CFileStandaloneImage*>& o
     ReportProblem(u"\"" + failure.path + u"\" was not retouched: " + failure.reason + u". The file is unchanged.");
   }
   for (const auto& [path, note] : saveNotes) ReportProblem(u"\"" + path + u"\" was saved " + note + u".");
+  for (const OtherImageName& other : leftWithOldPicture) {
+    ReportProblem(u"\"" + other.otherName + u"\" names the same file as \"" + other.photo +
+                  u"\" (a hard link): the retouched photo was saved under \"" + other.photo + u"\" only, and \"" +
+                  other.otherName + u"\" was left with the old picture.");
+  }
   // The photos are done: the status says how they went.
   if (settingsNotSaved) {
     ReportProblem(u"The settings used could not be saved for the next start (is the disk full?); the settings "

@@ -37,6 +37,10 @@ class CStandaloneProgramHost : public CStandaloneEntryHost {
   // face search then finds it read.
   bool Load(CFileStandaloneImage* image, std::u16string* failure) override;
   void DeleteImage(CFileStandaloneImage* image) override { delete image; }
+  // Named once the photo is saved, on standard error and, after the window, in the end-of-batch message.
+  void NoteOtherName(const std::u16string& photo, const std::u16string& otherName) override {
+    otherNames_.push_back({photo, otherName});
+  }
 
   int RunApplication(std::vector<CFileStandaloneImage*>& openImages, int32_t presetSelector, bool noDialog,
                      CInstanceHandover* handover) override;
@@ -67,6 +71,8 @@ class CStandaloneProgramHost : public CStandaloneEntryHost {
   std::vector<std::u16string> problems_;
   // Photos that could not be loaded before the run, with the reason.
   std::vector<BatchVerdict> unopened_;
+  // Names of photos left out as other names of photos named before them (hard links).
+  std::vector<OtherImageName> otherNames_;
   int endingSignal_ = 0;
   std::thread facePreload_;
 };

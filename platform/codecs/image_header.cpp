@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "platform/codecs/image_memory.h"
+#include "platform/codecs/jpeg_frame_bound.h"
 #include "platform/codecs/png_chunk_walk.h"
 #include "platform/codecs/tiff_codec.h"
 
@@ -76,6 +77,9 @@ ImageHeaderVerdict ReadImageHeader(CFreeImageSource& source, uint64_t maxPixels,
   if (!IsPhotoFormat(header.format) || !FreeImage_FIFSupportsReading(header.format))
     return ImageHeaderVerdict::kNotAPhoto;
   if (header.format == FIF_PNG && !PngChunksFit(source.stream)) return ImageHeaderVerdict::kDamaged;
+  // A progressive decoder sets aside the coefficients of the whole picture and reads all its data before it finds
+  // the data cut short, FreeImage's reading of the header among them.
+  if (header.format == FIF_JPEG && !JpegDataCanFillFrame(source.stream)) return ImageHeaderVerdict::kDamaged;
   if (FreeImage_FIFSupportsNoPixels(header.format)) {
     if (std::fseek(source.stream, 0, SEEK_SET) != 0) return ImageHeaderVerdict::kUnreadable;
     header.bitmap.reset(FreeImage_LoadFromHandle(header.format, &io, &source, FIF_LOAD_NOPIXELS));

@@ -36,7 +36,7 @@ struct CImageHeader {
 enum class ImageHeaderVerdict {
   kDecode,           // its pixels may be decoded
   kNotAPhoto,        // it is in no photo format that FreeImage reads
-  kDamaged,          // its chunks do not fit in the file
+  kDamaged,          // its chunks do not fit in the file, or its data is less than its picture needs
   kUnreadable,       // its header cannot be read, or its blocks run on past the end of the file
   kTooManyPixels,    // it declares more pixels than are taken
   kTooLittleMemory,  // its pixels need more memory than this machine can give now

@@ -1,5 +1,6 @@
 // Writing a whole file so that it is never seen half-written: the bytes go to a temporary file in the same
-// folder, which is flushed to disk and then renamed over the target. A crash or a full disk leaves the old file.
+// folder, which is flushed to disk and then renamed over the target. A crash or a full disk leaves the old file; a
+// run killed half-way leaves a temporary file marked as the program's, which the next run removes.
 #pragma once
 
 #include <filesystem>
@@ -15,9 +16,5 @@ bool WriteFileAtomically(const std::filesystem::path& target, std::string_view b
 // fails when the name is taken, so that no file appearing in between is ever overwritten. False, with the folder
 // as it was, when the target exists or anything fails.
 bool WriteNewFileAtomically(const std::filesystem::path& target, std::string_view bytes);
-
-// Flushes a folder's entries to disk, so that a rename into it is durable; every replacement through a temporary
-// file ends with it. Failing to sync the folder is not fatal and is not reported.
-void SyncFolder(const std::filesystem::path& folder);
 
 }  // namespace vl::os

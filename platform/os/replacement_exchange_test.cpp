@@ -1,18 +1,26 @@
-// The last moments of a replacement, when another process acts between its checks and its renames. This binary is
-// linked with renameat2 and fsync wrapped (see CMakeLists.txt), so that a test can act at exactly those moments.
-#include <gtest/gtest.h>
+// The last moments of a replacement, when another process acts between its checks and its renames or the run is
+// killed right before them. This binary is linked with renameat2, renameat and fsync wrapped (see CMakeLists.txt), so
+// that a test can act at exactly those moments.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <stdio.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
+#include <ctime>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <utility>
+#include <vector>
 
+#include "platform/os/atomic_file.h"
 #include "platform/os/replacement_file.h"
+#include "platform/os/temporary_files.h"
 #include "platform/os/testing/file_folder_test.h"
 
 namespace {
@@ -20,6 +28,8 @@ namespace {
 // What the wrapped calls do once besides their own work, when a test has set it.
 std::function<void()> beforeTheSync;
 std::function<void()> beforeTheExchange;
+// Before a rename over a file (renameat).
+std::function<void()> beforeTheRename;
 bool failTheSwapBack = false;
 int exchanges = 0;
 
@@ -28,6 +38,7 @@ int exchanges = 0;
 extern "C" {
 
 int __real_renameat2(int fromFolder, const char* from, int toFolder, const char* to, unsigned int flags);
+int __real_renameat(int fromFolder, const char* from, int toFolder, const char* to);
 int __real_fsync(int fd);
 
 int __wrap_renameat2(int fromFolder, const char* from, int toFolder, const char* to, unsigned int flags) {
@@ -39,6 +50,11 @@ int __wrap_renameat2(int fromFolder, const char* from, int toFolder, const char*
     return -1;
   }
   return __real_renameat2(fromFolder, from, toFolder, to, flags);
+}
+
+int __wrap_renameat(int fromFolder, const char* from, int toFolder, const char* to) {
+  if (const std::function<void()> act = std::exchange(beforeTheRename, nullptr)) act();
+  return __real_renameat(fromFolder, from, toFolder, to);
 }
 
 int __wrap_fsync(int fd) {
@@ -61,6 +77,7 @@ class ReplacementExchangeTest : public testing::FileFolderTest {
   void TearDown() override {
     beforeTheSync = nullptr;
     beforeTheExchange = nullptr;
+    beforeTheRename = nullptr;
     failTheSwapBack = false;
     FileFolderTest::TearDown();
   }
@@ -72,9 +89,10 @@ class ReplacementExchangeTest : public testing::FileFolderTest {
     return files;
   }
   // Writes a new photo over the one read and commits it; the refusal.
-  ReplacementFile::Refusal Replace(bool& committed) {
+  ReplacementFile::Refusal Replace(bool& committed) { return ReplaceFile(photo_, committed); }
+  static ReplacementFile::Refusal ReplaceFile(const std::filesystem::path& photo, bool& committed) {
     FileLocation location;
-    std::FILE* stream = OpenLocatedFile(photo_, location);
+    std::FILE* stream = OpenLocatedFile(photo, location);
     EXPECT_NE(stream, nullptr);
     if (stream) std::fclose(stream);
     ReplacementFile file(location);
@@ -131,6 +149,61 @@ TEST_F(ReplacementExchangeTest, AFileThatTookThePhotosPlaceAtTheLastMomentIsNeve
     ASSERT_EQ(files.size(), 2u);
     EXPECT_EQ(files.at("photo.jpg"), "retouched");
     EXPECT_EQ(files.rbegin()->second, "another program's file") << files.rbegin()->first;
+  }
+}
+
+// A run killed at its last step, right before its temporary file takes the target's place (a photo's swap, a settings
+// file's rename), leaves that file beside the target, still marked as its own: the next run's first write in the
+// folder removes it, and the target holds what it held before until then.
+TEST_F(ReplacementExchangeTest, ATemporaryFileLeftByARunKilledAtTheLastStepIsRemovedByTheNextRun) {
+  if (!KeepsAttributes()) GTEST_SKIP() << "the file system keeps no extended attributes";
+  struct Case {
+    const char* what;
+    const char* name;
+    std::function<void()>* lastStep;
+    // Writes "retouched" over the target.
+    std::function<void(const std::filesystem::path&)> write;
+  };
+  const Case cases[] = {
+      {"a photo", "photo.jpg", &beforeTheExchange,
+       [](const std::filesystem::path& photo) {
+         bool committed = false;
+         ReplaceFile(photo, committed);
+       }},
+      {"a settings file", "LastUsed.xml", &beforeTheRename,
+       [](const std::filesystem::path& settings) { WriteFileAtomically(settings, "retouched"); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // A folder of its own: each folder is cleared once per process.
+    const std::filesystem::path folder = folder_ / c.what;
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path target = Write(folder / c.name, "as before");
+    const pid_t child = ::fork();
+    if (child == 0) {
+      *c.lastStep = [] { ::kill(::getpid(), SIGKILL); };
+      c.write(target);
+      ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+
+    std::vector<std::filesystem::path> left;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+      if (entry.path() != target) left.push_back(entry.path());
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(Read(target), "as before");
+    EXPECT_EQ(Read(left[0]), "retouched");
+    EXPECT_GT(::getxattr(left[0].c_str(), kTemporaryMark, nullptr, 0), 0) << left[0];
+    // The next run starts later than the killed one wrote.
+    const timespec anHourAgo[2] = {{::time(nullptr) - 3600, 0}, {::time(nullptr) - 3600, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, left[0].c_str(), anHourAgo, 0), 0);
+
+    c.write(target);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 1);
+    EXPECT_EQ(Read(target), "retouched");
+    EXPECT_LT(::getxattr(target.c_str(), kTemporaryMark, nullptr, 0), 0) << "the mark went with the temporary file";
   }
 }
 

@@ -7,10 +7,7 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <mutex>
 #include <optional>
-#include <set>
-#include <tuple>
 #include <vector>
 
 #include "platform/os/extended_attributes.h"
@@ -19,8 +16,6 @@
 
 namespace vl::os {
 namespace {
-
-constexpr int kCreateAttempts = 100;
 
 // Root may write every file, but a photo its owner made read-only is kept as it is for root too.
 bool OwnerMayWrite(int folderFd, const std::string& name, const struct stat& status) {
@@ -33,19 +28,6 @@ bool IsRegularFile(int folderFd, const std::string& name, struct stat& status) {
 }
 
 bool ExchangeUnsupported(int error) { return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP; }
-
-// Each folder is cleared once per process: a batch of a thousand photos in one folder reads it once.
-void RemoveStaleOnce(const FileLocation& location, int folderFd) {
-  static std::mutex mutex;
-  static std::set<std::tuple<std::string, uint64_t, uint64_t>> cleared;
-  {
-    const std::lock_guard lock(mutex);
-    if (!cleared.emplace(location.folder.string(), location.folderIdentity.device, location.folderIdentity.inode)
-             .second)
-      return;
-  }
-  RemoveStaleTemporaryFiles(folderFd);
-}
 
 }  // namespace
 
@@ -88,22 +70,14 @@ void ReplacementFile::Open() {
     Refuse(Refusal::Changed);
     return;
   }
-  RemoveStaleOnce(target_, folder_.Get());
+  RemoveStaleTemporaryFiles(target_.folder, folder_.Get());
 
-  FileDescriptor file;
-  for (int attempt = 0; attempt < kCreateAttempts && !file.IsOpen(); ++attempt) {
-    std::string name = TemporaryNameFor(target_.name);
-    file.Reset(::openat(folder_.Get(), name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-    if (file.IsOpen()) temporaryName_ = std::move(name);
-    else if (errno != EEXIST) break;
-  }
+  // Held until the file is in place or gone: a later run that clears away stale temporary files skips it.
+  FileDescriptor file = CreateTemporaryFile(folder_.Get(), target_.name, temporaryName_, marked_);
   if (!file.IsOpen()) {
     Refuse(Refusal::NoTemporaryFile);
     return;
   }
-  // Held until the file is in place or gone: a later run that clears away stale temporary files skips it.
-  ::flock(file.Get(), LOCK_EX | LOCK_NB);
-  marked_ = MarkTemporaryFile(file.Get(), target_.name);
   ticket_ = RegisterTemporaryFile(folder_.Get(), temporaryName_.c_str());
   stream_ = ::fdopen(file.Get(), "w+b");
   if (!stream_) {
@@ -155,9 +129,6 @@ bool ReplacementFile::Commit() {
     return false;
   }
   if (::fsync(fd) != 0) return false;
-  // A photo never carries the mark of a temporary file. Kept until the content is synced, so that a run killed
-  // before leaves a file the next run knows as its own.
-  if (marked_) UnmarkTemporaryFile(fd);
 
   bool placed = false;
   if (target_.file) {
@@ -170,6 +141,10 @@ bool ReplacementFile::Commit() {
     placed = ::linkat(folder_.Get(), temporaryName_.c_str(), folder_.Get(), target_.name.c_str(), 0) == 0;
     if (placed) ::unlinkat(folder_.Get(), temporaryName_.c_str(), 0);
   }
+  // The mark goes only once the new file holds the target's name (placed, or left there by a swap back that
+  // failed): a run killed at any step before leaves a marked temporary file, which the next run removes. One killed
+  // in the moment after leaves the mark on a file whose name no sweep takes, and the next replacement drops it.
+  if (marked_ && (placed || temporaryName_.empty())) UnmarkTemporaryFile(fd);
   // Closed only now (its content is synced already): the lock keeps the file from a cleaning run until it is in
   // place.
   std::fclose(stream_);
@@ -268,7 +243,7 @@ bool ReplacementFile::ExchangeWithTarget(int originalFd) {
 
 void RemoveStaleReplacements(const FileLocation& location) {
   const FileDescriptor folder = OpenLocatedFolder(location);
-  if (folder.IsOpen()) RemoveStaleOnce(location, folder.Get());
+  if (folder.IsOpen()) RemoveStaleTemporaryFiles(location.folder, folder.Get());
 }
 
 }  // namespace vl::os

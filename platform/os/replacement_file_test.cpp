@@ -50,14 +50,6 @@ class ReplacementFileTest : public testing::FileFolderTest {
               [](const ExtendedAttribute& a, const ExtendedAttribute& b) { return a.name < b.name; });
     return *attributes;
   }
-  // The test's folder keeps extended attributes of the user's own.
-  bool KeepsAttributes() const {
-    const auto probe = folder_ / "probe";
-    std::ofstream{probe};
-    const bool kept = ::setxattr(probe.c_str(), "user.probe", "1", 1, 0) == 0;
-    std::filesystem::remove(probe);
-    return kept;
-  }
 };
 
 TEST_F(ReplacementFileTest, CommitReplacesTheTargetKeepingItsMode) {

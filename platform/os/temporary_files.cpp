@@ -11,12 +11,15 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <csignal>
 #include <climits>
+#include <csignal>
 #include <cstring>
 #include <ctime>
 #include <mutex>
 #include <optional>
+#include <set>
+#include <tuple>
+#include <utility>
 
 #include "platform/os/file_descriptor.h"
 #include "platform/os/file_identity.h"
@@ -122,6 +125,11 @@ std::string RandomLetters() {
   return letters;
 }
 
+// A new temporary name for a file of the folder (of the form above, random letters included).
+std::string TemporaryNameFor(std::string_view name) {
+  return std::string(TemporaryPrefixFor(name)) + kTemporaryInfix + RandomLetters();
+}
+
 // The start of a name of the temporary form ("<start>.tmp-velourette3-XXXXXXXXXXXX"); nothing for another name.
 std::optional<std::string_view> TemporaryPrefixOf(std::string_view name) {
   constexpr size_t kInfix = sizeof(kTemporaryInfix) - 1;
@@ -154,12 +162,21 @@ std::optional<std::string> MarkedFor(int fd, std::string_view name) {
   return std::string(marked);
 }
 
+// The files the user named, by device and inode.
+std::mutex sparedLock;
+std::set<std::pair<uint64_t, uint64_t>> spared;
+
+bool Spared(const struct stat& status) {
+  const std::lock_guard<std::mutex> lock(sparedLock);
+  return spared.contains({status.st_dev, status.st_ino});
+}
+
 void RemoveIfStale(int folderFd, const char* name) {
   if (!TemporaryPrefixOf(name)) return;
   const FileDescriptor file(::openat(folderFd, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
   struct stat status {};
-  if (!file.IsOpen() || ::fstat(file.Get(), &status) != 0 || !S_ISREG(status.st_mode) ||
-      status.st_uid != ::geteuid() || !Before(status.st_mtim, kRunStart))
+  if (!file.IsOpen() || ::fstat(file.Get(), &status) != 0 || !S_ISREG(status.st_mode) || status.st_uid != ::geteuid() ||
+      !Before(status.st_mtim, kRunStart) || Spared(status))
     return;
   const std::optional<std::string> madeFor = MarkedFor(file.Get(), name);
   struct stat target {};
@@ -206,17 +223,43 @@ void UnregisterTemporaryFile(int ticket) {
 
 void RemoveTemporaryFilesNow() { RemoveRegisteredFiles(); }
 
-std::string TemporaryNameFor(std::string_view name) {
-  return std::string(TemporaryPrefixFor(name)) + kTemporaryInfix + RandomLetters();
-}
-
-bool MarkTemporaryFile(int fd, std::string_view madeFor) {
-  return ::fsetxattr(fd, kTemporaryMark, madeFor.data(), madeFor.size(), XATTR_CREATE) == 0;
+FileDescriptor CreateTemporaryFile(int folderFd, std::string_view madeFor, std::string& name, bool& marked) {
+  constexpr int kCreateAttempts = 100;
+  FileDescriptor file;
+  for (int attempt = 0; attempt < kCreateAttempts && !file.IsOpen(); ++attempt) {
+    std::string candidate = TemporaryNameFor(madeFor);
+    file.Reset(::openat(folderFd, candidate.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (file.IsOpen())
+      name = std::move(candidate);
+    else if (errno != EEXIST)
+      break;
+  }
+  if (!file.IsOpen()) return file;
+  ::flock(file.Get(), LOCK_EX | LOCK_NB);
+  marked = ::fsetxattr(file.Get(), kTemporaryMark, madeFor.data(), madeFor.size(), XATTR_CREATE) == 0;
+  return file;
 }
 
 void UnmarkTemporaryFile(int fd) { ::fremovexattr(fd, kTemporaryMark); }
 
-void RemoveStaleTemporaryFiles(int folderFd) {
+bool IsMarkedTemporaryFile(int fd, std::string_view name) { return MarkedFor(fd, name).has_value(); }
+
+void SpareFromSweep(const std::filesystem::path& path) {
+  struct stat status {};
+  if (::stat(path.c_str(), &status) != 0) return;
+  const std::lock_guard<std::mutex> lock(sparedLock);
+  spared.emplace(status.st_dev, status.st_ino);
+}
+
+void RemoveStaleTemporaryFiles(const std::filesystem::path& folder, int folderFd) {
+  static std::mutex clearedLock;
+  static std::set<std::tuple<std::string, uint64_t, uint64_t>> cleared;
+  struct stat status {};
+  if (::fstat(folderFd, &status) != 0) return;
+  {
+    const std::lock_guard<std::mutex> lock(clearedLock);
+    if (!cleared.emplace(folder.string(), status.st_dev, status.st_ino).second) return;
+  }
   const int listed = ::openat(folderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (listed < 0) return;
   DIR* entries = ::fdopendir(listed);
@@ -228,6 +271,12 @@ void RemoveStaleTemporaryFiles(int folderFd) {
     RemoveIfStale(folderFd, entry->d_name);
   }
   ::closedir(entries);
+}
+
+void RemoveStaleTemporaryFiles(const std::filesystem::path& folder) {
+  const FileDescriptor opened(
+      ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOCTTY | O_CLOEXEC));
+  if (opened.IsOpen()) RemoveStaleTemporaryFiles(folder, opened.Get());
 }
 
 }  // namespace vl::os

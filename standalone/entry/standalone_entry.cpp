@@ -3,6 +3,9 @@
 #include "standalone/entry/command_line.h"
 #include "standalone/entry/list_file.h"
 
+#include "platform/os/temporary_files.h"
+#include "platform/text/utf.h"
+
 namespace {
 
 const std::u16string kUsage =
@@ -20,7 +23,9 @@ int RunStandaloneApplication(std::vector<CFileStandaloneImage*>& openImages, int
 int OpenImagesAndRun(const std::vector<std::u16string>& paths, int32_t presetSelector, bool noDialog,
                      CInstanceHandover* handover, CStandaloneEntryHost& host) {
   // A photo named twice, under any spelling, is opened once: retouched twice, it would be smoothed twice over.
-  const std::vector<std::u16string> distinct = DistinctImagePaths(paths);
+  std::vector<OtherImageName> otherNames;
+  const std::vector<std::u16string> distinct = DistinctImagePaths(paths, {}, &otherNames);
+  for (const OtherImageName& other : otherNames) host.NoteOtherName(other.photo, other.otherName);
   std::vector<CFileStandaloneImage*> openImages;
   bool created = true;
   for (const std::u16string& path : distinct) {
@@ -94,6 +99,7 @@ int StandaloneMain(const std::vector<std::u16string>& arguments, CStandaloneEntr
   if (line.listFile) {
     // A copy started with a list file runs on its own.
     std::vector<std::u16string> entries;
+    if (!vl::text::HasUnpairedSurrogate(*line.listFile)) vl::os::SpareFromSweep(vl::text::Utf16ToUtf8(*line.listFile));
     std::u16string failure;
     if (!CListFile::Read(*line.listFile, entries, &failure)) {
       host.ReportProblem(u"Cannot read the list file \"" + *line.listFile + u"\": " + failure + u".");

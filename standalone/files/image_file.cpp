@@ -26,6 +26,7 @@
 #include "platform/os/file_location.h"
 #include "platform/os/regular_file.h"
 #include "platform/os/replacement_file.h"
+#include "platform/os/temporary_files.h"
 #include "platform/text/decimal.h"
 #include "platform/text/utf.h"
 #include "standalone/files/decoder_complaints.h"
@@ -47,6 +48,8 @@ std::optional<std::filesystem::path> FileSystemPath(const std::u16string& path) 
   return std::filesystem::path(vl::text::Utf16ToUtf8(path));
 }
 
+constexpr std::u16string_view kProgramTemporaryFile =
+    u"it is a temporary file Velourette 3 made while saving a photo, not a photo";
 constexpr std::u16string_view kNotUtf8Name = u"its name is not UTF-8 text, and such a name cannot be opened";
 
 // Replaces the bitmap by a converted one that keeps the metadata and the profile; false when there is none.
@@ -448,6 +451,13 @@ bool LoadImageFile(const std::u16string& path, CImageFileMetadata& metadata, CSh
     SetFailure(failure, missing                                         ? u"there is no such file"
                         : std::filesystem::is_directory(*name, unknown) ? u"it is a folder, not a photo"
                                                                         : u"it cannot be read");
+    return false;
+  }
+  // A temporary file that a copy is writing, or that a killed run left, holds no photo of the user's: it is refused
+  // by name, neither retouched nor removed.
+  if (vl::os::IsMarkedTemporaryFile(::fileno(stream), location.name)) {
+    std::fclose(stream);
+    SetFailure(failure, kProgramTemporaryFile);
     return false;
   }
   // The user chose the photo as it was first read (its thumbnail): another picture in its place is not theirs.

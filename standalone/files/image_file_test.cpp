@@ -552,13 +552,15 @@ TEST_F(ImageFileTest, APhotoLargerThanTheMemoryThatCanBeHadIsRefusedFromItsHeade
                   chunk("IDAT", std::string("\x78\x9C\x63\x00\x00\x00\x01\x00\x01", 9)) + chunk("IEND", ""));
   const std::u16string small = Path("small.png");
   SaveBitmap(MakeBitmap(FIT_BITMAP, 64, 64, 24, [](int, int, int) { return 9; }), FIF_PNG, small);
-  // A JPEG whose frame header declares the same size; it is measured before any decoder allocates.
+  // A JPEG whose frame header declares the same size; it is measured before any decoder allocates. Data behind its
+  // end make it as large as the least coding of such a picture, which a smaller file is refused as damaged for.
   const std::u16string jpeg = Path("huge.jpg");
   SaveBitmap(MakeBitmap(FIT_BITMAP, 64, 64, 24, [](int, int, int) { return 9; }), FIF_JPEG, jpeg);
   std::string jpegBytes = Read(jpeg);
   const size_t frame = jpegBytes.find("\xFF\xC0");
   ASSERT_NE(frame, std::string::npos);
   jpegBytes.replace(frame + 5, 4, "\x3E\x80\x3E\x80");
+  jpegBytes.resize(1500000, '\0');
   Write(jpeg, jpegBytes);
 
   int results[2];

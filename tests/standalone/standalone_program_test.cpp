@@ -37,6 +37,7 @@
 #include "platform/gfx/test_support.h"
 #include "platform/net/local_http_server.h"
 #include "platform/os/event.h"
+#include "platform/os/temporary_files.h"
 #include "platform/os/testing/posix_acl.h"
 #include "platform/text/utf.h"
 #include "platform/ui/headless_backend.h"
@@ -422,6 +423,90 @@ TEST_F(StandaloneProgramTest, ARunKeepsThePhotosAccessAndTouchesNothingBesideIt)
     EXPECT_EQ(Attribute(photo, "user.comment"), "keep");
   }
   for (const char* name : besides) EXPECT_EQ(ReadBytes(folder_ / name), "precious") << name;
+}
+
+// A file the user names is theirs, however much it is one of the program's stale temporary files: named on the
+// command line (alone, or after a photo whose opening clears their folder of such files) or in a list file, it is
+// refused as a temporary file and stays as it was.
+TEST_F(StandaloneProgramTest, ANamedTemporaryFileOfTheProgramIsRefusedAndKept) {
+  struct Case {
+    const char* what;
+    bool afterAPhoto;
+    bool inAListFile;
+  };
+  const Case cases[] = {{"alone", false, false}, {"after a photo", true, false}, {"in a list file", true, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // A folder of its own: each folder is cleared once per process.
+    fs::create_directories(folder_ / c.what);
+    const fs::path photo = MakeJpeg(std::string(c.what) + "/a.jpg");
+    const fs::path temporary = folder_ / c.what / "a.jpg.tmp-velourette3-AbCdEf123456";
+    fs::copy_file(photo, temporary);
+    if (::setxattr(temporary.c_str(), vl::os::kTemporaryMark, "a.jpg", 5, 0) != 0)
+      GTEST_SKIP() << "the file system keeps no extended attributes";
+    // Left by a run killed an hour ago.
+    const timespec anHourAgo[2] = {{::time(nullptr) - 3600, 0}, {::time(nullptr) - 3600, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, temporary.c_str(), anHourAgo, 0), 0);
+    const std::string before = ReadBytes(temporary);
+    std::vector<fs::path> files{temporary};
+    if (c.afterAPhoto) files.insert(files.begin(), photo);
+    const size_t problems = host_.GetProblems().size();
+    int status = 0;
+    if (c.inAListFile) {
+      const fs::path list = folder_ / c.what / "list.txt";
+      WriteBytes(list, photo.string() + "\n" + temporary.string() + "\n");
+      status = Run({}, {u"-h", u"-l", vl::text::Utf8ToUtf16(list.string())});
+    } else {
+      status = Run(files);
+    }
+    EXPECT_EQ(status, kExitFileProblem);
+    EXPECT_TRUE(ReadBytes(temporary) == before) << "the named file is as it was";
+    const std::string said = ProblemsSince(problems);
+    const size_t named = said.find(temporary.filename().string() + "\"");
+    EXPECT_NE(named, std::string::npos) << said;
+    EXPECT_NE(said.find("it is a temporary file Velourette 3 made while saving a photo", named), std::string::npos)
+        << said;
+  }
+}
+
+// Two names of one file (hard links) in one batch: the photo is retouched once and saved under the first name, and
+// the other name, left with the old picture, is named on standard error and, after the window, in the end-of-batch
+// message. A symbolic link to the photo leads to the retouched picture and is not named.
+TEST_F(StandaloneProgramTest, AnotherNameOfASavedPhotoIsNamedAsLeftWithTheOldPicture) {
+  for (const bool withWindow : {false, true}) {
+    SCOPED_TRACE(withWindow ? "with the window" : "with -h");
+    const std::string subfolder = withWindow ? "window" : "terminal";
+    fs::create_directories(folder_ / subfolder);
+    const fs::path photo = MakeJpeg(subfolder + "/a.jpg");
+    const fs::path other = folder_ / subfolder / "b.jpg";
+    const fs::path link = folder_ / subfolder / "c.jpg";
+    fs::create_hard_link(photo, other);
+    fs::create_symlink("a.jpg", link);
+    const std::string before = ReadBytes(photo);
+    const size_t problems = host_.GetProblems().size();
+
+    const std::vector<fs::path> files{photo, other, link};
+    EXPECT_EQ(withWindow ? RunWithWindow(files, PressOk) : Run(files), 0) << Problems();
+
+    EXPECT_TRUE(ReadBytes(photo) != before);
+    EXPECT_TRUE(ReadBytes(other) == before);
+    const std::string said = ProblemsSince(problems);
+    EXPECT_NE(said.find("\"" + other.string() + "\" names the same file as \"" + photo.string() +
+                        "\" (a hard link): the retouched photo was saved under \"" + photo.string() +
+                        "\" only, and \"" + other.string() + "\" was left with the old picture."),
+              std::string::npos)
+        << said;
+    EXPECT_EQ(said.find(link.string()), std::string::npos) << said;
+    ASSERT_EQ(messageBoxes_.size(), withWindow ? 1u : 0u) << MessageTexts();
+    if (withWindow) {
+      const std::string message = vl::text::Utf16ToUtf8(messageBoxes_[0].text);
+      EXPECT_TRUE(message.starts_with("Saved 1 of 1 photos.")) << message;
+      EXPECT_NE(message.find("Left with the old picture (hard links: other names of a file saved under the first):\n" +
+                             other.string() + ": another name of \"" + photo.string() + "\"."),
+                std::string::npos)
+          << message;
+    }
+  }
 }
 
 // Values that cannot be saved for the next start (a full disk; here a file where the settings folder should be)

@@ -1,10 +1,11 @@
 // For the tests of file code: a folder of the test's own, empty at its start and removed at its end (made writable
-// first, for a test that took that away), with files written and read whole and a wait for the system's clock of
-// change times.
+// first, for a test that took that away), with files written and read whole, whether it keeps extended attributes,
+// and a wait for the system's clock of change times.
 #pragma once
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <ctime>
@@ -38,6 +39,15 @@ class FileFolderTest : public ::testing::Test {
     std::stringstream content;
     content << in.rdbuf();
     return content.str();
+  }
+
+  // The test's folder keeps extended attributes of the user's own.
+  bool KeepsAttributes() const {
+    const auto probe = folder_ / "probe";
+    std::ofstream{probe};
+    const bool kept = ::setxattr(probe.c_str(), "user.probe", "1", 1, 0) == 0;
+    std::filesystem::remove(probe);
+    return kept;
   }
 
   // Returns once a change made now gets a later change time than the file's: the system stamps changes with a

@@ -2,6 +2,8 @@
 
 #include "app/preferences.h"
 #include "app/values/xml_document.h"
+#include "platform/os/temporary_files.h"
+#include "platform/text/utf.h"
 
 std::u16string CPreferencesFile::GetSettingsFolder() {
   CPreferencesFile file;
@@ -12,7 +14,10 @@ std::u16string CPreferencesFile::GetSettingsFolder() {
 bool CPreferencesFile::Load(CPreferences& preferences, std::u16string* problem) {
   preferences.ResetPresetLocation();
   CPreferencesFile file;
-  if (!file.LocatePath(u"Settings", u"Preferences", u"xml") || !file.Exists()) return false;
+  if (!file.LocatePath(u"Settings", u"Preferences", u"xml")) return false;
+  // Read at every start: the temporary files that a run killed while writing a settings file left go first.
+  vl::os::RemoveStaleTemporaryFiles(std::filesystem::path(vl::text::Utf16ToUtf8(file.GetPath())).parent_path());
+  if (!file.Exists()) return false;
   std::u16string document;
   // A cut document is not read at all: half the preferences would look like choices the user made.
   if (file.ReadUnicodeText(document) && !IsDamagedDocument(document)) {

@@ -1,6 +1,11 @@
 #include "app/preferences.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+
+#include <ctime>
 
 #include <filesystem>
 #include <string>
@@ -11,6 +16,7 @@
 #include "app/testing/settings_root.h"
 #include "app/values/testing/value_table_golden.h"
 #include "app/values/xml_document.h"
+#include "platform/os/temporary_files.h"
 #include "platform/os/testing/golden_files.h"
 #include "platform/text/ascii.h"
 #include "platform/text/utf.h"
@@ -53,6 +59,27 @@ TEST_F(PreferencesTest, WithoutAFileTheDefaultsAreWrittenByteForByte) {
   const std::string differences = vl::testing::CompareWithGoldenFile(
       "preferences_default.xml", ReadFileBytes(root_.SettingsFolder() / "Preferences.xml"));
   EXPECT_TRUE(differences.empty()) << differences;
+}
+
+// Read at every start, the preferences clear the settings folder of the temporary files that a run killed while
+// writing a settings file left: marked as the program's and older than this run. A look-alike without the mark stays.
+TEST_F(PreferencesTest, TheFirstReadClearsTheSettingsFolderOfStaleTemporaryFiles) {
+  const std::filesystem::path folder = root_.SettingsFolder();
+  std::filesystem::create_directories(folder);
+  WriteFileBytes(folder / "LastUsed.xml", "settings");
+  const std::filesystem::path marked = folder / "LastUsed.xml.tmp-velourette3-AbCdEf123456";
+  const std::filesystem::path unmarked = folder / "LastUsed.xml.tmp-velourette3-Unmarked1234";
+  WriteFileBytes(marked, "half written");
+  WriteFileBytes(unmarked, "the user's");
+  if (::setxattr(marked.c_str(), vl::os::kTemporaryMark, "LastUsed.xml", 12, 0) != 0)
+    GTEST_SKIP() << "the file system keeps no extended attributes";
+  const timespec anHourAgo[2] = {{::time(nullptr) - 3600, 0}, {::time(nullptr) - 3600, 0}};
+  for (const auto& file : {marked, unmarked}) ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), anHourAgo, 0), 0);
+
+  EXPECT_FALSE(CPreferencesFile::Load(Preferences()));
+  EXPECT_FALSE(std::filesystem::exists(marked));
+  EXPECT_TRUE(std::filesystem::exists(unmarked));
+  EXPECT_TRUE(std::filesystem::exists(folder / "LastUsed.xml"));
 }
 
 TEST_F(PreferencesTest, ReadingClampsToTheRanges) {
