@@ -12,6 +12,7 @@
 #include "platform/gfx/display.h"
 #include "platform/gfx/font.h"
 #include "platform/ui/input.h"
+#include "platform/ui/interface_font.h"
 #include "platform/ui/loop/message_queue.h"
 #include "platform/ui/message_text.h"
 #include "platform/ui/monitor.h"
@@ -70,12 +71,6 @@ struct Box {
   std::optional<int> answer;
 };
 
-// The interface's typeface, as the panel and the menus draw it.
-const vl::gfx::Font& TextFont() {
-  static const vl::gfx::Font font("Trebuchet MS", -12, 400);
-  return font;
-}
-
 const vl::gfx::Font& GlyphFont() {
   static const vl::gfx::Font font("Trebuchet MS", -22, 700);
   return font;
@@ -105,7 +100,7 @@ void ChooseButtons(Box& box, uint32_t type) {
 vl::gfx::Rect MeasureText(std::u16string_view text) {
   vl::gfx::Surface scratch(1, 1);
   vl::gfx::DeviceContext context(&scratch);
-  context.SelectFont(&TextFont());
+  context.SelectFont(&InterfaceFont());
   vl::gfx::Rect measured{0, 0, 0, 0};
   if (!text.empty()) context.DrawText(text, measured, vl::gfx::kTextCalcRect);
   return measured;
@@ -171,7 +166,7 @@ void Paint(WindowHandle window, const Box& box) {
     context.FillRect(vl::gfx::Rect{0, bandTop, box.width, box.height}, kBand);
     context.FillRect(vl::gfx::Rect{0, bandTop, box.width, bandTop + 1}, kBandLine);
     if (box.icon != 0) PaintIcon(context, box);
-    context.SelectFont(&TextFont());
+    context.SelectFont(&InterfaceFont());
     context.SetTextColor(kText);
     vl::gfx::Rect textRect = box.textRect;
     context.DrawText(box.text, textRect, vl::gfx::kTextLeft);
