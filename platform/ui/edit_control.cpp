@@ -16,6 +16,7 @@
 #include "platform/ui/clipboard.h"
 #include "platform/ui/cursor.h"
 #include "platform/ui/input.h"
+#include "platform/ui/interface_font.h"
 #include "platform/ui/loop/message_queue.h"
 #include "platform/ui/virtual_keys.h"
 #include "platform/ui/window_focus.h"
@@ -94,7 +95,7 @@ class EditView {
     style_ = record_ ? record_->style : 0;
     exStyle_ = record_ ? record_->exStyle : 0;
     font_ = record_ ? reinterpret_cast<const vl::gfx::Font*>(record_->font) : nullptr;
-    if (!font_) font_ = &DefaultFont();
+    if (!font_) font_ = &InterfaceFont();
     measure_.SelectFont(font_);
     lineHeight_ = std::max(1, font_->LineHeight());
     GetClientRect(window, client_);
@@ -196,11 +197,6 @@ class EditView {
   }
 
  private:
-  static const vl::gfx::Font& DefaultFont() {
-    static const vl::gfx::Font font("Trebuchet MS", -12, 400);
-    return font;
-  }
-
   void Layout() {
     lines_.clear();
     if (!record_) {

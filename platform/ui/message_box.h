@@ -1,6 +1,6 @@
 // The message box: a short text with a title and one, two or three buttons, shown modally over an owner window.
-// The SDL backend shows the desktop's own message box; the headless backend records it and answers as a test
-// tells it to.
+// The SDL backend shows the program's own message box window (message_box_window.h); the headless backend records
+// it and answers as a test tells it to.
 #pragma once
 
 #include <cstdint>

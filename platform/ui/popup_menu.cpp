@@ -12,6 +12,7 @@
 #include "platform/gfx/display.h"
 #include "platform/gfx/font.h"
 #include "platform/ui/cursor.h"
+#include "platform/ui/interface_font.h"
 #include "platform/ui/loop/message_queue.h"
 #include "platform/ui/monitor.h"
 #include "platform/ui/virtual_keys.h"
@@ -65,12 +66,7 @@ MenuLook& Look() {
   return look;
 }
 
-const vl::gfx::Font& OwnFont() {
-  static const vl::gfx::Font font("Trebuchet MS", -12, 400);
-  return font;
-}
-
-const vl::gfx::Font& MenuFont() { return Look().font ? *Look().font : OwnFont(); }
+const vl::gfx::Font& MenuFont() { return Look().font ? *Look().font : InterfaceFont(); }
 
 // Layout in logical units (96-DPI pixels); the window is that times the DPI factor.
 constexpr int kBorder = 2;

@@ -12,6 +12,7 @@
 #include "platform/gfx/display.h"
 #include "platform/gfx/font.h"
 #include "platform/ui/edit_control.h"
+#include "platform/ui/interface_font.h"
 #include "platform/ui/rtf_text.h"
 #include "platform/ui/window_focus.h"
 #include "platform/ui/window_internal.h"
@@ -39,11 +40,6 @@ std::map<uintptr_t, RichTextState>& RichTextStates() {
 
 RichTextState& RichTextStateOf(WindowHandle window) { return RichTextStates()[static_cast<uintptr_t>(window)]; }
 
-const vl::gfx::Font& DefaultFont() {
-  static const vl::gfx::Font font("Trebuchet MS", -12, 400);
-  return font;
-}
-
 float Zoom(const RichTextState& state) {
   if (state.zoomNumerator <= 0 || state.zoomDenominator <= 0) return 1.0f;
   return static_cast<float>(state.zoomNumerator) / static_cast<float>(state.zoomDenominator);
@@ -52,7 +48,7 @@ float Zoom(const RichTextState& state) {
 const vl::gfx::Font& ShownFont(WindowHandle window, RichTextState& state) {
   detail::WindowRecord* record = detail::Find(window);
   const auto* base = record ? reinterpret_cast<const vl::gfx::Font*>(record->font) : nullptr;
-  if (!base) base = &DefaultFont();
+  if (!base) base = &InterfaceFont();
   const float zoom = Zoom(state);
   if (zoom == 1.0f) return *base;
   const int height = static_cast<int>(std::lround(base->Height() * zoom));

@@ -14,14 +14,15 @@
 #include "platform/text/utf.h"
 #include "platform/ui/clipboard.h"
 #include "platform/ui/input.h"
+#include "platform/ui/message_box_window.h"
 #include "platform/ui/message_text.h"
 #include "platform/ui/sdl_keys.h"
 #include "platform/ui/sdl_message_box_watch.h"
-#include "platform/ui/x11_desktop.h"
 #include "platform/ui/window.h"
 #include "platform/ui/window_focus.h"
 #include "platform/ui/window_internal.h"
 #include "platform/ui/window_paint.h"
+#include "platform/ui/x11_desktop.h"
 
 namespace vl::ui {
 namespace {
@@ -445,6 +446,11 @@ void SdlBackend::ShowCursor(CursorHandle cursor) {
 }
 
 int SdlBackend::ShowMessageBox(const MessageBoxRequest& request) {
+  // Our own box, drawn in the interface's typeface; SDL's X11 box, whose core fonts draw thin text, only when no
+  // window of ours can be made.
+  if (!quitRequested_ && !vl::os::TerminationSignalled()) {
+    if (const std::optional<int> answer = RunMessageBoxWindow(request)) return *answer;
+  }
   std::vector<SDL_MessageBoxButtonData> buttons;
   const uint32_t kind = request.type & 0x0F;
   const uint32_t kReturn = SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT;

@@ -1,7 +1,8 @@
 // The SDL backend: every top-level window is a real SDL window (pop-ups without a caption are borderless, the
 // tooltip window is a tooltip window), its surface is copied to the window when the program goes idle, and SDL's
-// events become the layer's input. Displays and work areas, the clipboard, cursors and message boxes are SDL's;
-// the desktop clipboard becomes the process's clipboard while the backend lives; the logical DPI and the monitors' colour profiles come from the X server's settings (Xft.dpi, _ICC_PROFILE).
+// events become the layer's input. Displays and work areas, the clipboard and cursors are SDL's;
+// the desktop clipboard becomes the process's clipboard while the backend lives; the logical DPI and the monitors'
+// colour profiles come from the X server's settings (Xft.dpi, _ICC_PROFILE).
 #pragma once
 
 #include <cstdint>
