@@ -4,7 +4,9 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <mutex>
+#include <utility>
 
 #include "platform/ui/headless_backend.h"
 #include "platform/ui/sdl_backend.h"
@@ -13,12 +15,18 @@ namespace vl::ui {
 namespace {
 
 std::atomic<Backend*> installed{nullptr};
+// The automatic choice when it is SDL's.
+SdlBackend* automaticSdl = nullptr;
 
 Backend& AutomaticBackend() {
   static std::unique_ptr<Backend> backend;
   static std::once_flag once;
   std::call_once(once, [] {
-    if (DefaultBackendName() == "sdl") backend = SdlBackend::Create();
+    if (DefaultBackendName() == "sdl") {
+      std::unique_ptr<SdlBackend> sdl = SdlBackend::Create();
+      automaticSdl = sdl.get();
+      backend = std::move(sdl);
+    }
     if (!backend) backend = std::make_unique<HeadlessBackend>(HeadlessBackend::Options{.virtualTime = false});
   });
   return *backend;
@@ -46,7 +54,12 @@ std::string DefaultBackendName() {
 }
 
 bool CanShowWindows() {
-  return installed.load(std::memory_order_acquire) != nullptr || ForcedBackendName() != nullptr || HasDisplay();
+  if (installed.load(std::memory_order_acquire) != nullptr || ForcedBackendName() != nullptr) return true;
+  if (!HasDisplay()) return false;
+  // A display named but not reached (its server gone, no right to it) leaves SDL off-screen, or the automatic choice
+  // headless: a window would wait there unseen, as without a display.
+  AutomaticBackend();
+  return automaticSdl != nullptr && automaticSdl->ShowsOnScreen();
 }
 
 Backend& CurrentBackend() {

@@ -62,8 +62,9 @@ Backend& CurrentBackend();
 void SetBackend(Backend* backend);
 // The automatic choice, made once: "headless" or "sdl".
 std::string DefaultBackendName();
-// Whether a window can be seen: a display is present, or the backend was installed in code or chosen by
-// VL_UI_BACKEND on purpose. Otherwise the automatic choice is headless for want of a display.
+// Whether a window can be seen: the backend was installed in code or chosen by VL_UI_BACKEND on purpose, or a display
+// is named and the automatic choice reached it (made now, if it was not made before). Otherwise the automatic choice
+// is headless, for want of a display or of a way to it.
 bool CanShowWindows();
 
 // Makes the calling thread's queue read input from the current backend, unless another event source is set.

@@ -1,6 +1,8 @@
 #include "platform/ui/headless_backend.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <string>
@@ -76,8 +78,26 @@ TEST(HeadlessBackendTest, DesktopServicesAreRecorded) {
   EXPECT_EQ(PrimaryMonitor(), static_cast<MonitorHandle>(1));
 }
 
+// Whether windows can be seen, asked in a process of its own with this environment (the automatic choice is made
+// once a process).
+bool CanShowWindowsWith(const char* forced, const char* display) {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    forced ? setenv("VL_UI_BACKEND", forced, 1) : unsetenv("VL_UI_BACKEND");
+    display ? setenv("DISPLAY", display, 1) : unsetenv("DISPLAY");
+    unsetenv("WAYLAND_DISPLAY");
+    // X, and the off-screen driver SDL falls back to when X does not answer: no other display this machine may have
+    // is found instead of the one named.
+    setenv("SDL_VIDEODRIVER", "x11,offscreen", 1);
+    ::_exit(CanShowWindows() ? 1 : 0);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 1;
+}
+
 // Windows can be seen where a display is present or a backend was chosen on purpose; headless for want of a
-// display, a window would wait unseen.
+// display, or of a way to the one named, a window would wait unseen.
 TEST(BackendChoiceTest, ForcedByTheEnvironmentElseByTheDisplay) {
   struct Case {
     const char* forced;
@@ -86,9 +106,13 @@ TEST(BackendChoiceTest, ForcedByTheEnvironmentElseByTheDisplay) {
     bool canShowWindows;
   };
   const Case cases[] = {
-      {"headless", ":0", "headless", true},  {"sdl", nullptr, "sdl", true},
-      {nullptr, nullptr, "headless", false}, {nullptr, ":7", "sdl", true},
-      {"other", nullptr, "headless", false}, {"headless", nullptr, "headless", true},
+      {"headless", ":0", "headless", true},
+      {"sdl", nullptr, "sdl", true},
+      {nullptr, nullptr, "headless", false},
+      {"other", nullptr, "headless", false},
+      {"headless", nullptr, "headless", true},
+      // No X server answers there: the window would wait unseen.
+      {nullptr, ":7", "sdl", false},
   };
   const char* savedForced = std::getenv("VL_UI_BACKEND");
   const char* savedDisplay = std::getenv("DISPLAY");
@@ -101,7 +125,7 @@ TEST(BackendChoiceTest, ForcedByTheEnvironmentElseByTheDisplay) {
     c.forced ? setenv("VL_UI_BACKEND", c.forced, 1) : unsetenv("VL_UI_BACKEND");
     c.display ? setenv("DISPLAY", c.display, 1) : unsetenv("DISPLAY");
     EXPECT_EQ(DefaultBackendName(), c.expected) << (c.forced ? c.forced : "-") << " " << (c.display ? c.display : "-");
-    EXPECT_EQ(CanShowWindows(), c.canShowWindows)
+    EXPECT_EQ(CanShowWindowsWith(c.forced, c.display), c.canShowWindows)
         << (c.forced ? c.forced : "-") << " " << (c.display ? c.display : "-");
   }
   savedForced ? setenv("VL_UI_BACKEND", forcedCopy.c_str(), 1) : unsetenv("VL_UI_BACKEND");

@@ -90,6 +90,11 @@ std::unique_ptr<SdlBackend> SdlBackend::Create() {
   return backend;
 }
 
+bool SdlBackend::ShowsOnScreen() const {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  return driver != nullptr && std::strcmp(driver, "offscreen") != 0 && std::strcmp(driver, "dummy") != 0;
+}
+
 SdlBackend::~SdlBackend() {
   inbox_.reset();
   SetCurrentClipboard(nullptr);

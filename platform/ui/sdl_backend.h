@@ -40,6 +40,9 @@ class SdlBackend final : public Backend {
   std::vector<uint8_t> WindowIccProfile(WindowHandle window) const;
 
   const char* Name() const override { return "sdl"; }
+  // Whether its windows reach a screen: not through SDL's off-screen or dummy driver, which SDL falls back to when
+  // the display named does not answer.
+  bool ShowsOnScreen() const;
   void Pump(MessageQueue& queue) override;
   bool Wait(MessageQueue& queue, std::optional<int64_t> deadline) override;
   void Wake() override;
