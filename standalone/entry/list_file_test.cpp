@@ -82,7 +82,7 @@ TEST(ListFile, ReadsARegularFileOnlyAndSaysWhyNot) {
     std::u16string reason;
   } cases[] = {
       {wide + u"/missing", u"there is no such file"},
-      {wide + u"/l\xC3\xAFst.txt/below", u"there is no such file"},
+      {wide + u"/l\u00EFst.txt/below", u"there is no such file"},
       {wide, u"it is a folder, not a file"},
       {wide + u"/fifo", u"it is a FIFO, a device or a socket, not a file"},
       {u"/dev/zero", u"it is a FIFO, a device or a socket, not a file"},
