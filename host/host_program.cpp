@@ -263,8 +263,12 @@ bool SaveLayers(const std::vector<std::unique_ptr<Document>>& documents, const s
     }
   }
   if (request.Signal() != 0) {
-    fail("interrupted after saving " + std::to_string(written.size()) + " of " + std::to_string(saves.size()) +
-         " layers" + (written.empty() ? "" : " (" + NameList(written) + ")") + "; the others were not saved");
+    // A signal that comes during the last layer's save finds every layer saved: the line says so, not "others".
+    const bool every = written.size() == saves.size();
+    fail("interrupted after saving " +
+         (every ? std::string("every layer")
+                : std::to_string(written.size()) + " of " + std::to_string(saves.size()) + " layers") +
+         (written.empty() ? "" : " (" + NameList(written) + ")") + (every ? "" : "; the others were not saved"));
     return false;
   }
   return true;
@@ -760,7 +764,9 @@ int RunHostProgram(const HostCommandLine& line, std::ostream& out, std::ostream&
     }
     // A run that failed or was cancelled records nothing either, nor one whose photo was changed meanwhile: the
     // script of an earlier run under the name stays.
-    if (saved && line.record && request.Signal() == 0 && !SaveScript(RecordedScript(host), *line.record, error)) {
+    if (line.record && request.Signal() != 0) {
+      fail(line.record->string() + ": was not recorded: the run was interrupted");
+    } else if (saved && line.record && !SaveScript(RecordedScript(host), *line.record, error)) {
       fail(line.record->string() + ": " + error);
     }
     if (endingSignal != nullptr) *endingSignal = request.Signal();

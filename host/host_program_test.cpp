@@ -16,6 +16,8 @@
 #include <cstring>
 #include <fstream>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "host/host_program.h"
 #include "host/image_files.h"
@@ -551,66 +553,86 @@ TEST(HostProgramTest, ATerminationSignalEndsTheHostAtOnceWithoutATemporaryFile) 
   EXPECT_TRUE(std::filesystem::is_empty(folder));
 }
 
-// SIGTERM during a save of several layers ends the host once the layer in hand is saved: the lines on standard
-// output, a pipe here, say which files were saved (each line on its way at once, not left in a buffer the signal
-// would take with it), standard error how many of all, and the status is the signal's. The pipe is full when the
-// host starts, so that its first line waits until the signal has come.
+// SIGTERM during a save ends the host once the layer in hand is saved: the lines on standard output, a pipe here,
+// say which files were saved (each line on its way at once, not left in a buffer the signal would take with it),
+// standard error how many of all (or that every layer was, when the signal came during the last one, and that the
+// script asked for was not recorded), and the status is the signal's. The pipe is full when the host starts, so that
+// its first line waits until the signal has come.
 TEST(HostProgramTest, ASignalDuringTheSaveEndsItWithTheSavedFilesNamed) {
-  const std::filesystem::path folder = ProgramOutput("interrupted");
-  std::filesystem::remove_all(folder);
-  std::filesystem::create_directories(folder);
-  const auto script = folder / "layers.script";
-  std::ofstream(script) << "vl-host script 1\n"
-                           "event \"5f0c7a52-1d3e-4b8a-9c61-7e2f40a9b3d1\" silent\n  'outp' integer 1\nend\n"
-                           "event \"5f0c7a52-1d3e-4b8a-9c61-7e2f40a9b3d1\" silent\n  'outp' integer 1\nend\n";
-  const std::filesystem::path saved = folder / "o.png";
-  const std::filesystem::path err = folder / "err.txt";
-  int pipeEnds[2];
-  ASSERT_EQ(::pipe(pipeEnds), 0);
-  const int capacity = ::fcntl(pipeEnds[1], F_SETPIPE_SZ, 4096);
-  ASSERT_GT(capacity, 0);
-  ::fcntl(pipeEnds[1], F_SETFL, O_NONBLOCK);
-  const std::string filler(static_cast<std::size_t>(capacity), '.');
-  std::size_t filled = 0;
-  for (ssize_t written = 0; written >= 0; filled += static_cast<std::size_t>(written > 0 ? written : 0)) {
-    written = ::write(pipeEnds[1], filler.data(), filled < filler.size() ? filler.size() - filled : 1);
-  }
-  ::fcntl(pipeEnds[1], F_SETFL, 0);
-  const pid_t child = ::fork();
-  ASSERT_NE(child, -1);
-  if (child == 0) {
-    ::dup2(pipeEnds[1], STDOUT_FILENO);
-    ::close(pipeEnds[0]);
+  const std::string event = "event \"5f0c7a52-1d3e-4b8a-9c61-7e2f40a9b3d1\" silent\n  'outp' integer ";
+  struct Case {
+    const char* name;
+    std::string script;
+    bool record;
+    std::string said;  // after "vl-host: interrupted after saving ", with {saved} for the first layer's name
+  };
+  const Case cases[] = {
+      {"layers", event + "1\nend\n" + event + "1\nend\n", false,
+       "1 of 3 layers (\"{saved}\"); the others were not saved\n"},
+      {"last", event + "0\nend\n", true,
+       "every layer (\"{saved}\")\nvl-host: {record}: was not recorded: the run was interrupted\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::filesystem::path folder = ProgramOutput("interrupted") / c.name;
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    const auto script = folder / "layers.script";
+    std::ofstream(script) << "vl-host script 1\n" << c.script;
+    const std::filesystem::path saved = folder / "o.png";
+    const std::filesystem::path record = folder / "recorded.script";
+    const std::filesystem::path err = folder / "err.txt";
+    int pipeEnds[2];
+    ASSERT_EQ(::pipe(pipeEnds), 0);
+    const int capacity = ::fcntl(pipeEnds[1], F_SETPIPE_SZ, 4096);
+    ASSERT_GT(capacity, 0);
+    ::fcntl(pipeEnds[1], F_SETFL, O_NONBLOCK);
+    const std::string filler(static_cast<std::size_t>(capacity), '.');
+    std::size_t filled = 0;
+    for (ssize_t written = 0; written >= 0; filled += static_cast<std::size_t>(written > 0 ? written : 0)) {
+      written = ::write(pipeEnds[1], filler.data(), filled < filler.size() ? filler.size() - filled : 1);
+    }
+    ::fcntl(pipeEnds[1], F_SETFL, 0);
+    const pid_t child = ::fork();
+    ASSERT_NE(child, -1);
+    if (child == 0) {
+      ::dup2(pipeEnds[1], STDOUT_FILENO);
+      ::close(pipeEnds[0]);
+      ::close(pipeEnds[1]);
+      if (std::freopen(err.c_str(), "w", stderr) == nullptr) ::_exit(126);
+      ::setenv("VL_UI_BACKEND", "headless", 1);
+      const std::string plugins = testing::TestModuleFolder().string();
+      const std::string portrait = Portrait();
+      std::vector<const char*> argv = {VL_HOST_PROGRAM, "--plugins", plugins.c_str(),  "--automation", "--replay",
+                                       script.c_str(),  "--silent",  portrait.c_str(), "--save",       saved.c_str()};
+      if (c.record) argv.insert(argv.end(), {"--record", record.c_str()});
+      argv.push_back(nullptr);
+      ::execv(VL_HOST_PROGRAM, const_cast<char**>(argv.data()));
+      ::_exit(127);
+    }
     ::close(pipeEnds[1]);
-    if (std::freopen(err.c_str(), "w", stderr) == nullptr) ::_exit(126);
-    ::setenv("VL_UI_BACKEND", "headless", 1);
-    const std::string plugins = testing::TestModuleFolder().string();
-    const std::string portrait = Portrait();
-    const char* argv[] = {VL_HOST_PROGRAM, "--plugins",    plugins.c_str(), "--automation",
-                          "--replay",      script.c_str(), "--silent",      portrait.c_str(),
-                          "--save",        saved.c_str(),  nullptr};
-    ::execv(VL_HOST_PROGRAM, const_cast<char**>(argv));
-    ::_exit(127);
+    // The first layer is in place: the host is in its save, its line waiting for room in the pipe.
+    for (int waited = 0; waited < 6000 && !std::filesystem::exists(saved); ++waited) ::usleep(10000);
+    ::kill(child, SIGTERM);
+    std::string out;
+    char buffer[4096];
+    for (ssize_t got; (got = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0;)
+      out.append(buffer, static_cast<std::size_t>(got));
+    ::close(pipeEnds[0]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << "status " << status;
+    EXPECT_EQ(out.substr(filled), "saved " + saved.string() + "\n");
+    std::string expected = "vl-host: interrupted after saving " + c.said;
+    expected.replace(expected.find("{saved}"), 7, saved.string());
+    if (const auto at = expected.find("{record}"); at != std::string::npos) expected.replace(at, 8, record.string());
+    std::ostringstream said;
+    said << std::ifstream(err).rdbuf();
+    EXPECT_EQ(said.str(), expected);
+    EXPECT_TRUE(std::filesystem::exists(saved));
+    EXPECT_FALSE(std::filesystem::exists(folder / "o-d1-l2.png"));
+    EXPECT_FALSE(std::filesystem::exists(record));
   }
-  ::close(pipeEnds[1]);
-  // The first layer is in place: the host is in its save, its line waiting for room in the pipe.
-  for (int waited = 0; waited < 6000 && !std::filesystem::exists(saved); ++waited) ::usleep(10000);
-  ::kill(child, SIGTERM);
-  std::string out;
-  char buffer[4096];
-  for (ssize_t got; (got = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0;)
-    out.append(buffer, static_cast<std::size_t>(got));
-  ::close(pipeEnds[0]);
-  int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
-  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << "status " << status;
-  EXPECT_EQ(out.substr(filled), "saved " + saved.string() + "\n");
-  std::ostringstream said;
-  said << std::ifstream(err).rdbuf();
-  EXPECT_EQ(said.str(), "vl-host: interrupted after saving 1 of 3 layers (\"" + saved.string() +
-                            "\"); the others were not saved\n");
-  EXPECT_TRUE(std::filesystem::exists(saved));
-  EXPECT_FALSE(std::filesystem::exists(folder / "o-d1-l2.png"));
 }
 
 // A module that crashes as it is unloaded, after the save, ends the host by the crash and is named; the lines of what
