@@ -7,6 +7,8 @@
 namespace {
 
 constexpr int kPlaceholderSize = 32;
+constexpr std::u16string_view kFilePutInPlaceSince =
+    u"a file was put under its name after the program found none it could open there";
 
 }  // namespace
 
@@ -56,14 +58,22 @@ std::optional<vl::os::FileIdentity> CStandaloneImage::FirstRead() const {
   return firstRead_;
 }
 
+bool CStandaloneImage::FirstReadFoundNoFile() const {
+  const std::lock_guard<std::mutex> lock(problemMutex_);
+  return firstReadFoundNoFile_;
+}
+
 void CStandaloneImage::KeepFirstRead(const std::optional<vl::os::FileIdentity>& opened) {
   const std::lock_guard<std::mutex> lock(problemMutex_);
-  if (!firstRead_) firstRead_ = opened;
+  if (firstRead_ || firstReadFoundNoFile_) return;
+  firstRead_ = opened;
+  firstReadFoundNoFile_ = !opened;
 }
 
 void CStandaloneImage::ForgetFirstRead() {
   const std::lock_guard<std::mutex> lock(problemMutex_);
   firstRead_.reset();
+  firstReadFoundNoFile_ = false;
 }
 
 void CFileStandaloneImage::SetPath(const std::u16string& path) {
@@ -74,17 +84,32 @@ void CFileStandaloneImage::SetPath(const std::u16string& path) {
   displayName_ = slash == std::u16string::npos ? path : path.substr(slash + 1);
 }
 
+bool CFileStandaloneImage::ReadTiedToFirstRead(CImageFileMetadata& metadata, CSharedPixelBuffer& buffer,
+                                               bool previewMode, int bound, std::u16string& failure,
+                                               const std::atomic<bool>* abandon) {
+  const std::optional<vl::os::FileIdentity> firstRead = FirstRead();
+  std::optional<vl::os::FileIdentity> opened;
+  const bool loaded = LoadImageFile(path_, metadata, buffer, previewMode, bound, &failure, abandon,
+                                    firstRead ? &*firstRead : nullptr, &opened);
+  // An abandoned load read nothing the user saw: it is no first read.
+  if (!loaded && abandon != nullptr && abandon->load()) return false;
+  if (opened && FirstReadFoundNoFile()) {
+    metadata = CImageFileMetadata();
+    buffer = CSharedPixelBuffer();
+    failure = kFilePutInPlaceSince;
+    return false;
+  }
+  KeepFirstRead(opened);
+  return loaded;
+}
+
 void CFileStandaloneImage::LoadPreview(const std::atomic<bool>* abandon) {
   if (previewLoaded_) return;
   CImageFileMetadata metadata;
   CSharedPixelBuffer preview;
   std::u16string failure;
-  const std::optional<vl::os::FileIdentity> firstRead = FirstRead();
-  std::optional<vl::os::FileIdentity> opened;
-  const bool loaded = LoadImageFile(path_, metadata, preview, true, kPreviewSizeBound, &failure, abandon,
-                                    firstRead ? &*firstRead : nullptr, &opened);
+  const bool loaded = ReadTiedToFirstRead(metadata, preview, true, kPreviewSizeBound, failure, abandon);
   if (abandon != nullptr && abandon->load() && !loaded) return;
-  KeepFirstRead(opened);
   if (loaded) {
     PublishMetadata(std::move(metadata), false);
   } else {
@@ -102,18 +127,12 @@ bool CFileStandaloneImage::Load(std::u16string* failure, const std::atomic<bool>
   CImageFileMetadata metadata;
   CSharedPixelBuffer full;
   std::u16string reason;
-  const std::optional<vl::os::FileIdentity> firstRead = FirstRead();
-  std::optional<vl::os::FileIdentity> opened;
-  if (!LoadImageFile(path_, metadata, full, false, 0, &reason, abandon, firstRead ? &*firstRead : nullptr, &opened)) {
-    if (abandon == nullptr || !abandon->load()) {
-      SetOpenProblem(reason.empty() ? u"it cannot be read" : reason);
-      KeepFirstRead(opened);
-    }
+  if (!ReadTiedToFirstRead(metadata, full, false, 0, reason, abandon)) {
+    if (abandon == nullptr || !abandon->load()) SetOpenProblem(reason.empty() ? u"it cannot be read" : reason);
     if (failure) *failure = reason;
     return false;
   }
   SetOpenProblem({});
-  KeepFirstRead(opened);
   fullImage_ = std::move(full);
   output_ = fullImage_;
   {

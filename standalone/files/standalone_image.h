@@ -61,7 +61,10 @@ class CStandaloneImage {
   // and so the save, is tied to it: the user chose the photo as the window showed it, a photo that could not be
   // opened too (struck out, not another picture put in its place since).
   std::optional<vl::os::FileIdentity> FirstRead() const;
-  // Kept from the file a load opened, unless one was kept before.
+  // Whether the first load found no file it could open (the photo struck out for that): a file put under its name
+  // since is not the photo the user chose either.
+  bool FirstReadFoundNoFile() const;
+  // Kept from the file a load opened, or its absence, unless a first read was kept before.
   void KeepFirstRead(const std::optional<vl::os::FileIdentity>& opened);
   void ForgetFirstRead();
 
@@ -78,6 +81,7 @@ class CStandaloneImage {
   mutable std::mutex problemMutex_;
   std::u16string openProblem_;
   std::optional<vl::os::FileIdentity> firstRead_;
+  bool firstReadFoundNoFile_ = false;
 };
 
 class CFileStandaloneImage : public CStandaloneImage {
@@ -94,6 +98,11 @@ class CFileStandaloneImage : public CStandaloneImage {
   const std::u16string& GetSaveNote() const { return saveNote_; }
 
  private:
+  // Reads the file into `buffer` as LoadImageFile does, tied to the first read: a file other than the one first read,
+  // or any file where the first read found none, is refused with `failure` saying so.
+  bool ReadTiedToFirstRead(CImageFileMetadata& metadata, CSharedPixelBuffer& buffer, bool previewMode, int bound,
+                           std::u16string& failure, const std::atomic<bool>* abandon);
+
   std::u16string path_;
   std::u16string saveNote_;
 };

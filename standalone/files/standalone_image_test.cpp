@@ -233,7 +233,7 @@ TEST(StandaloneImage, ALoadAfterTheFirstReadsOnlyTheFileAsItWasThen) {
 }
 
 // A photo that could not be opened shows as struck out, and the user chose it so: a picture put in its place since
-// (renamed over it, or written into it) is refused too, not retouched unseen.
+// (renamed over it, or written into it, or made where there was no file) is refused too, not retouched unseen.
 TEST(StandaloneImage, APhotoThatCouldNotBeOpenedIsNotTakenAfterItsFileChanged) {
   const std::filesystem::path path =
       std::filesystem::temp_directory_path() / ("vl_struck_" + std::to_string(::getpid()) + ".bmp");
@@ -245,25 +245,31 @@ TEST(StandaloneImage, APhotoThatCouldNotBeOpenedIsNotTakenAfterItsFileChanged) {
   FreeImage_DeInitialise();
   const struct {
     const char* name;
+    bool fileAtFirst;
     std::function<void()> change;
+    const char16_t* failure;
   } ways[] = {
-      {"replaced",
+      {"replaced", true,
        [&] {
          std::filesystem::copy_file(good, path.string() + ".new");
          std::filesystem::rename(path.string() + ".new", path);
-       }},
-      {"written into",
+       },
+       u"the file was changed, replaced or moved after it was opened"},
+      {"written into", true,
        [&] {
          std::stringstream bytes;
          bytes << std::ifstream(good, std::ios::binary).rdbuf();
          std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes.str();
-       }},
+       },
+       u"the file was changed, replaced or moved after it was opened"},
+      {"made where there was none", false, [&] { std::filesystem::copy_file(good, path); },
+       u"a file was put under its name after the program found none it could open there"},
   };
   for (const bool byThumbnail : {true, false}) {
     for (const auto& way : ways) {
       SCOPED_TRACE(std::string(way.name) + (byThumbnail ? ", first read for the thumbnail" : ", first shown"));
       std::filesystem::remove(path);
-      std::ofstream(path, std::ios::binary) << "BM not a picture";
+      if (way.fileAtFirst) std::ofstream(path, std::ios::binary) << "BM not a picture";
       CFileStandaloneImage image;
       image.SetPath(vl::text::Utf8ToUtf16(path.string()));
       if (byThumbnail) {
@@ -276,7 +282,9 @@ TEST(StandaloneImage, APhotoThatCouldNotBeOpenedIsNotTakenAfterItsFileChanged) {
       way.change();
       std::u16string failure;
       EXPECT_FALSE(image.Load(&failure));
-      EXPECT_EQ(failure, u"the file was changed, replaced or moved after it was opened");
+      EXPECT_EQ(failure, way.failure);
+      image.LoadPreview();
+      EXPECT_EQ(image.GetOpenProblem(), way.failure);
     }
   }
   std::filesystem::remove(path);
