@@ -117,6 +117,13 @@ TEST(HostProgramTest, HelpPrintsTheUsage) {
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out, HostUsage());
   EXPECT_EQ(run.err, "");
+  // A usage that could not be delivered is no success.
+  const std::filesystem::path err = ProgramOutput("help-to-full-disk.err");
+  const int status = std::system(("'" VL_HOST_PROGRAM "' --help >/dev/full 2>'" + err.string() + "'").c_str());
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+  std::ostringstream said;
+  said << std::ifstream(err).rdbuf();
+  EXPECT_EQ(said.str(), "vl-host: the usage could not be written to standard output\n");
 }
 
 // A layer saved without the photo's colour profile (its format holds none; an RGB profile does not describe grey

@@ -14,8 +14,10 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (line->help) {
-    std::cout << vl::host::HostUsage();
-    return 0;
+    // Asked for and not delivered (a full disk, a closed pipe): not a success.
+    if (std::cout << vl::host::HostUsage() << std::flush) return 0;
+    std::cerr << "vl-host: the usage could not be written to standard output\n";
+    return 1;
   }
   vl::host::EndAtTerminationSignals();
   vl::host::WatchForModulesEndingTheProcess();

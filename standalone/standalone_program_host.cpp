@@ -43,10 +43,10 @@ void CStandaloneProgramHost::TellNoImageOpened() {
 
 bool CStandaloneProgramHost::HasDisplay() { return vl::ui::CanShowWindows(); }
 
-void CStandaloneProgramHost::Print(const std::u16string& text) {
+bool CStandaloneProgramHost::Print(const std::u16string& text) {
   const std::string bytes = vl::text::Utf16ToUtf8(text);
-  std::fwrite(bytes.data(), 1, bytes.size(), stdout);
-  std::fflush(stdout);
+  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), stdout) == bytes.size();
+  return std::fflush(stdout) == 0 && written;
 }
 
 std::unique_ptr<VLAPIEX::CVLFunction> CStandaloneProgramHost::MakeFunction(CApplication& application) {

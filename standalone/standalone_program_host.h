@@ -46,7 +46,7 @@ class CStandaloneProgramHost : public CStandaloneEntryHost {
                      CInstanceHandover* handover) override;
   // On standard error, one line each; also kept for the caller.
   void ReportProblem(const std::u16string& message) override;
-  void Print(const std::u16string& text) override;
+  bool Print(const std::u16string& text) override;
   // A window system installed in code or chosen by VL_UI_BACKEND counts as a display.
   bool HasDisplay() override;
   void ImageLeftOut(const std::u16string& path, const std::u16string& reason) override;

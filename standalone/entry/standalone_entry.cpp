@@ -72,8 +72,9 @@ int StandaloneMain(const std::vector<std::u16string>& arguments, CStandaloneEntr
                    const CInstanceHandover::Settings& handoverSettings) {
   const CCommandLine line = CCommandLine::Parse(arguments);
   if (line.help) {
-    host.Print(kUsage + u"\n");
-    return 0;
+    if (host.Print(kUsage + u"\n")) return 0;
+    host.ReportProblem(u"The usage could not be written to standard output.");
+    return 1;
   }
   for (const std::u16string& option : line.ignoredOptions) {
     host.ReportProblem(u"Unknown option \"" + option + u"\" ignored.");

@@ -23,8 +23,9 @@ class CStandaloneEntryHost : public CImageFileOperations {
   // Tells the user why the program ends (or what it ignored, or where its images went), naming the file or argument
   // concerned.
   virtual void ReportProblem(const std::u16string& message) = 0;
-  // Writes what the user asked to see (the usage) on standard output.
-  virtual void Print(const std::u16string& text) = 0;
+  // Writes what the user asked to see (the usage) on standard output; false when it did not get there whole (a
+  // full disk, a closed pipe).
+  virtual bool Print(const std::u16string& text) = 0;
   // Whether a window can be shown: a display is present, or a window system was chosen on purpose.
   virtual bool HasDisplay() = 0;
   // A photo that could not be opened is left out of the run; the reason is empty when unknown. It counts among the

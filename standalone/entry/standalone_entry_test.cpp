@@ -154,6 +154,11 @@ TEST_F(StandaloneEntryTest, HelpPrintsTheUsageAndRunsNothing) {
   withoutDisplay.display = false;
   EXPECT_EQ(Main({u"-h", u"/p/a.jpg"}, withoutDisplay), 0);
   EXPECT_EQ(withoutDisplay.runs.size(), 1u);
+  // A usage that could not be delivered (standard output on a full disk) is no success.
+  CFakeImageFiles fullDisk;
+  fullDisk.printWorks = false;
+  EXPECT_EQ(Main({u"--help"}, fullDisk), 1);
+  EXPECT_EQ(fullDisk.problems, std::vector<std::u16string>{u"The usage could not be written to standard output."});
 }
 
 TEST_F(StandaloneEntryTest, AListFileOpensOnlyItsEntries) {

@@ -61,7 +61,10 @@ class CFakeImageFiles : public CStandaloneEntryHost {
     return onRun ? onRun(handover, openImages) : 0;
   }
   void ReportProblem(const std::u16string& message) override { problems.push_back(message); }
-  void Print(const std::u16string& text) override { printed += text; }
+  bool Print(const std::u16string& text) override {
+    printed += text;
+    return printWorks;
+  }
   bool HasDisplay() override { return display; }
   void ImageLeftOut(const std::u16string& path, const std::u16string& reason) override {
     leftOut.push_back(path + u": " + reason);
@@ -77,6 +80,7 @@ class CFakeImageFiles : public CStandaloneEntryHost {
   std::vector<std::u16string> problems;
   std::u16string printed;
   bool display = true;
+  bool printWorks = true;
   // "path: reason" of each image left out.
   std::vector<std::u16string> leftOut;
   int toldNoneOpened = 0;
